@@ -1,0 +1,454 @@
+#include "Tfrm_ConectWindow.h"
+#include "ErrorText.h"
+#include "NeighbourServices.h"
+#include "StoredPassword.h"
+#include "TDataModule1.h"
+#include "ado/Query.h"
+#include "registry/Registry.h"
+#include "ui_Tfrm_ConectWindow.h"
+#include <QKeyEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+Tfrm_ConectWindow* frm_ConectWindow = nullptr;
+
+const QString Tfrm_ConectWindow::UserKey = QStringLiteral("\\SOFTWARE\\Quillary TessoraBASE\\Constant");
+const QString Tfrm_ConectWindow::MachineKey = QStringLiteral("\\SOFTWARE\\Quillary Tessora\\Constant");
+const QString Tfrm_ConectWindow::RamKey = QStringLiteral("\\SOFTWARE\\Quillary TessoraRAM");
+
+namespace {
+const int ClosedWidth = 805;
+const int OpenWidth = 1230;
+const QColor PanelColor1Colour(85, 170, 255);
+const QColor PanelColor2Colour(45, 186, 255);
+const QString PasswordMask = QStringLiteral("********");
+
+void SetBorder(QWidget* w, const QColor& c)
+{
+    w->setStyleSheet(QStringLiteral("QFrame#%1 { border: 2px solid %2; border-radius: 3px; }")
+                         .arg(w->objectName(), c.name()));
+}
+} // namespace
+
+Tfrm_ConectWindow::Tfrm_ConectWindow(QWidget* Owner)
+    : QDialog(Owner), ui(std::make_unique<Ui::Tfrm_ConectWindow>()),
+      ADOQuery1(std::make_unique<ado::Query>()),
+      ADOQuery_select_users(std::make_unique<ado::Query>()),
+      ADOQuery_where_id_user(std::make_unique<ado::Query>()),
+      ADOQuery_select_login(std::make_unique<ado::Query>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    resize(ClosedWidth, height());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    ConnectionParts.Windows = {
+        QStringLiteral("provider=SQLOLEDB.1;"),
+        QStringLiteral("Integrated Security=SSPI;"),
+        QStringLiteral("Persist Security Info=False;"),
+        QStringLiteral("Initial Catalog="),
+        QStringLiteral("Data Source="),
+        QStringLiteral("Use Procedure for Prepare=1;"),
+        QStringLiteral("Auto Translate=True;"),
+        QStringLiteral("Packet Size=4096;"),
+        QStringLiteral("Workstation ID=NONE;"),
+        QStringLiteral("Use Encryption for Data=False;"),
+        QStringLiteral("Tag with column collation when possible=False"),
+    };
+    ConnectionParts.SqlLogin = {
+        QStringLiteral("Provider=SQLOLEDB.1;"),
+        QStringLiteral("Password="),
+        QStringLiteral("Persist Security Info=True;"),
+        QStringLiteral("User ID="),
+        QStringLiteral("Initial Catalog="),
+        QStringLiteral("Data Source="),
+        QStringLiteral("Use Procedure for Prepare=1;"),
+        QStringLiteral("Auto Translate=True;"),
+        QStringLiteral("Packet Size=4096;"),
+        QStringLiteral("Workstation ID=NONE;"),
+        QStringLiteral("Use Encryption for Data=False;"),
+        QStringLiteral("Tag with column collation when possible=False;"),
+    };
+
+    ADOQuery1->setReadOnly(true);
+    ADOQuery_select_users->setSql(
+        QStringLiteral("SELECT ID_MANAGER, MANAGER_NAME FROM MANAGERS WHERE ENABLED = 'True'"));
+    ADOQuery_where_id_user->setSql(
+        QStringLiteral("SELECT ID_MANAGER FROM MANAGERS WHERE MANAGER_NAME = :MANAGER_NAME"));
+    ADOQuery_select_login->setSql(
+        QStringLiteral("SELECT LOGIN, MANAGER_NAME FROM MANAGERS WHERE ID_MANAGER = :ID_MANAGER"));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(10);
+    connect(Timer1, &QTimer::timeout, this, &Tfrm_ConectWindow::Timer1Timer);
+
+    ui->ProgressBar1->setVisible(false);
+    ui->ProgressBar1->setRange(0, 100);
+    ui->ProgressBar1->setValue(0);
+    ui->GroupBox2->setVisible(false);
+    ui->box_menu_set_left->setVisible(false);
+    ui->box_menu_set_right->setVisible(true);
+    ui->PanelColor1->setVisible(false);
+    ui->PanelColor2->setVisible(false);
+    ui->ComboBox_SelectUsers->setVisible(false);
+    ui->PanelColor1->setStyleSheet(QStringLiteral("background: %1;").arg(PanelColor1Colour.name()));
+    ui->PanelColor2->setStyleSheet(QStringLiteral("background: %1;").arg(PanelColor2Colour.name()));
+    SetBorder(ui->ButtonLogIn, PanelColor1Colour);
+    ui->TreeView_HI->setStyleSheet(ui->TreeView_HI->styleSheet() + QStringLiteral(" QTreeWidget { color: white; }"));
+
+    // clickable panels and their labels
+    for (QWidget* w : {static_cast<QWidget*>(ui->ButtonLogIn), static_cast<QWidget*>(ui->Label2),
+                       static_cast<QWidget*>(ui->box_menu_set_right), static_cast<QWidget*>(ui->Image_set_right),
+                       static_cast<QWidget*>(ui->box_menu_set_left), static_cast<QWidget*>(ui->Image_set_left),
+                       static_cast<QWidget*>(ui->cxGroupBox3), static_cast<QWidget*>(ui->Label3)}) {
+        w->installEventFilter(this);
+        w->setMouseTracking(true);
+    }
+    ui->Edit2->installEventFilter(this);
+    connect(ui->suiRadioButton1, &QRadioButton::clicked, this, &Tfrm_ConectWindow::suiRadioButton1Click);
+    connect(ui->suiRadioButton2, &QRadioButton::clicked, this, &Tfrm_ConectWindow::suiRadioButton2Click);
+    connect(ui->ComboBox_SelectUsers, &QComboBox::currentTextChanged, this,
+            &Tfrm_ConectWindow::ComboBox_SelectUsersChange);
+}
+
+Tfrm_ConectWindow::~Tfrm_ConectWindow() = default;
+
+void Tfrm_ConectWindow::BindQueries()
+{
+    // the data module is created after this window; its connection is bound on first use
+    if (!DataModule1)
+        return;
+    for (ado::Query* q : {ADOQuery1.get(), ADOQuery_select_users.get(), ADOQuery_where_id_user.get(),
+                          ADOQuery_select_login.get()})
+        q->setConnection(DataModule1->ADOConnection1);
+}
+
+bool Tfrm_ConectWindow::PanelOpen() const { return !ui->GroupBox2->isHidden(); }
+
+QString Tfrm_ConectWindow::BuildConnectionString(int authMode, const QString& server, const QString& base,
+                                                 const QString& sqlLogin, const QString& plainPassword) const
+{
+    QString s;
+    if (authMode == 1) {
+        const QStringList& p = ConnectionParts.Windows;
+        s = p[0] + p[1] + p[2] + p[3] + base + QLatin1Char(';') + p[4] + server + QLatin1Char(';');
+        for (int i = 5; i < p.size(); ++i)
+            s += p[i];
+    } else {
+        const QStringList& p = ConnectionParts.SqlLogin;
+        s = p[0] + p[1] + plainPassword + QLatin1Char(';') + p[2] + p[3] + sqlLogin + QLatin1Char(';') + p[4] + base
+            + QLatin1Char(';') + p[5] + server + QLatin1Char(';');
+        for (int i = 6; i < p.size(); ++i)
+            s += p[i];
+    }
+    return s;
+}
+
+void Tfrm_ConectWindow::ApplySettingsTo(ado::ConnectionSettings& settings, const QString& plainPassword) const
+{
+    // the values go to the driver one by one: nothing typed into a box can add a setting
+    const QString server = ui->Edit_ServerName->text().trimmed();
+    settings = ado::ConnectionSettings{};
+    settings.host = server;
+    const int comma = server.lastIndexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        bool ok = false;
+        const int port = server.mid(comma + 1).trimmed().toInt(&ok);
+        if (ok) {
+            settings.host = server.left(comma).trimmed();
+            settings.port = port;
+        }
+    }
+    settings.database = ui->Edit_base_name->text();
+    if (AuthMode == 1) {
+        settings.integratedSecurity = true;
+    } else {
+        settings.user = SqlLogin;
+        settings.password = plainPassword;
+    }
+    settings.connectTimeoutSec = DataModule1->ADOConnection1->connectionTimeout();
+    settings.commandTimeoutSec = DataModule1->ADOConnection1->commandTimeout();
+}
+
+void Tfrm_ConectWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+        ui->Edit2->setFocus();
+    }
+}
+
+void Tfrm_ConectWindow::FormShow()
+{
+    BindQueries();
+    DbAdminPrivilege = false;
+    if (!PanelOpen())
+        resize(ClosedWidth, height());
+    ui->ProgressBar1->setVisible(false);
+    if (!LoadConnectionSettings())
+        return;
+    ui->suiEdit_user_use->setText(SqlLogin);
+    ui->suiEdit_pas_use->setText(SqlPasswordStored);
+    if (AuthMode == 1) {
+        ui->suiRadioButton1->setChecked(true);
+        suiRadioButton1Click();
+    } else if (AuthMode == 2) {
+        ui->suiRadioButton2->setChecked(true);
+        suiRadioButton2Click();
+    }
+    const bool sqlBoxes = !ui->suiRadioButton1->isChecked();
+    ui->Label5->setVisible(sqlBoxes);
+    ui->Label10->setVisible(sqlBoxes);
+    ui->suiEdit_user_use->setVisible(sqlBoxes);
+    ui->suiEdit_pas_use->setVisible(sqlBoxes);
+}
+
+bool Tfrm_ConectWindow::LoadConnectionSettings()
+{
+    {
+        reg::Registry user(reg::Root::CurrentUser);
+        if (user.keyExists(UserKey)) {
+            try {
+                user.openKey(UserKey, false);
+                ui->Edit_ServerName->setText(user.readString(QStringLiteral("SERVER")));
+                ui->Edit_base_name->setText(user.readString(QStringLiteral("BASE")));
+                ui->Edit1->setText(user.readString(QStringLiteral("LOGIN")));
+                AuthMode = user.readInteger(QStringLiteral("TIP_CONECT"));
+                SqlLogin = user.readString(QStringLiteral("USER_USE"));
+                SqlPasswordStored = user.readString(QStringLiteral("PAS_USE"));
+                user.closeKey();
+            } catch (const std::exception&) {
+                DataModule1->ShowInfoMessage(QStringLiteral(
+                    "ВНИМАНИЕ не удается получить доступ к реестру  Windows проверьте права доступа к ветке: "
+                    "[HKEY_CURRENT_USER\\Software\\Quillary TessoraBASE\\Constant] и повторите попытку."));
+            }
+        } else {
+            reg::Registry machine(reg::Root::LocalMachine);
+            if (!machine.keyExists(MachineKey)) {
+                DataModule1->ShowPlainMessage(QStringLiteral(
+                    "Не могу получить доступ к ветке в реестре Windows "
+                    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
+                return false;
+            }
+            try {
+                machine.openKeyReadOnly(MachineKey);
+                ui->Edit_ServerName->setText(machine.readString(QStringLiteral("SERVER")));
+                ui->Edit_base_name->setText(machine.readString(QStringLiteral("BASE")));
+                ui->Edit1->setText(machine.readString(QStringLiteral("LOGIN")));
+                AuthMode = machine.readInteger(QStringLiteral("TIP_CONECT"));
+                SqlLogin = machine.readString(QStringLiteral("USER_USE"));
+                SqlPasswordStored = machine.readString(QStringLiteral("PAS_USE"));
+                machine.closeKey();
+            } catch (const std::exception&) {
+                DataModule1->ShowPlainMessage(QStringLiteral(
+                    "ВНИМАНИЕ не удается получить доступ к реестру  Windows проверьте права доступа к ветке: "
+                    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] и повторите попытку. "
+                    "Или укажите реквизиты подключения в ручную."));
+            }
+            // first run of this user: copy the installation defaults
+            try {
+                reg::Registry copy(reg::Root::CurrentUser);
+                if (!copy.openKey(UserKey, true))
+                    throw reg::RegistryError(QStringLiteral("cannot create ") + UserKey);
+                copy.writeString(QStringLiteral("SERVER"), ui->Edit_ServerName->text());
+                copy.writeString(QStringLiteral("BASE"), ui->Edit_base_name->text());
+                copy.writeString(QStringLiteral("LOGIN"), ui->Edit1->text());
+                copy.writeInteger(QStringLiteral("TIP_CONECT"), 2);
+                copy.writeString(QStringLiteral("USER_USE"), SqlLogin);
+                const QString converted = IsProtectedForm(SqlPasswordStored)
+                                              ? SqlPasswordStored
+                                              : ProtectPassword(RecoverPassword(SqlPasswordStored));
+                copy.writeString(QStringLiteral("PAS_USE"), converted);
+                SqlPasswordStored = converted;
+                copy.closeKey();
+            } catch (const std::exception&) {
+                DataModule1->ShowInfoMessage(QStringLiteral(
+                    "ВНИМАНИЕ не удается скопировать реквизиты подключения по умолчанию в новую ветку регистра "
+                    "Windows : [HKEY_CURRENT_USER\\Software\\Quillary TessoraBASE\\Constant] укажите реквизиты "
+                    "подключений в ручную"));
+            }
+        }
+    }
+    // memory mode of the counterparty list; errors here are ignored
+    try {
+        reg::Registry ram(reg::Root::CurrentUser);
+        if (ram.keyExists(RamKey)) {
+            ram.openKey(RamKey, false);
+            if (ram.valueExists(QStringLiteral("LOAD_RAM")))
+                DataModule1->LoadRam = ram.readInteger(QStringLiteral("LOAD_RAM")) != 0;
+            ram.closeKey();
+        } else {
+            DataModule1->LoadRam = false;
+            ram.openKey(RamKey, true);
+            ram.writeInteger(QStringLiteral("LOAD_RAM"), 0);
+            ram.closeKey();
+        }
+    } catch (const std::exception&) {
+    }
+    return true;
+}
+
+void Tfrm_ConectWindow::ToolButton1Click()
+{
+    BindQueries();
+    if (!IsProtectedForm(SqlPasswordStored))
+        SqlPasswordStored = ProtectPassword(RecoverPassword(SqlPasswordStored));
+    // the plain password goes only into the connection itself
+    const QString plain = AuthMode == 1 ? QString() : RecoverPassword(SqlPasswordStored);
+    ConnectionString = BuildConnectionString(AuthMode, ui->Edit_ServerName->text(), ui->Edit_base_name->text(),
+                                             SqlLogin, AuthMode == 1 ? QString() : PasswordMask);
+    DatabaseName = ui->Edit_base_name->text();
+    Reconnecting = true;
+    try {
+        ado::Connection* c = DataModule1->ADOConnection1;
+        c->close();
+        Reconnecting = false;
+        ado::ConnectionSettings settings;
+        ApplySettingsTo(settings, plain);
+        c->setSettings(settings);
+        c->open();
+        ui->GroupBox2->setVisible(false);
+        ui->box_menu_set_left->setVisible(false);
+        ui->box_menu_set_right->setVisible(true);
+    } catch (const std::exception& e) {
+        ui->TreeView_HI->clear();
+        new QTreeWidgetItem(ui->TreeView_HI, QStringList{QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  ")});
+        new QTreeWidgetItem(ui->TreeView_HI, QStringList{ExceptionText(e)});
+        CheckBox_setingsClick();
+        return;
+    }
+    try {
+        if (NeighbourServices().ImportTodayRates)
+            NeighbourServices().ImportTodayRates();
+    } catch (...) {
+        // the rate import never spoils a log-in
+    }
+}
+
+void Tfrm_ConectWindow::Timer1Timer()
+{
+    ui->ProgressBar1->setVisible(true);
+    if (ui->ProgressBar1->value() >= 100) {
+        Timer1->stop();
+        accept();
+    } else {
+        ui->ProgressBar1->setValue(ui->ProgressBar1->value() + 1);
+    }
+}
+
+void Tfrm_ConectWindow::CheckBox_setingsClick()
+{
+    const bool open = !PanelOpen();
+    ui->GroupBox2->setVisible(open);
+    ui->box_menu_set_right->setVisible(!open);
+    ui->box_menu_set_left->setVisible(open);
+    resize(open ? OpenWidth : ClosedWidth, height());
+}
+
+void Tfrm_ConectWindow::suiRadioButton1Click()
+{
+    ui->Label5->setVisible(false);
+    ui->Label10->setVisible(false);
+    ui->suiEdit_user_use->setVisible(false);
+    ui->suiEdit_pas_use->setVisible(false);
+}
+
+void Tfrm_ConectWindow::suiRadioButton2Click()
+{
+    ui->Label5->setVisible(true);
+    ui->Label10->setVisible(true);
+    ui->suiEdit_user_use->setVisible(true);
+    ui->suiEdit_pas_use->setVisible(true);
+}
+
+void Tfrm_ConectWindow::ButtonLogInMouseMove() { SetBorder(ui->ButtonLogIn, PanelColor2Colour); }
+
+void Tfrm_ConectWindow::ButtonLogInMouseLeave() { SetBorder(ui->ButtonLogIn, PanelColor1Colour); }
+
+void Tfrm_ConectWindow::Button_applyClick()
+{
+    // a key that cannot be created or written raises; the caller's exception box shows it
+    reg::Registry user(reg::Root::CurrentUser);
+    if (!user.openKey(UserKey, true))
+        throw reg::RegistryError(QStringLiteral("Не удается открыть ключ реестра ") + UserKey);
+    if (ui->suiRadioButton1->isChecked()) {
+        AuthMode = 1;
+        user.writeInteger(QStringLiteral("TIP_CONECT"), 1);
+    } else {
+        AuthMode = 2;
+        SqlLogin = ui->suiEdit_user_use->text();
+        const QString typed = ui->suiEdit_pas_use->text();
+        SqlPasswordStored = IsStoredForm(typed) ? typed : ProtectPassword(typed);
+        user.writeString(QStringLiteral("USER_USE"), ui->suiEdit_user_use->text());
+        user.writeString(QStringLiteral("PAS_USE"), SqlPasswordStored);
+        user.writeInteger(QStringLiteral("TIP_CONECT"), 2);
+    }
+    user.writeString(QStringLiteral("SERVER"), ui->Edit_ServerName->text());
+    user.writeString(QStringLiteral("BASE"), ui->Edit_base_name->text());
+    user.closeKey();
+    CheckBox_setingsClick();
+}
+
+void Tfrm_ConectWindow::ComboBox_SelectUsersChange()
+{
+    if (!DataModule1)
+        return;
+    BindQueries();
+    if (!DataModule1->ADOConnection1->connected()) {
+        const QSignalBlocker block(ui->ComboBox_SelectUsers);
+        ui->ComboBox_SelectUsers->setCurrentText(QStringLiteral("* в случае не опознания *"));
+        return;
+    }
+    ADOQuery_where_id_user->close();
+    ADOQuery_where_id_user->paramByName(QStringLiteral("MANAGER_NAME")).setValue(ui->ComboBox_SelectUsers->currentText());
+    ADOQuery_where_id_user->open();
+    const int id = ADOQuery_where_id_user->fieldByName(QStringLiteral("ID_MANAGER")).asInteger();
+    ADOQuery_where_id_user->close();
+    ADOQuery_select_login->close();
+    ADOQuery_select_login->paramByName(QStringLiteral("ID_MANAGER")).setValue(id);
+    ADOQuery_select_login->open();
+    const QString login = ADOQuery_select_login->fieldByName(QStringLiteral("LOGIN")).asString();
+    ADOQuery_select_login->close();
+    if (!login.isEmpty())
+        ui->Edit1->setText(login);
+}
+
+bool Tfrm_ConectWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->Edit2 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            ToolButton1Click();
+            return true;
+        }
+        return false;
+    }
+    const bool logIn = watched == ui->ButtonLogIn || watched == ui->Label2;
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        if (logIn)
+            ToolButton1Click();
+        else if (watched == ui->box_menu_set_right || watched == ui->Image_set_right
+                 || watched == ui->box_menu_set_left || watched == ui->Image_set_left)
+            CheckBox_setingsClick();
+        else if (watched == ui->cxGroupBox3 || watched == ui->Label3)
+            Button_applyClick();
+        return true;
+    case QEvent::MouseMove:
+    case QEvent::Enter:
+        if (logIn)
+            ButtonLogInMouseMove();
+        break;
+    case QEvent::Leave:
+        if (logIn)
+            ButtonLogInMouseLeave();
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The login window: the stored connection settings, the settings panel, the
+// log-in command that opens the data module's connection, and the session fields
+// of the whole run.
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace Ui { class Tfrm_ConectWindow; }
+namespace ado { class Query; struct ConnectionSettings; }
+class QTimer;
+
+class Tfrm_ConectWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfrm_ConectWindow(QWidget* Owner = nullptr);
+    ~Tfrm_ConectWindow() override;
+
+    // --- session fields ---
+    QString ConnectionString;   // the last connection string given to the connection, password masked
+    QString DatabaseName;
+    int AuthMode = 0;           // 1 operating-system account, anything else database login
+    QString SqlLogin;
+    QString SqlPasswordStored;  // stored form only, never the plain password
+    bool Reconnecting = false;
+    int CurrentUserId = 0;
+    QString CurrentUserName;
+    int UserType = 0;
+    int CurrentGroupId = 0;
+    int CurrentDepartmentId = 0;
+    bool UserEnabled = false;
+    bool SaveAllCalls = false;
+    bool ShowPhonePanel = false;
+    bool DbAdminPrivilege = false;
+    bool CanExportCompanyList = false;
+    bool CanExportReport = false;
+    bool CanSaveCompanyReport = false;
+    bool OutlookConnected = false;
+
+    // the fixed pieces of both connection strings, in their order; the variable
+    // pieces are put between them by BuildConnectionString
+    struct TConnectionParts {
+        QStringList Windows;
+        QStringList SqlLogin;
+    } ConnectionParts;
+
+    // the OLE DB style connection string for a mode, exactly as the connection expects it
+    QString BuildConnectionString(int authMode, const QString& server, const QString& base,
+                                  const QString& sqlLogin, const QString& plainPassword) const;
+
+    // --- handlers ---
+    void FormShow();
+    void ToolButton1Click();
+    void Timer1Timer();
+    void CheckBox_setingsClick();
+    void suiRadioButton1Click();
+    void suiRadioButton2Click();
+    void ButtonLogInMouseMove();
+    void ButtonLogInMouseLeave();
+    void Button_applyClick();
+    void ComboBox_SelectUsersChange();
+    // fills the boxes and session fields from the registry; false = the show must end here
+    bool LoadConnectionSettings();
+
+    // --- components used by the after-login set-up ---
+    std::unique_ptr<Ui::Tfrm_ConectWindow> ui;
+    std::unique_ptr<ado::Query> ADOQuery1;
+    std::unique_ptr<ado::Query> ADOQuery_select_users;
+    std::unique_ptr<ado::Query> ADOQuery_where_id_user;
+    std::unique_ptr<ado::Query> ADOQuery_select_login;
+    QTimer* Timer1 = nullptr;
+
+    // registry keys of the connection settings
+    static const QString UserKey;
+    static const QString MachineKey;
+    static const QString RamKey;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BindQueries();
+    void ApplySettingsTo(ado::ConnectionSettings& settings, const QString& plainPassword) const;
+    bool PanelOpen() const;
+};
+
+extern Tfrm_ConectWindow* frm_ConectWindow;

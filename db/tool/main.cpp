@@ -1,0 +1,549 @@
+// tavrindesk-db: creates a TavrinDesk database from the numbered SQL files of db/,
+// brings an existing database up to date, lists what is applied, adds CRM users
+// and creates the PostgreSQL login the program connects with.
+//
+//   tavrindesk-db <command> [options]
+//
+// Connection: --host, --port, --user, --dbname, and the password in an environment
+// variable (never on the command line). Messages go to stderr; the exit code is 0 on
+// success, 1 on failure, 2 on a usage error.
+#include <QByteArray>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QStringList>
+#include <QUuid>
+#include <QVariant>
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A failure that ends the command with exit code 1 (or `code`).
+struct Failure {
+    QString message;
+    int code = 1;
+};
+
+void say(const QString& text)
+{
+    std::fprintf(stderr, "tavrindesk-db: %s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+void out(const QString& text)
+{
+    std::fprintf(stdout, "%s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+bool isIdentifier(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return name.size() <= 63 && re.match(name).hasMatch();
+}
+
+QString quoteIdentifier(QString name)
+{
+    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// A secret read from the environment variable `var`; empty or unset is an error.
+QByteArray secretFromEnvironment(const QString& var, const QString& what)
+{
+    if (var.isEmpty())
+        throw Failure{QStringLiteral("no environment variable given for %1").arg(what), 2};
+    const QByteArray value = qgetenv(var.toLocal8Bit().constData());
+    if (value.isEmpty())
+        throw Failure{QStringLiteral("environment variable %1 (%2) is not set or empty").arg(var, what)};
+    return value;
+}
+
+struct Options {
+    QString host;
+    int port = 0;
+    QString user;
+    QByteArray password;   // of the connection; empty = libpq's own defaults (PGPASSWORD, .pgpass)
+    QString dbname;
+    QString sqlDir;
+};
+
+using Row = QStringList;
+
+// One connection: opened through Qt's PostgreSQL driver; SQL files and statements
+// with parameters go through the driver's libpq connection, so that a file runs as
+// one script and parameters travel apart from the statement text.
+class Connection {
+public:
+    Connection(const Options& options, const QString& database)
+        : m_name(QStringLiteral("tavrindesk-db-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        if (!m_db.isValid())
+            throw Failure{QStringLiteral("the Qt PostgreSQL driver (QPSQL) is not available")};
+        if (!options.host.isEmpty())
+            m_db.setHostName(options.host);
+        if (options.port > 0)
+            m_db.setPort(options.port);
+        if (!options.user.isEmpty())
+            m_db.setUserName(options.user);
+        if (!options.password.isEmpty())
+            m_db.setPassword(QString::fromUtf8(options.password));
+        m_db.setDatabaseName(database);
+        m_db.setConnectOptions(QStringLiteral("connect_timeout=15"));
+        if (!m_db.open())
+            throw Failure{QStringLiteral("cannot connect to database %1: %2")
+                              .arg(database, m_db.lastError().text())};
+        const QVariant handle = m_db.driver()->handle();
+        // the driver's handle is a PGconn* (its type may be named after the struct)
+        if (!handle.isValid()
+            || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+            throw Failure{QStringLiteral("the PostgreSQL driver gives no connection handle")};
+        m_pg = *static_cast<PGconn* const*>(handle.constData());
+        if (!m_pg)
+            throw Failure{QStringLiteral("the PostgreSQL driver gives no connection handle")};
+        PQsetNoticeProcessor(m_pg, [](void*, const char*) {}, nullptr);
+    }
+
+    ~Connection()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    PGconn* pg() const { return m_pg; }
+
+    // Runs one or more statements without parameters (a whole SQL file).
+    void exec(const QByteArray& sql)
+    {
+        std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(m_pg, sql.constData()), &PQclear);
+        check(r.get());
+    }
+    void exec(const QString& sql) { exec(sql.toUtf8()); }
+
+    // Runs one statement with text parameters $1, $2, ...; returns its rows as text
+    // (NULL reads as a null QString).
+    QList<Row> rows(const QString& sql, const QList<QByteArray>& params = {})
+    {
+        std::vector<const char*> values;
+        values.reserve(size_t(params.size()));
+        for (const QByteArray& p : params)
+            values.push_back(p.isNull() ? nullptr : p.constData());
+        const QByteArray text = sql.toUtf8();
+        std::unique_ptr<PGresult, decltype(&PQclear)> r(
+            PQexecParams(m_pg, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0),
+            &PQclear);
+        check(r.get());
+        QList<Row> result;
+        const int n = PQntuples(r.get()), m = PQnfields(r.get());
+        for (int i = 0; i < n; ++i) {
+            Row row;
+            for (int j = 0; j < m; ++j)
+                row << (PQgetisnull(r.get(), i, j) ? QString() : QString::fromUtf8(PQgetvalue(r.get(), i, j)));
+            result << row;
+        }
+        return result;
+    }
+
+    QString literal(const QByteArray& value)
+    {
+        char* quoted = PQescapeLiteral(m_pg, value.constData(), size_t(value.size()));
+        if (!quoted)
+            throw Failure{QString::fromUtf8(PQerrorMessage(m_pg)).trimmed()};
+        const QString result = QString::fromUtf8(quoted);
+        PQfreemem(quoted);
+        return result;
+    }
+
+private:
+    void check(PGresult* r)
+    {
+        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
+            return;
+        QString message = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_pg)).trimmed();
+        if (message.isEmpty())
+            message = QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
+        throw Failure{message};
+    }
+
+    QString m_name;
+    QSqlDatabase m_db;
+    PGconn* m_pg = nullptr;
+};
+
+// A transaction on a connection: rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : m_c(c) { m_c.exec(QByteArrayLiteral("BEGIN")); }
+    ~Transaction()
+    {
+        if (!m_done) {
+            try { m_c.exec(QByteArrayLiteral("ROLLBACK")); } catch (const Failure&) {}
+        }
+    }
+    void commit() { m_c.exec(QByteArrayLiteral("COMMIT")); m_done = true; }
+private:
+    Connection& m_c;
+    bool m_done = false;
+};
+
+// ---- SQL files ----
+
+struct SqlFile {
+    QString name;
+    QString path;
+    QByteArray content;
+    QString checksum;   // SHA-256 of the file's bytes, hex
+};
+
+QList<SqlFile> sqlFiles(const QString& dirPath)
+{
+    const QDir dir(dirPath);
+    if (!dir.exists())
+        throw Failure{QStringLiteral("SQL folder %1 does not exist").arg(dirPath)};
+    static const QRegularExpression re(QStringLiteral("^[0-9]{4}_[A-Za-z0-9_]+\\.sql$"));
+    QList<SqlFile> files;
+    const QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        if (!re.match(name).hasMatch())
+            continue;
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            throw Failure{QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString())};
+        SqlFile s;
+        s.name = name;
+        s.path = f.fileName();
+        s.content = f.readAll();
+        s.checksum = QString::fromLatin1(QCryptographicHash::hash(s.content, QCryptographicHash::Sha256).toHex());
+        files << s;
+    }
+    if (files.isEmpty())
+        throw Failure{QStringLiteral("no SQL files (NNNN_name.sql) in %1").arg(dirPath)};
+    return files;
+}
+
+struct Applied {
+    QString checksum;
+    QString appliedAt;
+};
+
+QMap<QString, Applied> appliedFiles(Connection& c)
+{
+    QMap<QString, Applied> applied;
+    const QList<Row> exists = c.rows(QStringLiteral("SELECT to_regclass('dbo.schema_migrations') IS NOT NULL"));
+    if (exists.isEmpty() || exists.first().value(0) != QLatin1String("t"))
+        return applied;
+    const QList<Row> rows = c.rows(QStringLiteral(
+        "SELECT FILE_NAME, CHECKSUM, to_char(APPLIED_AT, 'YYYY-MM-DD HH24:MI:SS') FROM dbo.SCHEMA_MIGRATIONS"));
+    for (const Row& r : rows)
+        applied.insert(r.value(0), Applied{r.value(1), r.value(2)});
+    return applied;
+}
+
+// Applies every file not yet recorded, each in its own transaction together with
+// its record. A recorded file whose content changed stops the run before anything
+// is applied.
+void upgrade(Connection& c, const QString& sqlDir)
+{
+    const QList<SqlFile> files = sqlFiles(sqlDir);
+    // one upgrade at a time per database
+    c.exec(QByteArrayLiteral("SELECT pg_advisory_lock(7306114)"));
+    c.exec(QByteArrayLiteral("SET search_path TO dbo, public"));
+    const QMap<QString, Applied> applied = appliedFiles(c);
+
+    bool changed = false;
+    for (const SqlFile& f : files) {
+        const auto it = applied.constFind(f.name);
+        if (it != applied.constEnd() && it->checksum != f.checksum) {
+            say(QStringLiteral("error: %1 was changed after it was applied; it is not run again "
+                               "(recorded checksum %2, file %3)")
+                    .arg(f.name, it->checksum, f.checksum));
+            changed = true;
+        }
+    }
+    if (changed)
+        throw Failure{QStringLiteral("upgrade stopped: applied files were changed; nothing applied")};
+
+    int count = 0;
+    for (const SqlFile& f : files) {
+        if (applied.contains(f.name))
+            continue;
+        try {
+            Transaction t(c);
+            c.exec(f.content);
+            c.exec(QByteArrayLiteral("SET LOCAL search_path TO dbo, public"));
+            c.rows(QStringLiteral("INSERT INTO dbo.SCHEMA_MIGRATIONS (FILE_NAME, CHECKSUM) VALUES ($1, $2)"),
+                   {f.name.toUtf8(), f.checksum.toUtf8()});
+            t.commit();
+        } catch (const Failure& e) {
+            throw Failure{QStringLiteral("%1: %2").arg(f.name, e.message)};
+        }
+        say(QStringLiteral("applied %1").arg(f.name));
+        ++count;
+    }
+    if (count == 0)
+        say(QStringLiteral("database is up to date; nothing to apply"));
+    c.exec(QByteArrayLiteral("SELECT pg_advisory_unlock(7306114)"));
+}
+
+// ---- commands ----
+
+int cmdCreate(const Options& o, bool ifMissing)
+{
+    if (!isIdentifier(o.dbname))
+        throw Failure{QStringLiteral("database name \"%1\" is not a plain identifier ([A-Za-z_][A-Za-z0-9_]*)")
+                          .arg(o.dbname), 2};
+    {
+        Connection admin(o, QStringLiteral("postgres"));
+        const bool exists = !admin.rows(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"),
+                                        {o.dbname.toUtf8()}).isEmpty();
+        if (exists && !ifMissing)
+            throw Failure{QStringLiteral("database %1 already exists (use --if-missing to bring it up to date instead)")
+                              .arg(o.dbname)};
+        const QString db = quoteIdentifier(o.dbname);
+        if (!exists) {
+            admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                      "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'").arg(db));
+            say(QStringLiteral("created database %1").arg(o.dbname));
+        }
+        admin.exec(QStringLiteral("ALTER DATABASE %1 SET search_path TO dbo, public").arg(db));
+    }
+    Connection c(o, o.dbname);
+    upgrade(c, o.sqlDir);
+    // the database owner belongs to the owner role
+    const QList<Row> owner = c.rows(QStringLiteral(
+        "SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()"));
+    if (!owner.isEmpty())
+        c.exec(QStringLiteral("GRANT db_owner TO %1").arg(quoteIdentifier(owner.first().value(0))));
+    return 0;
+}
+
+int cmdUpgrade(const Options& o)
+{
+    Connection c(o, o.dbname);
+    upgrade(c, o.sqlDir);
+    return 0;
+}
+
+int cmdStatus(const Options& o)
+{
+    const QList<SqlFile> files = sqlFiles(o.sqlDir);
+    Connection c(o, o.dbname);
+    const QMap<QString, Applied> applied = appliedFiles(c);
+    bool changed = false;
+    for (const SqlFile& f : files) {
+        const auto it = applied.constFind(f.name);
+        if (it == applied.constEnd()) {
+            out(QStringLiteral("pending  %1").arg(f.name));
+        } else if (it->checksum != f.checksum) {
+            out(QStringLiteral("CHANGED  %1  (applied %2; the file differs from what was applied)")
+                    .arg(f.name, it->appliedAt));
+            changed = true;
+        } else {
+            out(QStringLiteral("applied  %1  %2").arg(f.name, it->appliedAt));
+        }
+    }
+    for (auto it = applied.constBegin(); it != applied.constEnd(); ++it) {
+        const bool known = std::any_of(files.cbegin(), files.cend(),
+                                       [&](const SqlFile& f) { return f.name == it.key(); });
+        if (!known)
+            out(QStringLiteral("missing  %1  (applied %2; no such file in %3)").arg(it.key(), it->appliedAt, o.sqlDir));
+    }
+    if (changed) {
+        say(QStringLiteral("error: applied files were changed"));
+        return 1;
+    }
+    return 0;
+}
+
+QByteArray generatePassword()
+{
+    // letters and digits that cannot be mistaken for one another
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    const int size = int(sizeof(alphabet)) - 1;
+    QByteArray password;
+    for (int i = 0; i < 12; ++i)
+        password.append(alphabet[QRandomGenerator::system()->bounded(size)]);
+    return password;
+}
+
+int cmdAddUser(const Options& o, const QString& login, const QString& name, const QString& passwordEnv,
+               bool generate)
+{
+    if (login.trimmed().isEmpty())
+        throw Failure{QStringLiteral("add-user needs --login"), 2};
+    if (name.trimmed().isEmpty())
+        throw Failure{QStringLiteral("add-user needs --name"), 2};
+    if (generate == !passwordEnv.isEmpty())
+        throw Failure{QStringLiteral("add-user needs exactly one of --password-env VAR and --generate-password"), 2};
+    const QByteArray password = generate ? generatePassword()
+                                         : secretFromEnvironment(passwordEnv, QStringLiteral("the user's password"));
+
+    Connection c(o, o.dbname);
+    c.exec(QByteArrayLiteral("SET search_path TO dbo, public"));
+    QString id;
+    {
+        Transaction t(c);
+        c.exec(QByteArrayLiteral("LOCK TABLE dbo.MANAGERS IN SHARE ROW EXCLUSIVE MODE"));
+        if (!c.rows(QStringLiteral("SELECT 1 FROM dbo.MANAGERS WHERE LOGIN = $1"), {login.toUtf8()}).isEmpty())
+            throw Failure{QStringLiteral("a user with the login \"%1\" already exists").arg(login)};
+        const QList<Row> r = c.rows(QStringLiteral(
+            "INSERT INTO dbo.MANAGERS (MANAGER_NAME, LOGIN, PASWORD, ENABLED, DATA_INPUT) "
+            "VALUES ($1, $2, public.crypt($3, public.gen_salt('bf')), 'True', current_date) "
+            "RETURNING ID_MANAGER"),
+            {name.toUtf8(), login.toUtf8(), password});
+        t.commit();
+        id = r.value(0).value(0);
+    }
+    say(QStringLiteral("added user \"%1\" (ID_MANAGER %2)").arg(login, id));
+    if (generate)
+        out(QStringLiteral("admin password: %1").arg(QString::fromLatin1(password)));
+    return 0;
+}
+
+int cmdCreateLogin(const Options& o, const QString& role, const QString& passwordEnv)
+{
+    if (!isIdentifier(role))
+        throw Failure{QStringLiteral("role name \"%1\" is not a plain identifier ([A-Za-z_][A-Za-z0-9_]*)").arg(role), 2};
+    if (!isIdentifier(o.dbname))
+        throw Failure{QStringLiteral("database name \"%1\" is not a plain identifier ([A-Za-z_][A-Za-z0-9_]*)")
+                          .arg(o.dbname), 2};
+    const QByteArray password = secretFromEnvironment(passwordEnv, QStringLiteral("the login's password"));
+
+    Connection c(o, o.dbname);
+    // the server gets the password's verifier, never the password
+    char* verifier = PQencryptPasswordConn(c.pg(), password.constData(), role.toUtf8().constData(), nullptr);
+    if (!verifier)
+        throw Failure{QStringLiteral("cannot encrypt the password: %1")
+                          .arg(QString::fromUtf8(PQerrorMessage(c.pg())).trimmed())};
+    const QString verifierLiteral = c.literal(QByteArray(verifier));
+    PQfreemem(verifier);
+
+    const QString r = quoteIdentifier(role);
+    Transaction t(c);
+    const bool exists = !c.rows(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1"), {role.toUtf8()}).isEmpty();
+    c.exec(QStringLiteral("%1 ROLE %2 WITH LOGIN PASSWORD %3")
+               .arg(exists ? QStringLiteral("ALTER") : QStringLiteral("CREATE"), r, verifierLiteral));
+    c.exec(QStringLiteral("GRANT db_owner TO %1").arg(r));
+    c.exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(quoteIdentifier(o.dbname), r));
+    c.exec(QStringLiteral("GRANT USAGE ON SCHEMA dbo TO %1").arg(r));
+    c.exec(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA dbo TO %1").arg(r));
+    c.exec(QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA dbo TO %1").arg(r));
+    c.exec(QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA dbo TO %1").arg(r));
+    t.commit();
+    say(QStringLiteral("%1 login %2").arg(exists ? QStringLiteral("updated") : QStringLiteral("created"), role));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tavrindesk-db"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Creates and upgrades the TavrinDesk database from its SQL files, adds users and logins.\n\n"
+        "Commands:\n"
+        "  create        create the database (UTF-8, C.UTF-8) and apply every file\n"
+        "  upgrade       apply the files not yet applied\n"
+        "  status        list applied and pending files\n"
+        "  add-user      add a CRM user: --login L --name N (--password-env VAR | --generate-password)\n"
+        "  create-login  create or update a login role: --role R --password-env VAR\n\n"
+        "Passwords are read from environment variables only. For create, upgrade and status,\n"
+        "--password-env names the connection's password; for add-user and create-login it names\n"
+        "the new account's password, and the connection's password comes from --db-password-env\n"
+        "(or libpq's PGPASSWORD / .pgpass)."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, upgrade, status, add-user, create-login"));
+    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Server host or socket folder."), QStringLiteral("host"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Server port."), QStringLiteral("port"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Role to connect as."), QStringLiteral("user"));
+    const QCommandLineOption passwordEnv(QStringLiteral("password-env"),
+        QStringLiteral("Environment variable holding a password (see above)."), QStringLiteral("var"));
+    const QCommandLineOption dbPasswordEnv(QStringLiteral("db-password-env"),
+        QStringLiteral("Environment variable holding the connection's password."), QStringLiteral("var"));
+    const QCommandLineOption dbname(QStringLiteral("dbname"), QStringLiteral("Database name."), QStringLiteral("name"));
+    const QCommandLineOption sqlDir(QStringLiteral("sql-dir"), QStringLiteral("Folder of the SQL files."),
+                                    QStringLiteral("dir"), QStringLiteral(TAVRIN_DB_DIR));
+    const QCommandLineOption ifMissing(QStringLiteral("if-missing"),
+        QStringLiteral("create: when the database exists, bring it up to date instead of failing."));
+    const QCommandLineOption login(QStringLiteral("login"), QStringLiteral("add-user: the login."), QStringLiteral("login"));
+    const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("add-user: the user's name."), QStringLiteral("name"));
+    const QCommandLineOption generate(QStringLiteral("generate-password"),
+        QStringLiteral("add-user: generate a password and print it once."));
+    const QCommandLineOption role(QStringLiteral("role"), QStringLiteral("create-login: the role."), QStringLiteral("role"));
+    parser.addOptions({host, port, user, passwordEnv, dbPasswordEnv, dbname, sqlDir, ifMissing, login, name, generate, role});
+
+    if (!parser.parse(QCoreApplication::arguments())) {
+        say(parser.errorText());
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        out(parser.helpText());
+        return 0;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1) {
+        say(QStringLiteral("give exactly one command (create, upgrade, status, add-user, create-login); see --help"));
+        return 2;
+    }
+    const QString command = positional.first();
+    const bool accountCommand = command == QLatin1String("add-user") || command == QLatin1String("create-login");
+
+    try {
+        Options o;
+        o.host = parser.value(host);
+        if (parser.isSet(port)) {
+            bool ok = false;
+            o.port = parser.value(port).toInt(&ok);
+            if (!ok || o.port <= 0 || o.port > 65535)
+                throw Failure{QStringLiteral("bad --port %1").arg(parser.value(port)), 2};
+        }
+        o.user = parser.value(user);
+        o.dbname = parser.value(dbname);
+        o.sqlDir = parser.value(sqlDir);
+        if (o.dbname.isEmpty())
+            throw Failure{QStringLiteral("--dbname is required"), 2};
+        QString connectionPasswordEnv = parser.value(dbPasswordEnv);
+        if (connectionPasswordEnv.isEmpty() && !accountCommand)
+            connectionPasswordEnv = parser.value(passwordEnv);
+        if (!connectionPasswordEnv.isEmpty())
+            o.password = secretFromEnvironment(connectionPasswordEnv, QStringLiteral("the connection's password"));
+
+        if (command == QLatin1String("create"))
+            return cmdCreate(o, parser.isSet(ifMissing));
+        if (command == QLatin1String("upgrade"))
+            return cmdUpgrade(o);
+        if (command == QLatin1String("status"))
+            return cmdStatus(o);
+        if (command == QLatin1String("add-user"))
+            return cmdAddUser(o, parser.value(login), parser.value(name), parser.value(passwordEnv), parser.isSet(generate));
+        if (command == QLatin1String("create-login"))
+            return cmdCreateLogin(o, parser.value(role), parser.value(passwordEnv));
+        throw Failure{QStringLiteral("unknown command \"%1\"; see --help").arg(command), 2};
+    } catch (const Failure& e) {
+        say(QStringLiteral("error: ") + e.message);
+        return e.code;
+    }
+}

@@ -1,0 +1,636 @@
+#include "AdoInternal.h"
+#include "Connection.h"
+#include "DataSet.h"
+#include "Decimal.h"
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QTime>
+#include <QTimeZone>
+#include <charconv>
+#include <cmath>
+
+namespace ado::detail {
+
+namespace {
+
+bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+bool isIdentChar(QChar c) { return isNameChar(c) || c == QLatin1Char('$'); }
+
+// PostgreSQL type OIDs the layer maps
+enum : Oid {
+    OidBool = 16, OidBytea = 17, OidInt8 = 20, OidInt2 = 21, OidInt4 = 23, OidText = 25, OidOid = 26,
+    OidFloat4 = 700, OidFloat8 = 701, OidDate = 1082, OidTime = 1083, OidTimestamp = 1114,
+    OidTimestamptz = 1184, OidNumeric = 1700, OidVoid = 2278
+};
+
+Oid oidFor(int metaType)
+{
+    if (metaType == qMetaTypeId<Decimal>())
+        return OidNumeric;
+    switch (metaType) {
+    case QMetaType::Bool: return OidBool;
+    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: return OidInt4;
+    case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Long: case QMetaType::ULong: return OidInt8;
+    case QMetaType::Double: case QMetaType::Float: return OidNumeric;
+    case QMetaType::QDate: return OidDate;
+    case QMetaType::QTime: return OidTime;
+    case QMetaType::QDateTime: return OidTimestamp;
+    case QMetaType::QByteArray: return OidBytea;
+    default: return 0;
+    }
+}
+
+QByteArray doubleText(double d)
+{
+    if (std::isnan(d))
+        return QByteArrayLiteral("NaN");
+    if (std::isinf(d))
+        return d > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    return QByteArray(buf, int(res.ptr - buf));
+}
+
+QString offsetText(int seconds)
+{
+    const QChar sign = seconds < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    seconds = std::abs(seconds);
+    return QStringLiteral("%1%2:%3").arg(sign).arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg((seconds % 3600) / 60, 2, 10, QLatin1Char('0'));
+}
+
+int parseInt(const char*& p, int maxDigits)
+{
+    int v = 0;
+    int n = 0;
+    while (n < maxDigits && *p >= '0' && *p <= '9') {
+        v = v * 10 + (*p - '0');
+        ++p;
+        ++n;
+    }
+    return n ? v : -1;
+}
+
+QDate parseDate(const char*& p)
+{
+    const int y = parseInt(p, 6);
+    if (y < 0 || *p != '-')
+        return {};
+    ++p;
+    const int m = parseInt(p, 2);
+    if (m < 0 || *p != '-')
+        return {};
+    ++p;
+    const int d = parseInt(p, 2);
+    return d < 0 ? QDate() : QDate(y, m, d);
+}
+
+QTime parseTime(const char*& p)
+{
+    const int h = parseInt(p, 2);
+    if (h < 0 || *p != ':')
+        return {};
+    ++p;
+    const int mi = parseInt(p, 2);
+    int s = 0;
+    int ms = 0;
+    if (*p == ':') {
+        ++p;
+        s = parseInt(p, 2);
+        if (*p == '.') {
+            ++p;
+            int scale = 100;
+            while (*p >= '0' && *p <= '9') {
+                ms += (*p - '0') * scale;
+                scale /= 10;
+                ++p;
+            }
+        }
+    }
+    if (h == 24)   // 24:00:00 is a valid PostgreSQL time
+        return QTime(23, 59, 59, 999);
+    return QTime(h, mi, s, ms);
+}
+
+QDateTime parseDateTime(const char* p)
+{
+    const QDate date = parseDate(p);
+    if (!date.isValid())
+        return {};
+    while (*p == ' ' || *p == 'T')
+        ++p;
+    const QTime time = parseTime(p);
+    if (*p == '+' || *p == '-') {
+        const int sign = *p == '-' ? -1 : 1;
+        ++p;
+        int offset = parseInt(p, 2) * 3600;
+        if (*p == ':') {
+            ++p;
+            offset += parseInt(p, 2) * 60;
+            if (*p == ':') {
+                ++p;
+                offset += parseInt(p, 2);
+            }
+        }
+        return QDateTime(date, time, QTimeZone(sign * offset)).toLocalTime();
+    }
+    return QDateTime(date, time);
+}
+
+bool onlyBlanksAndComments(const QString& s)
+{
+    const int n = int(s.size());
+    int i = 0;
+    while (i < n) {
+        if (s[i].isSpace()) {
+            ++i;
+        } else if (s[i] == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
+            while (i < n && s[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (s[i] == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+            const int close = int(s.indexOf(QStringLiteral("*/"), i + 2));
+            i = close < 0 ? n : close + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- SQL text
+
+SqlScan scanSql(const QString& sql)
+{
+    SqlScan out;
+    const int n = int(sql.size());
+    int i = 0;
+    auto at = [&](int k) { return k < n ? sql[k] : QChar(); };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'')) {
+            const bool escapes = i > 0 && (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e'))
+                                 && (i < 2 || !isIdentChar(sql[i - 2]));
+            ++i;
+            while (i < n) {
+                if (escapes && sql[i] == QLatin1Char('\\')) {
+                    i += 2;
+                    continue;
+                }
+                if (sql[i] == QLatin1Char('\'')) {
+                    if (at(i + 1) == QLatin1Char('\'')) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+        } else if (c == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (sql[i] == QLatin1Char('"')) {
+                    if (at(i + 1) == QLatin1Char('"')) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+        } else if (c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
+            int depth = 1;
+            i += 2;
+            while (i < n && depth > 0) {
+                if (sql[i] == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
+                    ++depth;
+                    i += 2;
+                } else if (sql[i] == QLatin1Char('*') && at(i + 1) == QLatin1Char('/')) {
+                    --depth;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
+        } else if (c == QLatin1Char('$') && (i == 0 || !isIdentChar(sql[i - 1]))) {
+            // $tag$ ... $tag$ (a tag does not start with a digit: $1 is a positional parameter)
+            int j = i + 1;
+            if (j < n && isNameStart(sql[j])) {
+                while (j < n && isNameChar(sql[j]))
+                    ++j;
+            }
+            if (at(j) == QLatin1Char('$')) {
+                const QString tag = sql.mid(i, j - i + 1);
+                const int close = int(sql.indexOf(tag, j + 1));
+                i = close < 0 ? n : close + int(tag.size());
+            } else {
+                ++i;
+            }
+        } else if (c == QLatin1Char(':')) {
+            if (at(i + 1) == QLatin1Char(':')) {
+                i += 2;
+                while (at(i) == QLatin1Char(':'))
+                    ++i;
+            } else if (isNameStart(at(i + 1))) {
+                int j = i + 1;
+                while (j < n && isNameChar(sql[j]))
+                    ++j;
+                out.placeholders.append({i, j - i, sql.mid(i + 1, j - i - 1)});
+                i = j;
+            } else {
+                ++i;
+            }
+        } else if (c == QLatin1Char(';')) {
+            out.semicolons.append(i);
+            ++i;
+        } else if (isIdentChar(c)) {
+            // skip a whole word, so a '$' inside an identifier never starts a quote
+            while (i < n && isIdentChar(sql[i]))
+                ++i;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// the words after which "x IS NULL" is a condition of its own
+bool startsCondition(const QString& sql, int pos)
+{
+    int i = pos - 1;
+    while (i >= 0 && sql[i].isSpace())
+        --i;
+    if (i < 0 || sql[i] == QLatin1Char('(') || sql[i] == QLatin1Char(','))
+        return true;
+    int end = i + 1;
+    while (i >= 0 && sql[i].isLetter())
+        --i;
+    const QString word = sql.mid(i + 1, end - i - 1).toUpper();
+    static const QStringList words = {QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"),
+        QStringLiteral("WHERE"), QStringLiteral("WHEN"), QStringLiteral("THEN"), QStringLiteral("ELSE"),
+        QStringLiteral("ON"), QStringLiteral("SELECT"), QStringLiteral("HAVING"), QStringLiteral("RETURN")};
+    return words.contains(word);
+}
+
+} // namespace
+
+QList<BoundStatement> bindStatements(const QString& sql, const Parameters* params)
+{
+    static const QRegularExpression isNull(QStringLiteral("\\s+IS\\s+(NOT\\s+)?NULL\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const SqlScan scan = scanSql(sql);
+    QList<BoundStatement> out;
+    int start = 0;
+    int ph = 0;
+    QList<int> ends = scan.semicolons;
+    ends.append(int(sql.size()));
+    for (int end : ends) {
+        BoundStatement st;
+        int pos = start;
+        for (; ph < scan.placeholders.size() && scan.placeholders[ph].pos < end; ++ph) {
+            const Placeholder& p = scan.placeholders[ph];
+            st.text += QStringView(sql).mid(pos, p.pos - pos);
+            pos = p.pos + p.length;
+            if (params) {
+                const QRegularExpressionMatch m = isNull.match(sql, pos, QRegularExpression::NormalMatch,
+                                                               QRegularExpression::AnchorAtOffsetMatchOption);
+                if (m.hasMatch() && m.capturedEnd() <= end && startsCondition(sql, p.pos)) {
+                    const bool valueIsNull = params->paramByName(p.name).isNull();
+                    const bool negated = !m.captured(1).isEmpty();
+                    st.text += (valueIsNull != negated) ? QStringLiteral(" TRUE") : QStringLiteral(" FALSE");
+                    pos = int(m.capturedEnd());
+                    continue;
+                }
+            }
+            int k = -1;
+            for (int n = 0; n < st.names.size(); ++n)
+                if (st.names[n].compare(p.name, Qt::CaseInsensitive) == 0)
+                    k = n;
+            if (k < 0) {
+                st.names.append(p.name);
+                k = int(st.names.size()) - 1;
+            }
+            st.text += QLatin1Char('$') + QString::number(k + 1);
+        }
+        st.text += QStringView(sql).mid(pos, end - pos);
+        // a statement of blanks and comments only is dropped
+        if (!onlyBlanksAndComments(st.text))
+            out.append(st);
+        start = end + 1;
+    }
+    return out;
+}
+
+bool isPlainIdentifier(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 63 || !isNameStart(name[0]))
+        return false;
+    for (QChar c : name)
+        if (!isNameChar(c))
+            return false;
+    return true;
+}
+
+QString quoteFolded(const QString& name)
+{
+    if (!isPlainIdentifier(name))
+        throw Error(QStringLiteral("'%1' is not a valid name").arg(name));
+    return QLatin1Char('"') + name.toLower() + QLatin1Char('"');
+}
+
+QString quoteQualifiedName(const QString& name)
+{
+    const QStringList parts = name.trimmed().split(QLatin1Char('.'));
+    if (parts.size() > 2)
+        throw Error(QStringLiteral("'%1' is not a valid name").arg(name));
+    QStringList quoted;
+    for (const QString& p : parts)
+        quoted << quoteFolded(p.trimmed());
+    return quoted.join(QLatin1Char('.'));
+}
+
+// ---------------------------------------------------------------- values
+
+PgValue toPg(const QVariant& v, QMetaType::Type nullType, bool untyped)
+{
+    PgValue out;
+    if (!v.isValid() || v.isNull()) {
+        out.type = untyped ? 0 : oidFor(nullType);
+        return out;
+    }
+    out.null = false;
+    const int id = v.metaType().id();
+    out.type = oidFor(id);
+    if (id == qMetaTypeId<Decimal>()) {
+        out.text = v.value<Decimal>().toString().toLatin1();
+    } else {
+        switch (id) {
+        case QMetaType::Bool:
+            out.text = v.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+            break;
+        case QMetaType::Double: case QMetaType::Float:
+            out.text = doubleText(v.toDouble());
+            break;
+        case QMetaType::QDate:
+            out.text = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+            break;
+        case QMetaType::QTime:
+            out.text = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+            break;
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            out.text = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+            if (dt.timeSpec() != Qt::LocalTime) {
+                out.text += offsetText(dt.offsetFromUtc()).toLatin1();
+                out.type = OidTimestamptz;
+            }
+            break;
+        }
+        case QMetaType::QByteArray:
+            out.text = QByteArrayLiteral("\\x") + v.toByteArray().toHex();
+            break;
+        default:
+            out.text = v.toString().toUtf8();
+            break;
+        }
+    }
+    if (untyped)
+        out.type = 0;
+    return out;
+}
+
+QMetaType::Type metaTypeOf(Oid type)
+{
+    switch (type) {
+    case OidBool: return QMetaType::Bool;
+    case OidBytea: return QMetaType::QByteArray;
+    case OidInt8: case OidOid: return QMetaType::LongLong;
+    case OidInt2: case OidInt4: return QMetaType::Int;
+    case OidFloat4: case OidFloat8: return QMetaType::Double;
+    case OidNumeric: return QMetaType::Type(qMetaTypeId<Decimal>());
+    case OidDate: return QMetaType::QDate;
+    case OidTime: return QMetaType::QTime;
+    case OidTimestamp: case OidTimestamptz: return QMetaType::QDateTime;
+    case OidVoid: return QMetaType::Void;
+    default: return QMetaType::QString;
+    }
+}
+
+QVariant fromPg(const PGresult* res, int row, int col, QMetaType::Type type)
+{
+    if (PQgetisnull(res, row, col))
+        return {};
+    const char* s = PQgetvalue(res, row, col);
+    const int len = PQgetlength(res, row, col);
+    if (type == qMetaTypeId<Decimal>()) {
+        if (auto d = Decimal::fromString(QString::fromLatin1(s, len)))
+            return QVariant::fromValue(*d);
+        return QString::fromLatin1(s, len);   // NaN, Infinity
+    }
+    switch (type) {
+    case QMetaType::Bool: return QVariant(s[0] == 't');
+    case QMetaType::Int: return QVariant(QByteArray::fromRawData(s, len).toInt());
+    case QMetaType::LongLong: return QVariant(QByteArray::fromRawData(s, len).toLongLong());
+    case QMetaType::Double: {
+        const QByteArray b = QByteArray::fromRawData(s, len);
+        if (b == "NaN")
+            return QVariant(std::nan(""));
+        if (b == "Infinity" || b == "-Infinity")
+            return QVariant(b[0] == '-' ? -HUGE_VAL : HUGE_VAL);
+        return QVariant(b.toDouble());
+    }
+    case QMetaType::QDate: { const char* p = s; return QVariant(parseDate(p)); }
+    case QMetaType::QTime: { const char* p = s; return QVariant(parseTime(p)); }
+    case QMetaType::QDateTime: return QVariant(parseDateTime(s));
+    case QMetaType::QByteArray: {
+        size_t n = 0;
+        unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
+        QByteArray b(reinterpret_cast<const char*>(raw), qsizetype(n));
+        PQfreemem(raw);
+        return QVariant(b);
+    }
+    case QMetaType::Void: return {};
+    default: return QVariant(QString::fromUtf8(s, len));
+    }
+}
+
+std::vector<FieldDef> describe(const PGresult* res)
+{
+    std::vector<FieldDef> out;
+    const int n = PQnfields(res);
+    out.reserve(size_t(n));
+    for (int c = 0; c < n; ++c) {
+        FieldDef f;
+        f.name = QString::fromUtf8(PQfname(res, c));
+        f.type = metaTypeOf(PQftype(res, c));
+        f.tableOid = PQftable(res, c);
+        f.readOnly = f.tableOid == 0;
+        out.push_back(f);
+    }
+    return out;
+}
+
+QVariantList readRow(const PGresult* res, int row, const std::vector<FieldDef>& fields)
+{
+    QVariantList out;
+    out.reserve(qsizetype(fields.size()));
+    for (int c = 0; c < int(fields.size()); ++c)
+        out.append(fromPg(res, row, c, fields[size_t(c)].type));
+    return out;
+}
+
+QVariant coerce(const QVariant& v, QMetaType::Type type)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    const int id = v.metaType().id();
+    if (type == QMetaType::UnknownType || id == type)
+        return v;
+    if (type == qMetaTypeId<Decimal>())
+        return Decimal::canConvert(v) ? Decimal::fromVariant(v).toVariant() : v;
+    if (type == QMetaType::QString)
+        return id == QMetaType::QByteArray ? v : QVariant(displayText(v));
+    if (id == qMetaTypeId<Decimal>()) {
+        const Decimal d = v.value<Decimal>();
+        if ((type == QMetaType::Int || type == QMetaType::LongLong) && d == Decimal(d.toLongLong()))
+            return type == QMetaType::Int ? QVariant(int(d.toLongLong())) : QVariant(d.toLongLong());
+        if (type == QMetaType::Double)
+            return QVariant(d.toDouble());
+        return v;
+    }
+    QVariant c = v;
+    return c.convert(QMetaType(type)) ? c : v;
+}
+
+QString displayText(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    const int id = v.metaType().id();
+    if (id == qMetaTypeId<Decimal>())
+        return v.value<Decimal>().toString();
+    switch (id) {
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double: case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::QByteArray: return QStringLiteral("(BLOB)");
+    default: return v.toString();
+    }
+}
+
+// ---------------------------------------------------------------- execution
+
+PGconn* handle(const Connection& c)
+{
+    const QSqlDatabase db = c.database();
+    if (!db.isValid() || !db.isOpen())
+        throw Error(QStringLiteral("The connection is not open"));
+    const QVariant h = db.driver()->handle();
+    // Qt names the type after libpq's struct ("pg_conn*"); older builds said "PGconn*"
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        throw Error(QStringLiteral("The connection is not a PostgreSQL connection"));
+    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+    if (!conn)
+        throw Error(QStringLiteral("The connection is not open"));
+    return conn;
+}
+
+QString errorText(PGconn* conn, const PGresult* res)
+{
+    QString text;
+    if (res) {
+        if (const char* primary = PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY))
+            text = QString::fromUtf8(primary);
+        else
+            text = QString::fromUtf8(PQresultErrorMessage(res));
+    }
+    if (text.trimmed().isEmpty() && conn)
+        text = QString::fromUtf8(PQerrorMessage(conn));
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    if (text.isEmpty())
+        text = QStringLiteral("The statement failed");
+    return text;
+}
+
+PgResult exec(PGconn* conn, const QString& sql, const QList<PgValue>& params)
+{
+    const QByteArray text = sql.toUtf8();
+    PGresult* raw = nullptr;
+    if (params.isEmpty()) {
+        raw = PQexec(conn, text.constData());
+    } else {
+        std::vector<Oid> types;
+        std::vector<const char*> values;
+        for (const PgValue& p : params) {
+            types.push_back(p.type);
+            values.push_back(p.null ? nullptr : p.text.constData());
+        }
+        raw = PQexecParams(conn, text.constData(), int(params.size()), types.data(), values.data(),
+                           nullptr, nullptr, 0);
+    }
+    PgResult res(raw);
+    const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
+        throw Error(errorText(conn, res.get()), PQstatus(conn) != CONNECTION_OK);
+    return res;
+}
+
+PgResult execText(PGconn* conn, const QString& sql, const Parameters& params, bool untyped)
+{
+    const QList<BoundStatement> statements = bindStatements(sql, &params);
+    bool anyParams = false;
+    for (const BoundStatement& st : statements)
+        anyParams = anyParams || !st.names.isEmpty();
+    if (!anyParams)
+        return exec(conn, sql);
+    auto run = [&](const BoundStatement& st) {
+        QList<PgValue> values;
+        for (const QString& name : st.names) {
+            const Parameter& p = params.paramByName(name);
+            values.append(toPg(p.value(), p.dataType(), untyped));
+        }
+        return exec(conn, st.text, values);
+    };
+    if (statements.size() == 1)
+        return run(statements.first());
+    const bool own = PQtransactionStatus(conn) == PQTRANS_IDLE;
+    if (own)
+        exec(conn, QStringLiteral("BEGIN"));
+    try {
+        PgResult last;
+        for (const BoundStatement& st : statements)
+            last = run(st);
+        if (own)
+            exec(conn, QStringLiteral("COMMIT"));
+        return last;
+    } catch (...) {
+        if (own && PQstatus(conn) == CONNECTION_OK)
+            PQclear(PQexec(conn, "ROLLBACK"));
+        throw;
+    }
+}
+
+int affectedRows(const PGresult* res)
+{
+    const char* n = PQcmdTuples(const_cast<PGresult*>(res));
+    return n && *n ? atoi(n) : 0;
+}
+
+} // namespace ado::detail

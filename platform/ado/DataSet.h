@@ -1,0 +1,213 @@
+#pragma once
+// Client-side dataset with a current row, as every window of the program uses it:
+// open/close, navigation, fields by name (case-insensitive), locate, and
+// edit/insert/post/cancel/delete written to one named table by its key.
+#include "AdoError.h"
+#include "Decimal.h"
+#include "Parameters.h"
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ado {
+
+class Connection;
+class DataSet;
+namespace detail { struct WriteInfo; }
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+struct FieldDef {
+    QString name;          // as the server returns it
+    QMetaType::Type type = QMetaType::UnknownType; // numeric -> qMetaTypeId<ado::Decimal>()
+    bool readOnly = false;
+    quint32 tableOid = 0;  // the server's table the column comes from (0: computed)
+};
+
+// A field of the current row (a light handle; valid while the dataset is open).
+class Field {
+public:
+    Field(DataSet* ds, int index) : m_ds(ds), m_index(index) {}
+    QString fieldName() const;
+    int index() const { return m_index; }
+    QVariant value() const;
+    void setValue(const QVariant& v);    // only in Edit/Insert state; throws otherwise
+    bool isNull() const;
+    QString asString() const;            // null -> ""
+    int asInteger() const;               // null -> 0
+    long long asLargeInt() const;
+    double asFloat() const;
+    bool asBoolean() const;              // 'True'/'False' texts and numbers
+    Decimal asDecimal() const;           // null -> 0
+    QDateTime asDateTime() const;
+    void clear() { setValue(QVariant()); }
+private:
+    DataSet* m_ds;
+    int m_index;
+};
+
+// Where a dataset's rows come from. The default source holds every row in memory;
+// a source may instead fetch rows on demand (see RowSource::isLazy).
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual int rowCount() = 0;                     // may be an estimate for lazy sources
+    virtual const QVariantList& row(int index) = 0; // fetches as needed
+    virtual bool isLazy() const { return false; }
+    // changes made by the dataset's post/delete (the stored rows follow the server)
+    virtual void updateRow(int index, const QVariantList& values) = 0;
+    virtual int appendRow(const QVariantList& values) = 0;   // returns the new row's index
+    virtual void removeRow(int index) = 0;
+    // rows currently held in memory (all of them for the in-memory source)
+    virtual int loadedRowCount() { return rowCount(); }
+};
+
+// The default source: every row in memory.
+class MemoryRowSource : public RowSource {
+public:
+    MemoryRowSource() = default;
+    explicit MemoryRowSource(std::vector<QVariantList> rows) : m_rows(std::move(rows)) {}
+    int rowCount() override { return int(m_rows.size()); }
+    const QVariantList& row(int index) override { return m_rows.at(size_t(index)); }
+    void updateRow(int index, const QVariantList& values) override { m_rows.at(size_t(index)) = values; }
+    int appendRow(const QVariantList& values) override { m_rows.push_back(values); return int(m_rows.size()) - 1; }
+    void removeRow(int index) override { m_rows.erase(m_rows.begin() + index); }
+private:
+    std::vector<QVariantList> m_rows;
+};
+
+enum LocateOption { LocateCaseInsensitive = 1, LocatePartialKey = 2 };
+
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit DataSet(Connection* connection = nullptr, QObject* parent = nullptr);
+    ~DataSet() override;
+
+    Connection* connection() const { return m_connection; }
+    void setConnection(Connection* c) { m_connection = c; }
+
+    // --- life ---
+    virtual void open();                   // BeforeOpen, fetch, AfterOpen, AfterScroll
+    virtual void close();
+    bool active() const { return m_state != DataSetState::Inactive; }
+    void setActive(bool on) { on ? open() : close(); }
+    DataSetState state() const { return m_state; }
+    void refresh();                        // reopens, keeps nothing
+
+    // --- fields ---
+    int fieldCount() const { return int(m_fields.size()); }
+    const std::vector<FieldDef>& fieldDefs() const { return m_fields; }
+    QStringList fieldNames() const;
+    int fieldIndex(const QString& name) const;          // -1 when absent (case-insensitive)
+    Field fieldByName(const QString& name);             // throws "Field 'X' not found"
+    Field field(int index) { return Field(this, index); }
+    QVariant value(int row, int column) const;          // any row, without moving
+
+    // --- navigation ---
+    int recordCount() const;
+    int recNo() const { return m_current; }             // 0-based current row, -1 when empty
+    bool isEmpty() const { return recordCount() == 0; }
+    // rows come from a source that fetches them on demand
+    bool isLazy() const { return m_rows && m_rows->isLazy(); }
+    // rows currently held in memory (for a lazy source, the pages read so far)
+    int loadedRowCount() const { return m_rows ? m_rows->loadedRowCount() : 0; }
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveBy(int distance);
+    void setRecNo(int row);                             // 0-based; clamps
+    bool locate(const QStringList& keyFields, const QVariantList& values, int options = 0);
+    bool locate(const QString& keyField, const QVariant& value, int options = 0) {
+        return locate(QStringList{keyField}, QVariantList{value}, options);
+    }
+    // walks every row without moving the current row or the views bound to it
+    void forEachRow(const std::function<void(int row)>& visit) const;
+
+    // --- editing (written to updateTable() by keyFields()) ---
+    void setUpdateTable(const QString& table) { m_updateTable = table; }
+    QString updateTable() const { return m_updateTable; }
+    void setKeyFields(const QStringList& keys) { m_keyFields = keys; }
+    QStringList keyFields() const { return m_keyFields; }
+    void setReadOnly(bool ro) { m_readOnly = ro; }
+    bool readOnly() const { return m_readOnly; }
+    void edit();
+    void insert();
+    void append() { insert(); }
+    // Writes the row. On failure throws ado::Error and stays in Edit/Insert with the
+    // typed values kept; the stored row is unchanged.
+    void post();
+    void cancel();
+    void deleteRecord();
+
+    // --- views ---
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    // --- events (exceptions from them reach the caller) ---
+    std::function<void(DataSet&)> BeforeOpen, AfterOpen, AfterScroll, BeforePost, AfterPost,
+        BeforeClose, AfterClose, OnNewRecord;
+
+    // --- master-detail: a detail dataset reopens when this one's current row moves;
+    // its parameters named like `fields` take the master's values ---
+    void addDetail(DataSet* detail, const QStringList& masterFields);
+
+Q_SIGNALS:
+    // for views and data sources
+    void opened();
+    void closed();
+    void currentRowChanged(int row);
+    void rowChanged(int row);          // values of one row changed (post, refresh of a row)
+    void rowsReset();                  // the whole row set changed
+    void stateChanged();
+
+protected:
+    // subclasses fetch: set m_fields and the row source
+    virtual void doOpen() = 0;
+    void setRows(std::vector<FieldDef> fields, std::unique_ptr<RowSource> rows);
+    void scrolled();
+    // the parameters a master fills in (null: this dataset takes none)
+    virtual Parameters* detailParameters() { return nullptr; }
+
+private:
+    friend class Field;
+    QVariant currentValue(int index) const;
+    void setBufferValue(int index, const QVariant& v);
+    void requireActive() const;
+    void requireField(int index) const;
+    void reopenDetails();
+    void setCurrent(int row);
+    void checkBrowseMode();
+    void resetRows();
+    const detail::WriteInfo& writeInfo();
+
+    Connection* m_connection = nullptr;
+    DataSetState m_state = DataSetState::Inactive;
+    std::vector<FieldDef> m_fields;
+    std::unique_ptr<RowSource> m_rows;      // default: in memory
+    int m_current = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    QVariantList m_buffer;                  // edit/insert buffer
+    std::vector<bool> m_modified;           // fields set since edit()/insert()
+    std::unique_ptr<detail::WriteInfo> m_write;     // where post() writes (resolved on first use)
+    QString m_updateTable;
+    QStringList m_keyFields;
+    bool m_readOnly = false;
+    int m_disableCount = 0;
+    bool m_resetPending = false;            // row set / current row changed while controls were disabled
+    bool m_scrollPending = false;
+    struct Detail { QPointer<DataSet> ds; QStringList fields; };
+    std::vector<Detail> m_details;
+};
+
+} // namespace ado

@@ -1,0 +1,168 @@
+#include "SecretBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sodium.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace secret {
+
+namespace {
+
+void ensureSodium()
+{
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        throw std::runtime_error("libsodium cannot be initialised");
+}
+
+[[noreturn]] void fail(const QString& what)
+{
+    throw std::runtime_error(what.toStdString());
+}
+
+// The key in memory, wiped when it goes out of scope.
+struct Key {
+    unsigned char bytes[crypto_secretbox_KEYBYTES];
+    ~Key() { sodium_memzero(bytes, sizeof bytes); }
+};
+
+bool writeAll(int fd, const unsigned char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Creates the key file when it does not exist yet; an existing file is left alone.
+void createKeyFile(const QString& path)
+{
+    const QString dir = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(dir))
+        fail(QStringLiteral("Cannot create the folder %1 for the secret key").arg(dir));
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return;   // made by someone else meanwhile
+        fail(QStringLiteral("Cannot create the secret key file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    Key key;
+    crypto_secretbox_keygen(key.bytes);
+    const bool written = writeAll(fd, key.bytes, sizeof key.bytes);
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        ::unlink(native.constData());
+        fail(QStringLiteral("Cannot write the secret key file %1").arg(path));
+    }
+}
+
+// Reads the key; false when the file does not exist.
+bool readKey(const QString& path, Key& key)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return false;
+        fail(QStringLiteral("Cannot read the secret key file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    size_t got = 0;
+    unsigned char extra = 0;
+    while (got < sizeof key.bytes) {
+        const ssize_t n = ::read(fd, key.bytes + got, sizeof key.bytes - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    const bool longer = got == sizeof key.bytes && ::read(fd, &extra, 1) > 0;
+    ::close(fd);
+    if (got != sizeof key.bytes || longer)
+        fail(QStringLiteral("The secret key file %1 is damaged").arg(path));
+    return true;
+}
+
+} // namespace
+
+QString keyFilePath()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/TavrinDesk/secret.key");
+}
+
+QByteArray protect(const QByteArray& plain)
+{
+    ensureSodium();
+    const QString path = keyFilePath();
+    Key key;
+    if (!readKey(path, key)) {
+        createKeyFile(path);
+        if (!readKey(path, key))
+            fail(QStringLiteral("The secret key file %1 has disappeared").arg(path));
+    }
+    QByteArray out(int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + plain.size(), Qt::Uninitialized);
+    auto* nonce = reinterpret_cast<unsigned char*>(out.data());
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(plain.constData()), size_t(plain.size()),
+                          nonce, key.bytes);
+    return out;
+}
+
+std::optional<QByteArray> unprotect(const QByteArray& data)
+{
+    ensureSodium();
+    const size_t header = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+    if (size_t(data.size()) < header)
+        return std::nullopt;
+    Key key;
+    if (!readKey(keyFilePath(), key))
+        return std::nullopt;   // no key yet: nothing can have been protected with it
+    const auto* nonce = reinterpret_cast<const unsigned char*>(data.constData());
+    QByteArray plain(data.size() - int(header), Qt::Uninitialized);
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                   nonce + crypto_secretbox_NONCEBYTES, size_t(data.size()) - crypto_secretbox_NONCEBYTES,
+                                   nonce, key.bytes) != 0)
+        return std::nullopt;
+    return plain;
+}
+
+QByteArray randomBytes(int count)
+{
+    ensureSodium();
+    QByteArray out(qMax(count, 0), Qt::Uninitialized);
+    randombytes_buf(out.data(), size_t(out.size()));
+    return out;
+}
+
+QString randomPassword(int length)
+{
+    ensureSodium();
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const uint32_t size = sizeof alphabet - 1;
+    QString out;
+    out.reserve(qMax(length, 0));
+    for (int i = 0; i < length; ++i)
+        out.append(QLatin1Char(alphabet[randombytes_uniform(size)]));
+    return out;
+}
+
+} // namespace secret

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Helpers to run a PostgreSQL cluster of our own in a folder. PostgreSQL refuses
+# to run as root: when we are root, the server runs as the "postgres" account.
+# Sourced by run.sh and test.sh.
+
+PG_BIN="${PG_BIN:-/usr/lib/postgresql/15/bin}"
+
+# as_pg CMD...: runs a server command as the account that owns the cluster
+as_pg() {
+  if [ "$(id -u)" -eq 0 ]; then
+    runuser -u postgres -- "$@"
+  else
+    "$@"
+  fi
+}
+
+# free_port START: prints the first port from START on that nobody listens on
+free_port() {
+  local port="$1"
+  while (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
+    port=$((port + 1))
+  done
+  echo "$port"
+}
+
+# pg_init DATADIR SUPERUSER [PWFILE]: creates a UTF-8 cluster with the C.UTF-8 locale.
+# Local socket: peer authentication; TCP on loopback: scram-sha-256.
+pg_init() {
+  local data="$1" superuser="$2" pwfile="${3:-}"
+  mkdir -p "$data"
+  if [ "$(id -u)" -eq 0 ]; then chown postgres:postgres "$data"; fi
+  chmod 0700 "$data"
+  local args=(-D "$data" -U "$superuser" --encoding=UTF8 --locale=C.UTF-8
+              --auth-local=peer --auth-host=scram-sha-256)
+  if [ -n "$pwfile" ]; then args+=(--pwfile="$pwfile"); fi
+  as_pg "$PG_BIN/initdb" "${args[@]}" >/dev/null
+}
+
+# pg_start DATADIR PORT LOGFILE [extra postgres options]
+pg_start() {
+  local data="$1" port="$2" log="$3"; shift 3
+  as_pg "$PG_BIN/pg_ctl" -D "$data" -l "$log" -w -t 60 \
+    -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories=$data $*" start >/dev/null
+}
+
+pg_stop() {
+  local data="$1"
+  as_pg "$PG_BIN/pg_ctl" -D "$data" -m fast -w -t 60 stop >/dev/null 2>&1 || true
+}

@@ -1,0 +1,382 @@
+// The login window: connection strings, stored settings, the settings panel and
+// the log-in command against a real PostgreSQL server.
+#include "MessageSeam.h"
+#include "StoredPassword.h"
+#include "TDataModule1.h"
+#include "TestDatabase.h"
+#include "TestEnv.h"
+#include "Tfrm_ConectWindow.h"
+#include "ado/Decimal.h"
+#include "registry/Registry.h"
+#include "ui_Tfrm_ConectWindow.h"
+#include <QDir>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QTest>
+
+namespace {
+
+const QString UserKey = QStringLiteral("\\SOFTWARE\\Quillary TessoraBASE\\Constant");
+const QString MachineKey = QStringLiteral("\\SOFTWARE\\Quillary Tessora\\Constant");
+const QString RamKey = QStringLiteral("\\SOFTWARE\\Quillary TessoraRAM");
+
+QString userString(const QString& key, const QString& name)
+{
+    reg::Registry r(reg::Root::CurrentUser);
+    if (!r.keyExists(key))
+        return QStringLiteral("<no key>");
+    r.openKey(key, false);
+    if (!r.valueExists(name))
+        return QStringLiteral("<no value>");
+    return r.readValue(name).toString();
+}
+
+void writeUser(const QString& key, const QVariantMap& values)
+{
+    reg::Registry r(reg::Root::CurrentUser);
+    QVERIFY(r.openKey(key, true));
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (it.value().typeId() == QMetaType::Int)
+            r.writeInteger(it.key(), it.value().toInt());
+        else
+            r.writeString(it.key(), it.value().toString());
+    }
+    r.closeKey();
+}
+
+QStringList treeLines(Tfrm_ConectWindow* w)
+{
+    QStringList out;
+    for (int i = 0; i < w->ui->TreeView_HI->topLevelItemCount(); ++i)
+        out << w->ui->TreeView_HI->topLevelItem(i)->text(0);
+    return out;
+}
+
+} // namespace
+
+class TestLoginWindow : public QObject {
+    Q_OBJECT
+    TMessageScript script;
+    Tfrm_ConectWindow* w = nullptr;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ado::registerDecimalType();
+        DataModule1 = new TDataModule1(nullptr);
+    }
+    void cleanupTestCase()
+    {
+        delete DataModule1;
+        DataModule1 = nullptr;
+    }
+    void init()
+    {
+        testenv::isolateConfig();
+        script = TMessageScript{};
+        InstallMessageScript(&script);
+        DataModule1->ADOConnection1->close();
+        DataModule1->LoadRam = false;
+        w = new Tfrm_ConectWindow(nullptr);
+        frm_ConectWindow = w;
+    }
+    void cleanup()
+    {
+        InstallMessageScript(nullptr);
+        delete w;
+        w = nullptr;
+        frm_ConectWindow = nullptr;
+    }
+
+    void connectionString_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("windows") << 1
+            << "provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=crm;"
+               "Data Source=db1,5433;Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;"
+               "Workstation ID=NONE;Use Encryption for Data=False;Tag with column collation when possible=False";
+        const QString sql =
+            "Provider=SQLOLEDB.1;Password=p@ss;Persist Security Info=True;User ID=crm_user;Initial Catalog=crm;"
+            "Data Source=db1,5433;Use Procedure for Prepare=1;Auto Translate=True;Packet Size=4096;"
+            "Workstation ID=NONE;Use Encryption for Data=False;Tag with column collation when possible=False;";
+        QTest::newRow("sql login") << 2 << sql;
+        QTest::newRow("never stored mode counts as sql login") << 0 << sql;
+    }
+    void connectionString()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, expected);
+        QCOMPARE(w->BuildConnectionString(mode, "db1,5433", "crm", "crm_user", "p@ss"), expected);
+    }
+
+    // What a show of the window loads from the registry, case by case.
+    void loadSettings_data()
+    {
+        QTest::addColumn<QVariantMap>("user");      // values of the current-user key (absent: no key)
+        QTest::addColumn<QVariantMap>("machine");   // values of the machine-wide key (absent: no key)
+        QTest::addColumn<bool>("showGoesOn");
+        QTest::addColumn<int>("authMode");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("plainPassword");
+        QTest::addColumn<QString>("copiedMode");    // TIP_CONECT of the user key afterwards
+        QTest::addColumn<QString>("message");       // start of what was said, empty = nothing
+
+        const QVariantMap full{{"SERVER", "srv,5433"}, {"BASE", "crm"}, {"LOGIN", "ivanov"},
+                               {"TIP_CONECT", 2}, {"USER_USE", "crm_user"}, {"PAS_USE", "plain-secret"}};
+        QTest::newRow("user key") << full << QVariantMap{} << true << 2 << "srv,5433" << "plain-secret"
+                                  << "2" << "";
+        QVariantMap windowsDefaults = full;
+        windowsDefaults["TIP_CONECT"] = 1;
+        QTest::newRow("first start, defaults in windows mode")
+            << QVariantMap{{"-", "-"}} << windowsDefaults << true << 1 << "srv,5433" << "plain-secret" << "2" << "";
+        QVariantMap legacy = full;
+        legacy["PAS_USE"] = StoredPasswordMarker + ScramblePassword("old-secret");
+        QTest::newRow("first start, legacy password")
+            << QVariantMap{{"-", "-"}} << legacy << true << 2 << "srv,5433" << "old-secret" << "2" << "";
+        QTest::newRow("no keys at all")
+            << QVariantMap{{"-", "-"}} << QVariantMap{{"-", "-"}} << false << 0 << "" << "" << "<no key>"
+            << "Не могу получить доступ к ветке в реестре Windows [HKEY_LOCAL_MACHINE";
+        QVariantMap broken = full;
+        broken.remove("TIP_CONECT");
+        QTest::newRow("user key without mode")
+            << broken << QVariantMap{} << true << 0 << "srv,5433" << "" << "<no value>"
+            << "ВНИМАНИЕ не удается получить доступ к реестру  Windows проверьте права доступа к ветке: "
+               "[HKEY_CURRENT_USER";
+    }
+    void loadSettings()
+    {
+        QFETCH(QVariantMap, user);
+        QFETCH(QVariantMap, machine);
+        QFETCH(bool, showGoesOn);
+        QFETCH(int, authMode);
+        QFETCH(QString, server);
+        QFETCH(QString, plainPassword);
+        QFETCH(QString, copiedMode);
+        QFETCH(QString, message);
+        if (!user.contains("-"))
+            writeUser(UserKey, user);
+        if (!machine.contains("-") && !machine.isEmpty())
+            for (auto it = machine.begin(); it != machine.end(); ++it)
+                testenv::writeSystemValue(MachineKey, it.key(), it.value());
+
+        QCOMPARE(w->LoadConnectionSettings(), showGoesOn);
+        QCOMPARE(w->AuthMode, authMode);
+        QCOMPARE(w->ui->Edit_ServerName->text(), server);
+        QCOMPARE(userString(UserKey, "TIP_CONECT"), copiedMode);
+        if (!plainPassword.isEmpty()) {
+            QCOMPARE(RecoverPassword(w->SqlPasswordStored), plainPassword);
+            if (!machine.isEmpty() && !machine.contains("-")) {
+                // the copy keeps the password only in the protected form
+                QVERIFY(IsProtectedForm(w->SqlPasswordStored));
+                QCOMPARE(userString(UserKey, "PAS_USE"), w->SqlPasswordStored);
+            }
+        }
+        if (message.isEmpty()) {
+            QVERIFY2(script.said.empty(), qPrintable(script.said.empty() ? QString() : script.said[0].text));
+        } else {
+            QCOMPARE(int(script.said.size()), 1);
+            QVERIFY2(script.said[0].text.startsWith(message), qPrintable(script.said[0].text));
+        }
+    }
+
+    void showSetsRadioButtons()
+    {
+        QVariantMap values{{"SERVER", "srv"}, {"BASE", "crm"}, {"LOGIN", "ivanov"}, {"TIP_CONECT", 1},
+                           {"USER_USE", "u"}, {"PAS_USE", "p"}};
+        writeUser(UserKey, values);
+        w->DbAdminPrivilege = true;
+        w->FormShow();
+        QVERIFY(!w->DbAdminPrivilege);
+        QVERIFY(w->ui->suiRadioButton1->isChecked());
+        QVERIFY(w->ui->suiEdit_user_use->isHidden());
+        QCOMPARE(w->ui->Edit1->text(), QStringLiteral("ivanov"));
+        QCOMPARE(w->ui->suiEdit_pas_use->text(), QStringLiteral("p"));
+
+        // no keys at all: the radio buttons stay unset
+        testenv::isolateConfig();
+        auto* fresh = new Tfrm_ConectWindow(nullptr);
+        fresh->FormShow();
+        QVERIFY(!fresh->ui->suiRadioButton1->isChecked());
+        QVERIFY(!fresh->ui->suiRadioButton2->isChecked());
+        delete fresh;
+    }
+
+    void memoryMode_data()
+    {
+        QTest::addColumn<int>("stored");   // -2 no key, -1 key without value, else LOAD_RAM
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("after");
+        QTest::addColumn<QString>("storedAfter");
+        QTest::newRow("new machine") << -2 << true << false << "0";
+        QTest::newRow("value missing keeps the mode") << -1 << true << true << "<no value>";
+        QTest::newRow("on") << 1 << false << true << "1";
+        QTest::newRow("off") << 0 << true << false << "0";
+    }
+    void memoryMode()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, before);
+        QFETCH(bool, after);
+        QFETCH(QString, storedAfter);
+        writeUser(UserKey, {{"SERVER", "s"}, {"TIP_CONECT", 2}});
+        if (stored == -1)
+            writeUser(RamKey, {});
+        else if (stored >= 0)
+            writeUser(RamKey, {{"LOAD_RAM", stored}});
+        DataModule1->LoadRam = before;
+        w->LoadConnectionSettings();
+        QCOMPARE(DataModule1->LoadRam, after);
+        QCOMPARE(userString(RamKey, "LOAD_RAM"), storedAfter);
+    }
+
+    void applyPanel()
+    {
+        const QString stored = ProtectPassword("kept-secret");
+        writeUser(UserKey, {{"SERVER", "srv"}, {"BASE", "crm"}, {"LOGIN", "ivanov"}, {"TIP_CONECT", 2},
+                            {"USER_USE", "crm_user"}, {"PAS_USE", stored}});
+        w->FormShow();
+        w->CheckBox_setingsClick();
+        QVERIFY(!w->ui->GroupBox2->isHidden());
+
+        // untouched password box: the stored password stays
+        w->ui->Edit_ServerName->setText("other,5434");
+        w->ui->Edit1->setText("typed-login");
+        w->Button_applyClick();
+        QVERIFY(w->ui->GroupBox2->isHidden());
+        QCOMPARE(w->SqlPasswordStored, stored);
+        QCOMPARE(userString(UserKey, "PAS_USE"), stored);
+        QCOMPARE(userString(UserKey, "SERVER"), QStringLiteral("other,5434"));
+        QCOMPARE(userString(UserKey, "LOGIN"), QStringLiteral("ivanov"));   // never written by apply
+
+        // a new password typed: stored protected
+        w->ui->suiEdit_pas_use->setText("new-secret");
+        w->Button_applyClick();
+        QVERIFY(IsProtectedForm(w->SqlPasswordStored));
+        QCOMPARE(RecoverPassword(userString(UserKey, "PAS_USE")), QStringLiteral("new-secret"));
+
+        // windows mode keeps the stored login and password
+        const QString before = userString(UserKey, "PAS_USE");
+        w->ui->suiRadioButton1->setChecked(true);
+        w->ui->suiEdit_user_use->setText("ignored");
+        w->ui->suiEdit_pas_use->setText("ignored");
+        w->Button_applyClick();
+        QCOMPARE(w->AuthMode, 1);
+        QCOMPARE(userString(UserKey, "TIP_CONECT"), QStringLiteral("1"));
+        QCOMPARE(userString(UserKey, "USER_USE"), QStringLiteral("crm_user"));
+        QCOMPARE(userString(UserKey, "PAS_USE"), before);
+    }
+
+    void logInFailures_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("wrongPassword");
+        const ado::ConnectionSettings s = testdb::serverSettings();
+        const QString good = s.host + "," + QString::number(s.port);
+        QTest::newRow("wrong password") << good << s.database << true;
+        QTest::newRow("wrong database") << good << "no_such_database" << false;
+        QTest::newRow("unreachable server") << "127.0.0.1,1" << s.database << false;
+        // a ';' in a box stays part of the value: it cannot name another database
+        QTest::newRow("settings smuggled into the server box")
+            << s.host + ";Initial Catalog=postgres" << "no_such_database" << false;
+    }
+    void logInFailures()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, base);
+        QFETCH(bool, wrongPassword);
+        const ado::ConnectionSettings s = testdb::serverSettings();
+        w->ui->Edit_ServerName->setText(server);
+        w->ui->Edit_base_name->setText(base);
+        w->AuthMode = 2;
+        w->SqlLogin = s.user;
+        w->SqlPasswordStored = ProtectPassword(wrongPassword ? "wrong" : s.password);
+        w->ToolButton1Click();
+        QVERIFY(!DataModule1->ADOConnection1->connected());
+        const QStringList lines = treeLines(w);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "));
+        QVERIFY(!lines[1].isEmpty());
+        QVERIFY(!w->ui->GroupBox2->isHidden());   // the panel opened
+        QCOMPARE(w->width(), 1230);
+        QVERIFY(!w->Timer1->isActive());
+
+        // with the panel already open, a second failure closes it
+        w->ToolButton1Click();
+        QVERIFY(w->ui->GroupBox2->isHidden());
+        QCOMPARE(w->width(), 805);
+    }
+
+    void logIn()
+    {
+        const ado::ConnectionSettings s = testdb::freshDatabase();
+        // the installation left a plain password: it is used and kept protected from now on
+        w->ui->Edit_ServerName->setText(s.host + "," + QString::number(s.port));
+        w->ui->Edit_base_name->setText(s.database);
+        w->AuthMode = 0;
+        w->SqlLogin = s.user;
+        w->SqlPasswordStored = s.password;
+        // what is typed in the panel without "Принять настройки" does not count
+        w->ui->suiEdit_user_use->setText("nobody");
+        w->ui->suiEdit_pas_use->setText("nothing");
+        int connects = 0;
+        DataModule1->ADOConnection1->AfterConnect = [&] { ++connects; };
+
+        QTest::keyClick(w->ui->Edit1, Qt::Key_Return);   // Enter in the login box does nothing
+        QVERIFY(!DataModule1->ADOConnection1->connected());
+        QTest::keyClick(w->ui->Edit2, Qt::Key_Return);   // Enter in the password box logs in
+        QVERIFY2(DataModule1->ADOConnection1->connected(), qPrintable(treeLines(w).join("\n")));
+        QCOMPARE(connects, 1);
+        QVERIFY(IsProtectedForm(w->SqlPasswordStored));
+        QCOMPARE(RecoverPassword(w->SqlPasswordStored), s.password);
+        QCOMPARE(w->DatabaseName, s.database);
+        QVERIFY(w->ConnectionString.startsWith("Provider=SQLOLEDB.1;Password="));
+        QVERIFY(!w->ConnectionString.contains(s.password));
+        QVERIFY(w->ui->GroupBox2->isHidden());
+
+        // a second log-in closes the open connection first, with Reconnecting set
+        bool sawReconnecting = false;
+        DataModule1->ADOConnection1->BeforeDisconnect = [&] { sawReconnecting = w->Reconnecting; };
+        w->ToolButton1Click();
+        QVERIFY(sawReconnecting);
+        QVERIFY(!w->Reconnecting);
+        QCOMPARE(connects, 2);
+
+        DataModule1->ADOConnection1->AfterConnect = [] {};
+        DataModule1->ADOConnection1->BeforeDisconnect = [] {};
+        DataModule1->ADOConnection1->close();
+    }
+
+    void progressTimerClosesWindow()
+    {
+        w->show();
+        QSignalSpy accepted(w, &QDialog::accepted);
+        w->Timer1->start();
+        QTRY_COMPARE_WITH_TIMEOUT(accepted.count(), 1, 5000);
+        QVERIFY(!w->Timer1->isActive());
+        QCOMPARE(w->ui->ProgressBar1->value(), 100);
+        // the bar is never reset: a second log-in closes the window at the first tick
+        w->show();
+        w->Timer1->start();
+        QTest::qWait(30);
+        QCOMPARE(accepted.count(), 2);
+    }
+
+    void grabWithPanel()
+    {
+        writeUser(UserKey, {{"SERVER", "127.0.0.1,5432"}, {"BASE", "tavrindesk"}, {"LOGIN", "admin"},
+                            {"TIP_CONECT", 2}, {"USER_USE", "tavrindesk_app"}, {"PAS_USE", ProtectPassword("x")}});
+        w->show();
+        w->CheckBox_setingsClick();
+        QTest::qWait(20);
+        const QPixmap shot = w->grab();
+        QVERIFY(!shot.isNull());
+        const QString dir = qEnvironmentVariable("TAVRIN_GRAB_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(shot.save(QDir(dir).filePath("login_window.png")));
+    }
+};
+
+QTEST_MAIN(TestLoginWindow)
+#include "tst_loginwindow.moc"

@@ -1,0 +1,732 @@
+// The data layer against a real PostgreSQL: connection, parameters, datasets,
+// edit/post, stored functions, transactions, master-detail and the item model.
+#include "TestDatabase.h"
+#include "ado/Connection.h"
+#include "ado/DataSource.h"
+#include "ado/Query.h"
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+#include <memory>
+
+using namespace ado;
+
+namespace {
+Decimal dec(const char* text) { return Decimal::fromStringOrZero(QString::fromLatin1(text)); }
+} // namespace
+
+class TestAdo : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void connectFailureGivesServerText();
+    void connectionEvents();
+    void sessionSettings();
+    void parameterValuesRoundTrip_data();
+    void parameterValuesRoundTrip();
+    void parametersAreValuesNotSql();
+    void castsRepeatedNamesAndNulls();
+    void textComparesWithoutCase();
+    void numericIsExact();
+    void storedFunctionReturnValue();
+    void setReturningFunctionOpens();
+    void navigationAndLocate();
+    void postInsertUpdateDelete();
+    void updateWritesOnlyChangedColumns();
+    void failedPostKeepsRowAndState();
+    void transactionGuard();
+    void multiStatementTextIsAtomic();
+    void masterDetail();
+    void forEachRowDoesNotMove();
+    void describeFieldsRunsNothing();
+    void modelRolesAndViewSync();
+    void lostConnectionIsReported();
+
+private:
+    QVariant scalar(const QString& sql);
+    void exec(const QString& sql);
+    ConnectionSettings m_settings;
+    std::unique_ptr<Connection> m_conn;
+};
+
+QVariant TestAdo::scalar(const QString& sql)
+{
+    Query q(m_conn.get());
+    q.setSql(sql);
+    q.open();
+    return q.field(0).value();
+}
+
+void TestAdo::exec(const QString& sql)
+{
+    Command c(m_conn.get());
+    c.setCommandText(sql);
+    c.execute();
+}
+
+void TestAdo::initTestCase()
+{
+    m_settings = testdb::freshDatabase();
+    testdb::execAsSuperuser(m_settings.database, QStringLiteral(R"sql(
+        CREATE SCHEMA IF NOT EXISTS dbo;
+        CREATE EXTENSION IF NOT EXISTS citext;
+        CREATE TABLE dbo.T_ITEMS (
+            ID serial PRIMARY KEY,
+            NAME citext NOT NULL UNIQUE,
+            PRICE numeric(18,2),
+            QTY int CHECK (QTY >= 0),
+            NOTE citext DEFAULT 'none',
+            CREATED timestamp DEFAULT now());
+        CREATE TABLE dbo.T_LINES (
+            ID serial PRIMARY KEY,
+            ITEM_ID int NOT NULL REFERENCES dbo.T_ITEMS(ID),
+            TXT citext);
+        CREATE TABLE dbo.T_LOG (ID serial PRIMARY KEY, WHAT citext);
+        CREATE FUNCTION dbo.T_ADD(FIRST_ARG int, SECOND_ARG int DEFAULT 100) RETURNS int
+            LANGUAGE sql AS 'SELECT FIRST_ARG + SECOND_ARG';
+        CREATE FUNCTION dbo.T_ITEMS_ABOVE(MIN_PRICE numeric) RETURNS SETOF dbo.T_ITEMS
+            LANGUAGE sql AS 'SELECT * FROM dbo.T_ITEMS WHERE PRICE > MIN_PRICE ORDER BY ID';
+        CREATE FUNCTION dbo.T_SIDE_EFFECT() RETURNS int LANGUAGE plpgsql AS
+            $$ BEGIN INSERT INTO dbo.T_LOG (WHAT) VALUES ('ran'); RETURN 1; END $$;
+    )sql"));
+    m_conn = std::make_unique<Connection>();
+    m_conn->setSettings(m_settings);
+    m_conn->open();
+}
+
+void TestAdo::init()
+{
+    // every test starts from the same three items with lines
+    exec(QStringLiteral("TRUNCATE dbo.T_LINES, dbo.T_ITEMS, dbo.T_LOG RESTART IDENTITY"));
+    exec(QStringLiteral("INSERT INTO dbo.T_ITEMS (NAME, PRICE, QTY) VALUES ('Apple', 1.10, 5), ('Banana', 2.20, 0), "
+                        "('Cherry', 3.30, 7); INSERT INTO dbo.T_LINES (ITEM_ID, TXT) VALUES (1, 'a1'), (1, 'a2'), (2, 'b1')"));
+}
+
+void TestAdo::cleanupTestCase()
+{
+    m_conn.reset();
+}
+
+void TestAdo::connectFailureGivesServerText()
+{
+    Connection c;
+    ConnectionSettings s = m_settings;
+    s.password = QStringLiteral("definitely-wrong");
+    c.setSettings(s);
+    try {
+        c.open();
+        QFAIL("a wrong password must not connect");
+    } catch (const Error& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("password authentication failed")), qPrintable(e.message()));
+        QVERIFY(!e.message().endsWith(QLatin1Char('\n')));
+    }
+    QVERIFY(!c.connected());
+
+    s = m_settings;
+    s.database = QStringLiteral("no_such_database_here");
+    c.setSettings(s);
+    QVERIFY_THROWS_EXCEPTION(Error, c.open());
+}
+
+void TestAdo::connectionEvents()
+{
+    Connection c;
+    c.setSettings(m_settings);
+    QStringList log;
+    c.BeforeConnect = [&] { log << QStringLiteral("BeforeConnect:") + (c.connected() ? "open" : "closed"); };
+    c.AfterConnect = [&] { log << QStringLiteral("AfterConnect:") + (c.connected() ? "open" : "closed"); };
+    c.BeforeDisconnect = [&] { log << QStringLiteral("BeforeDisconnect:") + (c.connected() ? "open" : "closed"); };
+    c.AfterDisconnect = [&] { log << QStringLiteral("AfterDisconnect:") + (c.connected() ? "open" : "closed"); };
+    c.open();
+    c.close();
+    c.close();   // closing a closed connection runs no event
+    QCOMPARE(log, (QStringList{"BeforeConnect:closed", "AfterConnect:open", "BeforeDisconnect:open",
+                               "AfterDisconnect:closed"}));
+
+    // an exception of AfterConnect reaches the caller; the connection stays open
+    c.AfterConnect = [] { throw std::runtime_error("after connect failed"); };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, c.open());
+    QVERIFY(c.connected());
+    c.BeforeDisconnect = [] { throw Error(QStringLiteral("no")); };
+    QVERIFY_THROWS_EXCEPTION(Error, c.close());
+    c.BeforeDisconnect = nullptr;
+    c.close();
+    QVERIFY(!c.connected());
+
+    Connection other;
+    QVERIFY(other.connectionName() != c.connectionName());
+}
+
+void TestAdo::sessionSettings()
+{
+    QCOMPARE(scalar(QStringLiteral("SHOW search_path")).toString(), QStringLiteral("dbo, public"));
+    QCOMPARE(scalar(QStringLiteral("SHOW statement_timeout")).toString(), QStringLiteral("5min"));
+    QCOMPARE(m_conn->serverUser(), m_settings.user);
+
+    Connection c;
+    c.setSettings(m_settings);
+    c.setCommandTimeout(1);
+    c.open();
+    Query q(&c);
+    q.setSql(QStringLiteral("SELECT pg_sleep(3)"));
+    try {
+        q.open();
+        QFAIL("the command time-out must stop the statement");
+    } catch (const Error& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("statement timeout")), qPrintable(e.message()));
+        QVERIFY(!e.connectionLost());
+    }
+    c.setCommandTimeout(0);
+    q.setSql(QStringLiteral("SHOW statement_timeout"));
+    q.open();
+    QCOMPARE(q.field(0).asString(), QStringLiteral("0"));
+}
+
+void TestAdo::parameterValuesRoundTrip_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("expected");
+    const QDateTime stamp(QDate(2024, 2, 29), QTime(13, 45, 30, 250));
+    QTest::newRow("text, cyrillic") << QVariant(QStringLiteral("Привет, мир")) << QVariant(QStringLiteral("Привет, мир"));
+    QTest::newRow("empty text is not null") << QVariant(QString(QLatin1String(""))) << QVariant(QString(QLatin1String("")));
+    QTest::newRow("int") << QVariant(-42) << QVariant(-42);
+    QTest::newRow("qlonglong") << QVariant(9007199254740993LL) << QVariant(9007199254740993LL);
+    QTest::newRow("bool") << QVariant(true) << QVariant(true);
+    QTest::newRow("double travels exactly") << QVariant(0.1) << dec("0.1").toVariant();
+    QTest::newRow("date") << QVariant(QDate(1999, 12, 31)) << QVariant(QDate(1999, 12, 31));
+    QTest::newRow("date-time") << QVariant(stamp) << QVariant(stamp);
+    QTest::newRow("bytes") << QVariant(QByteArray("\0\x01\xff'\\", 5)) << QVariant(QByteArray("\0\x01\xff'\\", 5));
+    QTest::newRow("decimal") << dec("12345678901234.5678").toVariant() << dec("12345678901234.5678").toVariant();
+}
+
+void TestAdo::parameterValuesRoundTrip()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, expected);
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT :V AS V"));
+    q.paramByName(QStringLiteral("v")).setValue(value);
+    q.open();
+    const QVariant got = q.fieldByName(QStringLiteral("v")).value();
+    QVERIFY2(got.metaType() == expected.metaType(), got.metaType().name());
+    QCOMPARE(got, expected);
+}
+
+void TestAdo::parametersAreValuesNotSql()
+{
+    const QString evil = QStringLiteral("x'); DROP TABLE dbo.T_ITEMS; --");
+    Command c(m_conn.get());
+    c.setCommandText(QStringLiteral("INSERT INTO dbo.T_ITEMS (NAME, NOTE) VALUES (:NAME, ':NOT_A_PARAM')"));
+    QCOMPARE(c.parameters().count(), 1);
+    c.paramByName(QStringLiteral("NAME")) = evil;
+    QCOMPARE(c.execute(), 1);
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT NAME, NOTE FROM dbo.T_ITEMS WHERE NAME = :N"));
+    q.paramByName(QStringLiteral("N")) = evil;
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.fieldByName(QStringLiteral("NAME")).asString(), evil);
+    QCOMPARE(q.fieldByName(QStringLiteral("NOTE")).asString(), QStringLiteral(":NOT_A_PARAM"));
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM dbo.T_ITEMS")).toLongLong(), 4LL);
+}
+
+void TestAdo::castsRepeatedNamesAndNulls()
+{
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT :A::int + :a::int AS S, :A || '' AS T, :B::text IS NULL AS B_NULL, "
+                            "pg_typeof(:C)::text AS C_TYPE, $$ :D $$ AS D -- :E"));
+    QCOMPARE(q.parameters().count(), 3);
+    q.paramByName(QStringLiteral("A")) = QStringLiteral("21");
+    q.paramByName(QStringLiteral("B")).clear();
+    q.paramByName(QStringLiteral("C")).setDataType(QMetaType::Int);   // a typed null
+    q.open();
+    QCOMPARE(q.fieldByName(QStringLiteral("S")).asInteger(), 42);
+    QCOMPARE(q.fieldByName(QStringLiteral("T")).asString(), QStringLiteral("21"));
+    QVERIFY(q.fieldByName(QStringLiteral("B_NULL")).asBoolean());
+    QCOMPARE(q.fieldByName(QStringLiteral("C_TYPE")).asString(), QStringLiteral("integer"));
+    QCOMPARE(q.fieldByName(QStringLiteral("D")).asString(), QStringLiteral(" :D "));
+
+    // the usual "optional filters": the same name tested for null and compared, with no type given
+    q.close();
+    q.setSql(QStringLiteral("SELECT count(*), (:NAME IS NOT NULL) AS HAS_NAME FROM dbo.T_ITEMS "
+                            "WHERE (:QTY IS NULL OR QTY = :QTY) AND (:NAME IS NULL OR NAME = :NAME)"));
+    q.open();
+    QCOMPARE(q.field(0).asInteger(), 3);
+    QCOMPARE(q.fieldByName(QStringLiteral("HAS_NAME")).value(), QVariant(false));
+    q.close();
+    q.paramByName(QStringLiteral("QTY")) = 7;
+    q.open();
+    QCOMPARE(q.field(0).asInteger(), 1);
+    q.close();
+    q.paramByName(QStringLiteral("QTY")).clear();
+    q.paramByName(QStringLiteral("NAME")) = QStringLiteral("APPLE");
+    q.open();
+    QCOMPARE(q.field(0).asInteger(), 1);
+    QCOMPARE(q.fieldByName(QStringLiteral("HAS_NAME")).value(), QVariant(true));
+}
+
+void TestAdo::textComparesWithoutCase()
+{
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT ID FROM dbo.T_ITEMS WHERE NAME = :N"));
+    q.paramByName(QStringLiteral("N")) = QStringLiteral("bAnAnA");
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.field(0).asInteger(), 2);
+}
+
+void TestAdo::numericIsExact()
+{
+    exec(QStringLiteral("UPDATE dbo.T_ITEMS SET PRICE = 0.1 WHERE ID = 1; UPDATE dbo.T_ITEMS SET PRICE = 0.2 WHERE ID = 2"));
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT ID, PRICE FROM dbo.T_ITEMS WHERE ID <= 2 ORDER BY ID"));
+    q.open();
+    QCOMPARE(q.fieldDefs()[1].type, QMetaType::Type(qMetaTypeId<Decimal>()));
+    Decimal sum;
+    q.forEachRow([&](int row) { sum += Decimal::fromVariant(q.value(row, 1)); });
+    QCOMPARE(sum.toString(), QStringLiteral("0.30"));
+    QCOMPARE(sum, dec("0.3"));
+    QCOMPARE(scalar(QStringLiteral("SELECT sum(PRICE) FROM dbo.T_ITEMS WHERE ID <= 2")).value<Decimal>().toString(),
+             QStringLiteral("0.30"));
+
+    // through a parameter into a numeric(18,2) column and back
+    Command c(m_conn.get());
+    c.setCommandText(QStringLiteral("UPDATE dbo.T_ITEMS SET PRICE = :P WHERE ID = 3"));
+    c.paramByName(QStringLiteral("P")) = dec("12345678901234.56").toVariant();
+    c.execute();
+    const QVariant back = scalar(QStringLiteral("SELECT PRICE FROM dbo.T_ITEMS WHERE ID = 3"));
+    QCOMPARE(back.value<Decimal>().toString(), QStringLiteral("12345678901234.56"));
+    QCOMPARE(scalar(QStringLiteral("SELECT PRICE::text FROM dbo.T_ITEMS WHERE ID = 3")).toString(),
+             QStringLiteral("12345678901234.56"));
+}
+
+void TestAdo::storedFunctionReturnValue()
+{
+    StoredProc sp(m_conn.get());
+    sp.setProcedureName(QStringLiteral("T_ADD;1"));
+    // PostgreSQL keeps argument names in lower case; both spellings find them
+    sp.paramByName(QStringLiteral("@FIRST_ARG")) = 2;
+    sp.paramByName(QStringLiteral("SECOND_ARG")) = 40;
+    QVERIFY(sp.parameters().findParam(QStringLiteral("@RETURN_VALUE")));
+    sp.execProc();
+    QCOMPARE(sp.paramByName(QStringLiteral("@RETURN_VALUE")).asInteger(), 42);
+
+    // an argument with a default left out
+    sp.paramByName(QStringLiteral("@SECOND_ARG")).clear();
+    sp.execProc();
+    QCOMPARE(sp.paramByName(QStringLiteral("@RETURN_VALUE")).asInteger(), 102);
+
+    StoredProc qualified(m_conn.get());
+    qualified.setProcedureName(QStringLiteral("dbo.T_ADD"));
+    qualified.paramByName(QStringLiteral("@FIRST_ARG")) = QStringLiteral("5");
+    qualified.paramByName(QStringLiteral("@SECOND_ARG")) = 5;
+    qualified.execProc();
+    QCOMPARE(qualified.paramByName(QStringLiteral("@RETURN_VALUE")).value(), QVariant(10));
+
+    StoredProc missing(m_conn.get());
+    missing.setProcedureName(QStringLiteral("NO_SUCH_FUNCTION"));
+    QVERIFY_THROWS_EXCEPTION(Error, missing.execProc());
+}
+
+void TestAdo::setReturningFunctionOpens()
+{
+    StoredProc sp(m_conn.get());
+    sp.setProcedureName(QStringLiteral("T_ITEMS_ABOVE"));
+    sp.paramByName(QStringLiteral("@MIN_PRICE")) = dec("2").toVariant();
+    sp.open();
+    QCOMPARE(sp.recordCount(), 2);
+    QCOMPARE(sp.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("Banana"));
+    sp.next();
+    QCOMPARE(sp.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("Cherry"));
+}
+
+void TestAdo::navigationAndLocate()
+{
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT * FROM dbo.T_ITEMS ORDER BY ID"));
+    QStringList events;
+    q.BeforeOpen = [&](DataSet&) { events << QStringLiteral("BeforeOpen"); };
+    q.AfterOpen = [&](DataSet&) { events << QStringLiteral("AfterOpen"); };
+    q.AfterScroll = [&](DataSet& ds) { events << QStringLiteral("AfterScroll:%1").arg(ds.recNo()); };
+    q.open();
+    QCOMPARE(events, (QStringList{"BeforeOpen", "AfterOpen", "AfterScroll:0"}));
+    QCOMPARE(q.recordCount(), 3);
+    QVERIFY(q.bof());
+    QVERIFY(!q.eof());
+    QCOMPARE(q.fieldIndex(QStringLiteral("Price")), 2);
+    QVERIFY_THROWS_EXCEPTION(Error, q.fieldByName(QStringLiteral("NOPE")));
+
+    q.last();
+    QVERIFY(q.eof());
+    QCOMPARE(q.recNo(), 2);
+    q.next();
+    QVERIFY(q.eof());
+    q.first();
+    int seen = 0;
+    while (!q.eof()) {
+        ++seen;
+        q.next();
+    }
+    QCOMPARE(seen, 3);
+
+    struct Case { QStringList fields; QVariantList values; int options; int row; };
+    const std::vector<Case> cases = {
+        {{"NAME"}, {QStringLiteral("banana")}, LocateCaseInsensitive, 1},
+        {{"NAME"}, {QStringLiteral("banana")}, 0, -1},
+        {{"NAME"}, {QStringLiteral("ch")}, LocateCaseInsensitive | LocatePartialKey, 2},
+        {{"PRICE"}, {dec("1.1").toVariant()}, 0, 0},
+        {{"PRICE"}, {QStringLiteral("3.30")}, 0, 2},
+        {{"qty", "name"}, {0, QStringLiteral("Banana")}, 0, 1},
+        {{"QTY"}, {QVariant()}, 0, -1},
+    };
+    for (const Case& c : cases) {
+        q.setRecNo(0);
+        const bool found = q.locate(c.fields, c.values, c.options);
+        QCOMPARE(found, c.row >= 0);
+        QCOMPARE(q.recNo(), c.row >= 0 ? c.row : 0);
+    }
+}
+
+void TestAdo::postInsertUpdateDelete()
+{
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT * FROM dbo.T_ITEMS ORDER BY ID"));
+    q.setUpdateTable(QStringLiteral("dbo.T_ITEMS"));
+    q.setKeyFields({QStringLiteral("ID")});
+    QStringList events;
+    q.BeforePost = [&](DataSet& ds) { events << QStringLiteral("BeforePost:%1").arg(int(ds.state())); };
+    q.AfterPost = [&](DataSet& ds) { events << QStringLiteral("AfterPost:%1").arg(int(ds.state())); };
+    q.OnNewRecord = [&](DataSet& ds) { ds.fieldByName(QStringLiteral("QTY")).setValue(1); };
+    q.open();
+
+    // insert: the identity and the defaults come back into the row
+    q.append();
+    QCOMPARE(q.state(), DataSetState::Insert);
+    q.fieldByName(QStringLiteral("NAME")).setValue(QStringLiteral("Дыня"));
+    q.fieldByName(QStringLiteral("PRICE")).setValue(QStringLiteral("9.99"));
+    q.post();
+    QCOMPARE(q.state(), DataSetState::Browse);
+    QCOMPARE(events, (QStringList{"BeforePost:3", "AfterPost:1"}));
+    QCOMPARE(q.recordCount(), 4);
+    QCOMPARE(q.recNo(), 3);
+    QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), 4);
+    QCOMPARE(q.fieldByName(QStringLiteral("NOTE")).asString(), QStringLiteral("none"));
+    QCOMPARE(q.fieldByName(QStringLiteral("QTY")).asInteger(), 1);
+    QVERIFY(q.fieldByName(QStringLiteral("CREATED")).asDateTime().isValid());
+    QCOMPARE(q.fieldByName(QStringLiteral("PRICE")).value(), dec("9.99").toVariant());
+    QCOMPARE(scalar(QStringLiteral("SELECT PRICE FROM dbo.T_ITEMS WHERE NAME = 'дыня'")), dec("9.99").toVariant());
+
+    // update
+    QVERIFY(q.locate(QStringLiteral("NAME"), QStringLiteral("Apple")));
+    q.edit();
+    q.fieldByName(QStringLiteral("PRICE")).setValue(dec("1.25").toVariant());
+    q.fieldByName(QStringLiteral("NOTE")).clear();
+    q.post();
+    QCOMPARE(scalar(QStringLiteral("SELECT PRICE FROM dbo.T_ITEMS WHERE ID = 1")), dec("1.25").toVariant());
+    QVERIFY(scalar(QStringLiteral("SELECT NOTE FROM dbo.T_ITEMS WHERE ID = 1")).isNull());
+    QCOMPARE(q.fieldByName(QStringLiteral("PRICE")).asDecimal(), dec("1.25"));
+
+    // moving with a pending edit writes it
+    q.edit();
+    q.fieldByName(QStringLiteral("QTY")).setValue(11);
+    q.next();
+    QCOMPARE(scalar(QStringLiteral("SELECT QTY FROM dbo.T_ITEMS WHERE ID = 1")).toInt(), 11);
+
+    // delete
+    QVERIFY(q.locate(QStringLiteral("ID"), 3));
+    q.deleteRecord();
+    QCOMPARE(q.recordCount(), 3);
+    QCOMPARE(q.recNo(), 2);
+    QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), 4);
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM dbo.T_ITEMS WHERE ID = 3")).toInt(), 0);
+
+    // without a named table or keys: the query's one table and its primary key
+    Query plain(m_conn.get());
+    plain.setSql(QStringLiteral("SELECT ID, NAME, upper(NAME) AS SHOUT FROM dbo.T_ITEMS WHERE ID = 2"));
+    plain.open();
+    plain.edit();
+    plain.fieldByName(QStringLiteral("NAME")).setValue(QStringLiteral("Plantain"));
+    plain.fieldByName(QStringLiteral("SHOUT")).setValue(QStringLiteral("kept in the row only"));
+    plain.post();
+    QCOMPARE(scalar(QStringLiteral("SELECT NAME FROM dbo.T_ITEMS WHERE ID = 2")).toString(), QStringLiteral("Plantain"));
+    QCOMPARE(plain.fieldByName(QStringLiteral("SHOUT")).asString(), QStringLiteral("kept in the row only"));
+
+    // names reaching SQL text are checked
+    Query bad(m_conn.get());
+    bad.setSql(QStringLiteral("SELECT * FROM dbo.T_ITEMS"));
+    bad.setUpdateTable(QStringLiteral("dbo.T_ITEMS; DROP TABLE dbo.T_LOG"));
+    bad.open();
+    bad.edit();
+    bad.fieldByName(QStringLiteral("QTY")).setValue(3);
+    QVERIFY_THROWS_EXCEPTION(Error, bad.post());
+    bad.cancel();
+
+    Query ro(m_conn.get());
+    ro.setSql(QStringLiteral("SELECT * FROM dbo.T_ITEMS"));
+    ro.setReadOnly(true);
+    ro.open();
+    QVERIFY_THROWS_EXCEPTION(Error, ro.edit());
+    QVERIFY_THROWS_EXCEPTION(Error, ro.fieldByName(QStringLiteral("QTY")).setValue(1));
+}
+
+void TestAdo::updateWritesOnlyChangedColumns()
+{
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT * FROM dbo.T_ITEMS WHERE ID = 1"));
+    q.setUpdateTable(QStringLiteral("T_ITEMS"));
+    q.setKeyFields({QStringLiteral("id")});
+    q.open();
+    // someone else changes another column after we read the row
+    exec(QStringLiteral("UPDATE dbo.T_ITEMS SET NOTE = 'changed elsewhere' WHERE ID = 1"));
+    q.edit();
+    q.fieldByName(QStringLiteral("QTY")).setValue(9);
+    q.post();
+    QCOMPARE(scalar(QStringLiteral("SELECT NOTE FROM dbo.T_ITEMS WHERE ID = 1")).toString(),
+             QStringLiteral("changed elsewhere"));
+    QCOMPARE(scalar(QStringLiteral("SELECT QTY FROM dbo.T_ITEMS WHERE ID = 1")).toInt(), 9);
+    // the row as the server has it now
+    QCOMPARE(q.fieldByName(QStringLiteral("NOTE")).asString(), QStringLiteral("changed elsewhere"));
+}
+
+void TestAdo::failedPostKeepsRowAndState()
+{
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT * FROM dbo.T_ITEMS ORDER BY ID"));
+    q.setUpdateTable(QStringLiteral("dbo.T_ITEMS"));
+    q.setKeyFields({QStringLiteral("ID")});
+    q.open();
+
+    // unique violation on update
+    q.edit();
+    q.fieldByName(QStringLiteral("NAME")).setValue(QStringLiteral("CHERRY"));
+    q.fieldByName(QStringLiteral("QTY")).setValue(99);
+    try {
+        q.post();
+        QFAIL("a duplicate name must not be written");
+    } catch (const Error& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("duplicate key")), qPrintable(e.message()));
+        QVERIFY(!e.connectionLost());
+    }
+    QCOMPARE(q.state(), DataSetState::Edit);
+    QCOMPARE(q.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("CHERRY"));
+    QCOMPARE(q.fieldByName(QStringLiteral("QTY")).asInteger(), 99);
+    QCOMPARE(q.value(0, q.fieldIndex(QStringLiteral("NAME"))).toString(), QStringLiteral("Apple"));
+    QCOMPARE(scalar(QStringLiteral("SELECT NAME || '/' || QTY FROM dbo.T_ITEMS WHERE ID = 1")).toString(),
+             QStringLiteral("Apple/5"));
+    // fixing the value lets the same edit through
+    q.fieldByName(QStringLiteral("NAME")).setValue(QStringLiteral("Apricot"));
+    q.post();
+    QCOMPARE(scalar(QStringLiteral("SELECT NAME || '/' || QTY FROM dbo.T_ITEMS WHERE ID = 1")).toString(),
+             QStringLiteral("Apricot/99"));
+
+    // check violation on insert
+    q.insert();
+    q.fieldByName(QStringLiteral("NAME")).setValue(QStringLiteral("Negative"));
+    q.fieldByName(QStringLiteral("QTY")).setValue(-1);
+    QVERIFY_THROWS_EXCEPTION(Error, q.post());
+    QCOMPARE(q.state(), DataSetState::Insert);
+    QCOMPARE(q.recordCount(), 3);
+    QCOMPARE(q.fieldByName(QStringLiteral("QTY")).asInteger(), -1);
+    q.cancel();
+    QCOMPARE(q.state(), DataSetState::Browse);
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM dbo.T_ITEMS")).toInt(), 3);
+
+    // the row was changed under us: nothing is overwritten
+    exec(QStringLiteral("DELETE FROM dbo.T_LINES WHERE ITEM_ID = 2; DELETE FROM dbo.T_ITEMS WHERE ID = 2"));
+    q.setRecNo(1);
+    q.edit();
+    q.fieldByName(QStringLiteral("QTY")).setValue(1);
+    QVERIFY_THROWS_EXCEPTION(Error, q.post());
+    QCOMPARE(q.state(), DataSetState::Edit);
+    q.cancel();
+}
+
+void TestAdo::transactionGuard()
+{
+    auto insertLog = [&](const QString& what) {
+        Command c(m_conn.get());
+        c.setCommandText(QStringLiteral("INSERT INTO dbo.T_LOG (WHAT) VALUES (:W)"));
+        c.paramByName(QStringLiteral("W")) = what;
+        c.execute();
+    };
+    auto logged = [&](const QString& what) {
+        Query q(m_conn.get());
+        q.setSql(QStringLiteral("SELECT count(*) FROM dbo.T_LOG WHERE WHAT = :W"));
+        q.paramByName(QStringLiteral("W")) = what;
+        q.open();
+        return q.field(0).asInteger();
+    };
+
+    try {
+        Transaction t(*m_conn);
+        insertLog(QStringLiteral("rolled back"));
+        throw std::runtime_error("stop half-way");
+    } catch (const std::runtime_error&) {
+    }
+    QCOMPARE(logged(QStringLiteral("rolled back")), 0);
+
+    {
+        Transaction t(*m_conn);
+        insertLog(QStringLiteral("committed"));
+        {
+            Transaction inner(*m_conn);   // nested: undone alone
+            insertLog(QStringLiteral("inner"));
+        }
+        t.commit();
+    }
+    QCOMPARE(logged(QStringLiteral("committed")), 1);
+    QCOMPARE(logged(QStringLiteral("inner")), 0);
+
+    // a failed statement inside: commit() must not report success
+    {
+        Transaction t(*m_conn);
+        insertLog(QStringLiteral("before failure"));
+        QVERIFY_THROWS_EXCEPTION(Error, exec(QStringLiteral("INSERT INTO dbo.T_ITEMS (NAME) VALUES ('Apple')")));
+        QVERIFY_THROWS_EXCEPTION(Error, t.commit());
+    }
+    QCOMPARE(logged(QStringLiteral("before failure")), 0);
+    QCOMPARE(scalar(QStringLiteral("SELECT 1")).toInt(), 1);   // the session is usable again
+}
+
+void TestAdo::multiStatementTextIsAtomic()
+{
+    Command c(m_conn.get());
+    c.setCommandText(QStringLiteral("INSERT INTO dbo.T_LOG (WHAT) VALUES (:A);\n"
+                                    "INSERT INTO dbo.T_ITEMS (NAME) VALUES (:DUP);"));
+    c.paramByName(QStringLiteral("A")) = QStringLiteral("first half");
+    c.paramByName(QStringLiteral("DUP")) = QStringLiteral("apple");
+    QVERIFY_THROWS_EXCEPTION(Error, c.execute());
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM dbo.T_LOG")).toInt(), 0);
+    c.paramByName(QStringLiteral("DUP")) = QStringLiteral("Fig");
+    QCOMPARE(c.execute(), 1);
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM dbo.T_LOG")).toInt(), 1);
+}
+
+void TestAdo::masterDetail()
+{
+    Query master(m_conn.get());
+    master.setSql(QStringLiteral("SELECT ID, NAME FROM dbo.T_ITEMS ORDER BY ID"));
+    Query detail(m_conn.get());
+    detail.setSql(QStringLiteral("SELECT TXT FROM dbo.T_LINES WHERE ITEM_ID = :ID ORDER BY ID"));
+    master.addDetail(&detail, {QStringLiteral("ID")});
+    master.open();
+    QVERIFY(detail.active());
+    QCOMPARE(detail.recordCount(), 2);
+    QCOMPARE(detail.fieldByName(QStringLiteral("TXT")).asString(), QStringLiteral("a1"));
+    master.next();
+    QCOMPARE(detail.recordCount(), 1);
+    QCOMPARE(detail.fieldByName(QStringLiteral("TXT")).asString(), QStringLiteral("b1"));
+    master.next();
+    QCOMPARE(detail.recordCount(), 0);
+    QVERIFY(master.locate(QStringLiteral("NAME"), QStringLiteral("Apple")));
+    QCOMPARE(detail.recordCount(), 2);
+    master.close();
+    QVERIFY(!detail.active());
+}
+
+void TestAdo::forEachRowDoesNotMove()
+{
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT ID, QTY FROM dbo.T_ITEMS ORDER BY ID"));
+    q.open();
+    q.setRecNo(1);
+    QSignalSpy moved(&q, &DataSet::currentRowChanged);
+    int scrolls = 0;
+    q.AfterScroll = [&](DataSet&) { ++scrolls; };
+    long long total = 0;
+    q.forEachRow([&](int row) { total += q.value(row, 1).toLongLong(); });
+    QCOMPARE(total, 12LL);
+    QCOMPARE(q.recNo(), 1);
+    QCOMPARE(moved.count(), 0);
+    QCOMPARE(scrolls, 0);
+}
+
+void TestAdo::describeFieldsRunsNothing()
+{
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT ID, NAME, PRICE, dbo.T_SIDE_EFFECT() AS RAN FROM dbo.T_ITEMS WHERE ID = :ID"));
+    const std::vector<FieldDef> fields = q.describeFields();
+    QCOMPARE(int(fields.size()), 4);
+    QCOMPARE(fields[0].name, QStringLiteral("id"));
+    QCOMPARE(fields[0].type, QMetaType::Int);
+    QCOMPARE(fields[1].type, QMetaType::QString);
+    QCOMPARE(fields[2].type, QMetaType::Type(qMetaTypeId<Decimal>()));
+    QVERIFY(!q.active());
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM dbo.T_LOG")).toInt(), 0);
+}
+
+void TestAdo::modelRolesAndViewSync()
+{
+    exec(QStringLiteral("UPDATE dbo.T_ITEMS SET NOTE = NULL, CREATED = '2024-03-05 14:30:00' WHERE ID = 1"));
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT ID, NAME, PRICE, NOTE, CREATED FROM dbo.T_ITEMS ORDER BY ID"));
+    q.open();
+    DataSource source(&q);
+    DataSetModel* m = source.model();
+    QCOMPARE(m->rowCount(), 3);
+    QCOMPARE(m->columnCount(), 5);
+    QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("price"));
+    const QModelIndex price = m->index(0, 2);
+    QCOMPARE(m->data(price, Qt::DisplayRole).toString(), QStringLiteral("1.10"));
+    QCOMPARE(m->data(price, Qt::EditRole), dec("1.1").toVariant());
+    QCOMPARE(m->data(price, RawValueRole).metaType().id(), qMetaTypeId<Decimal>());
+    QCOMPARE(m->data(price, FieldNameRole).toString(), QStringLiteral("price"));
+    QCOMPARE(m->data(m->index(0, 3), Qt::DisplayRole).toString(), QString());
+    QCOMPARE(m->data(m->index(0, 4), Qt::DisplayRole).toString(), QStringLiteral("2024-03-05 14:30:00"));
+    QVERIFY(!m->canFetchMore({}));
+
+    QTableView view;
+    source.attach(&view);
+    QCOMPARE(view.currentIndex().row(), 0);
+    q.setRecNo(2);
+    QCOMPARE(view.currentIndex().row(), 2);
+    view.setCurrentIndex(m->index(1, 1));
+    QCOMPARE(q.recNo(), 1);
+
+    // a posted edit shows in the model; a refresh resets it
+    QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+    q.setUpdateTable(QStringLiteral("dbo.T_ITEMS"));
+    q.setKeyFields({QStringLiteral("ID")});
+    q.edit();
+    q.fieldByName(QStringLiteral("PRICE")).setValue(dec("5").toVariant());
+    q.post();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(m->data(m->index(1, 2)).toString(), QStringLiteral("5.00"));
+    QSignalSpy reset(m, &QAbstractItemModel::modelReset);
+    q.refresh();
+    QCOMPARE(reset.count(), 2);   // closed, reopened
+    QCOMPARE(m->rowCount(), 3);
+    QCOMPARE(view.currentIndex().row(), 0);
+}
+
+void TestAdo::lostConnectionIsReported()
+{
+    Connection c;
+    c.setSettings(m_settings);
+    c.open();
+    QVERIFY(!c.isConnectionLost());
+    Query pid(&c);
+    pid.setSql(QStringLiteral("SELECT pg_backend_pid()"));
+    pid.open();
+    Command kill(m_conn.get());
+    kill.setCommandText(QStringLiteral("SELECT pg_terminate_backend(:PID)"));
+    kill.paramByName(QStringLiteral("PID")) = pid.field(0).asInteger();
+    kill.execute();
+    QTest::qWait(200);
+    Query q(&c);
+    q.setSql(QStringLiteral("SELECT 1"));
+    try {
+        q.open();
+        QFAIL("a terminated session cannot run a query");
+    } catch (const Error& e) {
+        QVERIFY2(e.connectionLost(), qPrintable(e.message()));
+    }
+    QVERIFY(c.isConnectionLost());
+}
+
+QTEST_MAIN(TestAdo)
+#include "tst_ado.moc"

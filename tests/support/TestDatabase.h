@@ -1,0 +1,25 @@
+#pragma once
+// A fresh database for a test binary, copied from the template that
+// scripts/test.sh builds from db/ once per run:
+//   CREATE DATABASE <fresh> TEMPLATE <template>
+// The server comes from the environment set by scripts/test.sh:
+//   TAVRIN_TEST_PGHOST, TAVRIN_TEST_PGPORT, TAVRIN_TEST_PGUSER,
+//   TAVRIN_TEST_PGPASSWORD, TAVRIN_TEST_TEMPLATE
+// Without them the test fails with a clear message (never skips silently).
+#include "ado/Connection.h"
+#include <QString>
+
+namespace testdb {
+
+// true when the environment names a test server
+bool available();
+// settings of the server's superuser, with database = the template's name
+ado::ConnectionSettings serverSettings();
+// Creates a fresh copy of the template (named after the test binary and the process,
+// plus `suffix` when a test wants several) and returns settings that reach it. The
+// copy lives until the throwaway server of the test run is removed.
+ado::ConnectionSettings freshDatabase(const QString& suffix = QString());
+// Runs SQL as the superuser on the given database (for fixtures); throws ado::Error.
+void execAsSuperuser(const QString& database, const QString& sql);
+
+} // namespace testdb

@@ -1,0 +1,52 @@
+#include "TestEnv.h"
+#include "registry/Registry.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QVariant>
+
+namespace testenv {
+
+static std::unique_ptr<QTemporaryDir>& tempDir()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+
+QString isolateConfig()
+{
+    tempDir() = std::make_unique<QTemporaryDir>();
+    const QString root = tempDir()->path();
+    QDir().mkpath(root + QStringLiteral("/user"));
+    QDir().mkpath(root + QStringLiteral("/system"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/user")));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(root + QStringLiteral("/system")));
+    return root;
+}
+
+QString userConfigDir() { return tempDir() ? tempDir()->path() + QStringLiteral("/user") : QString(); }
+QString systemConfigDir() { return tempDir() ? tempDir()->path() + QStringLiteral("/system") : QString(); }
+
+static void writeSystemEntry(const QString& entry, const QVariant& value)
+{
+    const QString file = reg::Registry::fileName(reg::Root::LocalMachine);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSettings s(file, QSettings::IniFormat);
+    s.setValue(entry, value);
+    s.sync();
+}
+
+void writeSystemValue(const QString& key, const QString& name, const QVariant& value)
+{
+    // the same layout as the registry layer: group of the key, one entry per value
+    writeSystemEntry(reg::Registry::settingsGroup(key) + QLatin1Char('/') + name, value);
+}
+
+void createSystemKey(const QString& key)
+{
+    writeSystemEntry(reg::Registry::settingsGroup(key) + QLatin1Char('/') + reg::Registry::keyMarker(), QString());
+}
+
+} // namespace testenv

@@ -1,0 +1,22 @@
+#pragma once
+// Test isolation helpers: private config folders for the registry layer.
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class QTemporaryDir;
+
+namespace testenv {
+
+// Points XDG_CONFIG_HOME and XDG_CONFIG_DIRS at fresh folders of a temporary
+// directory that lives until the next call or the end of the process.
+// Returns the temporary root; user config = root/user, machine config = root/system.
+QString isolateConfig();
+QString userConfigDir();
+QString systemConfigDir();
+// writes a machine-wide value (the registry layer itself never writes there)
+void writeSystemValue(const QString& key, const QString& name, const QVariant& value);
+// creates a machine-wide key without values
+void createSystemKey(const QString& key);
+
+} // namespace testenv
