@@ -2,6 +2,7 @@
 // the log-in command against a real PostgreSQL server.
 #include "MessageSeam.h"
 #include "StoredPassword.h"
+#include "TApplication.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -363,6 +364,31 @@ private Q_SLOTS:
         QCOMPARE(accepted.count(), 2);
     }
 
+    // A settings folder that cannot be written: the first-run copy says so, and the
+    // apply command's failure reaches the exception box with the panel still open.
+    void unwritableSettingsFolder()
+    {
+        for (auto [name, value] : {std::pair<const char*, QVariant>{"SERVER", "srv"}, {"BASE", "crm"},
+                                   {"LOGIN", "ivanov"}, {"TIP_CONECT", 2}, {"USER_USE", "u"}, {"PAS_USE", "p"}})
+            testenv::writeSystemValue(MachineKey, name, value);
+        QFile blocker(QDir(testenv::userConfigDir()).filePath("TavrinDesk"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        w->show();
+        QCOMPARE(script.texts(TMessageScript::Info),
+                 QStringList{"ВНИМАНИЕ не удается скопировать реквизиты подключения по умолчанию в новую ветку "
+                             "регистра Windows : [HKEY_CURRENT_USER\\Software\\Quillary TessoraBASE\\Constant] "
+                             "укажите реквизиты подключений в ручную"});
+        QCOMPARE(w->ui->Edit_ServerName->text(), QStringLiteral("srv"));   // what was read stays
+
+        w->CheckBox_setingsClick();
+        w->ui->Edit_ServerName->setText("other");
+        QTest::mouseClick(w->ui->Label3, Qt::LeftButton);
+        QCOMPARE(script.texts(TMessageScript::Plain).size(), 1);            // the exception box
+        QVERIFY(!w->ui->GroupBox2->isHidden());
+    }
+
     void grabWithPanel()
     {
         writeUser(UserKey, {{"SERVER", "127.0.0.1,5432"}, {"BASE", "tavrindesk"}, {"LOGIN", "admin"},
@@ -378,5 +404,10 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLoginWindow)
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv);
+    TestLoginWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_loginwindow.moc"
