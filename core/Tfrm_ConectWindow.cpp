@@ -207,6 +207,17 @@ void Tfrm_ConectWindow::FormShow()
     ui->suiEdit_pas_use->setVisible(sqlBoxes);
 }
 
+void Tfrm_ConectWindow::ReadConnectionValues(reg::Registry& key)
+{
+    // in this order; a failing value leaves what was read before it
+    ui->Edit_ServerName->setText(key.readString(QStringLiteral("SERVER")));
+    ui->Edit_base_name->setText(key.readString(QStringLiteral("BASE")));
+    ui->Edit1->setText(key.readString(QStringLiteral("LOGIN")));
+    AuthMode = key.readInteger(QStringLiteral("TIP_CONECT"));
+    SqlLogin = key.readString(QStringLiteral("USER_USE"));
+    SqlPasswordStored = key.readString(QStringLiteral("PAS_USE"));
+}
+
 bool Tfrm_ConectWindow::LoadConnectionSettings()
 {
     {
@@ -214,12 +225,7 @@ bool Tfrm_ConectWindow::LoadConnectionSettings()
         if (user.keyExists(UserKey)) {
             try {
                 user.openKey(UserKey, false);
-                ui->Edit_ServerName->setText(user.readString(QStringLiteral("SERVER")));
-                ui->Edit_base_name->setText(user.readString(QStringLiteral("BASE")));
-                ui->Edit1->setText(user.readString(QStringLiteral("LOGIN")));
-                AuthMode = user.readInteger(QStringLiteral("TIP_CONECT"));
-                SqlLogin = user.readString(QStringLiteral("USER_USE"));
-                SqlPasswordStored = user.readString(QStringLiteral("PAS_USE"));
+                ReadConnectionValues(user);
                 user.closeKey();
             } catch (const std::exception&) {
                 DataModule1->ShowInfoMessage(QStringLiteral(
@@ -236,12 +242,7 @@ bool Tfrm_ConectWindow::LoadConnectionSettings()
             }
             try {
                 machine.openKeyReadOnly(MachineKey);
-                ui->Edit_ServerName->setText(machine.readString(QStringLiteral("SERVER")));
-                ui->Edit_base_name->setText(machine.readString(QStringLiteral("BASE")));
-                ui->Edit1->setText(machine.readString(QStringLiteral("LOGIN")));
-                AuthMode = machine.readInteger(QStringLiteral("TIP_CONECT"));
-                SqlLogin = machine.readString(QStringLiteral("USER_USE"));
-                SqlPasswordStored = machine.readString(QStringLiteral("PAS_USE"));
+                ReadConnectionValues(machine);
                 machine.closeKey();
             } catch (const std::exception&) {
                 DataModule1->ShowPlainMessage(QStringLiteral(

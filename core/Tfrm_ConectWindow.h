@@ -9,6 +9,7 @@
 
 namespace Ui { class Tfrm_ConectWindow; }
 namespace ado { class Query; struct ConnectionSettings; }
+namespace reg { class Registry; }
 class QTimer;
 
 class Tfrm_ConectWindow : public QDialog {
@@ -82,6 +83,7 @@ protected:
 
 private:
     void BindQueries();
+    void ReadConnectionValues(reg::Registry& key);
     void ApplySettingsTo(ado::ConnectionSettings& settings, const QString& plainPassword) const;
     bool PanelOpen() const;
 };
