@@ -22,8 +22,19 @@ int main(int argc, char* argv[])
         frm_ConectWindow = new Tfrm_ConectWindow(nullptr);
         // 3. the data module with the database connection
         DataModule1 = new TDataModule1(&app);
-        // 4-36. the long-lived dialogs and list windows of the other subsystems are
-        // created here, in the same order, as their subsystems are built.
+        // 4-36. the long-lived dialogs and list windows of the other subsystems, each
+        // created here with the application as owner, in this order, as its subsystem
+        // is built: Tfrm_MessageTimeContact, Tfrm_MsWord, Tfrm_FiltrSendingEmails,
+        // Tfrm_HistoryConnectDay, Tfrm_DockConfig, Tfrm_PrintUtils, Tfrm_ListIncomingCalls,
+        // Tfrm_SearchCompanyAccessLimited, Tfrm_ImportExchange, Tfrm_SelectAddFields,
+        // Tfrm_SetTipMony, Tfrm_SeTipProcess, Tfrm_HideModules, Tfrm_SelectNDS,
+        // Tfrm_SelectAlgorithm, Tfrm_SelectDealType, Tfrm_SelectDealState, Tfrm_AddNewDeal,
+        // Tfrm_DealCard, Tfrm_ChangeDealDates, Tfrm_ProjectTemplate, Tfrm_ReportDeal,
+        // Tfrm_MergeCompanies, Tfrm_SetDealType, Tfrm_SelectListStatusStepsProgect,
+        // Tfrm_SelectTimeZone, Tfrm_SetProjectStepFinalState, Tfrm_AddNewStepInTemplate,
+        // Tfrm_AddNewTaskInTemplate, Tfrm_SetDiscount, Tfrm_KPIReport,
+        // Tfrm_ReportProdTovarOld, Tfrm_SetDeal. Each keeps its global pointer frm_<Name>
+        // beside its class. Creating a window opens no dataset and no connection.
         frm_MainWindow->showMaximized();
         app.exec();
     } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "ado/Decimal.h"
+#include "ado/Query.h"
 #include "registry/Registry.h"
 #include "ui_Tfrm_ConectWindow.h"
 #include <QDir>
@@ -344,9 +345,20 @@ private Q_SLOTS:
         QVERIFY(!w->Reconnecting);
         QCOMPARE(connects, 2);
 
+        // the hidden user list puts the chosen user's login into the login box
+        ado::Command add(DataModule1->ADOConnection1);
+        add.setCommandText("INSERT INTO MANAGERS (MANAGER_NAME, LOGIN, ENABLED) VALUES (:N, :L, 'True')");
+        add.paramByName("N").setValue(QStringLiteral("Иванов Иван"));
+        add.paramByName("L").setValue(QStringLiteral("ivanov"));
+        add.execute();
+        w->ui->ComboBox_SelectUsers->setCurrentText(QStringLiteral("Иванов Иван"));
+        QCOMPARE(w->ui->Edit1->text(), QStringLiteral("ivanov"));
+
         DataModule1->ADOConnection1->AfterConnect = [] {};
         DataModule1->ADOConnection1->BeforeDisconnect = [] {};
         DataModule1->ADOConnection1->close();
+        w->ui->ComboBox_SelectUsers->setCurrentText(QStringLiteral("Петров"));
+        QCOMPARE(w->ui->ComboBox_SelectUsers->currentText(), QStringLiteral("* в случае не опознания *"));
     }
 
     void progressTimerClosesWindow()
