@@ -22,6 +22,7 @@ export TAVRIN_TEST_PGUSER=tavrin_test
 export TAVRIN_TEST_PGPASSWORD="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)"
 export TAVRIN_TEST_PGHOST=127.0.0.1
 export TAVRIN_TEST_TEMPLATE=tavrin_template
+export TAVRIN_TEST_PGSOCKET="$DATA"   # local socket folder, for peer authentication
 PWFILE="$WORK/pw"
 printf '%s\n' "$TAVRIN_TEST_PGPASSWORD" >"$PWFILE"
 if [ "$(id -u)" -eq 0 ]; then chown postgres "$PWFILE"; fi

@@ -18,12 +18,10 @@ QString normalizedKey(const QString& key)
 
 QString osUserName()
 {
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty()) {
-        if (const passwd* pw = getpwuid(geteuid()))
-            user = QString::fromLocal8Bit(pw->pw_name);
-    }
-    return user;
+    // the account the process runs as: the server's peer check sees the same one
+    if (const passwd* pw = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
 }
 
 QString withoutTrailingNewlines(QString text)

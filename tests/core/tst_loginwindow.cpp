@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTest>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -359,6 +361,30 @@ private Q_SLOTS:
         DataModule1->ADOConnection1->close();
         w->ui->ComboBox_SelectUsers->setCurrentText(QStringLiteral("Петров"));
         QCOMPARE(w->ui->ComboBox_SelectUsers->currentText(), QStringLiteral("* в случае не опознания *"));
+    }
+
+    // Windows mode: the operating-system user over the local socket (peer authentication)
+    void logInAsOperatingSystemUser()
+    {
+        const ado::ConnectionSettings s = testdb::freshDatabase();
+        const QString socket = qEnvironmentVariable("TAVRIN_TEST_PGSOCKET");
+        QVERIFY2(!socket.isEmpty(), "the test command names the server's socket folder");
+        const passwd* pw = getpwuid(geteuid());
+        QVERIFY(pw);
+        const QString osUser = QString::fromLocal8Bit(pw->pw_name);
+        testdb::execAsSuperuser(s.database, QStringLiteral(
+            "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
+            "CREATE ROLE \"%1\" LOGIN; END IF; END $$").arg(osUser));
+        w->ui->Edit_ServerName->setText(socket + "," + QString::number(s.port));
+        w->ui->Edit_base_name->setText(s.database);
+        w->AuthMode = 1;
+        w->SqlLogin = s.user;                       // not used in this mode
+        w->SqlPasswordStored = ProtectPassword("not used");
+        w->ToolButton1Click();
+        QVERIFY2(DataModule1->ADOConnection1->connected(), qPrintable(treeLines(w).join("\n")));
+        QCOMPARE(DataModule1->ADOConnection1->serverUser(), osUser);
+        QVERIFY(w->ConnectionString.startsWith("provider=SQLOLEDB.1;Integrated Security=SSPI;"));
+        DataModule1->ADOConnection1->close();
     }
 
     void progressTimerClosesWindow()
