@@ -6,11 +6,20 @@
 #include "ui_Tfrm_SetQuery.h"
 #include "ui_Tfrm_TempMessage.h"
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
 namespace {
+// keeps a picture of a window when TAVRIN_GRAB_DIR names a folder
+void keepPicture(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("TAVRIN_GRAB_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(QDir(dir).filePath(name));
+}
+
 // runs `act` on the modal window once it is up
 void whenModal(const std::function<void(QWidget*)>& act)
 {
@@ -49,6 +58,7 @@ private Q_SLOTS:
             auto* q = qobject_cast<Tfrm_SetQuery*>(w);
             QVERIFY(q);
             shown = q->ui->Memo1->toPlainText();
+            keepPicture(w, "question_window.png");
             if (action == "enter")
                 QTest::keyClick(w, Qt::Key_Return);
             else if (action == "close")
@@ -70,6 +80,7 @@ private Q_SLOTS:
             auto* m = qobject_cast<Tfrm_TempMessage*>(w);
             QVERIFY(m);
             shown = m->MemoText();
+            keepPicture(w, "message_window.png");
             size = m->size();
             QCOMPARE(m->windowTitle(), QStringLiteral("[Информация]"));
             QTest::keyClick(w, Qt::Key_Return);
