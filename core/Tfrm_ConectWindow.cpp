@@ -147,30 +147,19 @@ QString Tfrm_ConectWindow::BuildConnectionString(int authMode, const QString& se
     return s;
 }
 
-void Tfrm_ConectWindow::ApplySettingsTo(ado::ConnectionSettings& settings, const QString& plainPassword) const
+ado::ConnectionSettings Tfrm_ConectWindow::SettingsFor(int authMode, const QString& server, const QString& base,
+                                                       const QString& sqlLogin, const QString& plainPassword)
 {
-    // the values go to the driver one by one: nothing typed into a box can add a setting
-    const QString server = ui->Edit_ServerName->text().trimmed();
-    settings = ado::ConnectionSettings{};
-    settings.host = server;
-    const int comma = server.lastIndexOf(QLatin1Char(','));
-    if (comma >= 0) {
-        bool ok = false;
-        const int port = server.mid(comma + 1).trimmed().toInt(&ok);
-        if (ok) {
-            settings.host = server.left(comma).trimmed();
-            settings.port = port;
-        }
-    }
-    settings.database = ui->Edit_base_name->text();
-    if (AuthMode == 1) {
+    ado::ConnectionSettings settings;
+    ado::setDataSource(settings, server.trimmed());
+    settings.database = base;
+    if (authMode == 1) {
         settings.integratedSecurity = true;
     } else {
-        settings.user = SqlLogin;
+        settings.user = sqlLogin;
         settings.password = plainPassword;
     }
-    settings.connectTimeoutSec = DataModule1->ADOConnection1->connectionTimeout();
-    settings.commandTimeoutSec = DataModule1->ADOConnection1->commandTimeout();
+    return settings;
 }
 
 void Tfrm_ConectWindow::showEvent(QShowEvent* event)
@@ -308,8 +297,10 @@ void Tfrm_ConectWindow::ToolButton1Click()
         ado::Connection* c = DataModule1->ADOConnection1;
         c->close();
         Reconnecting = false;
-        ado::ConnectionSettings settings;
-        ApplySettingsTo(settings, plain);
+        ado::ConnectionSettings settings =
+            SettingsFor(AuthMode, ui->Edit_ServerName->text(), ui->Edit_base_name->text(), SqlLogin, plain);
+        settings.connectTimeoutSec = c->connectionTimeout();
+        settings.commandTimeoutSec = c->commandTimeout();
         c->setSettings(settings);
         c->open();
         ui->GroupBox2->setVisible(false);

@@ -2,13 +2,14 @@
 // The login window: the stored connection settings, the settings panel, the
 // log-in command that opens the data module's connection, and the session fields
 // of the whole run.
+#include "ado/Connection.h"
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 namespace Ui { class Tfrm_ConectWindow; }
-namespace ado { class Query; struct ConnectionSettings; }
+namespace ado { class Query; }
 namespace reg { class Registry; }
 class QTimer;
 
@@ -50,6 +51,11 @@ public:
     QString BuildConnectionString(int authMode, const QString& server, const QString& base,
                                   const QString& sqlLogin, const QString& plainPassword) const;
 
+    // settings that reach the database for a mode: the values stay apart, so nothing
+    // typed into a box can add a setting of its own
+    static ado::ConnectionSettings SettingsFor(int authMode, const QString& server, const QString& base,
+                                               const QString& sqlLogin, const QString& plainPassword);
+
     // --- handlers ---
     void FormShow();
     void ToolButton1Click();
@@ -84,7 +90,6 @@ protected:
 private:
     void BindQueries();
     void ReadConnectionValues(reg::Registry& key);
-    void ApplySettingsTo(ado::ConnectionSettings& settings, const QString& plainPassword) const;
     bool PanelOpen() const;
 };
 

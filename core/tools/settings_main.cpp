@@ -42,21 +42,10 @@ int check()
         mode = user.readInteger(QStringLiteral("TIP_CONECT"));
     } catch (const std::exception&) {
     }
-    ado::ConnectionSettings s;
-    s.host = server;
-    const int comma = server.lastIndexOf(QLatin1Char(','));
-    if (comma >= 0) {
-        s.host = server.left(comma);
-        s.port = server.mid(comma + 1).toInt();
-    }
-    s.database = base;
+    ado::ConnectionSettings s = Tfrm_ConectWindow::SettingsFor(
+        mode, server, base, user.readString(QStringLiteral("USER_USE")),
+        RecoverPassword(user.readString(QStringLiteral("PAS_USE"))));
     s.connectTimeoutSec = 5;
-    if (mode == 1) {
-        s.integratedSecurity = true;
-    } else {
-        s.user = user.readString(QStringLiteral("USER_USE"));
-        s.password = RecoverPassword(user.readString(QStringLiteral("PAS_USE")));
-    }
     try {
         ado::Connection c;
         c.setSettings(s);

@@ -98,16 +98,7 @@ ConnectionSettings parse(const QString& text, bool* timeoutGiven)
         if (key == QLatin1String("data source") || key == QLatin1String("server")
             || key == QLatin1String("address") || key == QLatin1String("addr")
             || key == QLatin1String("network address")) {
-            const int comma = int(value.lastIndexOf(QLatin1Char(',')));
-            bool ok = false;
-            const int port = comma >= 0 ? value.mid(comma + 1).trimmed().toInt(&ok) : 0;
-            if (comma >= 0 && ok) {
-                s.host = value.left(comma).trimmed();
-                s.port = port;
-            } else {
-                s.host = value;
-                s.port = 0;
-            }
+            setDataSource(s, value);
         } else if (key == QLatin1String("initial catalog") || key == QLatin1String("database")) {
             s.database = value;
         } else if (key == QLatin1String("user id") || key == QLatin1String("uid")
@@ -132,6 +123,20 @@ ConnectionSettings parse(const QString& text, bool* timeoutGiven)
     return s;
 }
 } // namespace
+
+void setDataSource(ConnectionSettings& settings, const QString& dataSource)
+{
+    const int comma = int(dataSource.lastIndexOf(QLatin1Char(',')));
+    bool ok = false;
+    const int port = comma >= 0 ? dataSource.mid(comma + 1).trimmed().toInt(&ok) : 0;
+    if (comma >= 0 && ok) {
+        settings.host = dataSource.left(comma).trimmed();
+        settings.port = port;
+    } else {
+        settings.host = dataSource;
+        settings.port = 0;
+    }
+}
 
 ConnectionSettings parseConnectionString(const QString& text)
 {

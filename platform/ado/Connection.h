@@ -31,6 +31,9 @@ struct ConnectionSettings {
 // for one quote inside). "Data Source" is split into host and port at its last
 // comma. Unknown keys (Provider, Packet Size, ...) are accepted and ignored.
 ConnectionSettings parseConnectionString(const QString& text);
+// Sets host and port from a "Data Source" value: "host" or "host,port" (a part after
+// the last comma that is not a number stays part of the host).
+void setDataSource(ConnectionSettings& settings, const QString& dataSource);
 
 class Connection {
 public:
