@@ -1,4 +1,5 @@
 #include "TDataModule1.h"
+#include "AmountInWords.h"
 #include "MainWindowLink.h"
 #include "MessageSeam.h"
 #include "NeighbourServices.h"
@@ -33,6 +34,39 @@ TDataModule1::TDataModule1(QObject* Owner)
     ADOConnection1->AfterConnect = [this] { ADOConnection1AfterConnect(this); };
     ADOConnection1->BeforeDisconnect = [this] { ADOConnection1BeforeDisconnect(this); };
     ADOConnection1->AfterDisconnect = [this] { ADOConnection1AfterDisconnect(this); };
+
+    auto query = [this](const char* name, const QString& sql) {
+        auto* q = new ado::Query(ADOConnection1, this);
+        q->setObjectName(QLatin1String(name));
+        q->setSql(sql);
+        q->setReadOnly(true);
+        return q;
+    };
+    ADOQuery_GET_ADMIN_USER_PARM = query("ADOQuery_GET_ADMIN_USER_PARM",
+        QStringLiteral("SELECT * FROM SETTINGS_ADMIN_USER_MODULE\n"
+                       "WHERE ID_GROUP =:ID_GROUP AND ID_MODULE =:ID_MODULE"));
+    ADOQuery_GET_ADMIN_USER_PARAM_OTHER = query("ADOQuery_GET_ADMIN_USER_PARAM_OTHER",
+        QStringLiteral("SELECT * FROM SETTINGS_ADMIN_USER_OTHER\nWHERE ID_GROUP = :ID_GROUP"));
+    ADOQuery_public_company = query("ADOQuery_public_company",
+        QStringLiteral("SELECT PUBLIC_COMPANY FROM COMPANY\nWHERE ID_COMPANY =:ID_COMPANY"));
+    ADOQuery_GET_EDIT_PARAM = query("ADOQuery_GET_EDIT_PARAM", QString());
+    ADOQuery_GET_USE_REPORT = query("ADOQuery_GET_USE_REPORT",
+        QStringLiteral("SELECT COUNT(*) C  FROM LIST_REPORTS_CONFIG_ADMIN_USER\n"
+                       "WHERE ID_LIST_REPORT_CONFIG = :ID_LIST_REPORT_CONFIG AND ID_GROUP =:ID_GROUP"));
+
+    m_commandIAmIn = std::make_unique<ado::Command>(ADOConnection1);
+    ADOCommand_I_AM_IN = m_commandIAmIn.get();
+    ADOCommand_I_AM_IN->setCommandText(
+        QStringLiteral("INSERT INTO LIST_COUNTRY (ID_MANAGER, DATE_IN) VALUES (:ID_MANAGER, GETDATE())"));
+    ADOStoredProc_I_AM_IN_OUT = new ado::StoredProc(ADOConnection1, this);
+    ADOStoredProc_I_AM_IN_OUT->setObjectName(QStringLiteral("ADOStoredProc_I_AM_IN_OUT"));
+    ADOStoredProc_I_AM_IN_OUT->setProcedureName(QStringLiteral("INSERT_OUT"));
+    ADOStoredProc_I_AM_OUT = new ado::StoredProc(ADOConnection1, this);
+    ADOStoredProc_I_AM_OUT->setObjectName(QStringLiteral("ADOStoredProc_I_AM_OUT"));
+    ADOStoredProc_I_AM_OUT->setProcedureName(QStringLiteral("UPDATE_OUT"));
+
+    for (int module : {1, 2, 3, 4, 5, 6, 20})
+        ModuleRights.insert(module, TModuleRights{});
 }
 
 TDataModule1::~TDataModule1()
@@ -99,4 +133,12 @@ void TDataModule1::ADOConnection1AfterDisconnect(QObject* /*Sender*/)
 {
     if (MainWindowLink)
         MainWindowLink->ADOConnection1AfterDisconnect(this);
+}
+
+QString TDataModule1::GroupToWords(const QString& Group, int Index) { return amountwords::GroupToWords(Group, Index); }
+QString TDataModule1::NumberToWords(const QString& Digits) { return amountwords::NumberToWords(Digits); }
+QString TDataModule1::NumberTextToWords(const QString& NumberText) { return amountwords::NumberTextToWords(NumberText); }
+QString TDataModule1::AmountInWords(const QString& AmountText, const QVariant& CurrencyId)
+{
+    return amountwords::AmountInWords(ADOConnection1, AmountText, CurrencyId);
 }

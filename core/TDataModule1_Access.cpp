@@ -1,0 +1,105 @@
+// Record and report access checks: may the user open or change this record, may
+// the group open this report. Nothing is cached; each call asks the database.
+#include "TDataModule1.h"
+
+int TDataModule1::ServerFunctionResult(const QString& sql, const QString& column,
+                                       const QList<QPair<QString, int>>& args)
+{
+    ado::Query& q = *ADOQuery_GET_EDIT_PARAM;
+    q.close();
+    q.SQL().clear();
+    q.SQL().add(sql);
+    for (const auto& [name, value] : args)
+        q.paramByName(name).setValue(value);
+    q.open();
+    const int result = q.fieldByName(column).asInteger();   // NULL reads as 0
+    q.close();
+    return result;
+}
+
+bool TDataModule1::CheckRecord(const QString& suffix, int moduleId, int userId, int groupId,
+                               int companyId, int recordId)
+{
+    OpenRightsRow(groupId, moduleId);
+    const bool all = RightsFlag(QStringLiteral("ALL") + suffix);
+    const bool groups = RightsFlag(QStringLiteral("GROUPS") + suffix);
+    const bool onlyUser = RightsFlag(QStringLiteral("ONLY_USER") + suffix);
+    const bool curator = RightsFlag(QStringLiteral("ONLY_KURATOR") + suffix);
+    const bool kind = RightsFlag(QStringLiteral("TIP_COMPANY") + suffix);
+    const bool creator = RightsFlag(QStringLiteral("CREATOR") + suffix);
+    const bool executor = RightsFlag(QStringLiteral("EXECUTER") + suffix);
+    ADOQuery_GET_ADMIN_USER_PARM->close();
+
+    bool answer = all;
+
+    // A public counterparty is open to everyone as a counterparty. The lists of the
+    // other modules do not open its tasks, deals or documents, so neither does this.
+    if (moduleId == 1) {
+        ado::Query& p = *ADOQuery_public_company;
+        p.close();
+        p.paramByName(QStringLiteral("ID_COMPANY")).setValue(companyId);
+        p.open();
+        if (p.fieldByName(QStringLiteral("PUBLIC_COMPANY")).asString() == QLatin1String("True"))
+            answer = true;
+        p.close();
+    }
+
+    using Args = QList<QPair<QString, int>>;
+    const QString company = QStringLiteral("ID_COMPANY");
+    if (!answer && onlyUser)
+        answer = ServerFunctionResult(
+                     QStringLiteral("SELECT dbo.GET_ID_MANAGER_TO_COMPANY(:ID_COMPANY) as ID_MANAGER"),
+                     QStringLiteral("ID_MANAGER"), Args{{company, companyId}})
+            == userId;
+    if (!answer && curator)
+        answer = ServerFunctionResult(
+                     QStringLiteral("SELECT dbo.GET_MANAGER_USE_CURATOR_TO_COMPANY(:ID_COMPANY,:ID_MANAGER) AS COUNTS "),
+                     QStringLiteral("COUNTS"), Args{{company, companyId}, {QStringLiteral("ID_MANAGER"), userId}})
+            > 0;
+    if (!answer && groups)
+        answer = ServerFunctionResult(
+                     QStringLiteral("SELECT dbo.GET_GRUOPS_USE_TO_COMPANY(:ID_COMPANY,:ID_GROUP) AS COUNTS "),
+                     QStringLiteral("COUNTS"), Args{{company, companyId}, {QStringLiteral("ID_GROUP"), groupId}})
+            > 0;
+    if (!answer && kind)
+        answer = ServerFunctionResult(
+                     QStringLiteral("SELECT dbo.GET_VID_COMPANY_USE_TO_COMPANY(:ID_COMPANY,:ID_GROUP) AS COUNTS "),
+                     QStringLiteral("COUNTS"), Args{{company, companyId}, {QStringLiteral("ID_GROUP"), groupId}})
+            > 0;
+    const Args record{{QStringLiteral("ID_RECORD"), recordId}, {QStringLiteral("ID_MODULE"), moduleId}};
+    if (!answer && creator)
+        answer = ServerFunctionResult(
+                     QStringLiteral("SELECT dbo.GET_USE_EDIT_TO_CREATOR(:ID_RECORD,:ID_MODULE) AS ID_MANAGER "),
+                     QStringLiteral("ID_MANAGER"), record)
+            == userId;
+    if (!answer && executor)
+        answer = ServerFunctionResult(
+                     QStringLiteral("SELECT dbo.GET_USE_EDIT_TO_EXECUTER(:ID_RECORD,:ID_MODULE) AS ID_MANAGER "),
+                     QStringLiteral("ID_MANAGER"), record)
+            == userId;
+    return answer;
+}
+
+bool TDataModule1::CanEditRecord(int moduleId, int userId, int groupId, int companyId, int recordId)
+{
+    return CheckRecord(QStringLiteral("_EDIT"), moduleId, userId, groupId, companyId, recordId);
+}
+
+bool TDataModule1::CanReadRecord(int moduleId, int userId, int groupId, int companyId, int recordId)
+{
+    return CheckRecord(QStringLiteral("_READ"), moduleId, userId, groupId, companyId, recordId);
+}
+
+bool TDataModule1::CanUseReport(int groupId, int reportConfigId)
+{
+    if (GeneralRights.ReportAll)
+        return true;
+    ado::Query& q = *ADOQuery_GET_USE_REPORT;
+    q.close();
+    q.paramByName(QStringLiteral("ID_LIST_REPORT_CONFIG")).setValue(reportConfigId);
+    q.paramByName(QStringLiteral("ID_GROUP")).setValue(groupId);
+    q.open();
+    const bool allowed = q.fieldByName(QStringLiteral("C")).asInteger() > 0;
+    q.close();
+    return allowed;
+}

@@ -1,0 +1,77 @@
+// Command flags of the user's rights group, loaded once per login.
+#include "TDataModule1.h"
+
+namespace {
+const QString True = QStringLiteral("True");
+
+// A flag counts only when its text is exactly "True" (case matters: "true" or "1"
+// leave it unset, even though the column compares case-insensitively on the server).
+bool isTrueText(ado::DataSet& ds, const QString& column)
+{
+    return ds.fieldByName(column).asString() == True;
+}
+} // namespace
+
+void TDataModule1::OpenRightsRow(int groupId, int moduleId)
+{
+    ADOQuery_GET_ADMIN_USER_PARM->close();
+    ADOQuery_GET_ADMIN_USER_PARM->paramByName(QStringLiteral("ID_GROUP")).setValue(groupId);
+    ADOQuery_GET_ADMIN_USER_PARM->paramByName(QStringLiteral("ID_MODULE")).setValue(moduleId);
+    ADOQuery_GET_ADMIN_USER_PARM->open();
+}
+
+bool TDataModule1::RightsFlag(const QString& column)
+{
+    // an empty result reads as the empty row: every flag unset
+    return isTrueText(*ADOQuery_GET_ADMIN_USER_PARM, column);
+}
+
+void TDataModule1::LoadGroupRights(int groupId)
+{
+    // Nothing of an earlier login survives a load that fails half way.
+    for (auto it = ModuleRights.begin(); it != ModuleRights.end(); ++it)
+        it.value() = TModuleRights{};
+    GeneralRights = TGeneralRights{};
+
+    for (int module : {1, 2, 3, 4, 5, 6, 20}) {
+        OpenRightsRow(groupId, module);
+        ado::Query& q = *ADOQuery_GET_ADMIN_USER_PARM;
+        TModuleRights& r = ModuleRights[module];
+        r.BlockAddButton = isTrueText(q, QStringLiteral("BLOCK_ADD_BUTTON"));
+        // older databases have no merge flag
+        r.BlockMergeButton = q.fieldIndex(QStringLiteral("BLOCK_MERGE_BUTTON")) >= 0
+            && isTrueText(q, QStringLiteral("BLOCK_MERGE_BUTTON"));
+        r.UseCreateFields = isTrueText(q, QStringLiteral("USE_CREATE_FIELDS"));
+        r.ExportOtherFormat = isTrueText(q, QStringLiteral("EXPORT_DATA_OTHER_FORMAT"));
+        r.SendTrash = isTrueText(q, QStringLiteral("SEND_TRASH"));
+        r.UseTrash = isTrueText(q, QStringLiteral("USE_TRASH"));
+    }
+    ADOQuery_GET_ADMIN_USER_PARM->close();
+
+    ado::Query& o = *ADOQuery_GET_ADMIN_USER_PARAM_OTHER;
+    o.close();
+    o.paramByName(QStringLiteral("ID_GROUP")).setValue(groupId);
+    o.open();
+    TGeneralRights& g = GeneralRights;
+    g.ReportAll = isTrueText(o, QStringLiteral("REPORT_ALL"));
+    g.ReportSave = isTrueText(o, QStringLiteral("REPORT_SAVE"));
+    g.OlapAll = isTrueText(o, QStringLiteral("OLAP_ALL"));
+    g.OlapEnabled = !isTrueText(o, QStringLiteral("OLAP_DISABLED"));
+    g.OlapSave = isTrueText(o, QStringLiteral("OLAP_SAVE"));
+    g.NotShowPrimeCost = isTrueText(o, QStringLiteral("NOT_SHOW_PRIMECOST"));
+    g.UseSpr = isTrueText(o, QStringLiteral("USE_SPR"));
+    g.UseCreateSpr = isTrueText(o, QStringLiteral("USE_CREATE_SPR"));
+    g.UseRunSql = isTrueText(o, QStringLiteral("USE_RUN_SQL"));
+    g.UseRunAdminSpr = isTrueText(o, QStringLiteral("USE_RUN_ADMIN_SPR"));
+    g.UseRunAdminFields = isTrueText(o, QStringLiteral("USE_RUN_ADMIN_FIELDS"));
+    g.UseImportFromExcel = isTrueText(o, QStringLiteral("USE_IMPORT_FROM_EXCEL"));
+    g.UseAdminVoip = isTrueText(o, QStringLiteral("USE_ADMIN_VOIP"));
+    g.UseAdminUsersList = isTrueText(o, QStringLiteral("USE_ADMIN_USERS_LIST"));
+    g.UseAdminTovarList = isTrueText(o, QStringLiteral("USE_ADMIN_TOVAR_LIST"));
+    // the KPI flags are true booleans, and only newer databases have them
+    if (o.fieldIndex(QStringLiteral("KPI_EDIT")) >= 0)
+        g.KpiEdit = o.fieldByName(QStringLiteral("KPI_EDIT")).asBoolean();
+    if (o.fieldIndex(QStringLiteral("KPI_VIEW")) >= 0)
+        g.KpiView = o.fieldByName(QStringLiteral("KPI_VIEW")).asBoolean();
+    o.close();
+}
