@@ -1,0 +1,32 @@
+# Starts the throwaway PostgreSQL of a test or benchmark run on a free local port,
+# builds the template database from db/ and exports the TAVRIN_TEST_* variables
+# that tests/support/TestDatabase.h reads. The server stops when the shell exits.
+# Needs scripts/setup.sh and scripts/pg_local.sh sourced first.
+WORK="$(mktemp -d /tmp/tavrin-test.XXXXXX)"
+chmod 0755 "$WORK"
+if [ "$(id -u)" -eq 0 ]; then chown postgres:postgres "$WORK"; fi
+DATA="$WORK/data"
+cleanup() {
+  pg_stop "$DATA"
+  rm -rf "$WORK"
+}
+trap cleanup EXIT INT TERM
+
+export TAVRIN_TEST_PGUSER=tavrin_test
+export TAVRIN_TEST_PGPASSWORD="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)"
+export TAVRIN_TEST_PGHOST=127.0.0.1
+export TAVRIN_TEST_TEMPLATE=tavrin_template
+export TAVRIN_TEST_PGSOCKET="$DATA"   # local socket folder, for peer authentication
+PWFILE="$WORK/pw"
+printf '%s\n' "$TAVRIN_TEST_PGPASSWORD" >"$PWFILE"
+if [ "$(id -u)" -eq 0 ]; then chown postgres "$PWFILE"; fi
+pg_init "$DATA" "$TAVRIN_TEST_PGUSER" "$PWFILE"
+rm -f "$PWFILE"
+export TAVRIN_TEST_PGPORT="$(free_port 55432)"
+pg_start "$DATA" "$TAVRIN_TEST_PGPORT" "$WORK/server.log" \
+  "-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300"
+
+PGPASSWORD="$TAVRIN_TEST_PGPASSWORD" "$BUILD_DIR/db/tavrindesk-db" create \
+  --host 127.0.0.1 --port "$TAVRIN_TEST_PGPORT" --user "$TAVRIN_TEST_PGUSER" \
+  --password-env PGPASSWORD --dbname "$TAVRIN_TEST_TEMPLATE"
+
