@@ -42,6 +42,20 @@ struct TGeneralRights {
     bool KpiView = false;
 };
 
+// Record scopes of a rights group for one module: the read scopes or the edit
+// scopes (each set only when its text is exactly "True"; no row: none set).
+struct TRecordScopes {
+    bool All = false;
+    bool Groups = false;
+    bool OnlyUser = false;
+    bool Curator = false;
+    bool Kind = false;
+    bool Creator = false;
+    bool Executor = false;
+    // the scopes that reach a row through its counterparty
+    bool AnyCompanyScope() const { return Groups || OnlyUser || Curator || Kind; }
+};
+
 class TDataModule1 : public QObject {
     Q_OBJECT
 public:
@@ -125,8 +139,8 @@ public:
 private:
     // opens ADOQuery_GET_ADMIN_USER_PARM on the row of (groupId, moduleId)
     void OpenRightsRow(int groupId, int moduleId);
-    // a flag of the open rights row: set only when its text is exactly "True"
-    bool RightsFlag(const QString& column);
+    // the seven scopes "ALL" + suffix ... "EXECUTER" + suffix of (groupId, moduleId)
+    TRecordScopes ReadScopes(int groupId, int moduleId, const QString& suffix);
     bool CheckRecord(const QString& suffix, int moduleId, int userId, int groupId, int companyId,
                      int recordId);
     int ServerFunctionResult(const QString& sql, const QString& column,

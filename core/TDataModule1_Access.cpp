@@ -20,17 +20,9 @@ int TDataModule1::ServerFunctionResult(const QString& sql, const QString& column
 bool TDataModule1::CheckRecord(const QString& suffix, int moduleId, int userId, int groupId,
                                int companyId, int recordId)
 {
-    OpenRightsRow(groupId, moduleId);
-    const bool all = RightsFlag(QStringLiteral("ALL") + suffix);
-    const bool groups = RightsFlag(QStringLiteral("GROUPS") + suffix);
-    const bool onlyUser = RightsFlag(QStringLiteral("ONLY_USER") + suffix);
-    const bool curator = RightsFlag(QStringLiteral("ONLY_KURATOR") + suffix);
-    const bool kind = RightsFlag(QStringLiteral("TIP_COMPANY") + suffix);
-    const bool creator = RightsFlag(QStringLiteral("CREATOR") + suffix);
-    const bool executor = RightsFlag(QStringLiteral("EXECUTER") + suffix);
-    ADOQuery_GET_ADMIN_USER_PARM->close();
+    const TRecordScopes scopes = ReadScopes(groupId, moduleId, suffix);
 
-    bool answer = all;
+    bool answer = scopes.All;
 
     // A public counterparty is open to everyone as a counterparty. The lists of the
     // other modules do not open its tasks, deals or documents, so neither does this.
@@ -46,33 +38,33 @@ bool TDataModule1::CheckRecord(const QString& suffix, int moduleId, int userId, 
 
     using Args = QList<QPair<QString, int>>;
     const QString company = QStringLiteral("ID_COMPANY");
-    if (!answer && onlyUser)
+    if (!answer && scopes.OnlyUser)
         answer = ServerFunctionResult(
                      QStringLiteral("SELECT dbo.GET_ID_MANAGER_TO_COMPANY(:ID_COMPANY) as ID_MANAGER"),
                      QStringLiteral("ID_MANAGER"), Args{{company, companyId}})
             == userId;
-    if (!answer && curator)
+    if (!answer && scopes.Curator)
         answer = ServerFunctionResult(
                      QStringLiteral("SELECT dbo.GET_MANAGER_USE_CURATOR_TO_COMPANY(:ID_COMPANY,:ID_MANAGER) AS COUNTS "),
                      QStringLiteral("COUNTS"), Args{{company, companyId}, {QStringLiteral("ID_MANAGER"), userId}})
             > 0;
-    if (!answer && groups)
+    if (!answer && scopes.Groups)
         answer = ServerFunctionResult(
                      QStringLiteral("SELECT dbo.GET_GRUOPS_USE_TO_COMPANY(:ID_COMPANY,:ID_GROUP) AS COUNTS "),
                      QStringLiteral("COUNTS"), Args{{company, companyId}, {QStringLiteral("ID_GROUP"), groupId}})
             > 0;
-    if (!answer && kind)
+    if (!answer && scopes.Kind)
         answer = ServerFunctionResult(
                      QStringLiteral("SELECT dbo.GET_VID_COMPANY_USE_TO_COMPANY(:ID_COMPANY,:ID_GROUP) AS COUNTS "),
                      QStringLiteral("COUNTS"), Args{{company, companyId}, {QStringLiteral("ID_GROUP"), groupId}})
             > 0;
     const Args record{{QStringLiteral("ID_RECORD"), recordId}, {QStringLiteral("ID_MODULE"), moduleId}};
-    if (!answer && creator)
+    if (!answer && scopes.Creator)
         answer = ServerFunctionResult(
                      QStringLiteral("SELECT dbo.GET_USE_EDIT_TO_CREATOR(:ID_RECORD,:ID_MODULE) AS ID_MANAGER "),
                      QStringLiteral("ID_MANAGER"), record)
             == userId;
-    if (!answer && executor)
+    if (!answer && scopes.Executor)
         answer = ServerFunctionResult(
                      QStringLiteral("SELECT dbo.GET_USE_EDIT_TO_EXECUTER(:ID_RECORD,:ID_MODULE) AS ID_MANAGER "),
                      QStringLiteral("ID_MANAGER"), record)

@@ -1,6 +1,7 @@
 // Read filters: the WHERE texts that limit each module's list to the rows the
 // logged-in user may read. Only integer ids of the client are pasted into them.
 #include "TDataModule1.h"
+#include <algorithm>
 
 const std::array<int, 8> TDataModule1::ReadFilterModules = {1, 2, 3, 4, 5, 6, 13, 20};
 
@@ -10,12 +11,12 @@ const QString CompanyBase = QStringLiteral(" WHERE (isnull(COMPANY.TRASH,0) = 0)
 
 QString num(int id) { return QString::number(id); }
 
-bool isFilteredModule(int moduleId)
+// position of a module among the eight with a read filter, -1 for any other
+int filterIndex(int moduleId)
 {
-    for (int m : TDataModule1::ReadFilterModules)
-        if (m == moduleId)
-            return true;
-    return false;
+    const auto& modules = TDataModule1::ReadFilterModules;
+    const auto it = std::find(modules.begin(), modules.end(), moduleId);
+    return it == modules.end() ? -1 : int(it - modules.begin());
 }
 
 // Fixed texts and clause forms of one module's own table.
@@ -99,10 +100,8 @@ QString executorTail(const ModuleTexts& t, int userId)
 
 QString TDataModule1::ReadFilterOf(int moduleId) const
 {
-    for (size_t i = 0; i < ReadFilterModules.size(); ++i)
-        if (ReadFilterModules[i] == moduleId)
-            return ReadFilters[i];
-    return {};
+    const int i = filterIndex(moduleId);
+    return i < 0 ? QString() : ReadFilters[size_t(i)];
 }
 
 void TDataModule1::LoadReadFilters(int userId, int groupId)
@@ -131,34 +130,28 @@ QString TDataModule1::BuildReadFilter(int moduleId, int userId, int groupId)
 
 QString TDataModule1::BuildCompanyReadFilter(int moduleId, int userId, int groupId)
 {
-    OpenRightsRow(groupId, moduleId);
-    const bool allRead = RightsFlag(QStringLiteral("ALL_READ"));
-    const bool groupsRead = RightsFlag(QStringLiteral("GROUPS_READ"));
-    const bool userRead = RightsFlag(QStringLiteral("ONLY_USER_READ"));
-    const bool curatorRead = RightsFlag(QStringLiteral("ONLY_KURATOR_READ"));
-    const bool kindRead = RightsFlag(QStringLiteral("TIP_COMPANY_READ"));
-    ADOQuery_GET_ADMIN_USER_PARM->close();
+    const TRecordScopes scopes = ReadScopes(groupId, moduleId, QStringLiteral("_READ"));
 
-    if (allRead && moduleId == 1)
+    if (scopes.All && moduleId == 1)
         return CompanyBase;
 
-    QString text = isFilteredModule(moduleId) ? CompanyBase : QString();
+    QString text = filterIndex(moduleId) >= 0 ? CompanyBase : QString();
     bool first = true;
     auto add = [&](const char* firstForm, const char* nextForm, int id, const char* closing) {
         text += QLatin1String(first ? firstForm : nextForm) + num(id) + QLatin1String(closing);
         first = false;
     };
-    if (groupsRead)
+    if (scopes.Groups)
         add(" AND ((COMPANY.id_group_company IN (SELECT GROUPS_COMPANY_ADMIN_USER.id_group_company FROM "
             "GROUPS_COMPANY_ADMIN_USER WHERE GROUPS_COMPANY_ADMIN_USER.ID_GROUP = ",
             "", groupId, " )) ");
-    if (userRead)
+    if (scopes.OnlyUser)
         add(" AND ((COMPANY.ID_MANAGER = ", "OR (COMPANY.ID_MANAGER = ", userId, " ) ");
-    if (curatorRead)
+    if (scopes.Curator)
         add(" AND ((COMPANY.ID_COMPANY IN (SELECT ID_COMPANY FROM LIST_CURATOR_COMPANY WHERE ID_MANAGER = ",
             " OR (COMPANY.ID_COMPANY IN (SELECT ID_COMPANY FROM LIST_CURATOR_COMPANY WHERE ID_MANAGER = ",
             userId, " )) ");
-    if (kindRead)
+    if (scopes.Kind)
         add(" AND ((COMPANY.ID_VID_COMPANY IN (SELECT VID_COMPANY_ADMIN_USER.ID_VID_COMPANY FROM "
             "VID_COMPANY_ADMIN_USER WHERE VID_COMPANY_ADMIN_USER.ID_GROUP = ",
             " OR (COMPANY.ID_VID_COMPANY IN (SELECT VID_COMPANY_ADMIN_USER.ID_VID_COMPANY FROM "
@@ -184,18 +177,10 @@ QString TDataModule1::BuildModuleReadFilter(int moduleId, int userId, int groupI
 {
     const ModuleTexts t = textsOf(moduleId);
 
-    OpenRightsRow(groupId, moduleId);
-    const bool allRead = RightsFlag(QStringLiteral("ALL_READ"));
-    const bool anyCompanyScope = RightsFlag(QStringLiteral("GROUPS_READ"))
-        || RightsFlag(QStringLiteral("ONLY_USER_READ")) || RightsFlag(QStringLiteral("ONLY_KURATOR_READ"))
-        || RightsFlag(QStringLiteral("TIP_COMPANY_READ"));
-    const bool creatorRead = RightsFlag(QStringLiteral("CREATOR_READ"));
-    const bool executorRead = RightsFlag(QStringLiteral("EXECUTER_READ"));
-    ADOQuery_GET_ADMIN_USER_PARM->close();
-
-    if (!allRead && !anyCompanyScope && !creatorRead && !executorRead)
+    const TRecordScopes scopes = ReadScopes(groupId, moduleId, QStringLiteral("_READ"));
+    if (!scopes.All && !scopes.AnyCompanyScope() && !scopes.Creator && !scopes.Executor)
         return t.noRights;
-    if (allRead)
+    if (scopes.All)
         return t.allRows;
 
     const QString c = BuildCompanyReadFilter(moduleId, userId, groupId);
@@ -203,12 +188,12 @@ QString TDataModule1::BuildModuleReadFilter(int moduleId, int userId, int groupI
     QString z = bare ? QString() : QStringLiteral(" ) ");
     QString clause;
     const QString id = num(userId);
-    if (creatorRead) {
+    if (scopes.Creator) {
         clause = (bare ? t.creatorAnd : t.creatorOr) + id + QStringLiteral(" )");
         z += QStringLiteral(" ) ");
     }
-    if (executorRead) {
-        if (!creatorRead) {
+    if (scopes.Executor) {
+        if (!scopes.Creator) {
             clause += (bare ? t.executorAnd : t.executorOr) + id + executorTail(t, userId);
             z += QStringLiteral(" ) ");
         } else {

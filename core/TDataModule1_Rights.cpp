@@ -20,10 +20,21 @@ void TDataModule1::OpenRightsRow(int groupId, int moduleId)
     ADOQuery_GET_ADMIN_USER_PARM->open();
 }
 
-bool TDataModule1::RightsFlag(const QString& column)
+TRecordScopes TDataModule1::ReadScopes(int groupId, int moduleId, const QString& suffix)
 {
-    // an empty result reads as the empty row: every flag unset
-    return isTrueText(*ADOQuery_GET_ADMIN_USER_PARM, column);
+    OpenRightsRow(groupId, moduleId);
+    // an empty result reads as the empty row: every scope unset
+    ado::Query& q = *ADOQuery_GET_ADMIN_USER_PARM;
+    TRecordScopes s;
+    s.All = isTrueText(q, QStringLiteral("ALL") + suffix);
+    s.Groups = isTrueText(q, QStringLiteral("GROUPS") + suffix);
+    s.OnlyUser = isTrueText(q, QStringLiteral("ONLY_USER") + suffix);
+    s.Curator = isTrueText(q, QStringLiteral("ONLY_KURATOR") + suffix);
+    s.Kind = isTrueText(q, QStringLiteral("TIP_COMPANY") + suffix);
+    s.Creator = isTrueText(q, QStringLiteral("CREATOR") + suffix);
+    s.Executor = isTrueText(q, QStringLiteral("EXECUTER") + suffix);
+    q.close();
+    return s;
 }
 
 void TDataModule1::LoadGroupRights(int groupId)
