@@ -54,6 +54,9 @@ TDataModule1::TDataModule1(QObject* Owner)
         QStringLiteral("SELECT COUNT(*) C  FROM LIST_REPORTS_CONFIG_ADMIN_USER\n"
                        "WHERE ID_LIST_REPORT_CONFIG = :ID_LIST_REPORT_CONFIG AND ID_GROUP =:ID_GROUP"));
 
+    ADOQuery_SETTINGS_MAIN_SQL_MODULE = query("ADOQuery_SETTINGS_MAIN_SQL_MODULE",
+        QStringLiteral("SELECT * FROM SETTING_MODULE_SQL\nWHERE ID_MODULE = :ID_MODULE"));
+
     m_commandIAmIn = std::make_unique<ado::Command>(ADOConnection1);
     ADOCommand_I_AM_IN = m_commandIAmIn.get();
     ADOCommand_I_AM_IN->setCommandText(

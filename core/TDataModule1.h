@@ -120,6 +120,9 @@ public:
     ado::StoredProc* ADOStoredProc_I_AM_IN_OUT = nullptr;
     ado::StoredProc* ADOStoredProc_I_AM_OUT = nullptr;
 
+    // the base SELECT of a module list (read by the main window's LoadModuleMainSql)
+    ado::Query* ADOQuery_SETTINGS_MAIN_SQL_MODULE = nullptr;
+
     // --- message windows ---
     void ShowInfoMessage(const QString& Text);
     bool AskYesNo(const QString& Text);

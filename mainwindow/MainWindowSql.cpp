@@ -1,0 +1,3 @@
+#include "MainWindowSql.h"
+
+TMainWindowSqlTexts::TMainWindowSqlTexts() = default;

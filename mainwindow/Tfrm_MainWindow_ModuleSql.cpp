@@ -1,0 +1,6 @@
+#include "Tfrm_MainWindow.h"
+
+QString Tfrm_MainWindow::LoadModuleMainSql(int /*moduleId*/)
+{
+    return {};
+}
