@@ -11,6 +11,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-translations-l10n libqt6sql6-psql libgl-dev
   libsodium-dev libpq-dev
+  libxlsxwriter-dev libzip-dev
   postgresql-15 postgresql-contrib
   fonts-dejavu-core fonts-liberation2
 )

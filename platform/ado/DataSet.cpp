@@ -2,6 +2,7 @@
 #include "AdoInternal.h"
 #include "Connection.h"
 #include <QSet>
+#include <climits>
 
 namespace ado {
 
@@ -208,10 +209,11 @@ void DataSet::open()
     m_buffer.clear();
     m_modified.clear();
     m_state = DataSetState::Browse;
-    const int count = m_rows->rowCount();
-    m_current = count > 0 ? 0 : -1;
+    // the first row, not the count: a lazy source reads its first page only
+    const bool any = m_rows->hasRow(0);
+    m_current = any ? 0 : -1;
     m_bof = true;
-    m_eof = count == 0;
+    m_eof = !any;
     resetRows();
     Q_EMIT opened();
     Q_EMIT stateChanged();
@@ -278,9 +280,28 @@ Field DataSet::fieldByName(const QString& name)
 
 QVariant DataSet::value(int row, int column) const
 {
-    if (!m_rows || row < 0 || column < 0 || column >= fieldCount() || row >= m_rows->rowCount())
+    if (!m_rows || row < 0 || column < 0 || column >= fieldCount() || !m_rows->hasRow(row))
         return {};
     return m_rows->row(row).value(column);
+}
+
+void DataSet::setClientValue(int row, int column, const QVariant& value)
+{
+    requireField(column);
+    if (row < 0 || !m_rows->hasRow(row))
+        throw Error(QStringLiteral("Row %1 out of range").arg(row));
+    const QVariant v = detail::coerce(value, m_fields[size_t(column)].type);
+    QVariantList values = m_rows->row(row);
+    if (values.size() <= column)
+        values.resize(fieldCount());
+    values[column] = v;
+    m_rows->updateRow(row, values);
+    if (m_state == DataSetState::Edit && row == m_current && column < m_buffer.size())
+        m_buffer[column] = v;
+    if (controlsDisabled())
+        m_resetPending = true;
+    else
+        Q_EMIT rowChanged(row);
 }
 
 void DataSet::requireActive() const
@@ -358,10 +379,10 @@ void DataSet::checkBrowseMode()
 void DataSet::first()
 {
     checkBrowseMode();
-    const int count = recordCount();
+    const bool any = hasRecord(0);
     m_bof = true;
-    m_eof = count == 0;
-    if (count > 0)
+    m_eof = !any;
+    if (any)
         setCurrent(0);
 }
 
@@ -378,7 +399,7 @@ void DataSet::last()
 void DataSet::next()
 {
     checkBrowseMode();
-    if (m_current < recordCount() - 1) {
+    if (hasRecord(m_current + 1)) {
         m_bof = m_eof = false;
         setCurrent(m_current + 1);
     } else {
@@ -400,17 +421,17 @@ void DataSet::prior()
 void DataSet::moveBy(int distance)
 {
     checkBrowseMode();
-    const int count = recordCount();
-    if (count == 0 || distance == 0)
+    if (!hasRecord(0) || distance == 0)
         return;
     long long target = (long long)m_current + distance;
     m_bof = m_eof = false;
-    if (target >= count) {
-        target = count - 1;
-        m_eof = true;
-    } else if (target < 0) {
+    if (target < 0) {
         target = 0;
         m_bof = true;
+    } else if (target > INT_MAX || !hasRecord(int(target))) {
+        // beyond the last row: only here is the count needed
+        target = recordCount() - 1;
+        m_eof = true;
     }
     setCurrent(int(target));
 }
@@ -418,11 +439,10 @@ void DataSet::moveBy(int distance)
 void DataSet::setRecNo(int row)
 {
     checkBrowseMode();
-    const int count = recordCount();
-    if (count == 0)
+    if (!hasRecord(0))
         return;
     m_bof = m_eof = false;
-    setCurrent(std::clamp(row, 0, count - 1));
+    setCurrent(row <= 0 ? 0 : hasRecord(row) ? row : recordCount() - 1);
 }
 
 bool DataSet::locate(const QStringList& keyFields, const QVariantList& values, int options)
@@ -437,8 +457,8 @@ bool DataSet::locate(const QStringList& keyFields, const QVariantList& values, i
             throw Error(QStringLiteral("Field '%1' not found").arg(name));
         cols.push_back(i);
     }
-    const int count = recordCount();
-    for (int row = 0; row < count; ++row) {
+    // a lazy source is read page by page; reaching its end tells its count
+    for (int row = 0; m_rows->hasRow(row); ++row) {
         const QVariantList& r = m_rows->row(row);
         bool all = true;
         for (size_t k = 0; k < cols.size() && all; ++k)
@@ -454,8 +474,7 @@ bool DataSet::locate(const QStringList& keyFields, const QVariantList& values, i
 
 void DataSet::forEachRow(const std::function<void(int row)>& visit) const
 {
-    const int count = recordCount();
-    for (int row = 0; row < count; ++row)
+    for (int row = 0; hasRecord(row); ++row)
         visit(row);
 }
 
@@ -740,11 +759,13 @@ void DataSet::deleteRecord()
         throw Error(QStringLiteral("Row cannot be located for deleting. "
                                    "Some values may have been changed since it was last read."));
     m_rows->removeRow(m_current);
-    const int count = recordCount();
     resetRows();
-    m_bof = count == 0;
-    m_eof = count == 0 || m_current >= count;
-    m_current = std::min(m_current, count - 1);
+    // the next row takes the place of the deleted one; after the last row the row
+    // before it becomes current (no count needed either way)
+    m_eof = !m_rows->hasRow(m_current);
+    if (m_eof)
+        --m_current;
+    m_bof = m_current < 0;
     scrolled();
 }
 

@@ -52,14 +52,26 @@ private:
 };
 
 // Where a dataset's rows come from. The default source holds every row in memory;
-// a source may instead fetch rows on demand (see RowSource::isLazy).
+// a source may instead fetch rows on demand (see RowSource::isLazy). A lazy source
+// learns its number of rows late: it knows the rows it has read and whether it has
+// reached the end of its result, and counts the rest only when rowCount() is asked.
 class RowSource {
 public:
     virtual ~RowSource() = default;
-    virtual int rowCount() = 0;                     // may be an estimate for lazy sources
-    virtual const QVariantList& row(int index) = 0; // fetches as needed
+    // the exact number of rows; a lazy source that has not reached its end counts the
+    // rest of its result here, once, and keeps the number
+    virtual int rowCount() = 0;
+    virtual const QVariantList& row(int index) = 0; // fetches as needed; index must exist
     virtual bool isLazy() const { return false; }
-    // changes made by the dataset's post/delete (the stored rows follow the server)
+    // whether the row exists; a lazy source reads the page holding it if needed, never
+    // counts. Once it answers false for some index, the count is known (countKnown()).
+    virtual bool hasRow(int index) { return index >= 0 && index < rowCount(); }
+    // the exact count is at hand without counting (the end of the result was reached)
+    virtual bool countKnown() const { return true; }
+    // rows known to exist so far: the exact count once it is known
+    virtual int knownRowCount() { return rowCount(); }
+    // changes made by the dataset's post/delete (the stored rows follow the server);
+    // appending to a lazy source that has not reached its end counts it first
     virtual void updateRow(int index, const QVariantList& values) = 0;
     virtual int appendRow(const QVariantList& values) = 0;   // returns the new row's index
     virtual void removeRow(int index) = 0;
@@ -108,15 +120,31 @@ public:
     Field fieldByName(const QString& name);             // throws "Field 'X' not found"
     Field field(int index) { return Field(this, index); }
     QVariant value(int row, int column) const;          // any row, without moving
+    // Writes a value into a row in the client only (never to the server), for
+    // client-side columns such as row marks. The row's views are told; a row being
+    // edited gets the value in its edit buffer too. Throws on a closed dataset or a
+    // row or field out of range.
+    void setClientValue(int row, int column, const QVariant& value);
 
     // --- navigation ---
+    // The exact number of rows. A dataset fetched on demand counts its rows the first
+    // time this is asked (not at open) and keeps the number; open, eof/bof, first/next,
+    // isEmpty, locate and views bound to it do without it (see hasRecord).
     int recordCount() const;
     int recNo() const { return m_current; }             // 0-based current row, -1 when empty
-    bool isEmpty() const { return recordCount() == 0; }
+    bool isEmpty() const { return !hasRecord(0); }
     // rows come from a source that fetches them on demand
     bool isLazy() const { return m_rows && m_rows->isLazy(); }
     // rows currently held in memory (for a lazy source, the pages read so far)
     int loadedRowCount() const { return m_rows ? m_rows->loadedRowCount() : 0; }
+    // whether row `row` exists (0-based), without counting the rows: a lazy source
+    // reads the page holding it if needed
+    bool hasRecord(int row) const { return m_rows && active() && row >= 0 && m_rows->hasRow(row); }
+    // whether recordCount() is at hand without counting (always, except for a lazy
+    // source that has neither reached its end nor been counted yet)
+    bool recordCountKnown() const { return !m_rows || !active() || m_rows->countKnown(); }
+    // rows known to exist so far: recordCount() once it is known
+    int knownRecordCount() const { return m_rows && active() ? m_rows->knownRowCount() : 0; }
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     void first();

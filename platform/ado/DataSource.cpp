@@ -11,35 +11,41 @@ constexpr int kFetchStep = 500;
 
 // ---------------------------------------------------------------- DataSetModel
 
+// A lazy source is announced page by page and never counted here: the model asks
+// whether rows exist (which reads their page) and how many are known so far.
 DataSetModel::DataSetModel(DataSet* ds, QObject* parent) : QAbstractTableModel(parent), m_ds(ds)
 {
-    const auto total = [this] { return m_ds ? m_ds->recordCount() : 0; };
-    // a lazy source is announced page by page, an in-memory one whole
-    const auto announced = [this, total] {
-        const int n = total();
-        return isLazySource() ? std::min(n, kFetchStep) : n;
-    };
-    m_shown = announced();
+    m_shown = announced(kFetchStep);
     if (!ds)
         return;
-    connect(ds, &DataSet::rowsReset, this, [this, announced] {
+    connect(ds, &DataSet::rowsReset, this, [this] {
         beginResetModel();
-        m_shown = announced();
+        m_shown = announced(kFetchStep);
         endResetModel();
     });
     connect(ds, &DataSet::rowChanged, this, [this](int row) {
         if (row >= 0 && row < m_shown)
             Q_EMIT dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
     });
-    connect(ds, &DataSet::currentRowChanged, this, [this, total](int row) {
+    connect(ds, &DataSet::currentRowChanged, this, [this](int row) {
         // a row a lazy view has not reached yet becomes current: show up to it
-        if (row >= m_shown && row < total()) {
-            const int upTo = std::min(total(), (row / kFetchStep + 1) * kFetchStep);
+        if (row >= m_shown && m_ds->hasRecord(row)) {
+            const int upTo = announced((row / kFetchStep + 1) * kFetchStep);
             beginInsertRows({}, m_shown, upTo - 1);
             m_shown = upTo;
             endInsertRows();
         }
     });
+}
+
+int DataSetModel::announced(int wanted) const
+{
+    if (!m_ds)
+        return 0;
+    if (!isLazySource())
+        return m_ds->recordCount();
+    // a missing row means the source has reached its end: the count is at hand
+    return m_ds->hasRecord(wanted - 1) ? wanted : std::min(wanted, m_ds->recordCount());
 }
 
 bool DataSetModel::isLazySource() const
@@ -85,16 +91,19 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) cons
     return QAbstractTableModel::headerData(section, o, role);
 }
 
+// more rows known than announced, or a lazy source that has not reached its end
 bool DataSetModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_ds && m_shown < m_ds->recordCount();
+    return !parent.isValid() && m_ds && (m_shown < m_ds->knownRecordCount() || !m_ds->recordCountKnown());
 }
 
 void DataSetModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
-    const int upTo = std::min(m_ds->recordCount(), m_shown + kFetchStep);
+    const int upTo = announced(m_shown + kFetchStep);   // reads the next page
+    if (upTo <= m_shown)
+        return;
     beginInsertRows({}, m_shown, upTo - 1);
     m_shown = upTo;
     endInsertRows();
@@ -126,6 +135,7 @@ void DataSource::setDataSet(DataSet* ds)
         if (v)
             attach(v);
     delete old;
+    Q_EMIT dataSetChanged(ds);
 }
 
 void DataSource::attach(QAbstractItemView* view)

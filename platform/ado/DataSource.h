@@ -26,6 +26,8 @@ public:
     DataSet* dataSet() const { return m_ds; }
 private:
     bool isLazySource() const;
+    // rows to announce when `wanted` are asked for (all rows of an in-memory source)
+    int announced(int wanted) const;
     DataSet* m_ds;
     int m_shown = 0;   // rows announced to views (grows by fetchMore for lazy sources)
 };
@@ -39,6 +41,9 @@ public:
     DataSetModel* model() const { return m_model; }
     // sets the view's model and keeps its current row and the dataset's current row in step
     void attach(QAbstractItemView* view);
+Q_SIGNALS:
+    // the data source now gives another dataset (or none)
+    void dataSetChanged(ado::DataSet* dataSet);
 private:
     void syncViews(int row);
     QPointer<DataSet> m_ds;

@@ -35,9 +35,15 @@ QList<detail::PgValue> valuesFor(const detail::BoundStatement& st, const Paramet
 }
 
 // Rows read in pages through a scrollable server-side cursor, on a connection of
-// its own (its transaction stays open while the dataset is open). The row count is
-// exact: the cursor is moved to its end once at open. Pages not used lately are
-// dropped, so memory stays bounded whatever the size of the result.
+// its own (its transaction stays open while the dataset is open). Opening reads the
+// first page only; the number of rows is known once a page comes back short (the end
+// of the result was read) or, when asked before that, by moving the cursor over the
+// rest of the result once (counted, then kept). Pages not used lately are dropped, so
+// memory stays bounded whatever the size of the result.
+//
+// Rows the dataset deletes are remembered by their place in the result, so the
+// visible indexes skip them whether or not the count is known; rows it appends come
+// after the result's end and therefore make the source count itself first.
 class CursorRowSource : public RowSource {
 public:
     static constexpr int kPage = 500;
@@ -58,47 +64,77 @@ public:
         if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK)
             throw Error(detail::errorText(conn, described.get()), PQstatus(conn) != CONNECTION_OK);
         m_fields = detail::describe(described.get());
-        const detail::PgResult moved = detail::exec(conn, QStringLiteral("MOVE ALL IN ado_rows"));
-        m_sourceCount = detail::affectedRows(moved.get());
     }
 
     const std::vector<FieldDef>& fields() const { return m_fields; }
 
-    int rowCount() override { return m_sourceCount - int(m_deleted.size()) + int(m_appended.size()); }
     bool isLazy() const override { return true; }
+    bool countKnown() const override { return m_countKnown; }
+
+    int rowCount() override
+    {
+        countRows();
+        return visible(m_sourceCount);
+    }
+
+    int knownRowCount() override { return visible(m_countKnown ? m_sourceCount : m_knownSource); }
+
+    bool hasRow(int index) override
+    {
+        if (index < 0)
+            return false;
+        if (m_countKnown)
+            return index < visible(m_sourceCount);
+        const int s = sourceIndex(index);   // nothing appended while the end is unknown
+        if (s < m_knownSource)
+            return true;
+        page(s / kPage);
+        return s < m_knownSource;
+    }
 
     const QVariantList& row(int index) override
     {
-        const int kept = m_sourceCount - int(m_deleted.size());
-        if (index >= kept)
-            return m_appended.at(size_t(index - kept));
+        if (m_countKnown) {
+            const int kept = m_sourceCount - int(m_deleted.size());
+            if (index >= kept)
+                return m_appended.at(size_t(index - kept));
+        }
         const int s = sourceIndex(index);
         if (auto it = m_overrides.find(s); it != m_overrides.end())
             return it->second;
-        return page(s / kPage).rows.at(size_t(s % kPage));
+        const Page& p = page(s / kPage);
+        if (size_t(s % kPage) >= p.rows.size())
+            throw Error(QStringLiteral("Row %1 out of range").arg(index));
+        return p.rows[size_t(s % kPage)];
     }
 
     void updateRow(int index, const QVariantList& values) override
     {
-        const int kept = m_sourceCount - int(m_deleted.size());
-        if (index >= kept)
-            m_appended.at(size_t(index - kept)) = values;
-        else
-            m_overrides[sourceIndex(index)] = values;
+        if (m_countKnown) {
+            const int kept = m_sourceCount - int(m_deleted.size());
+            if (index >= kept) {
+                m_appended.at(size_t(index - kept)) = values;
+                return;
+            }
+        }
+        m_overrides[sourceIndex(index)] = values;
     }
 
     int appendRow(const QVariantList& values) override
     {
+        countRows();   // an appended row comes after the last row of the result
         m_appended.push_back(values);
         return rowCount() - 1;
     }
 
     void removeRow(int index) override
     {
-        const int kept = m_sourceCount - int(m_deleted.size());
-        if (index >= kept) {
-            m_appended.erase(m_appended.begin() + (index - kept));
-            return;
+        if (m_countKnown) {
+            const int kept = m_sourceCount - int(m_deleted.size());
+            if (index >= kept) {
+                m_appended.erase(m_appended.begin() + (index - kept));
+                return;
+            }
         }
         const int s = sourceIndex(index);
         m_overrides.erase(s);
@@ -119,6 +155,12 @@ private:
         quint64 used = 0;
     };
 
+    // rows of the result seen through the dataset's deletions and appends
+    int visible(int sourceRows) const
+    {
+        return sourceRows - int(m_deleted.size()) + int(m_appended.size());
+    }
+
     int sourceIndex(int visible) const
     {
         int s = visible;
@@ -131,19 +173,50 @@ private:
         return s;
     }
 
+    // The rows of the result not read yet are moved over once; the cursor's position
+    // does not matter to page reads, which place it themselves.
+    void countRows()
+    {
+        if (m_countKnown)
+            return;
+        PGconn* conn = detail::handle(m_connection);
+        const detail::PgResult moved = detail::exec(conn,
+            QStringLiteral("MOVE ABSOLUTE %1 IN ado_rows; MOVE ALL IN ado_rows").arg(m_knownSource));
+        setCount(m_knownSource + detail::affectedRows(moved.get()));
+    }
+
+    void setCount(int sourceRows)
+    {
+        m_sourceCount = sourceRows;
+        m_knownSource = sourceRows;
+        m_countKnown = true;
+    }
+
     Page& page(int number)
     {
         auto it = m_pages.find(number);
         if (it == m_pages.end()) {
             PGconn* conn = detail::handle(m_connection);
+            const qint64 first = qint64(number) * kPage;
             const detail::PgResult r = detail::exec(conn,
-                QStringLiteral("MOVE ABSOLUTE %1 IN ado_rows; FETCH FORWARD %2 FROM ado_rows")
-                    .arg(qint64(number) * kPage).arg(kPage));
+                QStringLiteral("MOVE ABSOLUTE %1 IN ado_rows; FETCH FORWARD %2 FROM ado_rows").arg(first).arg(kPage));
             Page p;
             const int n = PQntuples(r.get());
             p.rows.reserve(size_t(n));
             for (int i = 0; i < n; ++i)
                 p.rows.push_back(detail::readRow(r.get(), i, m_fields));
+            if (!m_countKnown) {
+                if (n > 0)
+                    m_knownSource = std::max(m_knownSource, int(first) + n);
+                if (n < kPage) {
+                    // a short page ends the result; an empty one past rows not read yet
+                    // leaves the end somewhere before it, so the rest is counted
+                    if (n > 0 || first <= m_knownSource)
+                        setCount(int(first) + n);
+                    else
+                        countRows();
+                }
+            }
             while (int(m_pages.size()) >= kMaxPages) {
                 auto oldest = std::min_element(m_pages.begin(), m_pages.end(),
                                                [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
@@ -157,7 +230,9 @@ private:
 
     Connection m_connection;
     std::vector<FieldDef> m_fields;
-    int m_sourceCount = 0;
+    bool m_countKnown = false;
+    int m_sourceCount = 0;                    // rows of the result (valid once m_countKnown)
+    int m_knownSource = 0;                    // rows of the result known to exist
     std::map<int, Page> m_pages;
     quint64 m_tick = 0;
     std::map<int, QVariantList> m_overrides;  // by source index

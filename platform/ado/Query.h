@@ -37,7 +37,9 @@ public:
     // the field list of the query without fetching its rows
     std::vector<FieldDef> describeFields();
     // fetch on demand: rows are read in pages through a server-side cursor on a
-    // connection of their own; recordCount() is exact (counted once at open)
+    // connection of their own. Opening reads the first page only; recordCount() is
+    // exact, counted the first time it is asked (or known once the pages read reach
+    // the end) and kept.
     void setFetchOnDemand(bool on) { m_onDemand = on; }
     bool fetchOnDemand() const { return m_onDemand; }
 protected:

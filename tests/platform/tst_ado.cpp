@@ -53,20 +53,9 @@ private:
     std::unique_ptr<Connection> m_conn;
 };
 
-QVariant TestAdo::scalar(const QString& sql)
-{
-    Query q(m_conn.get());
-    q.setSql(sql);
-    q.open();
-    return q.field(0).value();
-}
+QVariant TestAdo::scalar(const QString& sql) { return testdb::scalar(m_conn.get(), sql); }
 
-void TestAdo::exec(const QString& sql)
-{
-    Command c(m_conn.get());
-    c.setCommandText(sql);
-    c.execute();
-}
+void TestAdo::exec(const QString& sql) { testdb::exec(m_conn.get(), sql); }
 
 void TestAdo::initTestCase()
 {

@@ -1,9 +1,11 @@
 // Fetch on demand: a million rows shown through a server-side cursor without
 // reading them all into memory.
+#include "TestEnv.h"
 #include "TestDatabase.h"
 #include "ado/Connection.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
+#include "grid/TableView.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
@@ -12,17 +14,7 @@
 using namespace ado;
 
 namespace {
-// resident memory of this process in kB (Linux)
-long residentKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
+using testenv::residentKb;
 } // namespace
 
 class TestAdoLazy : public QObject {
@@ -31,6 +23,11 @@ private Q_SLOTS:
     void initTestCase();
     void millionRowsOnDemand();
     void parametersAndEditsOnDemand();
+    void openReadsTheFirstPageOnly();
+    void endOfResultAroundPages_data();
+    void endOfResultAroundPages();
+    void editsBeforeAndAfterTheCount();
+    void viewPaintsWithoutCounting();
 
 private:
     std::unique_ptr<Connection> m_conn;
@@ -42,7 +39,14 @@ void TestAdoLazy::initTestCase()
     testdb::execAsSuperuser(s.database, QStringLiteral(
         "CREATE SCHEMA IF NOT EXISTS dbo; "
         "CREATE TABLE dbo.T_BIG (ID int PRIMARY KEY, TXT text); "
-        "INSERT INTO dbo.T_BIG SELECT g, 'row ' || g FROM generate_series(1, 5000) g"));
+        "INSERT INTO dbo.T_BIG SELECT g, 'row ' || g FROM generate_series(1, 5000) g; "
+        // ordered by its key, the server gives the first rows at once
+        "CREATE TABLE dbo.T_LAZY (ID int PRIMARY KEY, TXT text); "
+        "INSERT INTO dbo.T_LAZY SELECT g, 'lazy ' || g FROM generate_series(1, 200000) g; "
+        "CREATE TABLE dbo.T_EDIT (ID serial PRIMARY KEY, TXT text); "
+        "INSERT INTO dbo.T_EDIT (TXT) SELECT 'edit ' || g FROM generate_series(1, 1200) g; "
+        "CREATE SEQUENCE dbo.LAZY_READS; "
+        "ANALYZE dbo.T_LAZY"));
     m_conn = std::make_unique<Connection>();
     m_conn->setSettings(s);
     m_conn->open();
@@ -120,5 +124,263 @@ void TestAdoLazy::parametersAndEditsOnDemand()
     QCOMPARE(check.field(0).asInteger(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestAdoLazy)
+// Opening a large ordered list on demand reads its first page and does not count the
+// rows; navigation, locate and a view stay within the pages they need; the count is
+// taken when first asked, kept, and the pages read afterwards are the right ones.
+void TestAdoLazy::openReadsTheFirstPageOnly()
+{
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT ID, TXT FROM dbo.T_LAZY ORDER BY ID"));
+    q.setFetchOnDemand(true);
+    q.open();
+    QVERIFY(!q.recordCountKnown());
+    QVERIFY2(q.loadedRowCount() <= 500, qPrintable(QString::number(q.loadedRowCount())));
+    QCOMPARE(q.knownRecordCount(), 500);
+    QVERIFY(!q.eof());
+    QVERIFY(q.bof());
+    QVERIFY(!q.isEmpty());
+    QCOMPARE(q.recNo(), 0);
+    QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), 1);
+
+    // a model announces pages as a view scrolls, and never counts
+    DataSetModel model(&q);
+    QCOMPARE(model.rowCount(), 500);
+    QVERIFY(model.canFetchMore({}));
+    model.fetchMore({});
+    QCOMPARE(model.rowCount(), 1000);
+    QCOMPARE(model.data(model.index(999, 0)).toString(), QStringLiteral("1000"));
+
+    // walking, jumping and searching within the result read only their pages
+    for (int i = 0; i < 600; ++i)
+        q.next();
+    QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), 601);
+    QVERIFY(!q.eof());
+    q.moveBy(100000);
+    QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), 100601);
+    q.setRecNo(150000);
+    QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), 150001);
+    QVERIFY(model.rowCount() > 150000);   // the model shows up to the current row
+    QVERIFY(q.locate(QStringLiteral("ID"), 1234));
+    QCOMPARE(q.recNo(), 1233);
+    QVERIFY(q.hasRecord(199999));
+    QVERIFY(!q.recordCountKnown());
+    QVERIFY2(q.loadedRowCount() <= 6 * 500, qPrintable(QString::number(q.loadedRowCount())));
+
+    // asked, the count is exact and kept; page reads after it still find their rows
+    QCOMPARE(q.recordCount(), 200000);
+    QVERIFY(q.recordCountKnown());
+    QCOMPARE(q.knownRecordCount(), 200000);
+    QVERIFY(!q.hasRecord(200000));
+    QCOMPARE(q.value(170123, 1).toString(), QStringLiteral("lazy 170124"));
+    QCOMPARE(q.value(2, 0).toInt(), 3);
+    q.next();
+    QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), 1235);
+    q.last();
+    QVERIFY(q.eof());
+    QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), 200000);
+    QCOMPARE(q.recordCount(), 200000);
+    q.close();
+    QVERIFY(q.recordCountKnown());
+    QCOMPARE(q.recordCount(), 0);
+}
+
+// The end of a result, whether met by reading pages or by counting: results of sizes
+// around the page size (500 rows), navigation beyond the last row before the count is
+// known, and the count afterwards.
+void TestAdoLazy::endOfResultAroundPages_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("jump");   // setRecNo target before anything else
+    QTest::newRow("empty") << 0 << 5;
+    QTest::newRow("one row") << 1 << 3;
+    QTest::newRow("short first page") << 499 << 700;
+    QTest::newRow("exactly one page") << 500 << 500;
+    QTest::newRow("one page and a row") << 501 << 100000;
+    QTest::newRow("exactly two pages") << 1000 << 1000;
+    QTest::newRow("far beyond the end") << 1234 << 900000;
+    QTest::newRow("within the result") << 3000 << 2600;
+}
+
+void TestAdoLazy::endOfResultAroundPages()
+{
+    QFETCH(int, rows);
+    QFETCH(int, jump);
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT ID, TXT FROM dbo.T_LAZY WHERE ID <= :N ORDER BY ID"));
+    q.paramByName(QStringLiteral("N")) = rows;
+    q.setFetchOnDemand(true);
+    q.open();
+    // a short first page is the whole result: its count is known without counting
+    QCOMPARE(q.recordCountKnown(), rows < 500);
+    QCOMPARE(q.eof(), rows == 0);
+    QVERIFY(q.bof());
+    QCOMPARE(q.isEmpty(), rows == 0);
+    QCOMPARE(q.recNo(), rows == 0 ? -1 : 0);
+    DataSetModel model(&q);
+    QCOMPARE(model.rowCount(), std::min(rows, 500));
+    QCOMPARE(model.canFetchMore({}), rows > 500 || (rows == 500 && !q.recordCountKnown()));
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    QCOMPARE(model.rowCount(), rows);
+
+    Query again(m_conn.get());
+    again.setSql(q.SQL().text());
+    again.paramByName(QStringLiteral("N")) = rows;
+    again.setFetchOnDemand(true);
+    again.open();
+    again.setRecNo(jump);
+    const int expected = std::min(jump, rows - 1);
+    QCOMPARE(again.recNo(), expected);
+    if (rows > 0)
+        QCOMPARE(again.fieldByName(QStringLiteral("ID")).asInteger(), expected + 1);
+    QCOMPARE(again.hasRecord(rows - 1), rows > 0);
+    QVERIFY(!again.hasRecord(rows));
+    QVERIFY(again.recordCountKnown());   // a missing row was met: the end is known
+    QCOMPARE(again.recordCount(), rows);
+    again.setRecNo(rows - 1);
+    again.next();
+    QVERIFY(again.eof());
+    QCOMPARE(again.recNo(), rows - 1);
+    again.first();
+    QCOMPARE(again.eof(), rows == 0);
+    again.moveBy(rows + 10);
+    QVERIFY(again.eof());
+    QCOMPARE(again.recNo(), rows - 1);
+    again.last();
+    QVERIFY(again.eof());
+    QCOMPARE(again.recNo(), rows - 1);
+
+    int visited = 0;
+    Query walk(m_conn.get());
+    walk.setSql(q.SQL().text());
+    walk.paramByName(QStringLiteral("N")) = rows;
+    walk.setFetchOnDemand(true);
+    walk.open();
+    walk.forEachRow([&](int row) {
+        QCOMPARE(walk.value(row, 0).toInt(), row + 1);
+        ++visited;
+    });
+    QCOMPARE(visited, rows);
+    QCOMPARE(walk.recordCount(), rows);
+}
+
+// Deleting and editing rows before the count is taken, then counting, then inserting:
+// the numbers and the rows at each place follow every step.
+void TestAdoLazy::editsBeforeAndAfterTheCount()
+{
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT ID, TXT FROM dbo.T_EDIT ORDER BY ID"));
+    q.setFetchOnDemand(true);
+    q.setUpdateTable(QStringLiteral("dbo.T_EDIT"));
+    q.open();
+    QVERIFY(!q.recordCountKnown());
+
+    q.deleteRecord();                       // ID 1
+    QCOMPARE(q.recNo(), 0);
+    QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), 2);
+    QVERIFY(!q.eof());
+    q.setRecNo(700);                        // on a page not read yet: ID 702
+    QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), 702);
+    q.deleteRecord();
+    QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), 703);
+    q.setRecNo(4);
+    q.edit();
+    q.fieldByName(QStringLiteral("TXT")).setValue(QStringLiteral("changed"));
+    q.post();
+    QCOMPARE(q.value(4, 1).toString(), QStringLiteral("changed"));
+    QVERIFY(!q.recordCountKnown());
+    QCOMPARE(q.knownRecordCount(), 1000 - 2);   // two pages read, two rows deleted
+
+    QCOMPARE(q.recordCount(), 1198);
+    QCOMPARE(q.value(0, 0).toInt(), 2);
+    QCOMPARE(q.value(699, 0).toInt(), 701);
+    QCOMPARE(q.value(700, 0).toInt(), 703);
+    QCOMPARE(q.value(1197, 0).toInt(), 1200);
+    q.last();
+    QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), 1200);
+    q.deleteRecord();                       // the last row: the one before becomes current
+    QVERIFY(q.eof());
+    QCOMPARE(q.recordCount(), 1197);
+    QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), 1199);
+
+    q.append();
+    q.fieldByName(QStringLiteral("TXT")).setValue(QStringLiteral("appended"));
+    q.post();
+    QCOMPARE(q.recordCount(), 1198);
+    QCOMPARE(q.recNo(), 1197);
+    QCOMPARE(q.fieldByName(QStringLiteral("TXT")).asString(), QStringLiteral("appended"));
+    const int appendedId = q.fieldByName(QStringLiteral("ID")).asInteger();
+    QVERIFY(appendedId > 1200);
+    q.deleteRecord();
+    QCOMPARE(q.recordCount(), 1197);
+
+    // appending before the count is known counts first, then adds the row at the end
+    Query fresh(m_conn.get());
+    fresh.setSql(q.SQL().text());
+    fresh.setFetchOnDemand(true);
+    fresh.setUpdateTable(QStringLiteral("dbo.T_EDIT"));
+    fresh.open();
+    QVERIFY(!fresh.recordCountKnown());
+    fresh.deleteRecord();                   // ID 2
+    fresh.append();
+    fresh.fieldByName(QStringLiteral("TXT")).setValue(QStringLiteral("second"));
+    fresh.post();
+    QVERIFY(fresh.recordCountKnown());
+    QCOMPARE(fresh.recordCount(), 1197);
+    QCOMPARE(fresh.recNo(), 1196);
+    QCOMPARE(fresh.value(0, 0).toInt(), 3);
+    QCOMPARE(fresh.value(1195, 0).toInt(), 1199);
+
+    Query check(m_conn.get());
+    check.setSql(QStringLiteral("SELECT count(*), count(*) FILTER (WHERE TXT = 'changed') FROM dbo.T_EDIT"));
+    check.open();
+    QCOMPARE(check.field(0).asInteger(), 1197);
+    QCOMPARE(check.field(1).asInteger(), 1);
+}
+
+// A table view over a lazy list paints its first rows without the count; a footer
+// summary over the whole result is computed right after the first paint, not during
+// it. Each row the server reads for the list takes a number from a sequence (which no
+// transaction undoes), so the reads show.
+void TestAdoLazy::viewPaintsWithoutCounting()
+{
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT ID, TXT, nextval('dbo.LAZY_READS') AS READ_NO FROM dbo.T_LAZY "
+                            "WHERE ID <= 20000 ORDER BY ID"));
+    q.setFetchOnDemand(true);
+    Query reads(m_conn.get());
+    reads.setSql(QStringLiteral("SELECT last_value FROM dbo.LAZY_READS"));
+    reads.open();
+    const long long before = reads.field(0).asLargeInt();
+    const auto readsSince = [&] {
+        reads.close();
+        reads.open();
+        return reads.field(0).asLargeInt() - before;
+    };
+
+    q.open();
+    DataSource src(&q);
+    grid::TableView view;
+    view.setDataSource(&src);
+    view.createColumnsForFields();
+    grid::Column* readNo = view.columnByFieldName(QStringLiteral("READ_NO"));
+    readNo->setFooterSummary(grid::SummaryKind::Count);
+    view.resize(600, 400);
+    view.show();
+    QVERIFY(!view.grab().isNull());
+    QVERIFY(!q.recordCountKnown());
+    QCOMPARE(view.viewModel()->rowCount(), 500);
+    QVERIFY2(readsSince() <= 1000, qPrintable(QString::number(readsSince())));
+    QCOMPARE(view.displayText(0, view.columnByFieldName(QStringLiteral("TXT"))), QStringLiteral("lazy 1"));
+
+    // right after the paint the footer counts on the server; the dataset stays uncounted
+    QTRY_VERIFY(readsSince() >= 20000);
+    QCOMPARE(view.footerText(readNo), QStringLiteral("20000"));
+    QVERIFY(!q.recordCountKnown());
+    // the number of rows displayed is exact: asked, it counts the list
+    QCOMPARE(view.rowCount(), 20000);
+    QVERIFY(q.recordCountKnown());
+}
+
+QTEST_MAIN(TestAdoLazy)
 #include "tst_ado_lazy.moc"

@@ -1,5 +1,6 @@
 #include "TestDatabase.h"
 #include "ado/AdoError.h"
+#include "ado/Query.h"
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -86,6 +87,21 @@ ado::ConnectionSettings freshDatabase(const QString& suffix)
 void execAsSuperuser(const QString& database, const QString& sql)
 {
     withAdminConnection(database, [&](QSqlDatabase& db) { exec(db, sql); });
+}
+
+void exec(ado::Connection* connection, const QString& sql)
+{
+    ado::Command c(connection);
+    c.setCommandText(sql);
+    c.execute();
+}
+
+QVariant scalar(ado::Connection* connection, const QString& sql)
+{
+    ado::Query q(connection);
+    q.setSql(sql);
+    q.open();
+    return q.field(0).value();
 }
 
 } // namespace testdb

@@ -8,6 +8,7 @@
 // Without them the test fails with a clear message (never skips silently).
 #include "ado/Connection.h"
 #include <QString>
+#include <QVariant>
 
 namespace testdb {
 
@@ -21,5 +22,9 @@ ado::ConnectionSettings serverSettings();
 ado::ConnectionSettings freshDatabase(const QString& suffix = QString());
 // Runs SQL as the superuser on the given database (for fixtures); throws ado::Error.
 void execAsSuperuser(const QString& database, const QString& sql);
+// Runs a statement on an open connection of the data layer; throws ado::Error.
+void exec(ado::Connection* connection, const QString& sql);
+// The first column of the first row of a SELECT on an open connection.
+QVariant scalar(ado::Connection* connection, const QString& sql);
 
 } // namespace testdb

@@ -49,4 +49,15 @@ void createSystemKey(const QString& key)
     writeSystemEntry(reg::Registry::settingsGroup(key) + QLatin1Char('/') + reg::Registry::keyMarker(), QString());
 }
 
+long residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
 } // namespace testenv

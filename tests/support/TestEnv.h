@@ -18,5 +18,7 @@ QString systemConfigDir();
 void writeSystemValue(const QString& key, const QString& name, const QVariant& value);
 // creates a machine-wide key without values
 void createSystemKey(const QString& key);
+// resident memory of this process in kB (VmRSS of /proc/self/status; 0 when unknown)
+long residentKb();
 
 } // namespace testenv

@@ -1,0 +1,79 @@
+#include "Export.h"
+#include "TableView.h"
+#include "ado/DataSet.h"
+#include "xlsx/TableExport.h"
+
+namespace grid {
+
+namespace {
+
+// the view as the workbook writer reads it: visible columns in display order, data
+// rows in display order (a list read on demand is walked page by page)
+class ViewTable : public xlsx::TableSource {
+public:
+    explicit ViewTable(const TableView& view) : m_view(view), m_columns(view.visibleColumns()), m_rows(view.rowCount())
+    {
+        ado::DataSet* ds = view.dataSet();
+        m_ds = ds && ds->active() ? ds : nullptr;
+        for (Column* c : m_columns)
+            m_fields << (m_ds && !c->fieldName().isEmpty() ? m_ds->fieldIndex(c->fieldName()) : -1);
+    }
+    int columnCount() const override { return int(m_columns.size()); }
+    QString headerText(int column) const override
+    {
+        return m_columns[column]->headerText();
+    }
+    int rowCount() const override { return m_rows; }
+    QVariant value(int row, int column) const override
+    {
+        if (row != m_lastRow) {
+            m_lastRow = row;
+            m_record = m_view.recordOfRow(row);
+        }
+        Column* c = m_columns[column];
+        // straight from the dataset, but the row being edited shows its typed values
+        const bool edited = m_ds && m_record == m_ds->recNo() && m_ds->state() == ado::DataSetState::Edit;
+        const QVariant raw = !m_ds || edited ? m_view.value(m_record, c)
+                           : m_fields[column] >= 0 ? m_ds->value(m_record, m_fields[column]) : QVariant();
+        switch (c->editorKind()) {
+        case EditorKind::Image:
+            return {};
+        case EditorKind::CheckBox:
+            // a NULL check box is unchecked
+            if (!raw.isValid() || raw.isNull())
+                return false;
+            if (raw.metaType().id() == QMetaType::QString)
+                return raw.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+            return raw.toBool();
+        case EditorKind::HyperLink:
+            return raw.isValid() && !raw.isNull() ? QVariant(m_view.displayText(m_record, c)) : QVariant();
+        default:
+            if (raw.metaType().id() == QMetaType::QByteArray)
+                return {};
+            return raw;
+        }
+    }
+    int columnWidth(int column) const override { return m_columns[column]->width(); }
+
+private:
+    const TableView& m_view;
+    QList<Column*> m_columns;
+    ado::DataSet* m_ds = nullptr;
+    QList<int> m_fields;            // field index of each column
+    int m_rows;
+    mutable int m_lastRow = -1;
+    mutable int m_record = -1;
+};
+
+} // namespace
+
+void exportToXlsx(const TableView& view, const QString& fileName)
+{
+    try {
+        xlsx::exportTable(ViewTable(view), fileName);
+    } catch (const xlsx::Error& e) {
+        throw GridError(e.message());
+    }
+}
+
+} // namespace grid

@@ -1,0 +1,194 @@
+#include "RecordView_p.h"
+#include "Editors.h"
+#include "TableView_p.h"
+#include <QApplication>
+#include <QHeaderView>
+#include <QTreeView>
+
+namespace grid::detail {
+
+QModelIndex RecordModel::index(int row, int column, const QModelIndex& parent) const
+{
+    const QList<QObject*> children = m_rows->childrenOf(rowOf(parent));
+    if (row < 0 || row >= children.size() || column < 0 || column > 1)
+        return {};
+    return createIndex(row, column, children[row]);
+}
+
+QModelIndex RecordModel::parent(const QModelIndex& child) const
+{
+    QObject* p = m_rows->parentOf(rowOf(child));
+    return p ? indexOf(p) : QModelIndex();
+}
+
+QModelIndex RecordModel::indexOf(QObject* row, int column) const
+{
+    if (!row)
+        return {};
+    const QList<QObject*> siblings = m_rows->childrenOf(m_rows->parentOf(row));
+    const int i = int(siblings.indexOf(row));
+    return i < 0 ? QModelIndex() : createIndex(i, column, row);
+}
+
+int RecordModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return 0;
+    return int(m_rows->childrenOf(rowOf(parent)).size());
+}
+
+int RecordModel::columnCount(const QModelIndex&) const { return 2; }
+
+QVariant RecordModel::valueOf(QObject* row) const
+{
+    if (!m_ds || !m_ds->active() || !row || m_rows->isCategory(row) || m_ds->recNo() < 0)
+        return {};
+    const int fi = m_ds->fieldIndex(m_rows->fieldOf(row));
+    if (fi < 0)
+        return {};
+    try {
+        return m_ds->field(fi).value();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QVariant RecordModel::data(const QModelIndex& index, int role) const
+{
+    QObject* row = rowOf(index);
+    if (!row)
+        return {};
+    if (index.column() == 0 || m_rows->isCategory(row)) {
+        if (index.column() != 0)
+            return {};
+        switch (role) {
+        case Qt::DisplayRole: return m_rows->captionOf(row);
+        case Qt::BackgroundRole: return QApplication::palette().color(QPalette::Button);
+        case Qt::SizeHintRole: return QSize(-1, QFontMetrics(QApplication::font()).height() + 8);
+        case Qt::TextAlignmentRole: return QVariant::fromValue(m_rows->captionAlignmentOf(row));
+        case Qt::FontRole:
+            if (m_rows->isCategory(row)) {
+                QFont f;
+                f.setBold(true);
+                return f;
+            }
+            return {};
+        default: return {};
+        }
+    }
+    const EditorProperties* e = m_rows->editorOf(row);
+    if (role == Qt::SizeHintRole)
+        return e->kind == EditorKind::Image || e->kind == EditorKind::Memo ? QVariant()
+                                                                          : QVariant(QSize(-1, QFontMetrics(QApplication::font()).height() + 8));
+    const QVariant raw = valueOf(row);
+    switch (role) {
+    case Qt::DisplayRole: return e->kind == EditorKind::Image ? QVariant() : QVariant(formatValue(raw, *e));
+    case Qt::EditRole: return raw;
+    case Qt::CheckStateRole: {
+        if (e->kind != EditorKind::CheckBox)
+            return {};
+        bool on = false;
+        if (raw.isValid() && !raw.isNull())
+            on = raw.metaType().id() == QMetaType::QString
+                     ? raw.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                     : raw.toBool();
+        return on ? Qt::Checked : Qt::Unchecked;
+    }
+    case Qt::DecorationRole: return e->kind == EditorKind::Image ? QVariant(pixmapOf(raw)) : QVariant();
+    case Qt::ForegroundRole:
+        return e->kind == EditorKind::HyperLink ? QVariant(raw.isNull() || !raw.isValid() ? QColor(Qt::gray) : e->linkColor)
+                                                : QVariant();
+    default: return {};
+    }
+}
+
+Qt::ItemFlags RecordModel::flags(const QModelIndex& index) const
+{
+    QObject* row = rowOf(index);
+    if (!row)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == 1 && !m_rows->isCategory(row) && editing && !m_rows->readOnlyOf(row)
+        && !m_rows->editorOf(row)->readOnly && m_ds && m_ds->active() && !m_ds->readOnly()
+        && m_ds->fieldIndex(m_rows->fieldOf(row)) >= 0)
+        f |= m_rows->editorOf(row)->kind == EditorKind::CheckBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    return f;
+}
+
+bool RecordModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    QObject* row = rowOf(index);
+    if (!row || !m_ds || !m_ds->active() || index.column() != 1)
+        return false;
+    QVariant v = value;
+    if (role == Qt::CheckStateRole)
+        v = value.toInt() == Qt::Checked;
+    else if (role != Qt::EditRole)
+        return false;
+    try {
+        m_ds->edit();
+        m_ds->fieldByName(m_rows->fieldOf(row)).setValue(v);
+    } catch (const std::exception& e) {
+        lastError = QString::fromUtf8(e.what());
+        return false;
+    }
+    Q_EMIT dataChanged(index, index);
+    return true;
+}
+
+void RecordModel::valuesChanged()
+{
+    // every value row of every level
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        const int n = rowCount(parent);
+        if (n == 0)
+            return;
+        Q_EMIT dataChanged(index(0, 1, parent), index(n - 1, 1, parent));
+        for (int i = 0; i < n; ++i)
+            walk(index(i, 0, parent));
+    };
+    walk({});
+}
+
+void setUpRecordTree(QTreeView* tree, RecordModel* model, QObject* owner)
+{
+    tree->setModel(model);
+    tree->setRootIsDecorated(false);
+    tree->setItemsExpandable(true);
+    tree->setUniformRowHeights(false);
+    tree->setAllColumnsShowFocus(true);
+    tree->setSelectionBehavior(QAbstractItemView::SelectItems);
+    tree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                          | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    tree->header()->setVisible(false);
+    tree->header()->setStretchLastSection(true);
+    tree->header()->resizeSection(0, 180);
+    tree->setIndentation(12);
+    auto* delegate = new EditorDelegate(owner, [model](const QModelIndex& i) -> const EditorProperties* {
+        static const EditorProperties plain;
+        if (i.column() != 1)
+            return &plain;
+        QObject* r = model->rowOf(i);
+        return r && !model->rows()->isCategory(r) ? model->rows()->editorOf(r) : &plain;
+    }, tree);
+    delegate->gridLines = true;
+    tree->setItemDelegate(delegate);
+}
+
+void applyRowVisibility(QTreeView* tree, RecordModel* model, const RecordRows* rows)
+{
+    std::function<void(QObject*)> walk = [&](QObject* parent) {
+        for (QObject* r : rows->childrenOf(parent)) {
+            const QModelIndex idx = model->indexOf(r);
+            tree->setRowHidden(idx.row(), idx.parent(), !rows->visibleOf(r));
+            if (rows->isCategory(r)) {
+                tree->setFirstColumnSpanned(idx.row(), idx.parent(), true);
+                tree->expand(idx);
+            }
+            walk(r);
+        }
+    };
+    walk(nullptr);
+}
+
+} // namespace grid::detail

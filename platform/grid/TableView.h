@@ -1,0 +1,188 @@
+#pragma once
+// Table views of the grid layer: the rows of a dataset through columns bound to its
+// fields, with sorting, a shared filter, grouping, footer summaries, multi-select,
+// in-place editors by kind and layout storage in the registry. BandedTableView adds
+// bands: grouped column headers above the column headers.
+//
+// Terms: a "record" is a dataset row index (-1 = none); a "row index" counts the rows
+// as the view displays them (sorted, filtered, grouped), from 0.
+#include "Column.h"
+#include "Filter.h"
+#include <QList>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+
+class QTableView;
+class QAbstractItemModel;
+
+namespace ado {
+class DataSet;
+class DataSource;
+}
+
+namespace grid {
+
+namespace detail { class ViewModel; class InnerTable; class FooterBar; class BandHeader; class TableViewPrivate; }
+
+class TableView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TableView(QWidget* parent = nullptr);
+    ~TableView() override;
+
+    // --- data binding ---
+    void setDataSource(ado::DataSource* source);
+    ado::DataSource* dataSource() const;
+    ado::DataSet* dataSet() const;           // the data source's dataset, or null
+
+    // --- columns ---
+    Column* addColumn(const QString& objectName = QString());
+    QList<Column*> columns() const;           // in creation order
+    int columnCount() const;
+    Column* column(int index) const;          // null when out of range
+    Column* columnByName(const QString& objectName) const;
+    Column* columnByFieldName(const QString& fieldName) const;   // case-insensitive
+    void removeColumn(Column* column);
+    QList<Column*> visibleColumns() const;    // in display order
+    // creates one column per field of the bound dataset (the default layout of a list)
+    void createColumnsForFields();
+
+    // --- options ---
+    bool groupByBox() const;
+    void setGroupByBox(bool on);
+    static QString groupByBoxText();          // "Drag a column header here to group by that column"
+    bool columnAutoWidth() const;
+    void setColumnAutoWidth(bool on);
+    bool cellAutoHeight() const;
+    void setCellAutoHeight(bool on);
+    bool editing() const;                     // cells may be edited in place
+    void setEditing(bool on);
+    bool multiSelect() const;
+    void setMultiSelect(bool on);
+    int dataRowHeight() const;                // 0: the style's default
+    void setDataRowHeight(int height);
+    bool footer() const;                      // the footer panel (summaries)
+    void setFooter(bool on);
+    bool headerVisible() const;
+    void setHeaderVisible(bool on);
+
+    // --- rows ---
+    int rowCount() const;                     // rows displayed (data rows, group rows excluded)
+    int recordOfRow(int rowIndex) const;      // -1 when out of range
+    int rowOfRecord(int record) const;        // -1 when the record is not displayed
+    int focusedRowIndex() const;
+    void setFocusedRowIndex(int rowIndex);
+    int focusedRecord() const;
+    void setFocusedRecord(int record);
+    Column* focusedColumn() const;
+    void setFocusedColumn(Column* column);
+    QVariant value(int record, Column* column) const;           // raw value (ado::Decimal for numerics)
+    QString displayText(int record, Column* column) const;
+    // writes a value into the record in the client only (never sent to the server);
+    // used by client-side columns such as row marks
+    void setValue(int record, Column* column, const QVariant& value);
+
+    // --- sorting, filtering, grouping ---
+    void sortBy(Column* column, SortOrder order);   // by this column alone (None clears)
+    void clearSorting();
+    QList<Column*> sortedColumns() const;
+    Filter* filter() const;                   // shared with the filter builder
+    QList<Column*> groupedColumns() const;    // in grouping order
+    void groupBy(Column* column, int groupIndex = -1);   // -1: append
+    void ungroup(Column* column);
+    void clearGrouping();
+    void fullExpand();
+    void fullCollapse();
+
+    // --- footer ---
+    QVariant footerValue(Column* column) const;   // invalid when the column has no summary
+    QString footerText(Column* column) const;
+
+    // --- updates ---
+    void beginUpdate();                       // no repaint, no recalculation until endUpdate
+    void endUpdate();
+    bool isUpdating() const;
+    // rebuilds rows and summaries from the dataset (done by itself on dataset signals)
+    void refresh();
+
+    // --- selection ---
+    void selectRecord(int record, bool select = true);
+    void selectAll();
+    void clearSelection();
+    QList<int> selectedRecords() const;       // in row order
+    // deletes the selected records from the dataset (each row is deleted from its table);
+    // the first error stops it and reaches the caller (ado::Error)
+    void deleteSelection();
+
+    // --- widths ---
+    void applyBestFit(Column* column = nullptr);   // null: every visible column
+
+    // --- layout storage (HKEY_CURRENT_USER\<storageName>\<viewName>) ---
+    // store re-creates the key; restore creates or deletes no columns and changes only
+    // what the stored layout holds. Throws GridError when the registry cannot be written.
+    void storeToRegistry(const QString& storageName, const QString& viewName) const;
+    bool restoreFromRegistry(const QString& storageName, const QString& viewName);
+    QByteArray saveLayout() const;            // the stored form (JSON)
+    bool restoreLayout(const QByteArray& layout);
+    static QString layoutValueName() { return QStringLiteral("Layout"); }
+
+    // --- editors ---
+    static TableView* ownerOfEditor(QObject* editor);   // the view whose in-place editor this is
+    QWidget* activeEditor() const;
+    int editorRecord() const;                 // record of the open in-place editor (-1 none)
+    Column* editorColumn() const;
+    void showEditor();                        // opens the editor of the focused cell
+    void postEditor();                        // commits the open editor's value
+
+    // the Qt view inside (tests, painting hooks, context menus)
+    QTableView* tableWidget() const;
+    // model of the rows as displayed (columns = columns(), in creation order)
+    QAbstractItemModel* viewModel() const;
+
+Q_SIGNALS:
+    void cellClicked(int record, grid::Column* column);
+    void cellDoubleClicked(int record, grid::Column* column);
+    void keyPressed(int key);
+    void focusedRecordChanged(int record);
+    void selectionChanged();
+    void layoutChanged();                     // columns moved, resized, shown, hidden, sorted, grouped
+    void editError(const QString& message);   // a value typed in a cell could not be written
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    virtual void columnsChanged();            // banded views redraw their bands
+
+private:
+    friend class Column;
+    friend class detail::ViewModel;
+    friend class detail::InnerTable;
+    friend class detail::FooterBar;
+    friend class detail::BandHeader;
+    friend class detail::TableViewPrivate;
+    void columnChanged(Column* column, int what);
+    std::unique_ptr<detail::TableViewPrivate> d;
+};
+
+class BandedTableView : public TableView {
+    Q_OBJECT
+public:
+    explicit BandedTableView(QWidget* parent = nullptr);
+    ~BandedTableView() override;
+    int addBand(const QString& caption);      // returns the band's index
+    int bandCount() const;
+    QString bandCaption(int band) const;
+    void setBandCaption(int band, const QString& caption);
+    bool bandVisible(int band) const;
+    void setBandVisible(int band, bool visible);
+    QList<Column*> columnsOfBand(int band) const;   // in display order
+protected:
+    void columnsChanged() override;
+private:
+    struct Band { QString caption; bool visible = true; };
+    QList<Band> m_bands;
+};
+
+} // namespace grid

@@ -1,0 +1,197 @@
+#pragma once
+// Inner pieces of the table views: the model of the rows as displayed, the Qt view,
+// the header with bands, the footer and the cell delegate. Not part of the API.
+#include "TableView.h"
+#include "ado/DataSet.h"
+#include "ado/DataSource.h"
+#include <QAbstractTableModel>
+#include <QCache>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <vector>
+
+namespace grid::detail {
+
+// text of a raw value as a cell shows it (editor kinds aside)
+QString plainText(const QVariant& v);
+// ordering of raw values for sorting and min/max: NULL first, numbers exactly,
+// texts without regard to case
+int compareRaw(const QVariant& a, const QVariant& b);
+// a cell's display text for a column's editor
+QString formatValue(const QVariant& raw, const EditorProperties& editor);
+QPixmap pixmapOf(const QVariant& raw);
+// the owner property that in-place editors and their popups carry
+inline const char* ownerProperty() { return "_grid_owner"; }
+void markEditor(QObject* editor, QObject* owner);
+QObject* findOwner(QObject* editor);
+
+class ViewModel : public QAbstractTableModel {
+public:
+    explicit ViewModel(TableView* view) : QAbstractTableModel(view), m_view(view) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    // rebuilds the row order (sorting, filter, grouping) from the dataset
+    void rebuild();
+    void refreshFieldIndexes();
+    void insertColumnAt(int index) { beginInsertColumns({}, index, index); m_fieldIdx.insert(m_fieldIdx.begin() + index, -1); endInsertColumns(); refreshFieldIndexes(); }
+    void removeColumnAt(int index) { beginRemoveColumns({}, index, index); m_fieldIdx.erase(m_fieldIdx.begin() + index); endRemoveColumns(); }
+    void columnDataChanged(int column);
+
+    // rows: a model row is a data row or a group row
+    struct GroupRow { int level; QVariant value; int count; int firstOrder; bool expanded; };
+    int dataRowCount() const;                  // rows displayed (data rows); counts a lazy list
+    int recordOfDataRow(int row) const;
+    int dataRowOfRecord(int record) const;
+    int modelRowOfDataRow(int row);            // announces rows of a lazy list as needed
+    int dataRowOfModelRow(int modelRow) const; // -1 for a group row
+    int recordOfModelRow(int modelRow) const;
+    const GroupRow* groupRowAt(int modelRow) const;
+    void toggleGroup(int modelRow);
+    void setAllExpanded(bool on);
+    int fieldIndexOf(int column) const { return column >= 0 && column < int(m_fieldIdx.size()) ? m_fieldIdx[size_t(column)] : -1; }
+    QVariant rawValue(int record, int column) const;
+    // every displayed record (filtered, sorted), whatever the grouping's expansion;
+    // for a lazy list without order only the rows announced so far
+    void forEachRecord(const std::function<void(int record)>& visit) const;
+    bool identity() const { return m_identity; }
+    int announced() const { return m_shown; }
+    void dataRowChanged(int record);
+    QString editError;
+
+private:
+    ado::DataSet* ds() const;
+    bool lazyIdentity() const;              // a lazy list in the dataset's own order
+    bool hasDataRow(int row) const;
+    int lazyRowsUpTo(int wanted) const;
+    void buildEntries();
+    TableView* m_view;
+    std::vector<int> m_fieldIdx;            // per column: field index in the dataset (-1 none)
+    bool m_identity = true;                 // display order = dataset order, nothing hidden
+    int m_total = 0;                        // rows in identity mode (0 for a lazy list: ask the dataset)
+    int m_shown = 0;                        // rows announced (lazy lists grow by pages)
+    std::vector<int> m_order;               // records in display order (not identity)
+    std::vector<int> m_positionOf;          // record -> position in m_order, -1 when filtered out
+    // grouping: model entries; >= 0 index into m_order, < 0: -(group index) - 1
+    bool m_grouped = false;
+    std::vector<int> m_entries;
+    std::vector<GroupRow> m_groups;
+    std::vector<int> m_dataRowEntry;        // data row -> model row (grouped)
+    std::vector<int> m_orderDataRow;        // order position -> data row or -1 (collapsed)
+    QHash<QString, bool> m_collapsed;       // group path -> collapsed
+    mutable QCache<qint64, QPixmap> m_pixmaps{64};
+};
+
+class BandHeader : public QHeaderView {
+public:
+    explicit BandHeader(TableView* view);
+    QSize sizeHint() const override;
+    int bandHeight() const;
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+private:
+    TableView* m_view;
+    int m_pressed = -1;                 // section pressed, for a drop on the group-by panel
+    QList<int> m_orderAtPress;          // logical indexes in visual order at the press
+};
+
+class InnerTable : public QTableView {
+public:
+    explicit InnerTable(TableView* view);
+    void adjustRowHeights();
+    void scheduleAdjust();
+    using QTableView::sizeHintForColumn;
+    bool isEditing() const { return state() == EditingState; }
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* e) override;
+private:
+    TableView* m_view;
+    QTimer m_adjust;
+};
+
+class FooterBar : public QWidget {
+public:
+    explicit FooterBar(TableView* view);
+    QSize sizeHint() const override;
+protected:
+    void paintEvent(QPaintEvent* e) override;
+private:
+    TableView* m_view;
+};
+
+
+class TableViewPrivate {
+public:
+    TableView* q = nullptr;
+    QPointer<ado::DataSource> source;
+    QPointer<ado::DataSet> dataSet;
+    QList<Column*> columns;
+    ViewModel* model = nullptr;
+    InnerTable* table = nullptr;
+    BandHeader* header = nullptr;
+    QLabel* groupPanel = nullptr;
+    FooterBar* footerBar = nullptr;
+    QScrollBar* hscroll = nullptr;
+    Filter* filter = nullptr;
+    QList<Column*> sorted;                  // sort columns in order
+    QList<Column*> grouped;                 // group columns in order
+    bool groupByBox = false;
+    bool autoWidth = false;
+    bool autoHeight = false;
+    bool editing = true;
+    bool multiSelect = false;
+    bool footer = false;
+    int rowHeight = 0;
+    int updating = 0;
+    bool pendingRebuild = false;
+    bool pendingCurrent = false;
+    bool syncing = false;                   // current row being set from one side to the other
+    bool headerSync = false;                // header changed by the view itself
+    bool fitting = false;
+    mutable bool summariesValid = false;
+    mutable QHash<Column*, QVariant> summaries;
+    bool summaryTimerPending = false;
+    QList<QMetaObject::Connection> dsConnections;
+
+    ado::DataSet* ds() const { return dataSet; }
+    void bindDataSet(ado::DataSet* ds);
+    void onRowsReset();
+    void onCurrentRowChanged(int record);
+    void syncCurrentFromDataSet();
+    void applyColumnToHeader(Column* c);
+    void fitColumns();
+    void updateGroupPanel();
+    void updateFooter();
+    void invalidateSummaries();
+    QVariant computeSummary(Column* c) const;
+    bool summaryPending(Column* c);         // a lazy list's summary not computed yet (scheduled)
+    bool serverSummaries() const;
+    QVariant serverSummary(int fieldIndex, SummaryKind kind) const;
+    void rebuildRows();
+    void updateSortIndicator();
+    void showHeaderMenu(const QPoint& pos);
+    void showColumnChooser();
+    int defaultRowHeight() const;
+};
+
+} // namespace grid::detail

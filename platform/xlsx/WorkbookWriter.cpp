@@ -1,0 +1,291 @@
+#include "WorkbookWriter.h"
+#include "ado/Decimal.h"
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <locale.h>
+#include <xlsxwriter.h>
+
+namespace xlsx {
+
+namespace {
+
+QString libraryText(int error)
+{
+    return QString::fromUtf8(lxw_strerror(lxw_error(error)));
+}
+
+// days of the 1900 date system: serial 1 is 1900-01-01 and the system counts a
+// 29 February 1900 that never was, so from March 1900 on the serial is one more
+const QDate Epoch1900(1899, 12, 31);
+const QDate FirstMarch1900(1900, 3, 1);
+
+double dateSerial(const QDate& d)
+{
+    const qint64 days = Epoch1900.daysTo(d);
+    return double(d >= FirstMarch1900 ? days + 1 : days);
+}
+
+double timeFraction(const QTime& t)
+{
+    return double(t.msecsSinceStartOfDay()) / 86400000.0;
+}
+
+// libxlsxwriter prints numbers with printf's "%.16G", which follows LC_NUMERIC;
+// a Russian locale would put a comma in the file. Every call that may print a
+// number runs with the C numeric locale on this thread.
+class CNumbers {
+public:
+    CNumbers() : m_previous(uselocale(cLocale())) {}
+    ~CNumbers() { uselocale(m_previous); }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+private:
+    static locale_t cLocale()
+    {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        return c;
+    }
+    locale_t m_previous;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- SheetWriter
+
+void SheetWriter::check(int error, const char* what) const
+{
+    if (error != LXW_NO_ERROR)
+        throw Error(QStringLiteral("%1: %2 (sheet \"%3\", row %4, column %5): %6")
+                        .arg(m_book->m_fileName, QString::fromLatin1(what), m_name)
+                        .arg(m_row + 1).arg(m_column + 1).arg(libraryText(error)));
+}
+
+void SheetWriter::setColumnWidth(int column, double characters)
+{
+    check(worksheet_set_column(m_sheet, lxw_col_t(column), lxw_col_t(column), characters, nullptr),
+          "column width");
+}
+
+void SheetWriter::setColumnWidthPixels(int column, int pixels)
+{
+    check(worksheet_set_column_pixels(m_sheet, lxw_col_t(column), lxw_col_t(column), uint32_t(pixels), nullptr),
+          "column width");
+}
+
+void SheetWriter::writeHeader(const QStringList& captions)
+{
+    beginRow();
+    for (const QString& caption : captions) {
+        write(caption, m_book->m_header);
+        ++m_column;
+    }
+}
+
+void SheetWriter::beginRow()
+{
+    if (m_book->isClosed())
+        throw Error(QStringLiteral("%1: the workbook is already closed").arg(m_book->m_fileName));
+    if (m_row + 1 >= int(LXW_ROW_MAX))
+        throw Error(QStringLiteral("%1: sheet \"%2\" is full (%3 rows)").arg(m_book->m_fileName, m_name).arg(LXW_ROW_MAX));
+    ++m_row;
+    m_column = 0;
+}
+
+void SheetWriter::addCell(const QVariant& value)
+{
+    if (m_row < 0)
+        throw Error(QStringLiteral("%1: a cell written before its row was begun").arg(m_book->m_fileName));
+    write(value, nullptr);
+    ++m_column;
+}
+
+void SheetWriter::writeRow(const QVariantList& values)
+{
+    beginRow();
+    for (const QVariant& v : values) {
+        write(v, nullptr);
+        ++m_column;
+    }
+}
+
+void SheetWriter::write(const QVariant& value, lxw_format* textFormat)
+{
+    const CNumbers numbers;
+    if (m_column >= int(LXW_COL_MAX))
+        check(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE, "cell");
+    const lxw_row_t r = lxw_row_t(m_row);
+    const lxw_col_t c = lxw_col_t(m_column);
+    if (value.isNull() || !value.isValid()) {
+        if (textFormat)
+            check(worksheet_write_blank(m_sheet, r, c, textFormat), "empty cell");
+        return;   // an empty cell is no cell at all
+    }
+    const int type = value.metaType().id();
+    if (type == qMetaTypeId<ado::Decimal>()) {
+        const ado::Decimal d = value.value<ado::Decimal>();
+        check(worksheet_write_number(m_sheet, r, c, d.toDouble(), m_book->decimalFormat(d.scale())), "number");
+        return;
+    }
+    switch (type) {
+    case QMetaType::Bool:
+        check(worksheet_write_boolean(m_sheet, r, c, value.toBool() ? 1 : 0, nullptr), "boolean");
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double n = value.toDouble();
+        if (std::isfinite(n))
+            check(worksheet_write_number(m_sheet, r, c, n, nullptr), "number");
+        return;
+    }
+    case QMetaType::QDate: {
+        const QDate d = value.toDate();
+        if (d < QDate(1900, 1, 1)) {
+            write(d.toString(QStringLiteral("dd.MM.yyyy")), textFormat);
+            return;
+        }
+        check(worksheet_write_number(m_sheet, r, c, dateSerial(d), m_book->m_date), "date");
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (dt.date() < QDate(1900, 1, 1)) {
+            write(dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")), textFormat);
+            return;
+        }
+        check(worksheet_write_number(m_sheet, r, c, dateSerial(dt.date()) + timeFraction(dt.time()),
+                                     m_book->m_dateTime), "date");
+        return;
+    }
+    case QMetaType::QTime:
+        check(worksheet_write_number(m_sheet, r, c, timeFraction(value.toTime()), m_book->m_time), "time");
+        return;
+    default:
+        break;
+    }
+    if (!value.canConvert<QString>())
+        return;   // pictures and other binary values have no cell form
+    const QByteArray text = value.toString().toUtf8();
+    check(worksheet_write_string(m_sheet, r, c, text.constData(), textFormat), "text");
+}
+
+// ------------------------------------------------------------- WorkbookWriter
+
+WorkbookWriter::WorkbookWriter(const QString& fileName) : WorkbookWriter(fileName, Options()) {}
+
+WorkbookWriter::WorkbookWriter(const QString& fileName, const Options& options)
+    : m_fileName(fileName), m_nativeName(QFile::encodeName(fileName)), m_options(options)
+{
+    // libxlsxwriter opens the target only when the workbook is closed: find out now
+    // whether it can be written at all, before any row is produced
+    const bool existed = QFileInfo::exists(fileName);
+    errno = 0;
+    std::FILE* probe = std::fopen(m_nativeName.constData(), "ab");
+    if (!probe)
+        throw Error(QStringLiteral("%1: %2: %3").arg(fileName, libraryText(LXW_ERROR_CREATING_XLSX_FILE),
+                                                     QString::fromLocal8Bit(std::strerror(errno))));
+    std::fclose(probe);
+    m_createdFile = !existed;
+
+    lxw_workbook_options opts{};
+    opts.constant_memory = options.constantMemory ? LXW_TRUE : LXW_FALSE;
+    opts.tmpdir = nullptr;
+    opts.use_zip64 = LXW_TRUE;   // large sheets pass 4 GB of XML before compression sooner than one thinks
+    m_book = workbook_new_opt(m_nativeName.constData(), &opts);
+    if (!m_book) {
+        if (m_createdFile)
+            QFile::remove(fileName);
+        throw Error(QStringLiteral("%1: %2").arg(fileName, libraryText(LXW_ERROR_MEMORY_MALLOC_FAILED)));
+    }
+    m_header = workbook_add_format(m_book);
+    format_set_bold(m_header);
+    auto numberFormat = [this](const QString& code) {
+        lxw_format* f = workbook_add_format(m_book);
+        format_set_num_format(f, code.toUtf8().constData());
+        return f;
+    };
+    m_date = numberFormat(options.dateFormat);
+    m_dateTime = numberFormat(options.dateTimeFormat);
+    m_time = numberFormat(options.timeFormat);
+}
+
+WorkbookWriter::~WorkbookWriter()
+{
+    discard();
+}
+
+void WorkbookWriter::discard()
+{
+    if (!m_book)
+        return;
+    const CNumbers numbers;
+    lxw_workbook_free(m_book);
+    m_book = nullptr;
+    if (m_createdFile)
+        QFile::remove(m_fileName);
+}
+
+SheetWriter& WorkbookWriter::addSheet(const QString& name)
+{
+    if (!m_book)
+        throw Error(QStringLiteral("%1: the workbook is already closed").arg(m_fileName));
+    const QByteArray utf8 = name.toUtf8();
+    const char* n = name.isEmpty() ? nullptr : utf8.constData();
+    if (n) {
+        const lxw_error e = workbook_validate_sheet_name(m_book, n);
+        if (e != LXW_NO_ERROR)
+            throw Error(QStringLiteral("%1: sheet \"%2\": %3").arg(m_fileName, name, libraryText(e)));
+    }
+    lxw_worksheet* ws = workbook_add_worksheet(m_book, n);
+    if (!ws)
+        throw Error(QStringLiteral("%1: sheet \"%2\": %3").arg(m_fileName, name, libraryText(LXW_ERROR_CREATING_TMPFILE)));
+    const QString actual = name.isEmpty() ? QStringLiteral("Sheet%1").arg(m_sheets.size() + 1) : name;
+    m_sheets.push_back(std::unique_ptr<SheetWriter>(new SheetWriter(this, ws, actual)));
+    return *m_sheets.back();
+}
+
+lxw_format* WorkbookWriter::decimalFormat(int scale)
+{
+    if (scale <= 0)
+        return nullptr;
+    auto it = m_decimals.constFind(scale);
+    if (it != m_decimals.constEnd())
+        return it.value();
+    lxw_format* f = workbook_add_format(m_book);
+    const QByteArray code = "0." + QByteArray(scale, '0');
+    format_set_num_format(f, code.constData());
+    m_decimals.insert(scale, f);
+    return f;
+}
+
+void WorkbookWriter::close()
+{
+    if (!m_book)
+        return;
+    if (m_sheets.empty())
+        addSheet();   // a workbook needs at least one sheet
+    lxw_workbook* book = m_book;
+    m_book = nullptr;
+    const CNumbers numbers;
+    const lxw_error e = workbook_close(book);   // frees the workbook whatever happens
+    if (e != LXW_NO_ERROR) {
+        QFile::remove(m_fileName);
+        throw Error(QStringLiteral("%1: %2").arg(m_fileName, libraryText(e)));
+    }
+}
+
+} // namespace xlsx
