@@ -1,12 +1,27 @@
 #pragma once
 // Entry points of later subsystems that the application core calls. Each one is
 // installed at start-up by the subsystem that owns it; until then it does nothing.
+#include "ado/DataSet.h"
+#include <QString>
 #include <functional>
+#include <optional>
+
+class QWidget;
 
 struct TNeighbourServices {
     // the daily exchange-rate import of the finance subsystem, run after a log-in
     // (on its long-lived window frm_ImportExchange)
     std::function<void()> ImportTodayRates;
+
+    // The reference-list window of the administration subsystem (frm_ShowSpr):
+    // created, shown modally on the rows of SqlText and deleted. Its choose button is
+    // enabled exactly when Selectable is true; a chosen row's NAME goes into the two
+    // controls' text and into the field (the dataset is put into edit state first,
+    // never posted). Any target may be absent.
+    std::function<void(const QString& SqlText, bool Selectable, ado::DataSet* TargetDataSet,
+                       QWidget* TargetControl, std::optional<ado::Field> TargetField,
+                       QWidget* TargetControl2)>
+        ShowReferenceListWindow;
 };
 
 TNeighbourServices& NeighbourServices();

@@ -20,7 +20,7 @@ TMessageScript* CurrentMessageScript() { return g_script; }
 
 TNeighbourServices& NeighbourServices()
 {
-    static TNeighbourServices services{[] {}};
+    static TNeighbourServices services{[] {}, {}};
     return services;
 }
 
@@ -67,6 +67,30 @@ TDataModule1::TDataModule1(QObject* Owner)
     ADOStoredProc_I_AM_OUT = new ado::StoredProc(ADOConnection1, this);
     ADOStoredProc_I_AM_OUT->setObjectName(QStringLiteral("ADOStoredProc_I_AM_OUT"));
     ADOStoredProc_I_AM_OUT->setProcedureName(QStringLiteral("UPDATE_OUT"));
+
+    // query and dataset helpers
+    ADOQueryStockDocFinalStates = query("ADOQueryStockDocFinalStates",
+        QStringLiteral("select *\nfrom LIST_SPR_STOCK_DOC_STATE\nwhere isnull(IS_FINAL,0) = 1"));
+    m_commandUdateManager = std::make_unique<ado::Command>(ADOConnection1);
+    ADOCommandUdateManager = m_commandUdateManager.get();
+    ADOCommandUdateManager->setCommandText(QStringLiteral(
+        "update dbo.MANAGERS set HIDDEN_MODULES = :hidden_modules where ID_MANAGER = :id_manager"));
+    ADOCommandUdateManager->paramByName(QStringLiteral("hidden_modules")).setDataType(QMetaType::Int);
+    ADOCommandUdateManager->paramByName(QStringLiteral("id_manager")).setDataType(QMetaType::Int);
+
+    // custom fields and their reference lists
+    ADOQuery_SELECT_SETTING_ADD_FIELDS_MODULE = query("ADOQuery_SELECT_SETTING_ADD_FIELDS_MODULE",
+        QStringLiteral("SELECT * FROM SETTING_ADD_FIELDS_MODULE\n"
+                       "WHERE isnull(IS_DELETED,0) = 0 AND ID_MODULE = :ID_MODULE AND ENABLED_FILED = 'True'"));
+    ADOQuery_SETINGS_GET_ID_MODULE = query("ADOQuery_SETINGS_GET_ID_MODULE",
+        QStringLiteral("SELECT * FROM SITTINGS_LIST_MODULE\nWHERE MODULE_NAME = :MODULE_NAME"));
+    ADOQuery_SETINGS_GET_TABLE_NAME_MODULE = query("ADOQuery_SETINGS_GET_TABLE_NAME_MODULE",
+        QStringLiteral("SELECT * FROM SITTINGS_LIST_MODULE\nWHERE ID_MODULE = :ID_MODULE"));
+    ADOQuery_SETTINGS_GET_SQL_SPR = query("ADOQuery_SETTINGS_GET_SQL_SPR",
+        QStringLiteral("SELECT SQL_TEXT FROM SETTING_LIST_SPR\nWHERE ID = :ID"));
+    ADOQuery_SETTINGS_GET_ID_SPR = query("ADOQuery_SETTINGS_GET_ID_SPR",
+        QStringLiteral("SELECT * FROM SETTING_ADD_FIELDS_MODULE\n"
+                       "WHERE ADD_FIELD_NAME = :ADD_FIELD_NAME AND ID_MODULE = :ID_MODULE"));
 
     for (int module : {1, 2, 3, 4, 5, 6, 20})
         ModuleRights.insert(module, TModuleRights{});

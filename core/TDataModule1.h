@@ -5,11 +5,23 @@
 #include "ado/Query.h"
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <array>
 #include <memory>
+#include <optional>
+
+class QComboBox;
+class QWidget;
+namespace grid {
+class TableView;
+class BandedTableView;
+class CardView;
+class VerticalGrid;
+struct EditorProperties;
+}
 
 // Command flags of one module for the user's rights group.
 struct TModuleRights {
@@ -67,7 +79,9 @@ public:
 
     // --- session-wide state ---
     bool CustomFieldsBuilt = false;
-    QStringList CustomFieldsError;
+    std::array<QString, 2> CustomFieldsError;   // [CustomFieldsGridError] columns, [CustomFieldsCardError] card and vertical-grid rows
+    static constexpr int CustomFieldsGridError = 0;
+    static constexpr int CustomFieldsCardError = 1;
     std::array<QString, 8> ReadFilters;  // modules 1, 2, 3, 4, 5, 6, 13, 20
     QString StockDocFinalStateIds;
     int ColorScheme = 1;
@@ -123,6 +137,100 @@ public:
     // the base SELECT of a module list (read by the main window's LoadModuleMainSql)
     ado::Query* ADOQuery_SETTINGS_MAIN_SQL_MODULE = nullptr;
 
+    // --- query, command and dataset helpers ---
+    // reopens the dataset and finds the row whose integer key equals Key (first row when gone)
+    void ReopenAndLocate(int Key, ado::DataSet* DataSet, const QString& KeyFieldName);
+    // reopens the query and puts every row's field, as text, into the combo box's items
+    void FillComboFromQuery(ado::Query* Query, QComboBox* ComboBox, const QString& FieldName);
+    // three lines of SQL, integer parameters set in ascending order of their names, opened
+    void OpenQueryWithParams(ado::Query* Query, const QString& FirstLine, const QString& SecondLine,
+                             const QString& ThirdLine, const QMap<QString, int>& Parameters);
+    // a new query on ADOConnection1 that the caller owns; a failure is shown and the query
+    // comes back not open
+    ado::Query* CreateQuery(const QString& SqlText, bool Open);
+    void ExecuteSql(const QString& SqlText);
+    void ToggleBandedGroupByBox(grid::BandedTableView* View);
+    void ToggleGroupByBox(grid::TableView* View);
+    void ToggleColumnAutoWidth(grid::TableView* View);
+    void LoadStockDocFinalStates();
+    // a card that may not be edited: every control of the layout read-only
+    void MakeLayoutReadOnly(QWidget* LayoutControl);
+    void MakeControlReadOnly(QWidget* Control);
+    void SaveHiddenModules(int Mask, bool Relayout);
+    bool IsTaskStateFinal(int StateId);
+    bool IsTaskFinal(int TaskId);
+
+    ado::Query* ADOQueryStockDocFinalStates = nullptr;
+    ado::Command* ADOCommandUdateManager = nullptr;
+
+    // --- custom fields ---
+    int GetModuleIdByName(const QString& ModuleName);
+    QString GetModuleTableName(int ModuleId);
+    bool AddCustomFieldColumns(int ModuleId, grid::TableView* View);
+    bool AddCustomFieldCardRows(int ModuleId, grid::CardView* View);
+    bool AddCustomFieldGridRows(int ModuleId, grid::VerticalGrid* Grid);
+    // Builders mark each view (grid view, card view or vertical grid) on which they
+    // completed: a marked view is not built again while it holds what that build added
+    // (the after-login set-up skips marked views), and what a failed build added is
+    // replaced by the next build instead of being added a second time.
+    static bool IsCustomFieldsBuilt(const QObject* View);
+    // an ADD_FIELD_NAME that can name a column: Latin letters, digits and "_", not
+    // starting with a digit, at most 63 characters; other registry rows are left out
+    static bool IsValidCustomFieldName(const QString& Name);
+    // picture columns: the popup of the editor borrows the main window's AButton to apply
+    void ImageFieldPopup(QObject* Sender, QWidget* Popup);
+    void ImageFieldApplyMouseUp(QObject* Sender);
+
+    // --- reference lists of custom fields ---
+    void ShowReferenceList(int ListId, bool Selectable, ado::DataSet* TargetDataSet, QWidget* TargetControl,
+                           std::optional<ado::Field> TargetField, QWidget* TargetControl2);
+    void PickColumnListValue(QObject* Sender, int ModuleId);
+    void PickCardRowListValue(QObject* Sender, int ModuleId);
+    // Sender: the data-aware button editor of a card layout; it names its binding in the
+    // properties "DataSource" (the ado::DataSource, as QObject*) and "DataField" (text)
+    void PickCustomFieldValue(QObject* Sender, int ModuleId);
+    // button-click handlers of the list buttons, one per module id
+    void PickColumnListValue0(QObject* Sender, int ButtonIndex);
+    void PickColumnListValue1(QObject* Sender, int ButtonIndex);
+    void PickColumnListValue2(QObject* Sender, int ButtonIndex);
+    void PickColumnListValue3(QObject* Sender, int ButtonIndex);
+    void PickColumnListValue4(QObject* Sender, int ButtonIndex);
+    void PickColumnListValue5(QObject* Sender, int ButtonIndex);
+    void PickColumnListValue6(QObject* Sender, int ButtonIndex);
+    void PickColumnListValue12(QObject* Sender, int ButtonIndex);
+    void PickColumnListValue14(QObject* Sender, int ButtonIndex);
+    void PickColumnListValue15(QObject* Sender, int ButtonIndex);
+    void PickColumnListValue16(QObject* Sender, int ButtonIndex);
+    void PickColumnListValue17(QObject* Sender, int ButtonIndex);
+    void PickColumnListValue18(QObject* Sender, int ButtonIndex);
+    void PickColumnListValue20(QObject* Sender, int ButtonIndex);
+    void PickColumnListValue21(QObject* Sender, int ButtonIndex);
+    void PickCardRowListValue0(QObject* Sender, int ButtonIndex);
+    void PickCardRowListValue1(QObject* Sender, int ButtonIndex);
+    void PickCardRowListValue2(QObject* Sender, int ButtonIndex);
+    void PickCardRowListValue3(QObject* Sender, int ButtonIndex);
+    void PickCardRowListValue4(QObject* Sender, int ButtonIndex);
+    void PickCardRowListValue5(QObject* Sender, int ButtonIndex);
+    void PickCardRowListValue6(QObject* Sender, int ButtonIndex);
+    void PickCardRowListValue14(QObject* Sender, int ButtonIndex);
+    void PickCardRowListValue17(QObject* Sender, int ButtonIndex);
+    void PickCardRowListValue18(QObject* Sender, int ButtonIndex);
+    void PickCardRowListValue20(QObject* Sender, int ButtonIndex);
+    void PickCustomFieldValue1(QObject* Sender, int ButtonIndex);
+    void PickCustomFieldValue2(QObject* Sender, int ButtonIndex);
+    void PickCustomFieldValue3(QObject* Sender, int ButtonIndex);
+    void PickCustomFieldValue4(QObject* Sender, int ButtonIndex);
+    void PickCustomFieldValue5(QObject* Sender, int ButtonIndex);
+    void PickCustomFieldValue6(QObject* Sender, int ButtonIndex);
+    void PickCustomFieldValue14(QObject* Sender, int ButtonIndex);
+    void PickCustomFieldValue20(QObject* Sender, int ButtonIndex);
+
+    ado::Query* ADOQuery_SELECT_SETTING_ADD_FIELDS_MODULE = nullptr;
+    ado::Query* ADOQuery_SETINGS_GET_ID_MODULE = nullptr;
+    ado::Query* ADOQuery_SETINGS_GET_TABLE_NAME_MODULE = nullptr;
+    ado::Query* ADOQuery_SETTINGS_GET_SQL_SPR = nullptr;
+    ado::Query* ADOQuery_SETTINGS_GET_ID_SPR = nullptr;
+
     // --- message windows ---
     void ShowInfoMessage(const QString& Text);
     bool AskYesNo(const QString& Text);
@@ -149,9 +257,20 @@ private:
     int ServerFunctionResult(const QString& sql, const QString& column,
                              const QList<QPair<QString, int>>& args);
     QString BuildModuleReadFilter(int moduleId, int userId, int groupId);
+    // the editor of a custom field by its registry row (the current row of the
+    // active-fields query); Builder: 0 columns, 1 card rows, 2 vertical-grid rows
+    // ListButton: the field may get its reference-list button in this view
+    grid::EditorProperties CustomFieldEditor(int Builder, int ModuleId, bool ListButton);
+    // the list id registered for a custom field, then the list window or the message
+    void PickListTail(const QString& FieldName, int ModuleId, ado::DataSet* DataSet, bool PlainZeroMessage);
+
+    // the dataset bound to the view whose picture popup was opened last, and its module
+    QPointer<ado::DataSet> m_imagePopupDataSet;
+    int m_imagePopupModule = -1;
 
     std::unique_ptr<ado::Connection> m_connection;
     std::unique_ptr<ado::Command> m_commandIAmIn;
+    std::unique_ptr<ado::Command> m_commandUdateManager;
 };
 
 extern TDataModule1* DataModule1;

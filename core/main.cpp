@@ -6,6 +6,7 @@
 #include "TDataModule1.h"
 #include "ErrorText.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_ShowSpr.h"
 #include "ado/Decimal.h"
 
 int main(int argc, char* argv[])
@@ -22,6 +23,8 @@ int main(int argc, char* argv[])
         frm_ConectWindow = new Tfrm_ConectWindow(nullptr);
         // 3. the data module with the database connection
         DataModule1 = new TDataModule1(&app);
+        // entry points of the subsystems that the core calls
+        admin::InstallAdminServices();
         // 4-36. the long-lived dialogs and list windows of the other subsystems, each
         // created here with the application as owner, in this order, as its subsystem
         // is built: Tfrm_MessageTimeContact, Tfrm_MsWord, Tfrm_FiltrSendingEmails,
