@@ -1,6 +1,28 @@
+// The base SELECT of a module list, read from SETTING_MODULE_SQL each time a
+// list is rebuilt, so that a change of the table reaches the next rebuild.
+#include "TDataModule1.h"
 #include "Tfrm_MainWindow.h"
 
-QString Tfrm_MainWindow::LoadModuleMainSql(int /*moduleId*/)
+QString Tfrm_MainWindow::LoadModuleMainSql(int moduleId)
 {
-    return {};
+    ado::Query* query = DataModule1->ADOQuery_SETTINGS_MAIN_SQL_MODULE;
+    query->close();
+    query->paramByName(QStringLiteral("ID_MODULE")).setValue(moduleId);
+    // a database error reaches the caller; the query is left closed either way
+    QString text;
+    try {
+        query->open();
+        if (!query->isEmpty())
+            text = query->fieldByName(QStringLiteral("MAIN_SQL")).asString();
+    } catch (...) {
+        query->close();
+        throw;
+    }
+    query->close();
+
+    if (text.isEmpty())
+        DataModule1->ShowInfoMessage(QStringLiteral("В настройках модуля с кодом № ") + QString::number(moduleId)
+                                     + QStringLiteral(" не найден текст запроса SQL, ошибка может повлиять  на "
+                                                      "стабильность работы системы. "));
+    return text;
 }
