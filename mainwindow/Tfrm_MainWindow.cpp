@@ -1,17 +1,294 @@
 #include "Tfrm_MainWindow.h"
+#include "LocalizeComponentStrings.h"
+#include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
+#include "ado/Query.h"
+#include "grid/Grid.h"
+#include "grid/TableView.h"
+#include "registry/Registry.h"
 #include "ui_Tfrm_MainWindow.h"
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QShowEvent>
+#include <QStatusBar>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
 
 Tfrm_MainWindow* frm_MainWindow = nullptr;
+
+const QString Tfrm_MainWindow::SettingsKey = QStringLiteral("\\SOFTWARE\\Quillary CRM\\Forms\\SETTINGS");
+const QString Tfrm_MainWindow::ConstantKey = QStringLiteral("\\SOFTWARE\\Quillary TessoraBASE\\Constant");
+const QString Tfrm_MainWindow::RamKey = QStringLiteral("\\SOFTWARE\\Quillary TessoraRAM");
+const QString Tfrm_MainWindow::HelpKey = QStringLiteral("\\SOFTWARE\\Quillary Tessora\\Constant");
+
+namespace {
+
+// the window's own look: dark left menu, light ribbon, coloured module header
+const char* const ShellStyle = R"(
+#LeftMenuPanelIcons, #LeftMenuPanelCaption { background: #242424; }
+#LeftMenuPanelIcons QGroupBox, #LeftMenuPanelCaption QGroupBox { border: none; margin: 0; padding: 0; }
+#LeftMenuPanelCaption QLabel { color: #f0f0f0; font-size: 13px; }
+#LeftMenuPanelCaption QToolButton { color: white; background: #3a6ea5; border: none; font-weight: bold; }
+#dxRibbon1 QWidget#dxRibbon1TabMain, #dxRibbon1 QWidget#dxRibbon1TabAnalytics,
+#dxRibbon1 QWidget#dxRibbon1TabAdmin { background: #f7f7fb; }
+#dxRibbon1 QToolBar { border: none; border-right: 1px solid #d0d0e0; background: transparent; }
+#GroupBoxTopMain { background: #ffffff; border-bottom: 1px solid #d8d8e8; }
+#GroupBoxTopMain QGroupBox { border: none; margin: 0; padding: 0; }
+#GroupBoxNameOfModule { background: #4040FF; }
+#GroupBoxNameOfModule QLabel { color: white; font-size: 15px; font-weight: bold; }
+#box_menu_add, #box_menu_refresh, #box_menu_filter { background: #F0EEF9; }
+#box_menu_filter { border: 1px solid #5959FF; }
+#GroupBoxFogotenCompany, #GroupBoxFogotenTask, #GroupBoxFogotenDeals, #GroupBoxFogotenProject { background: #FF28FF; }
+#GroupBoxFogotenCompany QLabel, #GroupBoxFogotenTask QLabel, #GroupBoxFogotenDeals QLabel,
+#GroupBoxFogotenProject QLabel { color: white; font-weight: bold; }
+#box_menu_tab1, #box_menu_tab2, #box_menu_tab3, #box_menu_tab4, #box_menu_tab5, #box_menu_tab6 { background: #5959FF; }
+QWidget[pageBar="true"] QToolBar { border: none; background: #f7f7fb; }
+QFrame[periodBar="true"] { background: #eef0f8; }
+#StatusBar1 QLabel { padding: 0 8px; border-right: 1px solid #c8c8d8; }
+)";
+
+// a round badge with a glyph: the pictures of the left menu and of a few commands
+QIcon badgeIcon(const QColor& background, const QString& glyph, const QColor& foreground = Qt::white)
+{
+    QPixmap pm(64, 64);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(background == Qt::transparent ? QPen(foreground, 3) : QPen(Qt::NoPen));
+    p.setBrush(background);
+    p.drawEllipse(QRectF(4, 4, 56, 56));
+    QFont f = p.font();
+    f.setPixelSize(30);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(foreground);
+    p.drawText(QRectF(0, 0, 64, 64), Qt::AlignCenter, glyph);
+    return QIcon(pm);
+}
+
+void hideTabs(QTabWidget* pages)
+{
+    pages->tabBar()->hide();
+}
+
+} // namespace
 
 Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::make_unique<Ui::Tfrm_MainWindow>())
 {
     ui->setupUi(this);
+
+    // 2. the look: a style sheet of our own when the program's folder has one
+    const QString skin = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Tavrin1.skinres"));
+    QFile skinFile(skin);
+    if (skinFile.exists() && skinFile.open(QIODevice::ReadOnly))
+        qApp->setStyleSheet(QString::fromUtf8(skinFile.readAll()));
+    // otherwise the application's built-in style stays, without a word
+    setStyleSheet(QString::fromUtf8(ShellStyle));
+
+    // 3. the Russian texts of Qt and of our widgets
+    LocalizeComponentStrings();
+    // (the platform's file dialogs and the main thread need no set-up of their own here)
+
+    BuildShell();
+    BuildPageGrids();
+
+    // 6. page controls
+    hideTabs(ui->suiPageControl1);
+    hideTabs(ui->PageControlSerhMenu);
+    for (QTabWidget* pc : {ui->PageControlSubCompanys, ui->PageControlSubDeals, ui->PageControlSubFin,
+                           ui->PageControl_progects, ui->PageControl_documents, ui->PageControlReport}) {
+        hideTabs(pc);
+        pc->setCurrentIndex(0);
+    }
+    hideTabs(ui->PageControl_contacts);
+    ui->PageControl_contacts->setCurrentIndex(1);
+    ui->PageControl_contacts->setCurrentIndex(0);
+    ui->suiPageControl1->setCurrentIndex(0);
+    ui->GroupBoxTopMain->setFixedHeight(46);
+    // _PanelMenuFiter drops down right under the 46 pixels of the top bar
+    ui->LeftMenuPanelIcons->hide();
+    ui->LeftMenuPanelCaption->hide();
+    dxDBGrid1->hide();
+
+    // 7. every period starts today
+    const QDate today = QDate::currentDate();
+    for (QDateEdit* d : {ui->DateTimePicker3, ui->DateTimePicker4, ui->DateEdit_notpad1, ui->DateEdit_notpad2,
+                         ui->DateEdit1_project, ui->DateEdit2_project, ui->DateEdit1_project_steps,
+                         ui->DateEdit2_project_steps, ui->DateEdit_SENDING_MAILS1, ui->DateEdit_SENDING_MAILS2,
+                         ui->DateEdit_doc1, ui->DateEdit_doc2, ui->DateEdit_attach_file1, ui->DateEdit_attach_file2,
+                         ui->DateEdit_mony1, ui->DateEdit_mony2, ui->DateEditStockDoc1, ui->DateEditStockDoc2,
+                         ui->cxDateEditDealStartDate, ui->cxDateEditDealFinishDate})
+        d->setDate(today);
+
+    // 8. the messenger starts with all messages of the user
+    MessengerSql = SqlMessagesAll;
 }
 
 Tfrm_MainWindow::~Tfrm_MainWindow() = default;
+
+// Everything of the frame that the form file cannot say: the bars, the status bar
+// panels, the tray icon, the timers and the datasets.
+void Tfrm_MainWindow::BuildShell()
+{
+    QStyle* st = style();
+    auto icon = [st](QStyle::StandardPixmap p) { return st->standardIcon(p); };
+
+    // ribbon
+    ui->dxBarLargeButton109->setIcon(badgeIcon(QColor(0x2e, 0x9d, 0x4f), QStringLiteral("→")));
+    ui->dxBarButton282->setIcon(icon(QStyle::SP_FileIcon));
+    ui->BarSubItem_USERS_LIST->setIcon(icon(QStyle::SP_DirHomeIcon));
+    ui->ToolButton_help->setIcon(icon(QStyle::SP_DialogHelpButton));
+    ui->UserName1->setIcon(badgeIcon(QColor(0x3a, 0x6e, 0xa5), QStringLiteral("☺")));
+    ui->dxBarButtonOLAPSaveToIniFile->setIcon(icon(QStyle::SP_DialogSaveButton));
+    for (QAction* a : {ui->BarLargeButtonSQL, ui->BarLargeButtonADD_FIELDS, ui->BarLargeButtonADD_SPRS,
+                       ui->BarLargeButton_SIPLIST, ui->BarLargeButton_IMP_EXCEL, ui->BarLargeButton_add_spr})
+        a->setIcon(icon(QStyle::SP_FileDialogDetailedView));
+    ui->BarLargeButton_IMP_EXCEL->setIcon(icon(QStyle::SP_ArrowDown));
+    ui->BarLargeButton_SIPLIST->setIcon(icon(QStyle::SP_MediaVolume));
+    AddBar(ui->dxRibbon1TabMain, QStringLiteral("dxBarSession"), {ui->dxBarLargeButton109, ui->UserName1}, true);
+    AddBar(ui->dxRibbon1TabMain, QStringLiteral("dxBarCommunity"), {ui->dxBarButton282, ui->BarSubItem_USERS_LIST}, true);
+    AddBar(ui->dxRibbon1TabMain, QStringLiteral("dxBarHelp"), {ui->ToolButton_help}, true);
+    static_cast<QHBoxLayout*>(ui->dxRibbon1TabMain->layout())->addStretch();
+    AddBar(ui->dxRibbon1TabAnalytics, QStringLiteral("dxBarOlap"), {ui->dxBarButtonOLAPSaveToIniFile}, true);
+    static_cast<QHBoxLayout*>(ui->dxRibbon1TabAnalytics->layout())->addStretch();
+    AddBar(ui->dxRibbon1TabAdmin, QStringLiteral("dxBarAdmin"),
+           {ui->BarLargeButtonSQL, ui->BarLargeButtonADD_FIELDS, ui->BarLargeButtonADD_SPRS, ui->BarLargeButton_SIPLIST,
+            ui->BarLargeButton_IMP_EXCEL, ui->BarLargeButton_add_spr}, true);
+    static_cast<QHBoxLayout*>(ui->dxRibbon1TabAdmin->layout())->addStretch();
+
+    // the command bars of the pages
+    const QIcon exportIcon = icon(QStyle::SP_DialogSaveButton);
+    const QIcon trashIcon = icon(QStyle::SP_TrashIcon);
+    struct PageBar { QWidget* host; const char* name; QAction* exportCmd; QAction* trashCmd; };
+    const PageBar bars[] = {
+        {ui->BarDockCompany, "dxBarCompany", ui->BarButton_excel1, ui->BarButton_trash1},
+        {ui->BarDockTask, "dxBarTask", ui->BarButton_excel2, ui->BarButton_trash2},
+        {ui->BarDockDeal, "dxBarDeal", ui->dxBarButtonDealExportToExcel, ui->dxBarButtonDealTrash},
+        {ui->BarDockProject, "dxBarProject", ui->BarButton_excel3, ui->BarButton_trash3},
+        {ui->BarDockDocs, "dxBarDocs", ui->BarButton_excel4, ui->BarButton_trash4},
+        {ui->BarDockMoney, "dxBarMoney", ui->BarButton_excel5, ui->BarButton_trash5},
+        {ui->BarDockStockDoc, "dxBarStockDoc", ui->BarButtonStockDocExport, ui->BarButtonStockDocSendToTrash},
+    };
+    for (const PageBar& b : bars) {
+        b.exportCmd->setIcon(exportIcon);
+        b.trashCmd->setIcon(trashIcon);
+        b.host->setProperty("pageBar", true);
+        QList<QAction*> actions{b.exportCmd, b.trashCmd};
+        if (b.host == ui->BarDockCompany) {
+            ui->dxBarLargeButton4->setIcon(icon(QStyle::SP_FileDialogInfoView));
+            actions.prepend(ui->dxBarLargeButton4);
+        }
+        AddBar(b.host, QLatin1String(b.name), actions, true);
+        static_cast<QHBoxLayout*>(b.host->layout())->addStretch();
+    }
+    for (QFrame* f : findChildren<QFrame*>(QRegularExpression(QStringLiteral("^PanelPeriod"))))
+        f->setProperty("periodBar", true);
+    ui->ButtonTaskPeriod->setMenu(ui->PopupMenuTaskPeriod);
+
+    // left menu pictures
+    const std::pair<QLabel*, const char*> pictures[] = {
+        {ui->Image_menu_list, "≡"}, {ui->Image_menu_companys, "К"}, {ui->Image_menu_tasks, "З"},
+        {ui->Image_menu_deals, "С"}, {ui->Image_menu_orders, "П"}, {ui->Image_menu_doc, "Д"},
+        {ui->Image_menu_finance, "Ф"}, {ui->Image_menu_mails, "Р"}, {ui->Image_menu_analisys, "А"},
+        {ui->Image_menu_service, "⚙"}};
+    for (const auto& [label, glyph] : pictures)
+        label->setPixmap(badgeIcon(Qt::transparent, QString::fromUtf8(glyph), QColor(0xe8, 0xe8, 0xe8)).pixmap(28, 28));
+    ui->ToolButton1->setIcon(badgeIcon(QColor(0x2e, 0x9d, 0x4f), QStringLiteral("→")));
+
+    // status bar: six panels, panel 5 holds the user's name
+    for (int i = 0; i < int(StatusBar1Panels.size()); ++i) {
+        auto* panel = new QLabel(ui->StatusBar1);
+        panel->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
+        panel->setMinimumWidth(i == 5 ? 220 : 90);
+        ui->StatusBar1->addWidget(panel, i == 5 ? 1 : 0);
+        StatusBar1Panels[size_t(i)] = panel;
+    }
+    StatusBar1Panels[0]->setText(QStringLiteral("Tavrin CRM ") + AppVersion);
+
+    ui->DockPanel_Community->setMinimumWidth(240);
+
+    TrayIcon1 = new QSystemTrayIcon(QApplication::windowIcon().isNull() ? icon(QStyle::SP_ComputerIcon)
+                                                                       : QApplication::windowIcon(), this);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+    TrayIcon1->setToolTip(QStringLiteral("Tavrin CRM"));
+
+    // the session timers: off in the form, run only during a session
+    auto timer = [this](const char* name, int interval) {
+        auto* t = new QTimer(this);
+        t->setObjectName(QLatin1String(name));
+        t->setInterval(interval);
+        return t;
+    };
+    Timer_new_message_notpad_today = timer("Timer_new_message_notpad_today", 12000);
+    Timer_TIME_CONTACT = timer("Timer_TIME_CONTACT", 60000);
+    Timer_user_online = timer("Timer_user_online", 3000);
+    Timer_upd_all = timer("Timer_upd_all", 20000);
+
+    // datasets: bound to the data module's connection at the first show
+    ADOQuery1 = new ado::Query(nullptr, this);
+    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
+    ADOQuery2 = new ado::Query(nullptr, this);
+    ADOQuery2->setObjectName(QStringLiteral("ADOQuery2"));
+    ADOStoredProc_UPDATE_ONLINE = new ado::StoredProc(nullptr, this);
+    ADOStoredProc_UPDATE_ONLINE->setObjectName(QStringLiteral("ADOStoredProc_UPDATE_ONLINE"));
+    ADOStoredProc_UPDATE_ONLINE->setProcedureName(QStringLiteral("UPDATE_ONLINE_STATUS"));
+
+    // commands of the frame
+    connect(ui->ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
+    connect(ui->dxBarLargeButton109, &QAction::triggered, this, [this] { ToolButton1Click(); });
+    connect(ui->ToolButton_help, &QAction::triggered, this, [this] { ToolButton_helpClick(); });
+    connect(ui->MonthPeriod, &QAction::triggered, this, [this] { MonthPeriodClick(); });
+}
+
+QToolBar* Tfrm_MainWindow::AddBar(QWidget* host, const QString& name, const QList<QAction*>& actions, bool large)
+{
+    auto* bar = new QToolBar(host);
+    bar->setObjectName(name);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
+    bar->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+    bar->addActions(actions);
+    for (QAction* a : actions)
+        if (a->menu())
+            if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+                b->setPopupMode(QToolButton::InstantPopup);
+    host->layout()->addWidget(bar);
+    return bar;
+}
+
+void Tfrm_MainWindow::BindDataSets()
+{
+    if (!DataModule1)
+        return;
+    for (ado::DataSet* d : std::initializer_list<ado::DataSet*>{ADOQuery1, ADOQuery2, ADOStoredProc_UPDATE_ONLINE})
+        if (!d->connection())
+            d->setConnection(DataModule1->ADOConnection1);
+}
+
+QString Tfrm_MainWindow::StatusPanelText(int index) const
+{
+    return StatusBar1Panels.at(size_t(index))->text();
+}
+
+void Tfrm_MainWindow::SetStatusPanelText(int index, const QString& text)
+{
+    StatusBar1Panels.at(size_t(index))->setText(text);
+}
 
 void Tfrm_MainWindow::showEvent(QShowEvent* event)
 {
@@ -25,13 +302,234 @@ void Tfrm_MainWindow::showEvent(QShowEvent* event)
 
 void Tfrm_MainWindow::FormShow()
 {
+    BindDataSets();
+    // 1. caption
     setWindowTitle(QStringLiteral("Quillary ") + AppVersion + QStringLiteral(" от ") + AppBuildDate);
+    // 2. the login, whatever its outcome
+    if (frm_ConectWindow)
+        frm_ConectWindow->exec();
+    // 3. docks and side panels
+    ui->DockPanel_Community->close();
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui->box_menu_tab1, ui->box_menu_tab2, ui->box_menu_tab3, ui->box_menu_tab4, ui->box_menu_tab5,
+             ui->box_menu_tab6, ui->GroupBoxFogotenCompany, ui->GroupBoxFogotenTask, ui->GroupBoxFogotenDeals,
+             ui->GroupBoxFogotenProject})
+        w->setFixedWidth(0);
+    // 4. the colour scheme chosen last time; failures change nothing
+    try {
+        reg::Registry r(reg::Root::CurrentUser);
+        if (r.openKey(SettingsKey, true)) {
+            if (r.valueExists(QStringLiteral("color")))
+                SettingsColor = r.readInteger(QStringLiteral("color"));
+            if (SettingsColor == 1)
+                BarButtonColorDarkClick();
+            r.closeKey();
+        }
+        ui->dxBarButtonOLAPSaveToIniFile->setVisible(false);
+    } catch (...) {
+    }
+    // 5. cost prices hidden from groups that may not see them
+    grid::Column* cost = DBGrid_PROGECTSDBBandedTableView1->columnByName(
+        QStringLiteral("DBGrid_PROGECTSDBBandedTableView1Column3"));
+    grid::Column* margin = DBGrid_PROGECTSDBBandedTableView1->columnByName(
+        QStringLiteral("DBGrid_PROGECTSDBBandedTableView1Column4"));
+    const bool hidePrimeCost = DataModule1 && DataModule1->GeneralRights.NotShowPrimeCost;
+    for (grid::Column* c : {cost, margin}) {
+        if (hidePrimeCost)
+            c->setVisible(false);
+        c->setCustomizable(!hidePrimeCost);
+    }
+}
+
+void Tfrm_MainWindow::BarButtonColorDarkClick()
+{
+    // the dark colour scheme comes with the colour schemes of the window
+}
+
+void Tfrm_MainWindow::ToolButton1Click()
+{
+    BindDataSets();
     if (frm_ConectWindow)
         frm_ConectWindow->exec();
 }
 
-void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/) {}
+void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
+{
+    // a new session: its layouts are stored again at the next disconnect or close
+    GridLayoutsSaved = false;
+    TaskRowHeightSaved = false;
+    if (frm_ConectWindow && !frm_ConectWindow->CurrentUserName.isEmpty())
+        SetStatusPanelText(5, frm_ConectWindow->CurrentUserName);
+}
 
-void Tfrm_MainWindow::ADOConnection1BeforeDisconnect(QObject* /*Sender*/) {}
+void Tfrm_MainWindow::ADOConnection1BeforeDisconnect(QObject* /*Sender*/)
+{
+    BindDataSets();
+    try {
+        // 1. the user goes offline
+        const int userId = frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0;
+        ADOStoredProc_UPDATE_ONLINE->paramByName(QStringLiteral("ID_MANAGER")).setValue(userId);
+        ADOStoredProc_UPDATE_ONLINE->paramByName(QStringLiteral("ONLINE")).setValue(2);
+        ADOStoredProc_UPDATE_ONLINE->execProc();
+        // 2. a reconnection keeps the layouts for a later disconnect or the close
+        if (frm_ConectWindow && frm_ConectWindow->Reconnecting)
+            return;
+        // 3.-4. layouts, once per run
+        if (!GridLayoutsSaved && userId != 0) {
+            try {
+                SaveGridLayouts();
+                GridLayoutsSaved = true;
+            } catch (...) {
+                GridLayoutsSaved = false;
+            }
+        }
+        if (!TaskRowHeightSaved) {
+            try {
+                SaveTaskRowHeight();
+                TaskRowHeightSaved = true;
+            } catch (...) {
+                TaskRowHeightSaved = false;
+            }
+        }
+    } catch (...) {
+        // a lost connection ends the handler silently; the close tries again
+    }
+}
 
-void Tfrm_MainWindow::ADOConnection1AfterDisconnect(QObject* /*Sender*/) {}
+void Tfrm_MainWindow::ADOConnection1AfterDisconnect(QObject* /*Sender*/)
+{
+    // 1. messenger dock and the user's name
+    ui->DockPanel_Community->close();
+    SetStatusPanelText(5, QString());
+    // 2. page grids and the top bar
+    for (QWidget* g : std::initializer_list<QWidget*>{dxDBGrid1, dxDBGrid2, DBGrid_PROGECTS, Grid_DOCS, cxGrid5,
+                                                      GridStockDoc, dxDBGridDeal, ui->GroupBoxTopMain})
+        g->hide();
+    // 3. session timers
+    for (QTimer* t : {Timer_new_message_notpad_today, Timer_TIME_CONTACT, Timer_user_online, Timer_upd_all})
+        t->stop();
+    // 4. nobody is logged in by name any more
+    if (frm_ConectWindow)
+        frm_ConectWindow->CurrentUserName.clear();
+    // 5. commands that need a session
+    for (QAction* a : {ui->BarSubItem_USERS_LIST, ui->BarButton_excel1, ui->BarButton_excel2, ui->BarButton_excel3,
+                       ui->BarButton_excel4, ui->BarButton_excel5, ui->BarButtonStockDocExport,
+                       ui->dxBarButtonDealExportToExcel, ui->BarButton_trash1, ui->BarButton_trash2,
+                       ui->BarButton_trash3, ui->BarButton_trash4, ui->BarButton_trash5,
+                       ui->BarButtonStockDocSendToTrash, ui->dxBarButtonDealTrash, ui->BarLargeButtonSQL,
+                       ui->BarLargeButtonADD_FIELDS, ui->BarLargeButtonADD_SPRS, ui->BarLargeButton_SIPLIST,
+                       ui->BarLargeButton_IMP_EXCEL, ui->BarLargeButton_add_spr})
+        a->setEnabled(false);
+    // 6. left menu
+    ui->UserName1->setText(QStringLiteral("Отключен"));
+    ui->LeftMenuPanelIcons->hide();
+    ui->box_caption_menu_service->hide();
+    ui->GroupBoxNameOfModule->hide();
+    ui->LeftMenuPanelCaption->show();
+    // 7. scratch query
+    ADOQuery2->close();
+    // 8. the softphone goes off with the session once it is part of the program
+    // 9. tray icon
+    TrayIcon1->hide();
+}
+
+bool Tfrm_MainWindow::FormCloseQuery()
+{
+    return DataModule1 && DataModule1->AskYesNo(QStringLiteral("Закрыть программу?"));
+}
+
+void Tfrm_MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void Tfrm_MainWindow::FormClose()
+{
+    BindDataSets();
+    // 1. layouts, unless a disconnect of this run stored them already
+    const int userId = frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0;
+    if (!GridLayoutsSaved && userId != 0) {
+        try {
+            SaveGridLayouts();
+            GridLayoutsSaved = true;
+        } catch (...) {
+        }
+    }
+    if (!TaskRowHeightSaved) {
+        try {
+            SaveTaskRowHeight();
+            TaskRowHeightSaved = true;
+        } catch (...) {
+        }
+    }
+    // 2. disconnect (the disconnect handlers run)
+    if (DataModule1)
+        DataModule1->ADOConnection1->close();
+    ADOQuery1->close();
+    // 3. colour scheme, only into an existing key
+    try {
+        reg::Registry r(reg::Root::CurrentUser);
+        if (r.openKey(ConstantKey, false)) {
+            r.writeInteger(QStringLiteral("COLOR_SCHEMA"), DataModule1 ? DataModule1->ColorScheme : 1);
+            r.closeKey();
+        }
+    } catch (...) {
+        if (DataModule1)
+            DataModule1->ShowInfoMessage(QStringLiteral(
+                "ВНИМАНИЕ не удалось сохранить выбранный стиль интерфеса. Ключ регистра Windows "
+                "[HKEY_CURRENT_USER\\Software\\Quillary TessoraBASE\\COLOR_SCHEMA] "));
+    }
+    // 4. memory mode of the counterparty list, only into an existing key
+    try {
+        reg::Registry r(reg::Root::CurrentUser);
+        if (r.openKey(RamKey, false)) {
+            r.writeInteger(QStringLiteral("LOAD_RAM"), DataModule1 && DataModule1->LoadRam ? 1 : 0);
+            r.closeKey();
+        }
+    } catch (...) {
+        if (DataModule1)
+            DataModule1->ShowInfoMessage(QStringLiteral(
+                "ВНИМАНИЕ не удалось сохранить выбранный параметр [Память]. Ключ регистра Windows "
+                "[\\SOFTWARE\\Quillary TessoraRAM] "));
+    }
+    // 5. tray icon
+    TrayIcon1->hide();
+}
+
+void Tfrm_MainWindow::ToolButton_helpClick()
+{
+    QString name;
+    reg::Registry r(reg::Root::LocalMachine);
+    if (!r.openKeyReadOnly(HelpKey)) {
+        if (DataModule1)
+            DataModule1->ShowPlainMessage(QStringLiteral(
+                "Не могу получить доступ к ветке в реестре Windows "
+                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
+    } else {
+        name = r.readString(QStringLiteral("help_crm"));
+        r.closeKey();
+    }
+    if (name.isEmpty())
+        return;
+    // a file of the help or an address, opened by the desktop's default program
+    QDesktopServices::openUrl(QUrl::fromUserInput(name, QDir::currentPath(), QUrl::AssumeLocalFile));
+}
+
+void Tfrm_MainWindow::MonthPeriodClick()
+{
+    const QDate day = Today();
+    const QDate first(day.year(), day.month(), 1);
+    ui->DateTimePicker3->setDate(first);
+    ui->DateTimePicker4->setDate(first.addDays(first.daysInMonth() - 1));
+    suiButton1Click();
+}
+
+void Tfrm_MainWindow::suiButton1Click()
+{
+    // the task list of the period is loaded by the tasks page
+}

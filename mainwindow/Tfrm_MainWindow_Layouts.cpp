@@ -1,0 +1,287 @@
+// The page grids of the main window and the layouts users give them: column
+// order, widths, visibility, sorting and grouping of the nine list views, and the
+// height of the task rows, kept per workstation user in the registry.
+#include "Gridselectunit.h"
+#include "TDataModule1.h"
+#include "Tfrm_MainWindow.h"
+#include "grid/Grid.h"
+#include "grid/TableView.h"
+#include "registry/Registry.h"
+#include "ui_Tfrm_MainWindow.h"
+#include <QLayout>
+
+namespace {
+
+struct ColumnDef {
+    const char* name;
+    const char* field;
+    const char* caption;
+    int width;
+    bool visible;
+};
+
+grid::BandedTableView* makeGrid(QWidget* host, const char* gridName, const char* viewName, const char* band,
+                                std::initializer_list<ColumnDef> columns, grid::Grid*& gridOut)
+{
+    auto* g = new grid::Grid(host);
+    g->setObjectName(QLatin1String(gridName));
+    host->layout()->addWidget(g);
+    auto* view = g->addView<grid::BandedTableView>(QLatin1String(viewName));
+    const int b = view->addBand(QString::fromUtf8(band));
+    view->setColumnAutoWidth(true);
+    view->setCellAutoHeight(true);
+    for (const ColumnDef& def : columns) {
+        grid::Column* c = view->addColumn(QLatin1String(def.name));
+        c->setFieldName(QLatin1String(def.field));
+        c->setCaption(QString::fromUtf8(def.caption));
+        c->setWidth(def.width);
+        c->setVisible(def.visible);
+        c->setBand(b);
+    }
+    gridOut = g;
+    return view;
+}
+
+void setWidth(grid::TableView* view, const char* column, int width)
+{
+    if (grid::Column* c = view->columnByName(QLatin1String(column)))
+        c->setWidth(width);
+}
+
+void hideColumn(grid::TableView* view, const char* column)
+{
+    if (grid::Column* c = view->columnByName(QLatin1String(column)))
+        c->setVisible(false);
+}
+
+grid::EditorProperties checkBox() { return grid::EditorProperties::ofKind(grid::EditorKind::CheckBox); }
+
+} // namespace
+
+void Tfrm_MainWindow::BuildPageGrids()
+{
+    dxDBGrid1DBBandedTableView1 = makeGrid(ui->PanelGridCompany, "dxDBGrid1", "dxDBGrid1DBBandedTableView1",
+        "Список контрагентов",
+        {{"dxDBGrid1ID_CH", "ID_CH", " ", 40, true},
+         {"dxDBGrid1DBBandedTableView1IS_FAVORITES", "", " ", 35, true},
+         {"dxDBGrid1DBBandedTableView1FavoritesHidden", "IsAny", " ", 35, false},
+         {"dxDBGrid1DBBandedTableView1COLOR_STATUS", "COLOR_STATUS", "::", 33, true},
+         {"dxDBGrid1ID_COMPANY", "ID_COMPANY", "ID", 60, true}},
+        dxDBGrid1);
+    dxDBGrid2DBBandedTableView1 = makeGrid(ui->PanelGridTask, "dxDBGrid2", "dxDBGrid2DBBandedTableView1",
+        "Список задач",
+        {{"dxDBGrid2ID_CH", "ID_CH", " ", 40, true},
+         {"dxDBGrid2DBBandedTableView1MARKER", "MARKER_ON", " ", 35, true},
+         {"dxDBGrid2DBBandedTableView1MARKERHidden", "MARKER_ON", " ", 35, false},
+         {"dxDBGrid2DBBandedTableView1COLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true},
+         {"dxDBGrid2DBBandedTableView1ID_CONTACT", "ID_CONTACT", "ID", 60, true}},
+        dxDBGrid2);
+    cxGridDBBandedTableViewDeal = makeGrid(ui->PanelGridDeal, "dxDBGridDeal", "cxGridDBBandedTableViewDeal", "Сделки",
+        {{"cxGridDBBandedTableViewDealColumn_ID_CH", "ID_CH", " ", 35, true},
+         {"cxGridDBBandedTableViewDealColumn_MARKER_ON", "MARKER_ON", " ", 40, true},
+         {"cxGridDBBandedTableViewDealColumn_COLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true},
+         {"cxGridDBBandedTableViewDealColumn_ID_DEAL", "ID_DEAL", "ID", 60, true},
+         {"cxGridDBBandedTableViewDealColumn_CHANCE", "CHANCE", "Вероятность", 100, true}},
+        dxDBGridDeal);
+    DBGrid_PROGECTSDBBandedTableView1 = makeGrid(ui->PanelGridProject, "DBGrid_PROGECTS",
+        "DBGrid_PROGECTSDBBandedTableView1", "Список процессов",
+        {{"DBGrid_PROGECTSDBBandedTableView1ID_CH", "ID_CH", " ", 35, true},
+         {"DBGrid_PROGECTSDBBandedTableView1MARKER", "MARKER_ON", " ", 40, true},
+         {"DBGrid_PROGECTSDBBandedTableView1COLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true},
+         {"DBGrid_PROGECTSDBBandedTableView1color_status", "color_status", "::", 33, true},
+         {"DBGrid_PROGECTSDBBandedTableView1ID_LIST_PROJECT_COMPANY", "ID_LIST_PROJECT_COMPANY", "ID", 60, true},
+         {"DBGrid_PROGECTSDBBandedTableView1Column3", "SS_PR", "С.Стоимость", 100, true},
+         {"DBGrid_PROGECTSDBBandedTableView1Column4", "MARGIN", "Доход", 100, true}},
+        DBGrid_PROGECTS);
+    cxGridDBBandedTableView1 = makeGrid(ui->PanelGridProjectStep, "GridProjectStep", "cxGridDBBandedTableView1",
+        "Список этапов выполнения",
+        {{"cxGridDBBandedTableView1ID_LIST_STEP_PROGECT_COMPANY", "ID_LIST_STEP_PROGECT_COMPANY", "Код", 60, false},
+         {"cxGridDBBandedTableView1STEPS_PROGECT", "STEPS_PROGECT", "Этап выполнения", 200, true},
+         {"cxGridDBBandedTableView1STEPS_PROGECT_MEMO", "STEPS_PROGECT", "Этап выполнения", 200, false}},
+        GridProjectStep);
+    GridDBBandedTableView_DOCS = makeGrid(ui->PanelGridDocs, "Grid_DOCS", "GridDBBandedTableView_DOCS",
+        "Список документов",
+        {{"GridDBBandedTableView_DOCSID_CH", "ID_CH", " ", 35, true},
+         {"GridDBBandedTableView_DOCSCOLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true},
+         {"GridDBBandedTableView_DOCSCOLOR_SCHLURER", "COLOR_SCHLURER", "::", 33, true},
+         {"GridDBBandedTableView_DOCSID_DOC", "ID_DOC", "ID", 60, true}},
+        Grid_DOCS);
+    GridDBBandedTableView_attach_doc = makeGrid(ui->PanelGridAttach, "cxGrid_ATTACH_FILE",
+        "GridDBBandedTableView_attach_doc", "Список прикреплений",
+        {{"GridDBBandedTableView_attach_docID_CH", "ID_CH", " ", 35, true},
+         {"GridDBBandedTableView_attach_docID_LIST_ATACH_DOC", "ID_LIST_ATACH_DOC", "ID", 60, true}},
+        cxGrid_ATTACH_FILE);
+    GridDBBandedTableViewMONY = makeGrid(ui->PanelGridMoney, "cxGrid5", "GridDBBandedTableViewMONY", "Основное",
+        {{"GridDBBandedTableViewMONYID_CH", "ID_CH", " ", 35, true},
+         {"GridDBBandedTableViewMONYCOLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true},
+         {"GridDBBandedTableViewMONYcolor_status", "color_status", "::", 33, true},
+         {"GridDBBandedTableViewMONYID_MANY", "ID_MANY", "ID", 60, true}},
+        cxGrid5);
+    GridDBBandedTableViewStockDoc = makeGrid(ui->PanelGridStockDoc, "GridStockDoc", "GridDBBandedTableViewStockDoc",
+        "Складские документы",
+        {{"GridDBBandedTableViewStockDocID_CH", "ID_CH", " ", 35, true},
+         {"GridDBBandedTableViewStockDocCOLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true},
+         {"GridDBBandedTableViewStockDocCOLOR_SCHLURER", "COLOR_SCHLURER", "::", 33, true},
+         {"GridDBBandedTableViewStockDocID_LIST_STOCK_DOC", "ID_LIST_STOCK_DOC", "ID", 60, true}},
+        GridStockDoc);
+
+    for (grid::TableView* v : std::initializer_list<grid::TableView*>{
+             dxDBGrid1DBBandedTableView1, dxDBGrid2DBBandedTableView1, cxGridDBBandedTableViewDeal,
+             DBGrid_PROGECTSDBBandedTableView1, GridDBBandedTableView_DOCS, GridDBBandedTableView_attach_doc,
+             GridDBBandedTableViewMONY, GridDBBandedTableViewStockDoc})
+        for (grid::Column* c : v->columns())
+            if (c->fieldName().compare(QLatin1String("ID_CH"), Qt::CaseInsensitive) == 0)
+                c->setEditor(checkBox());
+    // the multi-line twin of the step column is not offered until it is shown
+    cxGridDBBandedTableView1->columnByName(QStringLiteral("cxGridDBBandedTableView1STEPS_PROGECT_MEMO"))
+        ->setCustomizable(false);
+    cxGridDBBandedTableView1->columnByName(QStringLiteral("cxGridDBBandedTableView1STEPS_PROGECT_MEMO"))
+        ->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::Memo));
+}
+
+std::array<Tfrm_MainWindow::TPageGridLayout, 9> Tfrm_MainWindow::PageGridLayouts() const
+{
+    const QString base = QStringLiteral("SOFTWARE\\Quillary CRM\\DBGridFields\\");
+    return {{
+        {dxDBGrid1DBBandedTableView1, base + QStringLiteral("1"), QStringLiteral("MainGrid1_ver53")},
+        {dxDBGrid2DBBandedTableView1, base + QStringLiteral("2"), QStringLiteral("MainGrid2_ver53")},
+        {DBGrid_PROGECTSDBBandedTableView1, base + QStringLiteral("3"), QStringLiteral("MainGrid3_ver53")},
+        {cxGridDBBandedTableView1, base + QStringLiteral("3_1"), QStringLiteral("MainGrid3_1_ver53")},
+        {GridDBBandedTableView_DOCS, base + QStringLiteral("4"), QStringLiteral("MainGrid4_ver53")},
+        {GridDBBandedTableView_attach_doc, base + QStringLiteral("4_1"), QStringLiteral("MainGrid4_1_ver53")},
+        {GridDBBandedTableViewMONY, base + QStringLiteral("5"), QStringLiteral("MainGrid5_ver53")},
+        {GridDBBandedTableViewStockDoc, base + QStringLiteral("6"), QStringLiteral("MainGrid6_ver53")},
+        {cxGridDBBandedTableViewDeal, base + QStringLiteral("20"), QStringLiteral("MainGrid20_ver53")},
+    }};
+}
+
+void Tfrm_MainWindow::SaveGridLayouts()
+{
+    for (const TPageGridLayout& g : PageGridLayouts())
+        SaveGridLayout(g.view, g.registryKey, g.viewName);
+}
+
+void Tfrm_MainWindow::RestoreGridLayouts()
+{
+    const auto grids = PageGridLayouts();
+    for (int i = 0; i < int(grids.size()); ++i) {
+        const TPageGridLayout& g = grids[size_t(i)];
+        RestoreGridLayout(g.view, g.registryKey, g.viewName);
+        ApplyColumnSettings(i);
+    }
+}
+
+// The columns every restore puts right again: narrow icon and mark columns and
+// hidden technical ones (index = position in PageGridLayouts()).
+void Tfrm_MainWindow::ApplyColumnSettings(int gridIndex)
+{
+    switch (gridIndex) {
+    case 0: {
+        auto* v = dxDBGrid1DBBandedTableView1;
+        setWidth(v, "dxDBGrid1ID_CH", 40);
+        setWidth(v, "dxDBGrid1DBBandedTableView1IS_FAVORITES", 35);
+        hideColumn(v, "dxDBGrid1DBBandedTableView1FavoritesHidden");
+        setWidth(v, "dxDBGrid1DBBandedTableView1COLOR_STATUS", 33);
+        break;
+    }
+    case 1: {
+        auto* v = dxDBGrid2DBBandedTableView1;
+        setWidth(v, "dxDBGrid2DBBandedTableView1COLOR_SCHLURER_MARKER", 33);
+        setWidth(v, "dxDBGrid2ID_CH", 40);
+        setWidth(v, "dxDBGrid2DBBandedTableView1MARKER", 35);
+        hideColumn(v, "dxDBGrid2DBBandedTableView1MARKERHidden");
+        break;
+    }
+    case 2: {
+        auto* v = DBGrid_PROGECTSDBBandedTableView1;
+        setWidth(v, "DBGrid_PROGECTSDBBandedTableView1color_status", 33);
+        setWidth(v, "DBGrid_PROGECTSDBBandedTableView1COLOR_SCHLURER_MARKER", 33);
+        setWidth(v, "DBGrid_PROGECTSDBBandedTableView1ID_CH", 35);
+        setWidth(v, "DBGrid_PROGECTSDBBandedTableView1MARKER", 40);
+        break;
+    }
+    case 3:
+        ApplyProjectStepsRule();
+        break;
+    case 4:
+        setWidth(GridDBBandedTableView_DOCS, "GridDBBandedTableView_DOCSCOLOR_SCHLURER", 33);
+        setWidth(GridDBBandedTableView_DOCS, "GridDBBandedTableView_DOCSCOLOR_SCHLURER_MARKER", 33);
+        break;
+    case 5:   // attached files: nothing to put right
+        break;
+    case 6:
+        setWidth(GridDBBandedTableViewMONY, "GridDBBandedTableViewMONYCOLOR_SCHLURER_MARKER", 33);
+        setWidth(GridDBBandedTableViewMONY, "GridDBBandedTableViewMONYcolor_status", 33);
+        break;
+    case 7:
+        setWidth(GridDBBandedTableViewStockDoc, "GridDBBandedTableViewStockDocCOLOR_SCHLURER_MARKER", 33);
+        setWidth(GridDBBandedTableViewStockDoc, "GridDBBandedTableViewStockDocCOLOR_SCHLURER", 33);
+        break;
+    case 8: {
+        auto* v = cxGridDBBandedTableViewDeal;
+        if (grid::Column* chance = v->columnByName(QStringLiteral("cxGridDBBandedTableViewDealColumn_CHANCE"))) {
+            chance->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::Text));
+            chance->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        setWidth(v, "cxGridDBBandedTableViewDealColumn_COLOR_SCHLURER_MARKER", 33);
+        setWidth(v, "cxGridDBBandedTableViewDealColumn_ID_CH", 35);
+        setWidth(v, "cxGridDBBandedTableViewDealColumn_MARKER_ON", 40);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The step text exists as a one-line and as a multi-line column; at most one of
+// them is shown, and the column chooser offers exactly the shown one.
+void Tfrm_MainWindow::ApplyProjectStepsRule()
+{
+    grid::Column* memo = cxGridDBBandedTableView1->columnByName(QStringLiteral("cxGridDBBandedTableView1STEPS_PROGECT_MEMO"));
+    grid::Column* plain = cxGridDBBandedTableView1->columnByName(QStringLiteral("cxGridDBBandedTableView1STEPS_PROGECT"));
+    if (memo->visible() && plain->visible()) {
+        memo->setVisible(false);
+        memo->setCustomizable(false);
+    }
+    if (memo->visible() || plain->visible()) {
+        memo->setCustomizable(memo->visible());
+        plain->setCustomizable(plain->visible());
+    }
+}
+
+void Tfrm_MainWindow::SaveTaskRowHeight()
+{
+    try {
+        reg::Registry r(reg::Root::CurrentUser);
+        r.openKey(SettingsKey, true);
+        r.writeInteger(QStringLiteral("TASK_ROW"), dxDBGrid2DBBandedTableView1->dataRowHeight());
+        r.closeKey();
+    } catch (...) {
+        if (DataModule1)
+            DataModule1->ShowInfoMessage(QStringLiteral(
+                "ВНИМАНИЕ не удалось сохранить высоту строки списка задач. Ключ регистра Windows "
+                "[HKEY_CURRENT_USER\\Software\\Quillary CRM\\SETTINGS\\TASK_ROW]"));
+        throw;   // not stored: the next disconnect or the close tries again
+    }
+}
+
+void Tfrm_MainWindow::RestoreTaskRowHeight()
+{
+    try {
+        reg::Registry r(reg::Root::CurrentUser);
+        if (!r.keyExists(SettingsKey))
+            return;
+        r.openKey(SettingsKey, false);
+        const int height = r.readInteger(QStringLiteral("TASK_ROW"));
+        r.closeKey();
+        dxDBGrid2DBBandedTableView1->setDataRowHeight(height);
+    } catch (...) {
+        // no stored height: the rows keep the height of the form
+    }
+}
+
+void Tfrm_MainWindow::SetPageGridsGroupByBox(bool visible)
+{
+    for (const TPageGridLayout& g : PageGridLayouts())
+        g.view->setGroupByBox(visible);
+}
