@@ -1,24 +1,14 @@
 #include "CardView.h"
 #include "RecordView_p.h"
-#include "Editors.h"
-#include "ado/DataSource.h"
 #include <QTreeView>
-#include <QVBoxLayout>
 
 namespace grid {
 
 namespace detail {
 
-class CardViewPrivate : public RecordRows {
+class CardViewPrivate : public RecordViewPrivate {
 public:
-    CardView* q = nullptr;
-    QPointer<ado::DataSource> source;
     QList<CardRow*> rows;
-    QTreeView* tree = nullptr;
-    RecordModel* model = nullptr;
-    int updating = 0;
-    bool pending = false;
-    QList<QMetaObject::Connection> connections;
 
     QList<QObject*> childrenOf(QObject* parent) const override
     {
@@ -36,39 +26,6 @@ public:
     bool isCategory(QObject*) const override { return false; }
     bool readOnlyOf(QObject* r) const override { return static_cast<CardRow*>(r)->readOnly(); }
     bool visibleOf(QObject* r) const override { return static_cast<CardRow*>(r)->visible(); }
-
-    void bind(ado::DataSet* ds)
-    {
-        for (const QMetaObject::Connection& c : connections)
-            QObject::disconnect(c);
-        connections.clear();
-        model->setDataSet(ds);
-        if (ds) {
-            const auto changed = [this] { valuesChanged(); };
-            connections << QObject::connect(ds, &ado::DataSet::currentRowChanged, q, changed);
-            connections << QObject::connect(ds, &ado::DataSet::rowsReset, q, changed);
-            connections << QObject::connect(ds, &ado::DataSet::rowChanged, q, changed);
-            connections << QObject::connect(ds, &ado::DataSet::stateChanged, q, changed);
-        }
-        valuesChanged();
-    }
-    void valuesChanged()
-    {
-        if (updating > 0) {
-            pending = true;
-            return;
-        }
-        model->valuesChanged();
-    }
-    void rebuild()
-    {
-        if (updating > 0) {
-            pending = true;
-            return;
-        }
-        model->reset();
-        applyRowVisibility(tree, model, this);
-    }
 };
 
 } // namespace detail
@@ -89,58 +46,28 @@ void CardRow::setVisible(bool on) { m_visible = on; notify(); }
 void CardRow::setReadOnly(bool on) { m_readOnly = on; notify(); }
 QVariant CardRow::value() const { return m_view ? m_view->d->model->valueOf(const_cast<CardRow*>(this)) : QVariant(); }
 
-CardView::CardView(QWidget* parent) : QWidget(parent), d(std::make_unique<detail::CardViewPrivate>())
+CardView::CardView(QWidget* parent) : RecordView(std::make_unique<detail::CardViewPrivate>(), parent)
 {
-    d->q = this;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    d->tree = new QTreeView(this);
-    d->model = new detail::RecordModel(d.get(), this);
-    detail::setUpRecordTree(d->tree, d->model, this);
-    layout->addWidget(d->tree);
-    setFocusProxy(d->tree);
     connect(d->tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { Q_EMIT focusedRowChanged(qobject_cast<CardRow*>(d->model->rowOf(current))); });
 }
 
-CardView::~CardView()
-{
-    for (const QMetaObject::Connection& c : d->connections)
-        disconnect(c);
-    // the tree asks the rows about themselves until it is gone
-    delete d->tree;
-    d->tree = nullptr;
-    delete d->model;
-    d->model = nullptr;
-}
-
-void CardView::setDataSource(ado::DataSource* source)
-{
-    if (d->source)
-        disconnect(d->source, nullptr, this, nullptr);
-    d->source = source;
-    if (source)
-        connect(source, &ado::DataSource::dataSetChanged, this, [this](ado::DataSet* ds) { d->bind(ds); });
-    d->bind(source ? source->dataSet() : nullptr);
-}
-
-ado::DataSource* CardView::dataSource() const { return d->source; }
-ado::DataSet* CardView::dataSet() const { return d->source ? d->source->dataSet() : nullptr; }
+detail::CardViewPrivate* CardView::dd() const { return static_cast<detail::CardViewPrivate*>(d.get()); }
 
 CardRow* CardView::addRow(const QString& objectName)
 {
     auto* r = new CardRow(this);
     r->setObjectName(objectName);
-    d->rows.append(r);
+    dd()->rows.append(r);
     rowsChanged();
     return r;
 }
 
-QList<CardRow*> CardView::rows() const { return d->rows; }
+QList<CardRow*> CardView::rows() const { return dd()->rows; }
 
 CardRow* CardView::rowByName(const QString& objectName) const
 {
-    for (CardRow* r : d->rows)
+    for (CardRow* r : dd()->rows)
         if (r->objectName() == objectName)
             return r;
     return nullptr;
@@ -148,7 +75,7 @@ CardRow* CardView::rowByName(const QString& objectName) const
 
 CardRow* CardView::rowByFieldName(const QString& fieldName) const
 {
-    for (CardRow* r : d->rows)
+    for (CardRow* r : dd()->rows)
         if (r->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
             return r;
     return nullptr;
@@ -156,7 +83,7 @@ CardRow* CardView::rowByFieldName(const QString& fieldName) const
 
 void CardView::removeRow(CardRow* row)
 {
-    if (!d->rows.removeAll(row))
+    if (!dd()->rows.removeAll(row))
         return;
     row->m_view = nullptr;
     row->deleteLater();
@@ -172,44 +99,9 @@ void CardView::setFocusedRow(CardRow* row)
         d->tree->setCurrentIndex(idx);
 }
 
-bool CardView::editing() const { return d->model->editing; }
-void CardView::setEditing(bool on) { d->model->editing = on; d->tree->viewport()->update(); }
-
-void CardView::beginUpdate()
-{
-    if (d->updating++ == 0)
-        d->tree->setUpdatesEnabled(false);
-}
-
-void CardView::endUpdate()
-{
-    if (d->updating == 0 || --d->updating > 0)
-        return;
-    if (d->pending) {
-        d->pending = false;
-        d->rebuild();
-    }
-    d->tree->setUpdatesEnabled(true);
-}
-
-bool CardView::isUpdating() const { return d->updating > 0; }
-
 CardView* CardView::ownerOfEditor(QObject* editor)
 {
-    for (QObject* o = editor; o; o = o->parent())
-        if (auto* view = qobject_cast<CardView*>(o))
-            return view;
-    return qobject_cast<CardView*>(detail::findOwner(editor));
+    return static_cast<CardView*>(RecordView::ownerOfEditor(editor, staticMetaObject));
 }
-
-QWidget* CardView::activeEditor() const
-{
-    QWidget* w = d->tree->indexWidget(d->tree->currentIndex());
-    return w;
-}
-
-QTreeView* CardView::treeWidget() const { return d->tree; }
-
-void CardView::rowsChanged() { d->rebuild(); }
 
 } // namespace grid

@@ -2,18 +2,13 @@
 // A card view: the fields of one record (the dataset's current row) as rows of a
 // caption and a value editor.
 #include "GridTypes.h"
+#include "RecordView.h"
 #include <QObject>
 #include <QVariant>
-#include <QWidget>
-#include <memory>
-
-class QTreeView;
-
-namespace ado { class DataSet; class DataSource; }
 
 namespace grid {
 
-namespace detail { class RecordRowsModel; class CardViewPrivate; }
+namespace detail { class CardViewPrivate; }
 
 class CardView;
 
@@ -47,14 +42,10 @@ private:
     bool m_readOnly = false;
 };
 
-class CardView : public QWidget {
+class CardView : public RecordView {
     Q_OBJECT
 public:
     explicit CardView(QWidget* parent = nullptr);
-    ~CardView() override;
-    void setDataSource(ado::DataSource* source);
-    ado::DataSource* dataSource() const;
-    ado::DataSet* dataSet() const;
 
     CardRow* addRow(const QString& objectName = QString());
     QList<CardRow*> rows() const;
@@ -64,23 +55,14 @@ public:
     CardRow* focusedRow() const;
     void setFocusedRow(CardRow* row);
 
-    bool editing() const;
-    void setEditing(bool on);
-    void beginUpdate();
-    void endUpdate();
-    bool isUpdating() const;
-
     static CardView* ownerOfEditor(QObject* editor);
-    QWidget* activeEditor() const;
-    QTreeView* treeWidget() const;
 
 Q_SIGNALS:
     void focusedRowChanged(grid::CardRow* row);
 
 private:
     friend class CardRow;
-    void rowsChanged();
-    std::unique_ptr<detail::CardViewPrivate> d;
+    detail::CardViewPrivate* dd() const;
 };
 
 } // namespace grid

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 namespace grid::detail {
 
@@ -191,4 +192,117 @@ void applyRowVisibility(QTreeView* tree, RecordModel* model, const RecordRows* r
     walk(nullptr);
 }
 
+void RecordViewPrivate::bind(ado::DataSet* ds)
+{
+    for (const QMetaObject::Connection& c : connections)
+        QObject::disconnect(c);
+    connections.clear();
+    model->setDataSet(ds);
+    if (ds) {
+        const auto changed = [this] { valuesChanged(); };
+        connections << QObject::connect(ds, &ado::DataSet::currentRowChanged, q, changed);
+        connections << QObject::connect(ds, &ado::DataSet::rowsReset, q, changed);
+        connections << QObject::connect(ds, &ado::DataSet::rowChanged, q, changed);
+        connections << QObject::connect(ds, &ado::DataSet::stateChanged, q, changed);
+    }
+    valuesChanged();
+}
+
+void RecordViewPrivate::valuesChanged()
+{
+    if (updating > 0) {
+        pending = true;
+        return;
+    }
+    model->valuesChanged();
+}
+
+void RecordViewPrivate::rebuild()
+{
+    if (updating > 0) {
+        pending = true;
+        return;
+    }
+    model->reset();
+    applyRowVisibility(tree, model, this);
+}
+
 } // namespace grid::detail
+
+namespace grid {
+
+RecordView::RecordView(std::unique_ptr<detail::RecordViewPrivate> dd, QWidget* parent)
+    : QWidget(parent), d(std::move(dd))
+{
+    d->q = this;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    d->tree = new QTreeView(this);
+    d->model = new detail::RecordModel(d.get(), this);
+    detail::setUpRecordTree(d->tree, d->model, this);
+    layout->addWidget(d->tree);
+    setFocusProxy(d->tree);
+}
+
+RecordView::~RecordView()
+{
+    for (const QMetaObject::Connection& c : d->connections)
+        disconnect(c);
+    // the derived view is gone by now: nothing of the tree may reach its signals
+    disconnect(d->tree->selectionModel(), nullptr, this, nullptr);
+    // the tree asks the rows about themselves until it is gone
+    delete d->tree;
+    d->tree = nullptr;
+    delete d->model;
+    d->model = nullptr;
+}
+
+void RecordView::setDataSource(ado::DataSource* source)
+{
+    if (d->source)
+        disconnect(d->source, nullptr, this, nullptr);
+    d->source = source;
+    if (source)
+        connect(source, &ado::DataSource::dataSetChanged, this, [this](ado::DataSet* ds) { d->bind(ds); });
+    d->bind(source ? source->dataSet() : nullptr);
+}
+
+ado::DataSource* RecordView::dataSource() const { return d->source; }
+ado::DataSet* RecordView::dataSet() const { return d->source ? d->source->dataSet() : nullptr; }
+
+bool RecordView::editing() const { return d->model->editing; }
+void RecordView::setEditing(bool on) { d->model->editing = on; d->tree->viewport()->update(); }
+
+void RecordView::beginUpdate()
+{
+    if (d->updating++ == 0)
+        d->tree->setUpdatesEnabled(false);
+}
+
+void RecordView::endUpdate()
+{
+    if (d->updating == 0 || --d->updating > 0)
+        return;
+    if (d->pending) {
+        d->pending = false;
+        d->rebuild();
+    }
+    d->tree->setUpdatesEnabled(true);
+}
+
+bool RecordView::isUpdating() const { return d->updating > 0; }
+
+QObject* RecordView::ownerOfEditor(QObject* editor, const QMetaObject& type)
+{
+    for (QObject* o = editor; o; o = o->parent())
+        if (QObject* view = type.cast(o))
+            return view;
+    return type.cast(detail::findOwner(editor));
+}
+
+QWidget* RecordView::activeEditor() const { return d->tree->indexWidget(d->tree->currentIndex()); }
+QTreeView* RecordView::treeWidget() const { return d->tree; }
+
+void RecordView::rowsChanged() { d->rebuild(); }
+
+} // namespace grid

@@ -4,8 +4,11 @@
 // dataset's current record. Edits go into the dataset's edit buffer; the window that
 // owns the dataset posts it.
 #include "GridTypes.h"
+#include "RecordView.h"
 #include "ado/DataSet.h"
+#include "ado/DataSource.h"
 #include <QAbstractItemModel>
+#include <QList>
 #include <QPointer>
 
 class QTreeView;
@@ -54,5 +57,22 @@ private:
 // wires a tree view, its model and the delegate; binds dataset signals
 void setUpRecordTree(QTreeView* tree, RecordModel* model, QObject* owner);
 void applyRowVisibility(QTreeView* tree, RecordModel* model, const RecordRows* rows);
+
+// The state every record view has; the derived views add their rows and answer
+// the RecordRows questions about them.
+class RecordViewPrivate : public RecordRows {
+public:
+    RecordView* q = nullptr;
+    QPointer<ado::DataSource> source;
+    QTreeView* tree = nullptr;
+    RecordModel* model = nullptr;
+    int updating = 0;
+    bool pending = false;
+    QList<QMetaObject::Connection> connections;
+
+    void bind(ado::DataSet* ds);
+    void valuesChanged();
+    void rebuild();
+};
 
 } // namespace grid::detail

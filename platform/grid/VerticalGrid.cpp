@@ -1,24 +1,14 @@
 #include "VerticalGrid.h"
 #include "RecordView_p.h"
-#include "Editors.h"
-#include "ado/DataSource.h"
 #include <QTreeView>
-#include <QVBoxLayout>
 
 namespace grid {
 
 namespace detail {
 
-class VerticalGridPrivate : public RecordRows {
+class VerticalGridPrivate : public RecordViewPrivate {
 public:
-    VerticalGrid* q = nullptr;
-    QPointer<ado::DataSource> source;
     QList<VerticalGridRow*> top;
-    QTreeView* tree = nullptr;
-    RecordModel* model = nullptr;
-    int updating = 0;
-    bool pending = false;
-    QList<QMetaObject::Connection> connections;
 
     static VerticalGridRow* rowOf(QObject* o) { return static_cast<VerticalGridRow*>(o); }
     QList<QObject*> childrenOf(QObject* parent) const override
@@ -36,39 +26,6 @@ public:
     bool isCategory(QObject* r) const override { return rowOf(r)->kind() == VerticalGridRow::Category; }
     bool readOnlyOf(QObject* r) const override { return rowOf(r)->readOnly(); }
     bool visibleOf(QObject* r) const override { return rowOf(r)->visible(); }
-
-    void bind(ado::DataSet* ds)
-    {
-        for (const QMetaObject::Connection& c : connections)
-            QObject::disconnect(c);
-        connections.clear();
-        model->setDataSet(ds);
-        if (ds) {
-            const auto changed = [this] { valuesChanged(); };
-            connections << QObject::connect(ds, &ado::DataSet::currentRowChanged, q, changed);
-            connections << QObject::connect(ds, &ado::DataSet::rowsReset, q, changed);
-            connections << QObject::connect(ds, &ado::DataSet::rowChanged, q, changed);
-            connections << QObject::connect(ds, &ado::DataSet::stateChanged, q, changed);
-        }
-        valuesChanged();
-    }
-    void valuesChanged()
-    {
-        if (updating > 0) {
-            pending = true;
-            return;
-        }
-        model->valuesChanged();
-    }
-    void rebuild()
-    {
-        if (updating > 0) {
-            pending = true;
-            return;
-        }
-        model->reset();
-        applyRowVisibility(tree, model, this);
-    }
 };
 
 } // namespace detail
@@ -96,45 +53,15 @@ QVariant VerticalGridRow::value() const
     return m_grid && m_kind == Editor ? m_grid->d->model->valueOf(const_cast<VerticalGridRow*>(this)) : QVariant();
 }
 
-VerticalGrid::VerticalGrid(QWidget* parent) : QWidget(parent), d(std::make_unique<detail::VerticalGridPrivate>())
+VerticalGrid::VerticalGrid(QWidget* parent) : RecordView(std::make_unique<detail::VerticalGridPrivate>(), parent)
 {
-    d->q = this;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    d->tree = new QTreeView(this);
-    d->model = new detail::RecordModel(d.get(), this);
-    detail::setUpRecordTree(d->tree, d->model, this);
     d->tree->setRootIsDecorated(true);
-    layout->addWidget(d->tree);
-    setFocusProxy(d->tree);
     connect(d->tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         Q_EMIT focusedRowChanged(qobject_cast<VerticalGridRow*>(d->model->rowOf(current)));
     });
 }
 
-VerticalGrid::~VerticalGrid()
-{
-    for (const QMetaObject::Connection& c : d->connections)
-        disconnect(c);
-    // the tree asks the rows about themselves until it is gone
-    delete d->tree;
-    d->tree = nullptr;
-    delete d->model;
-    d->model = nullptr;
-}
-
-void VerticalGrid::setDataSource(ado::DataSource* source)
-{
-    if (d->source)
-        disconnect(d->source, nullptr, this, nullptr);
-    d->source = source;
-    if (source)
-        connect(source, &ado::DataSource::dataSetChanged, this, [this](ado::DataSet* ds) { d->bind(ds); });
-    d->bind(source ? source->dataSet() : nullptr);
-}
-
-ado::DataSource* VerticalGrid::dataSource() const { return d->source; }
-ado::DataSet* VerticalGrid::dataSet() const { return d->source ? d->source->dataSet() : nullptr; }
+detail::VerticalGridPrivate* VerticalGrid::dd() const { return static_cast<detail::VerticalGridPrivate*>(d.get()); }
 
 VerticalGridRow* VerticalGrid::addCategory(const QString& caption, Row* parent)
 {
@@ -143,7 +70,7 @@ VerticalGridRow* VerticalGrid::addCategory(const QString& caption, Row* parent)
     if (parent)
         parent->m_children.append(r);
     else
-        d->top.append(r);
+        dd()->top.append(r);
     rowsChanged();
     return r;
 }
@@ -155,7 +82,7 @@ VerticalGridRow* VerticalGrid::addEditorRow(Row* parent, const QString& objectNa
     if (parent)
         parent->m_children.append(r);
     else
-        d->top.append(r);
+        dd()->top.append(r);
     rowsChanged();
     return r;
 }
@@ -169,11 +96,11 @@ QList<VerticalGridRow*> VerticalGrid::rows() const
             walk(r->childRows());
         }
     };
-    walk(d->top);
+    walk(dd()->top);
     return out;
 }
 
-QList<VerticalGridRow*> VerticalGrid::topLevelRows() const { return d->top; }
+QList<VerticalGridRow*> VerticalGrid::topLevelRows() const { return dd()->top; }
 
 VerticalGridRow* VerticalGrid::rowByName(const QString& objectName) const
 {
@@ -203,39 +130,9 @@ void VerticalGrid::setFocusedRow(Row* row)
         d->tree->setCurrentIndex(idx);
 }
 
-bool VerticalGrid::editing() const { return d->model->editing; }
-void VerticalGrid::setEditing(bool on) { d->model->editing = on; d->tree->viewport()->update(); }
-
-void VerticalGrid::beginUpdate()
-{
-    if (d->updating++ == 0)
-        d->tree->setUpdatesEnabled(false);
-}
-
-void VerticalGrid::endUpdate()
-{
-    if (d->updating == 0 || --d->updating > 0)
-        return;
-    if (d->pending) {
-        d->pending = false;
-        d->rebuild();
-    }
-    d->tree->setUpdatesEnabled(true);
-}
-
-bool VerticalGrid::isUpdating() const { return d->updating > 0; }
-
 VerticalGrid* VerticalGrid::ownerOfEditor(QObject* editor)
 {
-    for (QObject* o = editor; o; o = o->parent())
-        if (auto* g = qobject_cast<VerticalGrid*>(o))
-            return g;
-    return qobject_cast<VerticalGrid*>(detail::findOwner(editor));
+    return static_cast<VerticalGrid*>(RecordView::ownerOfEditor(editor, staticMetaObject));
 }
-
-QWidget* VerticalGrid::activeEditor() const { return d->tree->indexWidget(d->tree->currentIndex()); }
-QTreeView* VerticalGrid::treeWidget() const { return d->tree; }
-
-void VerticalGrid::rowsChanged() { d->rebuild(); }
 
 } // namespace grid

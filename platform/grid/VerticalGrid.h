@@ -2,14 +2,9 @@
 // A data-aware vertical grid (property grid): categories and editor rows showing the
 // fields of the dataset's current row, one row per field.
 #include "GridTypes.h"
+#include "RecordView.h"
 #include <QObject>
 #include <QVariant>
-#include <QWidget>
-#include <memory>
-
-class QTreeView;
-
-namespace ado { class DataSet; class DataSource; }
 
 namespace grid {
 
@@ -54,15 +49,11 @@ private:
     bool m_readOnly = false;
 };
 
-class VerticalGrid : public QWidget {
+class VerticalGrid : public RecordView {
     Q_OBJECT
 public:
     using Row = VerticalGridRow;
     explicit VerticalGrid(QWidget* parent = nullptr);
-    ~VerticalGrid() override;
-    void setDataSource(ado::DataSource* source);
-    ado::DataSource* dataSource() const;
-    ado::DataSet* dataSet() const;
 
     Row* addCategory(const QString& caption, Row* parent = nullptr);
     Row* addEditorRow(Row* parent = nullptr, const QString& objectName = QString());
@@ -73,23 +64,14 @@ public:
     Row* focusedRow() const;
     void setFocusedRow(Row* row);
 
-    bool editing() const;
-    void setEditing(bool on);
-    void beginUpdate();
-    void endUpdate();
-    bool isUpdating() const;
-
     static VerticalGrid* ownerOfEditor(QObject* editor);
-    QWidget* activeEditor() const;
-    QTreeView* treeWidget() const;
 
 Q_SIGNALS:
     void focusedRowChanged(grid::VerticalGridRow* row);
 
 private:
     friend class VerticalGridRow;
-    void rowsChanged();
-    std::unique_ptr<detail::VerticalGridPrivate> d;
+    detail::VerticalGridPrivate* dd() const;
 };
 
 } // namespace grid
