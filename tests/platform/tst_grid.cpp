@@ -925,11 +925,11 @@ void TestGrid::bandedListLooksRight()
     const int docBand = view.addBand(QStringLiteral("Контрагент"));
     const int sumBand = view.addBand(QStringLiteral("Суммы и сроки"));
     QCOMPARE(view.bandCaption(sumBand), QStringLiteral("Суммы и сроки"));
-    struct Spec { const char* field; const char* caption; int band; int width; };
-    const Spec specs[] = {{"ischeck", "", docBand, 30}, {"ID", "Код", docBand, 80}, {"NAME", "Наименование", docBand, 140},
+    struct ColumnDef { const char* field; const char* caption; int band; int width; };
+    const ColumnDef columnDefs[] = {{"ischeck", "", docBand, 30}, {"ID", "Код", docBand, 80}, {"NAME", "Наименование", docBand, 140},
                           {"SITE", "Сайт", docBand, 180}, {"AMOUNT", "Сумма", sumBand, 170}, {"DAT", "Дата", sumBand, 120},
                           {"FLAG", "Оплачен", sumBand, 70}};
-    for (const Spec& s : specs) {
+    for (const ColumnDef& s : columnDefs) {
         Column* c = view.addColumn(QStringLiteral("dxDBGrid1") + QLatin1String(s.field));
         c->setFieldName(QLatin1String(s.field));
         c->setCaption(QString::fromUtf8(s.caption));
