@@ -280,7 +280,7 @@ Field DataSet::fieldByName(const QString& name)
 
 QVariant DataSet::value(int row, int column) const
 {
-    if (!m_rows || row < 0 || column < 0 || column >= fieldCount() || !m_rows->hasRow(row))
+    if (column < 0 || column >= fieldCount() || !hasRecord(row))
         return {};
     return m_rows->row(row).value(column);
 }
@@ -288,7 +288,7 @@ QVariant DataSet::value(int row, int column) const
 void DataSet::setClientValue(int row, int column, const QVariant& value)
 {
     requireField(column);
-    if (row < 0 || !m_rows->hasRow(row))
+    if (!hasRecord(row))
         throw Error(QStringLiteral("Row %1 out of range").arg(row));
     const QVariant v = detail::coerce(value, m_fields[size_t(column)].type);
     QVariantList values = m_rows->row(row);
@@ -298,10 +298,7 @@ void DataSet::setClientValue(int row, int column, const QVariant& value)
     m_rows->updateRow(row, values);
     if (m_state == DataSetState::Edit && row == m_current && column < m_buffer.size())
         m_buffer[column] = v;
-    if (controlsDisabled())
-        m_resetPending = true;
-    else
-        Q_EMIT rowChanged(row);
+    rowValuesChanged(row);
 }
 
 void DataSet::requireActive() const
@@ -340,6 +337,13 @@ void DataSet::setBufferValue(int index, const QVariant& v)
 
 int DataSet::recordCount() const { return m_rows && active() ? m_rows->rowCount() : 0; }
 
+int DataSet::recordCountUpTo(int limit) const
+{
+    if (limit <= 0)
+        return 0;
+    return hasRecord(limit - 1) ? limit : std::min(limit, recordCount());
+}
+
 void DataSet::setCurrent(int row)
 {
     if (row == m_current)
@@ -367,6 +371,15 @@ void DataSet::resetRows()
         m_resetPending = true;
     else
         Q_EMIT rowsReset();
+}
+
+// views hear of a changed row at once, or of the whole row set once controls are enabled again
+void DataSet::rowValuesChanged(int row)
+{
+    if (controlsDisabled())
+        m_resetPending = true;
+    else
+        Q_EMIT rowChanged(row);
 }
 
 void DataSet::checkBrowseMode()
@@ -703,10 +716,7 @@ void DataSet::post()
         m_state = DataSetState::Browse;
         m_buffer.clear();
         m_modified.clear();
-        if (controlsDisabled())
-            m_resetPending = true;
-        else
-            Q_EMIT rowChanged(m_current);
+        rowValuesChanged(m_current);
         Q_EMIT stateChanged();
     } else {
         QStringList cols;

@@ -145,6 +145,9 @@ public:
     bool recordCountKnown() const { return !m_rows || !active() || m_rows->countKnown(); }
     // rows known to exist so far: recordCount() once it is known
     int knownRecordCount() const { return m_rows && active() ? m_rows->knownRowCount() : 0; }
+    // min(limit, recordCount()) without counting: a lazy source reads up to the page
+    // holding row limit - 1, and a missing row there means it has reached its end
+    int recordCountUpTo(int limit) const;
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     void first();
@@ -216,6 +219,7 @@ private:
     void setCurrent(int row);
     void checkBrowseMode();
     void resetRows();
+    void rowValuesChanged(int row);
     const detail::WriteInfo& writeInfo();
 
     Connection* m_connection = nullptr;

@@ -42,15 +42,7 @@ int DataSetModel::announced(int wanted) const
 {
     if (!m_ds)
         return 0;
-    if (!isLazySource())
-        return m_ds->recordCount();
-    // a missing row means the source has reached its end: the count is at hand
-    return m_ds->hasRecord(wanted - 1) ? wanted : std::min(wanted, m_ds->recordCount());
-}
-
-bool DataSetModel::isLazySource() const
-{
-    return m_ds && m_ds->isLazy();
+    return m_ds->isLazy() ? m_ds->recordCountUpTo(wanted) : m_ds->recordCount();
 }
 
 int DataSetModel::rowCount(const QModelIndex& parent) const

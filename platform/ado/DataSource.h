@@ -25,7 +25,6 @@ public:
     void fetchMore(const QModelIndex& parent) override;
     DataSet* dataSet() const { return m_ds; }
 private:
-    bool isLazySource() const;
     // rows to announce when `wanted` are asked for (all rows of an in-memory source)
     int announced(int wanted) const;
     DataSet* m_ds;

@@ -74,31 +74,24 @@ public:
     int rowCount() override
     {
         countRows();
-        return visible(m_sourceCount);
+        return knownRowCount();
     }
 
-    int knownRowCount() override { return visible(m_countKnown ? m_sourceCount : m_knownSource); }
+    int knownRowCount() override { return m_sourceRows - int(m_deleted.size()) + int(m_appended.size()); }
 
     bool hasRow(int index) override
     {
         if (index < 0)
             return false;
-        if (m_countKnown)
-            return index < visible(m_sourceCount);
-        const int s = sourceIndex(index);   // nothing appended while the end is unknown
-        if (s < m_knownSource)
-            return true;
-        page(s / kPage);
-        return s < m_knownSource;
+        if (index >= knownRowCount() && !m_countKnown)
+            page(sourceIndex(index) / kPage);   // the rows known to exist grow, or the end is met
+        return index < knownRowCount();
     }
 
     const QVariantList& row(int index) override
     {
-        if (m_countKnown) {
-            const int kept = m_sourceCount - int(m_deleted.size());
-            if (index >= kept)
-                return m_appended.at(size_t(index - kept));
-        }
+        if (const int a = appendedIndex(index); a >= 0)
+            return m_appended.at(size_t(a));
         const int s = sourceIndex(index);
         if (auto it = m_overrides.find(s); it != m_overrides.end())
             return it->second;
@@ -110,14 +103,10 @@ public:
 
     void updateRow(int index, const QVariantList& values) override
     {
-        if (m_countKnown) {
-            const int kept = m_sourceCount - int(m_deleted.size());
-            if (index >= kept) {
-                m_appended.at(size_t(index - kept)) = values;
-                return;
-            }
-        }
-        m_overrides[sourceIndex(index)] = values;
+        if (const int a = appendedIndex(index); a >= 0)
+            m_appended.at(size_t(a)) = values;
+        else
+            m_overrides[sourceIndex(index)] = values;
     }
 
     int appendRow(const QVariantList& values) override
@@ -129,12 +118,9 @@ public:
 
     void removeRow(int index) override
     {
-        if (m_countKnown) {
-            const int kept = m_sourceCount - int(m_deleted.size());
-            if (index >= kept) {
-                m_appended.erase(m_appended.begin() + (index - kept));
-                return;
-            }
+        if (const int a = appendedIndex(index); a >= 0) {
+            m_appended.erase(m_appended.begin() + a);
+            return;
         }
         const int s = sourceIndex(index);
         m_overrides.erase(s);
@@ -155,10 +141,12 @@ private:
         quint64 used = 0;
     };
 
-    // rows of the result seen through the dataset's deletions and appends
-    int visible(int sourceRows) const
+    // the place among the appended rows of visible row `index`, or -1 for a row of the
+    // result (rows are appended only once the count is known)
+    int appendedIndex(int index) const
     {
-        return sourceRows - int(m_deleted.size()) + int(m_appended.size());
+        const int kept = m_sourceRows - int(m_deleted.size());
+        return m_countKnown && index >= kept ? index - kept : -1;
     }
 
     int sourceIndex(int visible) const
@@ -181,14 +169,13 @@ private:
             return;
         PGconn* conn = detail::handle(m_connection);
         const detail::PgResult moved = detail::exec(conn,
-            QStringLiteral("MOVE ABSOLUTE %1 IN ado_rows; MOVE ALL IN ado_rows").arg(m_knownSource));
-        setCount(m_knownSource + detail::affectedRows(moved.get()));
+            QStringLiteral("MOVE ABSOLUTE %1 IN ado_rows; MOVE ALL IN ado_rows").arg(m_sourceRows));
+        setCount(m_sourceRows + detail::affectedRows(moved.get()));
     }
 
     void setCount(int sourceRows)
     {
-        m_sourceCount = sourceRows;
-        m_knownSource = sourceRows;
+        m_sourceRows = sourceRows;
         m_countKnown = true;
     }
 
@@ -207,11 +194,11 @@ private:
                 p.rows.push_back(detail::readRow(r.get(), i, m_fields));
             if (!m_countKnown) {
                 if (n > 0)
-                    m_knownSource = std::max(m_knownSource, int(first) + n);
+                    m_sourceRows = std::max(m_sourceRows, int(first) + n);
                 if (n < kPage) {
                     // a short page ends the result; an empty one past rows not read yet
                     // leaves the end somewhere before it, so the rest is counted
-                    if (n > 0 || first <= m_knownSource)
+                    if (n > 0 || first <= m_sourceRows)
                         setCount(int(first) + n);
                     else
                         countRows();
@@ -230,9 +217,8 @@ private:
 
     Connection m_connection;
     std::vector<FieldDef> m_fields;
-    bool m_countKnown = false;
-    int m_sourceCount = 0;                    // rows of the result (valid once m_countKnown)
-    int m_knownSource = 0;                    // rows of the result known to exist
+    bool m_countKnown = false;                // the end of the result was reached or counted
+    int m_sourceRows = 0;                     // rows of the result known to exist: all once m_countKnown
     std::map<int, Page> m_pages;
     quint64 m_tick = 0;
     std::map<int, QVariantList> m_overrides;  // by source index

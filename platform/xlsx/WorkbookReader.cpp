@@ -627,16 +627,10 @@ void WorkbookReader::readRows(int sheet, const std::function<bool(int, const QLi
             }
             if (cell.isEmpty())
                 continue;
-            if (r != row) {
-                // a cell outside its row element: treat its row as current
-                row = r;
-            }
-            while (cells.size() < c)
-                cells.append(Cell());
-            if (cells.size() == c)
-                cells.append(cell);
-            else
-                cells[c] = cell;
+            row = r;   // the cell's own reference wins (a cell outside its row element)
+            if (cells.size() <= c)
+                cells.resize(c + 1);
+            cells[c] = cell;
             rowHasValue = true;
         }
     }

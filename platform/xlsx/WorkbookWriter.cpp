@@ -109,10 +109,8 @@ void SheetWriter::addCell(const QVariant& value)
 void SheetWriter::writeRow(const QVariantList& values)
 {
     beginRow();
-    for (const QVariant& v : values) {
-        write(v, nullptr);
-        ++m_column;
-    }
+    for (const QVariant& v : values)
+        addCell(v);
 }
 
 void SheetWriter::write(const QVariant& value, lxw_format* textFormat)

@@ -205,11 +205,15 @@ void TestAdoLazy::endOfResultAroundPages()
 {
     QFETCH(int, rows);
     QFETCH(int, jump);
+    // the first `rows` rows of the table, fetched on demand
+    const auto openList = [&](Query& query) {
+        query.setSql(QStringLiteral("SELECT ID, TXT FROM dbo.T_LAZY WHERE ID <= :N ORDER BY ID"));
+        query.paramByName(QStringLiteral("N")) = rows;
+        query.setFetchOnDemand(true);
+        query.open();
+    };
     Query q(m_conn.get());
-    q.setSql(QStringLiteral("SELECT ID, TXT FROM dbo.T_LAZY WHERE ID <= :N ORDER BY ID"));
-    q.paramByName(QStringLiteral("N")) = rows;
-    q.setFetchOnDemand(true);
-    q.open();
+    openList(q);
     // a short first page is the whole result: its count is known without counting
     QCOMPARE(q.recordCountKnown(), rows < 500);
     QCOMPARE(q.eof(), rows == 0);
@@ -224,10 +228,7 @@ void TestAdoLazy::endOfResultAroundPages()
     QCOMPARE(model.rowCount(), rows);
 
     Query again(m_conn.get());
-    again.setSql(q.SQL().text());
-    again.paramByName(QStringLiteral("N")) = rows;
-    again.setFetchOnDemand(true);
-    again.open();
+    openList(again);
     again.setRecNo(jump);
     const int expected = std::min(jump, rows - 1);
     QCOMPARE(again.recNo(), expected);
@@ -252,10 +253,7 @@ void TestAdoLazy::endOfResultAroundPages()
 
     int visited = 0;
     Query walk(m_conn.get());
-    walk.setSql(q.SQL().text());
-    walk.paramByName(QStringLiteral("N")) = rows;
-    walk.setFetchOnDemand(true);
-    walk.open();
+    openList(walk);
     walk.forEachRow([&](int row) {
         QCOMPARE(walk.value(row, 0).toInt(), row + 1);
         ++visited;
