@@ -2,11 +2,10 @@
 #include "TDataModule1.h"
 #include "ado/Connection.h"
 #include "ado/DataSet.h"
-#include "ado/Decimal.h"
-#include "grid/CardView.h"
+#include "grid/RecordView.h"
 #include "grid/TableView.h"
-#include "grid/VerticalGrid.h"
 #include "registry/Registry.h"
+#include <QScopeGuard>
 
 namespace {
 
@@ -20,39 +19,21 @@ grid::TableView* boundTableView(QObject* view)
     return table && table->dataSet() ? table : nullptr;
 }
 
-bool isTrue(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return false;
-    const int id = v.metaType().id();
-    if (id == QMetaType::QString) {
-        const QString s = v.toString().trimmed();
-        return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1");
-    }
-    if (id == qMetaTypeId<ado::Decimal>())
-        return !v.value<ado::Decimal>().isZero();
-    return v.toBool();
-}
-
 // the update state of any grid view (table, card, vertical grid); none for other objects
 void beginViewUpdate(QObject* view)
 {
     if (auto* t = qobject_cast<grid::TableView*>(view))
         t->beginUpdate();
-    else if (auto* c = qobject_cast<grid::CardView*>(view))
-        c->beginUpdate();
-    else if (auto* g = qobject_cast<grid::VerticalGrid*>(view))
-        g->beginUpdate();
+    else if (auto* r = qobject_cast<grid::RecordView*>(view))
+        r->beginUpdate();
 }
 
 void endViewUpdate(QObject* view)
 {
     if (auto* t = qobject_cast<grid::TableView*>(view))
         t->endUpdate();
-    else if (auto* c = qobject_cast<grid::CardView*>(view))
-        c->endUpdate();
-    else if (auto* g = qobject_cast<grid::VerticalGrid*>(view))
-        g->endUpdate();
+    else if (auto* r = qobject_cast<grid::RecordView*>(view))
+        r->endUpdate();
 }
 
 void showInfo(const QString& text)
@@ -83,7 +64,7 @@ bool IsRecordMarkedInColumn(QObject* view, int record, int columnIndex)
     if (columnIndex < 0 || record < 0 || !table)
         return false;
     grid::Column* c = table->column(columnIndex);
-    return c && isTrue(table->value(record, c));
+    return c && grid::isChecked(table->value(record, c));
 }
 
 bool IsRowMarkedInColumn(QObject* view, int rowIndex, int columnIndex)
@@ -147,16 +128,12 @@ int MarkAllRows(QObject* view, bool value)
     // one repaint for the whole list
     table->beginUpdate();
     ds->disableControls();
-    try {
-        for (int row = 0; row < rows; ++row)
-            MarkRowInColumn(view, row, column, value);
-    } catch (...) {
+    auto restore = qScopeGuard([&] {
         ds->enableControls();
         table->endUpdate();
-        throw;
-    }
-    ds->enableControls();
-    table->endUpdate();
+    });
+    for (int row = 0; row < rows; ++row)
+        MarkRowInColumn(view, row, column, value);
     return rows;
 }
 

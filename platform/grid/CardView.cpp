@@ -1,4 +1,5 @@
 #include "CardView.h"
+#include "Editors.h"
 #include "RecordView_p.h"
 #include <QTreeView>
 
@@ -10,41 +11,23 @@ class CardViewPrivate : public RecordViewPrivate {
 public:
     QList<CardRow*> rows;
 
-    QList<QObject*> childrenOf(QObject* parent) const override
+    QList<RecordRow*> childrenOf(RecordRow* parent) const override
     {
-        QList<QObject*> out;
+        QList<RecordRow*> out;
         if (!parent)
             for (CardRow* r : rows)
                 out << r;
         return out;
     }
-    QObject* parentOf(QObject*) const override { return nullptr; }
-    QString captionOf(QObject* r) const override { return static_cast<CardRow*>(r)->caption(); }
-    QString fieldOf(QObject* r) const override { return static_cast<CardRow*>(r)->fieldName(); }
-    const EditorProperties* editorOf(QObject* r) const override { return &static_cast<CardRow*>(r)->editor(); }
-    Qt::Alignment captionAlignmentOf(QObject* r) const override { return static_cast<CardRow*>(r)->captionAlignment(); }
-    bool isCategory(QObject*) const override { return false; }
-    bool readOnlyOf(QObject* r) const override { return static_cast<CardRow*>(r)->readOnly(); }
-    bool visibleOf(QObject* r) const override { return static_cast<CardRow*>(r)->visible(); }
+    RecordRow* parentOf(RecordRow*) const override { return nullptr; }
+    bool isCategory(RecordRow*) const override { return false; }
 };
 
 } // namespace detail
 
-CardRow::CardRow(CardView* view) : QObject(view), m_view(view) {}
+CardRow::CardRow(CardView* view) : RecordRow(view) {}
 
-void CardRow::notify()
-{
-    if (m_view)
-        m_view->rowsChanged();
-}
-
-void CardRow::setFieldName(const QString& name) { m_fieldName = name; notify(); }
-void CardRow::setCaption(const QString& caption) { m_caption = caption; notify(); }
-void CardRow::setCaptionAlignment(Qt::Alignment a) { m_captionAlignment = a; notify(); }
-void CardRow::setEditor(const EditorProperties& editor) { m_editor = editor; notify(); }
-void CardRow::setVisible(bool on) { m_visible = on; notify(); }
-void CardRow::setReadOnly(bool on) { m_readOnly = on; notify(); }
-QVariant CardRow::value() const { return m_view ? m_view->d->model->valueOf(const_cast<CardRow*>(this)) : QVariant(); }
+CardView* CardRow::view() const { return static_cast<CardView*>(m_view); }
 
 CardView::CardView(QWidget* parent) : RecordView(std::make_unique<detail::CardViewPrivate>(), parent)
 {
@@ -101,7 +84,7 @@ void CardView::setFocusedRow(CardRow* row)
 
 CardView* CardView::ownerOfEditor(QObject* editor)
 {
-    return static_cast<CardView*>(RecordView::ownerOfEditor(editor, staticMetaObject));
+    return static_cast<CardView*>(detail::ownerOfType(editor, staticMetaObject));
 }
 
 } // namespace grid

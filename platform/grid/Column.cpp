@@ -3,15 +3,11 @@
 
 namespace grid {
 
-// what changed, for the view
-enum ColumnChange { ChangeBinding = 1, ChangeCaption, ChangeWidth, ChangeVisible, ChangeBand, ChangeEditor,
-                    ChangeSummary, ChangeSort, ChangeGroup, ChangeAlignment };
-
 Column::Column(TableView* view) : QObject(view), m_view(view) {}
 
 int Column::index() const { return m_view ? m_view->columns().indexOf(const_cast<Column*>(this)) : -1; }
 
-void Column::notify(int what)
+void Column::notify(Change what)
 {
     if (m_view)
         m_view->columnChanged(this, what);

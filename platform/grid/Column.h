@@ -55,8 +55,11 @@ Q_SIGNALS:
 
 private:
     friend class TableView;
+    // what changed, for the view (TableView::columnChanged)
+    enum Change { ChangeBinding = 1, ChangeCaption, ChangeWidth, ChangeVisible, ChangeBand, ChangeEditor,
+                  ChangeSummary, ChangeAlignment };
     explicit Column(TableView* view);
-    void notify(int what);
+    void notify(Change what);
 
     TableView* m_view;
     QString m_fieldName;

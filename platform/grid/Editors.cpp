@@ -339,6 +339,7 @@ void EditorDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
 void EditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     const EditorProperties* p = m_propsOf(index);
+    const QVariant old = index.data(Qt::EditRole);
     QVariant v;
     if (auto* e = qobject_cast<QDateTimeEdit*>(editor)) {
         const EditorKind k = p ? p->kind : EditorKind::DateTime;
@@ -351,7 +352,6 @@ void EditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
         v = e->toPlainText();
     } else if (auto* e = qobject_cast<QLineEdit*>(editor)) {
         v = e->text();
-        const QVariant old = index.data(Qt::EditRole);
         // an emptied cell of a non-text field becomes NULL
         if (e->text().isEmpty() && old.isValid() && old.metaType().id() != QMetaType::QString)
             v = QVariant();
@@ -360,7 +360,6 @@ void EditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
         return;
     }
     // unchanged values are not written
-    const QVariant old = index.data(Qt::EditRole);
     const bool oldNull = !old.isValid() || old.isNull();
     const bool newNull = !v.isValid() || v.isNull();
     if (oldNull && newNull)

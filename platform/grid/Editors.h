@@ -68,6 +68,8 @@ namespace detail {
 
 void markEditor(QObject* editor, QObject* owner);   // the view an editor (or popup) belongs to
 QObject* findOwner(QObject* editor);
+// the nearest view of the given type that an editor (or its popup) belongs to
+QObject* ownerOfType(QObject* editor, const QMetaObject& type);
 
 // the delegate behind every in-place editor; propsOf gives the editor description of
 // an index (null: the index is shown as plain text)

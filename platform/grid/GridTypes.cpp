@@ -1,5 +1,7 @@
 #include "GridTypes.h"
+#include "ado/Decimal.h"
 #include <QRegularExpression>
+#include <QVariant>
 
 namespace grid {
 
@@ -17,6 +19,20 @@ QString hyperlinkTarget(const QString& text, const QString& prefix)
     if (withSlashes.match(address).hasMatch() || noSlashes.match(address).hasMatch())
         return address;
     return prefix + address;
+}
+
+bool isChecked(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return false;
+    const int id = v.metaType().id();
+    if (id == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1");
+    }
+    if (id == qMetaTypeId<ado::Decimal>())
+        return !v.value<ado::Decimal>().isZero();
+    return v.toBool();
 }
 
 } // namespace grid

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 class QObject;
+class QVariant;
 class QWidget;
 
 namespace grid {
@@ -66,6 +67,10 @@ struct EditorProperties {
 // already has a scheme (https:, http:, mailto:, ftp:, ...) is kept as it is; any
 // other address gets `prefix` in front of it.
 QString hyperlinkTarget(const QString& text, const QString& prefix);
+
+// Whether a value shows as a ticked check box: true, a non-zero number, or the text
+// "true" (any case) or "1"; NULL is unticked.
+bool isChecked(const QVariant& value);
 
 // Failure of the grid layer (layout storage, export).
 class GridError : public std::runtime_error {

@@ -10,7 +10,7 @@ namespace grid::detail {
 
 QModelIndex RecordModel::index(int row, int column, const QModelIndex& parent) const
 {
-    const QList<QObject*> children = m_rows->childrenOf(rowOf(parent));
+    const QList<RecordRow*> children = m_rows->childrenOf(rowOf(parent));
     if (row < 0 || row >= children.size() || column < 0 || column > 1)
         return {};
     return createIndex(row, column, children[row]);
@@ -18,15 +18,15 @@ QModelIndex RecordModel::index(int row, int column, const QModelIndex& parent) c
 
 QModelIndex RecordModel::parent(const QModelIndex& child) const
 {
-    QObject* p = m_rows->parentOf(rowOf(child));
+    RecordRow* p = m_rows->parentOf(rowOf(child));
     return p ? indexOf(p) : QModelIndex();
 }
 
-QModelIndex RecordModel::indexOf(QObject* row, int column) const
+QModelIndex RecordModel::indexOf(RecordRow* row, int column) const
 {
     if (!row)
         return {};
-    const QList<QObject*> siblings = m_rows->childrenOf(m_rows->parentOf(row));
+    const QList<RecordRow*> siblings = m_rows->childrenOf(m_rows->parentOf(row));
     const int i = int(siblings.indexOf(row));
     return i < 0 ? QModelIndex() : createIndex(i, column, row);
 }
@@ -40,11 +40,11 @@ int RecordModel::rowCount(const QModelIndex& parent) const
 
 int RecordModel::columnCount(const QModelIndex&) const { return 2; }
 
-QVariant RecordModel::valueOf(QObject* row) const
+QVariant RecordModel::valueOf(RecordRow* row) const
 {
     if (!m_ds || !m_ds->active() || !row || m_rows->isCategory(row) || m_ds->recNo() < 0)
         return {};
-    const int fi = m_ds->fieldIndex(m_rows->fieldOf(row));
+    const int fi = m_ds->fieldIndex(row->fieldName());
     if (fi < 0)
         return {};
     try {
@@ -56,17 +56,17 @@ QVariant RecordModel::valueOf(QObject* row) const
 
 QVariant RecordModel::data(const QModelIndex& index, int role) const
 {
-    QObject* row = rowOf(index);
+    RecordRow* row = rowOf(index);
     if (!row)
         return {};
     if (index.column() == 0 || m_rows->isCategory(row)) {
         if (index.column() != 0)
             return {};
         switch (role) {
-        case Qt::DisplayRole: return m_rows->captionOf(row);
+        case Qt::DisplayRole: return row->caption();
         case Qt::BackgroundRole: return QApplication::palette().color(QPalette::Button);
         case Qt::SizeHintRole: return QSize(-1, QFontMetrics(QApplication::font()).height() + 8);
-        case Qt::TextAlignmentRole: return QVariant::fromValue(m_rows->captionAlignmentOf(row));
+        case Qt::TextAlignmentRole: return QVariant::fromValue(row->captionAlignment());
         case Qt::FontRole:
             if (m_rows->isCategory(row)) {
                 QFont f;
@@ -77,7 +77,7 @@ QVariant RecordModel::data(const QModelIndex& index, int role) const
         default: return {};
         }
     }
-    const EditorProperties* e = m_rows->editorOf(row);
+    const EditorProperties* e = &row->editor();
     if (role == Qt::SizeHintRole)
         return e->kind == EditorKind::Image || e->kind == EditorKind::Memo ? QVariant()
                                                                           : QVariant(QSize(-1, QFontMetrics(QApplication::font()).height() + 8));
@@ -105,20 +105,20 @@ QVariant RecordModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags RecordModel::flags(const QModelIndex& index) const
 {
-    QObject* row = rowOf(index);
+    RecordRow* row = rowOf(index);
     if (!row)
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == 1 && !m_rows->isCategory(row) && editing && !m_rows->readOnlyOf(row)
-        && !m_rows->editorOf(row)->readOnly && m_ds && m_ds->active() && !m_ds->readOnly()
-        && m_ds->fieldIndex(m_rows->fieldOf(row)) >= 0)
-        f |= m_rows->editorOf(row)->kind == EditorKind::CheckBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    if (index.column() == 1 && !m_rows->isCategory(row) && editing && !row->readOnly()
+        && !row->editor().readOnly && m_ds && m_ds->active() && !m_ds->readOnly()
+        && m_ds->fieldIndex(row->fieldName()) >= 0)
+        f |= row->editor().kind == EditorKind::CheckBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return f;
 }
 
 bool RecordModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    QObject* row = rowOf(index);
+    RecordRow* row = rowOf(index);
     if (!row || !m_ds || !m_ds->active() || index.column() != 1)
         return false;
     QVariant v = value;
@@ -128,7 +128,7 @@ bool RecordModel::setData(const QModelIndex& index, const QVariant& value, int r
         return false;
     try {
         m_ds->edit();
-        m_ds->fieldByName(m_rows->fieldOf(row)).setValue(v);
+        m_ds->fieldByName(row->fieldName()).setValue(v);
     } catch (const std::exception& e) {
         lastError = QString::fromUtf8(e.what());
         return false;
@@ -169,8 +169,8 @@ void setUpRecordTree(QTreeView* tree, RecordModel* model, QObject* owner)
         static const EditorProperties plain;
         if (i.column() != 1)
             return &plain;
-        QObject* r = model->rowOf(i);
-        return r && !model->rows()->isCategory(r) ? model->rows()->editorOf(r) : &plain;
+        RecordRow* r = model->rowOf(i);
+        return r && !model->rows()->isCategory(r) ? &r->editor() : &plain;
     }, tree);
     delegate->gridLines = true;
     tree->setItemDelegate(delegate);
@@ -178,10 +178,10 @@ void setUpRecordTree(QTreeView* tree, RecordModel* model, QObject* owner)
 
 void applyRowVisibility(QTreeView* tree, RecordModel* model, const RecordRows* rows)
 {
-    std::function<void(QObject*)> walk = [&](QObject* parent) {
-        for (QObject* r : rows->childrenOf(parent)) {
+    std::function<void(RecordRow*)> walk = [&](RecordRow* parent) {
+        for (RecordRow* r : rows->childrenOf(parent)) {
             const QModelIndex idx = model->indexOf(r);
-            tree->setRowHidden(idx.row(), idx.parent(), !rows->visibleOf(r));
+            tree->setRowHidden(idx.row(), idx.parent(), !r->visible());
             if (rows->isCategory(r)) {
                 tree->setFirstColumnSpanned(idx.row(), idx.parent(), true);
                 tree->expand(idx);
@@ -231,6 +231,22 @@ void RecordViewPrivate::rebuild()
 
 namespace grid {
 
+RecordRow::RecordRow(RecordView* view, const QString& caption) : QObject(view), m_view(view), m_caption(caption) {}
+
+void RecordRow::notify()
+{
+    if (m_view)
+        m_view->rowsChanged();
+}
+
+void RecordRow::setFieldName(const QString& name) { m_fieldName = name; notify(); }
+void RecordRow::setCaption(const QString& caption) { m_caption = caption; notify(); }
+void RecordRow::setCaptionAlignment(Qt::Alignment a) { m_captionAlignment = a; notify(); }
+void RecordRow::setEditor(const EditorProperties& editor) { m_editor = editor; notify(); }
+void RecordRow::setVisible(bool on) { m_visible = on; notify(); }
+void RecordRow::setReadOnly(bool on) { m_readOnly = on; notify(); }
+QVariant RecordRow::value() const { return m_view ? m_view->d->model->valueOf(const_cast<RecordRow*>(this)) : QVariant(); }
+
 RecordView::RecordView(std::unique_ptr<detail::RecordViewPrivate> dd, QWidget* parent)
     : QWidget(parent), d(std::move(dd))
 {
@@ -259,12 +275,7 @@ RecordView::~RecordView()
 
 void RecordView::setDataSource(ado::DataSource* source)
 {
-    if (d->source)
-        disconnect(d->source, nullptr, this, nullptr);
-    d->source = source;
-    if (source)
-        connect(source, &ado::DataSource::dataSetChanged, this, [this](ado::DataSet* ds) { d->bind(ds); });
-    d->bind(source ? source->dataSet() : nullptr);
+    detail::followDataSource(this, d->source, source, [this](ado::DataSet* ds) { d->bind(ds); });
 }
 
 ado::DataSource* RecordView::dataSource() const { return d->source; }
@@ -291,14 +302,6 @@ void RecordView::endUpdate()
 }
 
 bool RecordView::isUpdating() const { return d->updating > 0; }
-
-QObject* RecordView::ownerOfEditor(QObject* editor, const QMetaObject& type)
-{
-    for (QObject* o = editor; o; o = o->parent())
-        if (QObject* view = type.cast(o))
-            return view;
-    return type.cast(detail::findOwner(editor));
-}
 
 QWidget* RecordView::activeEditor() const { return d->tree->indexWidget(d->tree->currentIndex()); }
 QTreeView* RecordView::treeWidget() const { return d->tree; }

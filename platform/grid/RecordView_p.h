@@ -15,18 +15,13 @@ class QTreeView;
 
 namespace grid::detail {
 
+// how a view's rows are arranged; what a row shows it tells itself (RecordRow)
 class RecordRows {
 public:
     virtual ~RecordRows() = default;
-    virtual QList<QObject*> childrenOf(QObject* parent) const = 0;   // null: top level
-    virtual QObject* parentOf(QObject* row) const = 0;
-    virtual QString captionOf(QObject* row) const = 0;
-    virtual QString fieldOf(QObject* row) const = 0;
-    virtual const EditorProperties* editorOf(QObject* row) const = 0;
-    virtual Qt::Alignment captionAlignmentOf(QObject* row) const = 0;
-    virtual bool isCategory(QObject* row) const = 0;
-    virtual bool readOnlyOf(QObject* row) const = 0;
-    virtual bool visibleOf(QObject* row) const = 0;
+    virtual QList<RecordRow*> childrenOf(RecordRow* parent) const = 0;   // null: top level
+    virtual RecordRow* parentOf(RecordRow* row) const = 0;
+    virtual bool isCategory(RecordRow* row) const = 0;
 };
 
 class RecordModel : public QAbstractItemModel {
@@ -39,9 +34,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QModelIndex indexOf(QObject* row, int column = 0) const;
-    QObject* rowOf(const QModelIndex& index) const { return index.isValid() ? static_cast<QObject*>(index.internalPointer()) : nullptr; }
-    QVariant valueOf(QObject* row) const;
+    QModelIndex indexOf(RecordRow* row, int column = 0) const;
+    RecordRow* rowOf(const QModelIndex& index) const { return index.isValid() ? static_cast<RecordRow*>(index.internalPointer()) : nullptr; }
+    QVariant valueOf(RecordRow* row) const;
     void reset() { beginResetModel(); endResetModel(); }
     void valuesChanged();
     void setDataSet(ado::DataSet* ds) { m_ds = ds; }

@@ -37,10 +37,6 @@ namespace {
 
 QString trGrid(const char* text) { return QCoreApplication::translate("grid", text); }
 
-// what a column change touches (see Column.cpp)
-enum ColumnChange { ChangeBinding = 1, ChangeCaption, ChangeWidth, ChangeVisible, ChangeBand, ChangeEditor,
-                    ChangeSummary, ChangeSort, ChangeGroup, ChangeAlignment };
-
 bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 } // namespace
@@ -164,6 +160,25 @@ QObject* findOwner(QObject* editor)
                 return owner;
     }
     return nullptr;
+}
+
+void followDataSource(QObject* view, QPointer<ado::DataSource>& current, ado::DataSource* source,
+                      const std::function<void(ado::DataSet*)>& bind)
+{
+    if (current)
+        QObject::disconnect(current, nullptr, view, nullptr);
+    current = source;
+    if (source)
+        QObject::connect(source, &ado::DataSource::dataSetChanged, view, bind);
+    bind(source ? source->dataSet() : nullptr);
+}
+
+QObject* ownerOfType(QObject* editor, const QMetaObject& type)
+{
+    for (QObject* o = editor; o; o = o->parent())
+        if (QObject* view = type.cast(o))
+            return view;
+    return type.cast(findOwner(editor));
 }
 
 // ====================================================================== ViewModel
@@ -470,33 +485,29 @@ void ViewModel::toggleGroup(int modelRow)
     const GroupRow* g = groupRowAt(modelRow);
     if (!g)
         return;
-    // the group's path: values of its level and the levels above at its first row
+    m_collapsed[groupPath(*g)] = g->expanded;
+    rebuild();
+}
+
+// the group's path: values of its level and the levels above at its first row
+QString ViewModel::groupPath(const GroupRow& g) const
+{
     ado::DataSet* d = ds();
-    const int r = m_order[size_t(g->firstOrder)];
+    const int r = m_order[size_t(g.firstOrder)];
     QString path;
-    for (int l = 0; l <= g->level; ++l) {
+    for (int l = 0; l <= g.level; ++l) {
         const int fi = d->fieldIndex(m_view->d->grouped[l]->fieldName());
         path = (l > 0 ? path + QChar(0x1f) : QString()) + plainText(fi >= 0 ? d->value(r, fi) : QVariant());
     }
-    m_collapsed[path] = g->expanded;
-    rebuild();
+    return path;
 }
 
 void ViewModel::setAllExpanded(bool on)
 {
     m_collapsed.clear();
-    if (!on) {
-        ado::DataSet* d = ds();
-        for (const GroupRow& g : m_groups) {
-            const int r = m_order[size_t(g.firstOrder)];
-            QString path;
-            for (int l = 0; l <= g.level; ++l) {
-                const int fi = d->fieldIndex(m_view->d->grouped[l]->fieldName());
-                path = (l > 0 ? path + QChar(0x1f) : QString()) + plainText(fi >= 0 ? d->value(r, fi) : QVariant());
-            }
-            m_collapsed[path] = true;
-        }
-    }
+    if (!on)
+        for (const GroupRow& g : m_groups)
+            m_collapsed[groupPath(g)] = true;
     rebuild();
 }
 
@@ -523,30 +534,16 @@ QVariant ViewModel::data(const QModelIndex& index, int role) const
         return rawValue(record, column);
     case ado::FieldNameRole:
         return c->fieldName();
-    case Qt::CheckStateRole: {
+    case Qt::CheckStateRole:
         if (e.kind != EditorKind::CheckBox)
             return {};
-        const QVariant v = rawValue(record, column);
-        bool on = false;
-        if (!isNull(v)) {
-            if (v.metaType().id() == QMetaType::QString)
-                on = v.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-                     || v.toString().trimmed() == QLatin1String("1");
-            else if (v.metaType().id() == qMetaTypeId<ado::Decimal>())
-                on = !v.value<ado::Decimal>().isZero();
-            else
-                on = v.toBool();
-        }
-        return on ? Qt::Checked : Qt::Unchecked;
-    }
+        return isChecked(rawValue(record, column)) ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(c->alignment());
     case Qt::ForegroundRole:
-        if (e.kind == EditorKind::HyperLink && !isNull(rawValue(record, column)))
-            return e.linkColor;
-        if (e.kind == EditorKind::HyperLink)
-            return QColor(Qt::gray);
-        return {};
+        if (e.kind != EditorKind::HyperLink)
+            return {};
+        return isNull(rawValue(record, column)) ? QColor(Qt::gray) : e.linkColor;
     case Qt::FontRole:
         if (e.kind == EditorKind::HyperLink && !isNull(rawValue(record, column))) {
             QFont f = m_view->font();
@@ -1069,15 +1066,20 @@ void TableViewPrivate::syncCurrentFromDataSet()
     if (row < 0) {
         table->selectionModel()->clearCurrentIndex();
     } else {
-        const int modelRow = model->modelRowOfDataRow(row);
-        const int column = std::max(0, table->currentIndex().column());
-        const QModelIndex idx = model->index(modelRow, std::min(column, std::max(0, model->columnCount() - 1)));
+        const QModelIndex idx = cellInRow(model->modelRowOfDataRow(row));
         if (idx.isValid() && table->currentIndex() != idx) {
             table->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             table->scrollTo(idx);
         }
     }
     syncing = false;
+}
+
+// the cell of a model row in the current column (the first one when there is none)
+QModelIndex TableViewPrivate::cellInRow(int modelRow) const
+{
+    const int column = std::max(0, table->currentIndex().column());
+    return model->index(modelRow, std::min(column, std::max(0, model->columnCount() - 1)));
 }
 
 void TableViewPrivate::applyColumnToHeader(Column* c)
@@ -1149,7 +1151,6 @@ void TableViewPrivate::updateFooter()
 
 void TableViewPrivate::invalidateSummaries()
 {
-    summariesValid = false;
     summaries.clear();
     if (footerBar && updating == 0)
         footerBar->update();
@@ -1517,12 +1518,7 @@ TableView::~TableView()
 
 void TableView::setDataSource(ado::DataSource* source)
 {
-    if (d->source)
-        disconnect(d->source, nullptr, this, nullptr);
-    d->source = source;
-    if (source)
-        connect(source, &ado::DataSource::dataSetChanged, this, [this](ado::DataSet* ds) { d->bindDataSet(ds); });
-    d->bindDataSet(source ? source->dataSet() : nullptr);
+    detail::followDataSource(this, d->source, source, [this](ado::DataSet* ds) { d->bindDataSet(ds); });
 }
 
 ado::DataSource* TableView::dataSource() const { return d->source; }
@@ -1619,43 +1615,43 @@ void TableView::columnChanged(Column* c, int what)
     if (index < 0)
         return;
     switch (what) {
-    case ChangeBinding:
+    case Column::ChangeBinding:
         d->model->refreshFieldIndexes();
         d->model->columnDataChanged(index);
         if (d->sorted.contains(c) || d->grouped.contains(c) || d->filter->isActive())
             d->onRowsReset();
         d->invalidateSummaries();
         break;
-    case ChangeCaption:
+    case Column::ChangeCaption:
         Q_EMIT d->model->headerDataChanged(Qt::Horizontal, index, index);
         d->header->viewport()->update();
         d->updateGroupPanel();
         break;
-    case ChangeWidth:
+    case Column::ChangeWidth:
         if (d->autoWidth)
             d->fitColumns();
         else
             d->applyColumnToHeader(c);
         Q_EMIT layoutChanged();
         break;
-    case ChangeVisible:
+    case Column::ChangeVisible:
         d->applyColumnToHeader(c);
         d->fitColumns();
         d->header->viewport()->update();
         d->footerBar->update();
         Q_EMIT layoutChanged();
         break;
-    case ChangeBand:
+    case Column::ChangeBand:
         d->header->viewport()->update();
         columnsChanged();
         break;
-    case ChangeEditor:
-    case ChangeAlignment:
+    case Column::ChangeEditor:
+    case Column::ChangeAlignment:
         d->model->columnDataChanged(index);
         if (c->editor().kind == EditorKind::ButtonEdit && c->editor().alwaysShowButton)
             d->table->viewport()->update();
         break;
-    case ChangeSummary:
+    case Column::ChangeSummary:
         d->invalidateSummaries();
         d->updateFooter();
         break;
@@ -1737,8 +1733,7 @@ int TableView::dataRowHeight() const { return d->table->verticalHeader()->defaul
 
 void TableView::setDataRowHeight(int height)
 {
-    d->rowHeight = std::max(0, height);
-    d->table->verticalHeader()->setDefaultSectionSize(d->rowHeight > 0 ? d->rowHeight : d->defaultRowHeight());
+    d->table->verticalHeader()->setDefaultSectionSize(height > 0 ? height : d->defaultRowHeight());
     d->table->scheduleAdjust();
 }
 
@@ -1770,8 +1765,7 @@ void TableView::setFocusedRowIndex(int rowIndex)
     const int modelRow = d->model->modelRowOfDataRow(rowIndex);
     if (modelRow < 0)
         return;
-    const int column = std::max(0, d->table->currentIndex().column());
-    const QModelIndex idx = d->model->index(modelRow, std::min(column, std::max(0, d->model->columnCount() - 1)));
+    const QModelIndex idx = d->cellInRow(modelRow);
     d->table->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     d->table->scrollTo(idx);
 }
@@ -2151,10 +2145,7 @@ bool TableView::restoreFromRegistry(const QString& storageName, const QString& v
 
 TableView* TableView::ownerOfEditor(QObject* editor)
 {
-    for (QObject* o = editor; o; o = o->parent())
-        if (auto* view = qobject_cast<TableView*>(o))
-            return view;
-    return qobject_cast<TableView*>(detail::findOwner(editor));
+    return static_cast<TableView*>(detail::ownerOfType(editor, staticMetaObject));
 }
 
 QWidget* TableView::activeEditor() const

@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+#include <functional>
 #include <vector>
 
 namespace grid::detail {
@@ -25,10 +26,12 @@ int compareRaw(const QVariant& a, const QVariant& b);
 // a cell's display text for a column's editor
 QString formatValue(const QVariant& raw, const EditorProperties& editor);
 QPixmap pixmapOf(const QVariant& raw);
-// the owner property that in-place editors and their popups carry
+// points a view at a data source: binds the source's dataset now and each dataset
+// the source gives from then on
+void followDataSource(QObject* view, QPointer<ado::DataSource>& current, ado::DataSource* source,
+                      const std::function<void(ado::DataSet*)>& bind);
+// the owner property that in-place editors and their popups carry (markEditor, findOwner)
 inline const char* ownerProperty() { return "_grid_owner"; }
-void markEditor(QObject* editor, QObject* owner);
-QObject* findOwner(QObject* editor);
 
 class ViewModel : public QAbstractTableModel {
 public:
@@ -77,6 +80,7 @@ private:
     bool hasDataRow(int row) const;
     int lazyRowsUpTo(int wanted) const;
     void buildEntries();
+    QString groupPath(const GroupRow& g) const;   // the key of m_collapsed
     TableView* m_view;
     std::vector<int> m_fieldIdx;            // per column: field index in the dataset (-1 none)
     bool m_identity = true;                 // display order = dataset order, nothing hidden
@@ -161,14 +165,12 @@ public:
     bool editing = true;
     bool multiSelect = false;
     bool footer = false;
-    int rowHeight = 0;
     int updating = 0;
     bool pendingRebuild = false;
     bool pendingCurrent = false;
     bool syncing = false;                   // current row being set from one side to the other
     bool headerSync = false;                // header changed by the view itself
     bool fitting = false;
-    mutable bool summariesValid = false;
     mutable QHash<Column*, QVariant> summaries;
     bool summaryTimerPending = false;
     QList<QMetaObject::Connection> dsConnections;
@@ -178,6 +180,7 @@ public:
     void onRowsReset();
     void onCurrentRowChanged(int record);
     void syncCurrentFromDataSet();
+    QModelIndex cellInRow(int modelRow) const;
     void applyColumnToHeader(Column* c);
     void fitColumns();
     void updateGroupPanel();

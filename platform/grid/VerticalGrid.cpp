@@ -1,4 +1,5 @@
 #include "VerticalGrid.h"
+#include "Editors.h"
 #include "RecordView_p.h"
 #include <QTreeView>
 
@@ -10,48 +11,26 @@ class VerticalGridPrivate : public RecordViewPrivate {
 public:
     QList<VerticalGridRow*> top;
 
-    static VerticalGridRow* rowOf(QObject* o) { return static_cast<VerticalGridRow*>(o); }
-    QList<QObject*> childrenOf(QObject* parent) const override
+    static VerticalGridRow* rowOf(RecordRow* r) { return static_cast<VerticalGridRow*>(r); }
+    QList<RecordRow*> childrenOf(RecordRow* parent) const override
     {
-        QList<QObject*> out;
+        QList<RecordRow*> out;
         for (VerticalGridRow* r : parent ? rowOf(parent)->childRows() : top)
             out << r;
         return out;
     }
-    QObject* parentOf(QObject* r) const override { return r ? rowOf(r)->parentRow() : nullptr; }
-    QString captionOf(QObject* r) const override { return rowOf(r)->caption(); }
-    QString fieldOf(QObject* r) const override { return rowOf(r)->fieldName(); }
-    const EditorProperties* editorOf(QObject* r) const override { return &rowOf(r)->editor(); }
-    Qt::Alignment captionAlignmentOf(QObject* r) const override { return rowOf(r)->headerAlignment(); }
-    bool isCategory(QObject* r) const override { return rowOf(r)->kind() == VerticalGridRow::Category; }
-    bool readOnlyOf(QObject* r) const override { return rowOf(r)->readOnly(); }
-    bool visibleOf(QObject* r) const override { return rowOf(r)->visible(); }
+    RecordRow* parentOf(RecordRow* r) const override { return r ? rowOf(r)->parentRow() : nullptr; }
+    bool isCategory(RecordRow* r) const override { return rowOf(r)->kind() == VerticalGridRow::Category; }
 };
 
 } // namespace detail
 
-VerticalGridRow::VerticalGridRow(VerticalGrid* grid, Kind kind, VerticalGridRow* parent)
-    : QObject(grid), m_grid(grid), m_kind(kind), m_parent(parent)
+VerticalGridRow::VerticalGridRow(VerticalGrid* grid, Kind kind, VerticalGridRow* parent, const QString& caption)
+    : RecordRow(grid, caption), m_kind(kind), m_parent(parent)
 {
 }
 
-void VerticalGridRow::notify()
-{
-    if (m_grid)
-        m_grid->rowsChanged();
-}
-
-void VerticalGridRow::setFieldName(const QString& name) { m_fieldName = name; notify(); }
-void VerticalGridRow::setCaption(const QString& caption) { m_caption = caption; notify(); }
-void VerticalGridRow::setHeaderAlignment(Qt::Alignment a) { m_headerAlignment = a; notify(); }
-void VerticalGridRow::setEditor(const EditorProperties& editor) { m_editor = editor; notify(); }
-void VerticalGridRow::setVisible(bool on) { m_visible = on; notify(); }
-void VerticalGridRow::setReadOnly(bool on) { m_readOnly = on; notify(); }
-
-QVariant VerticalGridRow::value() const
-{
-    return m_grid && m_kind == Editor ? m_grid->d->model->valueOf(const_cast<VerticalGridRow*>(this)) : QVariant();
-}
+VerticalGrid* VerticalGridRow::grid() const { return static_cast<VerticalGrid*>(m_view); }
 
 VerticalGrid::VerticalGrid(QWidget* parent) : RecordView(std::make_unique<detail::VerticalGridPrivate>(), parent)
 {
@@ -65,26 +44,24 @@ detail::VerticalGridPrivate* VerticalGrid::dd() const { return static_cast<detai
 
 VerticalGridRow* VerticalGrid::addCategory(const QString& caption, Row* parent)
 {
-    auto* r = new VerticalGridRow(this, VerticalGridRow::Category, parent);
-    r->m_caption = caption;
-    if (parent)
-        parent->m_children.append(r);
-    else
-        dd()->top.append(r);
-    rowsChanged();
-    return r;
+    return append(new VerticalGridRow(this, VerticalGridRow::Category, parent, caption), parent);
 }
 
 VerticalGridRow* VerticalGrid::addEditorRow(Row* parent, const QString& objectName)
 {
     auto* r = new VerticalGridRow(this, VerticalGridRow::Editor, parent);
     r->setObjectName(objectName);
+    return append(r, parent);
+}
+
+VerticalGridRow* VerticalGrid::append(Row* row, Row* parent)
+{
     if (parent)
-        parent->m_children.append(r);
+        parent->m_children.append(row);
     else
-        dd()->top.append(r);
+        dd()->top.append(row);
     rowsChanged();
-    return r;
+    return row;
 }
 
 QList<VerticalGridRow*> VerticalGrid::rows() const
@@ -132,7 +109,7 @@ void VerticalGrid::setFocusedRow(Row* row)
 
 VerticalGrid* VerticalGrid::ownerOfEditor(QObject* editor)
 {
-    return static_cast<VerticalGrid*>(RecordView::ownerOfEditor(editor, staticMetaObject));
+    return static_cast<VerticalGrid*>(detail::ownerOfType(editor, staticMetaObject));
 }
 
 } // namespace grid

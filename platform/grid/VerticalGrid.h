@@ -1,10 +1,7 @@
 #pragma once
 // A data-aware vertical grid (property grid): categories and editor rows showing the
 // fields of the dataset's current row, one row per field.
-#include "GridTypes.h"
 #include "RecordView.h"
-#include <QObject>
-#include <QVariant>
 
 namespace grid {
 
@@ -12,41 +9,22 @@ namespace detail { class VerticalGridPrivate; }
 
 class VerticalGrid;
 
-class VerticalGridRow : public QObject {
+class VerticalGridRow : public RecordRow {
     Q_OBJECT
 public:
     enum Kind { Category, Editor };
     Kind kind() const { return m_kind; }
-    VerticalGrid* grid() const { return m_grid; }
+    VerticalGrid* grid() const;
     VerticalGridRow* parentRow() const { return m_parent; }
     QList<VerticalGridRow*> childRows() const { return m_children; }
-    QString fieldName() const { return m_fieldName; }
-    void setFieldName(const QString& name);
-    QString caption() const { return m_caption; }
-    void setCaption(const QString& caption);
-    Qt::Alignment headerAlignment() const { return m_headerAlignment; }
-    void setHeaderAlignment(Qt::Alignment a);
-    const EditorProperties& editor() const { return m_editor; }
-    void setEditor(const EditorProperties& editor);
-    bool visible() const { return m_visible; }
-    void setVisible(bool on);
-    bool readOnly() const { return m_readOnly; }
-    void setReadOnly(bool on);
-    QVariant value() const;                   // of the current record (editor rows)
+    Qt::Alignment headerAlignment() const { return captionAlignment(); }
+    void setHeaderAlignment(Qt::Alignment a) { setCaptionAlignment(a); }
 private:
     friend class VerticalGrid;
-    VerticalGridRow(VerticalGrid* grid, Kind kind, VerticalGridRow* parent);
-    void notify();
-    VerticalGrid* m_grid;
+    VerticalGridRow(VerticalGrid* grid, Kind kind, VerticalGridRow* parent, const QString& caption = QString());
     Kind m_kind;
     VerticalGridRow* m_parent;
     QList<VerticalGridRow*> m_children;
-    QString m_fieldName;
-    QString m_caption;
-    Qt::Alignment m_headerAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    EditorProperties m_editor;
-    bool m_visible = true;
-    bool m_readOnly = false;
 };
 
 class VerticalGrid : public RecordView {
@@ -70,8 +48,8 @@ Q_SIGNALS:
     void focusedRowChanged(grid::VerticalGridRow* row);
 
 private:
-    friend class VerticalGridRow;
     detail::VerticalGridPrivate* dd() const;
+    Row* append(Row* row, Row* parent);
 };
 
 } // namespace grid

@@ -11,6 +11,7 @@
 #include "grid/CardView.h"
 #include "grid/GridTypes.h"
 #include "grid/TableView.h"
+#include "grid/VerticalGrid.h"
 #include "registry/Registry.h"
 
 #include <QDir>
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void refreshKeepNextPosition();
     void keepPositionEdges_data();
     void keepPositionEdges();
+    void keepPositionHoldsRecordViews_data();
+    void keepPositionHoldsRecordViews();
     void deleteMarkedRows_data();
     void deleteMarkedRows();
     void failedDeleteIsReportedAndListReloaded();
@@ -137,10 +140,7 @@ List TestGridSelect::openList(const QString& where, const QString& markExpressio
 
 int TestGridSelect::countIds(const QString& ids)
 {
-    ado::Query q(m_conn.get());
-    q.setSql(QStringLiteral("select count(*) from dbo.T_MARK_ITEMS where ID in (%1)").arg(ids));
-    q.open();
-    return q.field(0).asInteger();
+    return testdb::scalar(m_conn.get(), QStringLiteral("select count(*) from dbo.T_MARK_ITEMS where ID in (%1)").arg(ids)).toInt();
 }
 
 // ---------------------------------------------------------------- marks
@@ -371,6 +371,35 @@ void TestGridSelect::keepPositionEdges()
         EndKeepPosition(l.view.get(), l.query.get(), QStringLiteral("ID"), 777);
         QCOMPARE(l.query->recNo(), 1);
     }
+}
+
+void TestGridSelect::keepPositionHoldsRecordViews_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::newRow("card view") << false;
+    QTest::newRow("vertical grid") << true;
+}
+
+// a card or a vertical grid over the list waits for the reopen as a table view does
+void TestGridSelect::keepPositionHoldsRecordViews()
+{
+    QFETCH(bool, vertical);
+    List l = openList();
+    std::unique_ptr<grid::RecordView> view;
+    if (vertical)
+        view = std::make_unique<grid::VerticalGrid>();
+    else
+        view = std::make_unique<grid::CardView>();
+    view->setDataSource(l.source.get());
+    QVERIFY(l.query->locate(QStringLiteral("ID"), 3));
+    const int key = BeginKeepPosition(view.get(), l.query.get(), QStringLiteral("ID"));
+    QCOMPARE(key, 3);
+    QVERIFY(view->isUpdating());
+    l.query->close();
+    l.query->open();
+    EndKeepPosition(view.get(), l.query.get(), QStringLiteral("ID"), key);
+    QVERIFY(!view->isUpdating());
+    QCOMPARE(l.currentId(), 3);
 }
 
 // ---------------------------------------------------------------- deleting marked rows

@@ -395,10 +395,8 @@ void TestGrid::clientValuesNeverReachTheServer()
     QCOMPARE(view.displayText(0, name), QStringLiteral("только здесь"));
     QCOMPARE(q->state(), ado::DataSetState::Browse);
 
-    ado::Query check(m_conn.get());
-    check.setSql(QStringLiteral("select NAME from dbo.T_GRID_ITEMS where ID = 1"));
-    check.open();
-    QCOMPARE(check.field(0).asString(), QStringLiteral("Иванов"));
+    QCOMPARE(testdb::scalar(m_conn.get(), QStringLiteral("select NAME from dbo.T_GRID_ITEMS where ID = 1")).toString(),
+             QStringLiteral("Иванов"));
 
     // the row being edited sees the value too, and keeps it after a cancel
     q->setRecNo(3);
@@ -496,10 +494,7 @@ void TestGrid::deleteSelection()
     QCOMPARE(q->recordCount(), 6);
     QCOMPARE(view.rowCount(), 6);
     QCOMPARE(view.value(view.recordOfRow(0), view.columnByFieldName("ID")).toInt(), 7);
-    ado::Query check(m_conn.get());
-    check.setSql(QStringLiteral("select count(*) from dbo.T_GRID_ITEMS where ID in (6, 8)"));
-    check.open();
-    QCOMPARE(check.field(0).asInteger(), 0);
+    QCOMPARE(testdb::scalar(m_conn.get(), QStringLiteral("select count(*) from dbo.T_GRID_ITEMS where ID in (6, 8)")).toInt(), 0);
 }
 
 void TestGrid::updateStateDefersRepaintAndPosition()
