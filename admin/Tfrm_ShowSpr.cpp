@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <algorithm>
 
 Tfrm_ShowSpr* frm_ShowSpr = nullptr;
 
@@ -99,17 +100,16 @@ void Tfrm_ShowSpr::FormShow()
     m_model->setSourceModel(new ado::DataSetModel(ADOQuery1.get(), m_model));
     view->setModel(m_model);
     // the key stays hidden: only the names are shown
+    const int nameColumn = ADOQuery1->fieldIndex(QStringLiteral("NAME"));
     for (int column = 0; column < ADOQuery1->fieldCount(); ++column)
-        view->setColumnHidden(column, ADOQuery1->fieldDefs().at(size_t(column)).name.compare(
-                                          QLatin1String("NAME"), Qt::CaseInsensitive) != 0);
+        view->setColumnHidden(column, column != nameColumn);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid() && ADOQuery1->active())
                     ADOQuery1->setRecNo(current.row());
             });
     if (!ADOQuery1->isEmpty())
-        view->setCurrentIndex(m_model->index(0, ADOQuery1->fieldIndex(QStringLiteral("NAME")) < 0
-                                                    ? 0 : ADOQuery1->fieldIndex(QStringLiteral("NAME"))));
+        view->setCurrentIndex(m_model->index(0, std::max(nameColumn, 0)));
 }
 
 bool Tfrm_ShowSpr::eventFilter(QObject* watched, QEvent* event)

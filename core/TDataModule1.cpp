@@ -92,7 +92,7 @@ TDataModule1::TDataModule1(QObject* Owner)
         QStringLiteral("SELECT * FROM SETTING_ADD_FIELDS_MODULE\n"
                        "WHERE ADD_FIELD_NAME = :ADD_FIELD_NAME AND ID_MODULE = :ID_MODULE"));
 
-    for (int module : {1, 2, 3, 4, 5, 6, 20})
+    for (int module : RightsModules)
         ModuleRights.insert(module, TModuleRights{});
 }
 

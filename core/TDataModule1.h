@@ -10,8 +10,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QComboBox;
 class QWidget;
@@ -96,7 +98,8 @@ public:
     int SessionRowId = 0;
 
     // --- rights of the logged-in user's group ---
-    // modules 1, 2, 3, 4, 5, 6 and 20 have an entry; other modules have none
+    // the modules with command flags: each has an entry, other modules have none
+    static constexpr std::array<int, 7> RightsModules = {1, 2, 3, 4, 5, 6, 20};
     QMap<int, TModuleRights> ModuleRights;
     TGeneralRights GeneralRights;
     void LoadGroupRights(int groupId);
@@ -248,6 +251,8 @@ public:
     void ADOConnection1AfterDisconnect(QObject* Sender);
 
 private:
+    // closes the query, sets the named parameters and opens it again
+    static void Reopen(ado::Query& Query, std::initializer_list<std::pair<QString, QVariant>> Parameters);
     // opens ADOQuery_GET_ADMIN_USER_PARM on the row of (groupId, moduleId)
     void OpenRightsRow(int groupId, int moduleId);
     // the seven scopes "ALL" + suffix ... "EXECUTER" + suffix of (groupId, moduleId)

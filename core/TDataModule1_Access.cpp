@@ -28,9 +28,7 @@ bool TDataModule1::CheckRecord(const QString& suffix, int moduleId, int userId, 
     // other modules do not open its tasks, deals or documents, so neither does this.
     if (moduleId == 1) {
         ado::Query& p = *ADOQuery_public_company;
-        p.close();
-        p.paramByName(QStringLiteral("ID_COMPANY")).setValue(companyId);
-        p.open();
+        Reopen(p, {{QStringLiteral("ID_COMPANY"), companyId}});
         if (p.fieldByName(QStringLiteral("PUBLIC_COMPANY")).asString() == QLatin1String("True"))
             answer = true;
         p.close();
@@ -87,10 +85,7 @@ bool TDataModule1::CanUseReport(int groupId, int reportConfigId)
     if (GeneralRights.ReportAll)
         return true;
     ado::Query& q = *ADOQuery_GET_USE_REPORT;
-    q.close();
-    q.paramByName(QStringLiteral("ID_LIST_REPORT_CONFIG")).setValue(reportConfigId);
-    q.paramByName(QStringLiteral("ID_GROUP")).setValue(groupId);
-    q.open();
+    Reopen(q, {{QStringLiteral("ID_LIST_REPORT_CONFIG"), reportConfigId}, {QStringLiteral("ID_GROUP"), groupId}});
     const bool allowed = q.fieldByName(QStringLiteral("C")).asInteger() > 0;
     q.close();
     return allowed;

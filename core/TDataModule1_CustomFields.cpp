@@ -57,6 +57,26 @@ bool ColumnGetsListButton(int moduleId, const grid::TableView* view)
     }
 }
 
+// A view on which a build completed and that still holds every column or row the
+// build added (has: whether the view holds an item of that name).
+template <typename Has>
+bool KeepsItsBuild(const QObject* view, Has has)
+{
+    if (!TDataModule1::IsCustomFieldsBuilt(view))
+        return false;
+    for (const QVariant& name : view->property(FieldModuleMark).toList())
+        if (!has(name.toString()))
+            return false;
+    return true;
+}
+
+// marks a view on which a build completed, with the names of what it added
+void MarkBuilt(QObject* view, const QVariantList& added)
+{
+    view->setProperty(FieldModuleMark, added);
+    view->setProperty(BuiltMark, true);
+}
+
 bool HasCardRowHandler(int moduleId)
 {
     static const QList<int> modules = {0, 1, 2, 3, 4, 5, 6, 14, 17, 18, 20};
@@ -115,9 +135,7 @@ private:
 int TDataModule1::GetModuleIdByName(const QString& ModuleName)
 {
     ado::Query* q = ADOQuery_SETINGS_GET_ID_MODULE;
-    q->close();
-    q->paramByName(QStringLiteral("MODULE_NAME")).setValue(ModuleName);
-    q->open();
+    Reopen(*q, {{QStringLiteral("MODULE_NAME"), ModuleName}});
     const int id = q->isEmpty() ? -1 : q->fieldByName(QStringLiteral("ID_MODULE")).asInteger();
     q->close();
     return id;
@@ -126,9 +144,7 @@ int TDataModule1::GetModuleIdByName(const QString& ModuleName)
 QString TDataModule1::GetModuleTableName(int ModuleId)
 {
     ado::Query* q = ADOQuery_SETINGS_GET_TABLE_NAME_MODULE;
-    q->close();
-    q->paramByName(QStringLiteral("ID_MODULE")).setValue(ModuleId);
-    q->open();
+    Reopen(*q, {{QStringLiteral("ID_MODULE"), ModuleId}});
     const QString table = q->isEmpty() ? QString() : q->fieldByName(QStringLiteral("MODULE_TABLE")).asString();
     q->close();
     return table;
@@ -213,14 +229,9 @@ grid::EditorProperties TDataModule1::CustomFieldEditor(int Builder, int ModuleId
 bool TDataModule1::AddCustomFieldColumns(int ModuleId, grid::TableView* View)
 {
     // a view built once keeps its columns; a build that failed on it is replaced whole
-    if (IsCustomFieldsBuilt(View)) {
-        bool complete = true;
-        for (const QVariant& name : View->property(FieldModuleMark).toList())
-            complete = complete && View->columnByName(name.toString());
-        if (complete) {
-            CustomFieldsBuilt = true;
-            return true;
-        }
+    if (KeepsItsBuild(View, [View](const QString& name) { return View->columnByName(name) != nullptr; })) {
+        CustomFieldsBuilt = true;
+        return true;
     }
     View->setProperty(BuiltMark, false);
     for (grid::Column* column : View->columns())
@@ -230,9 +241,7 @@ bool TDataModule1::AddCustomFieldColumns(int ModuleId, grid::TableView* View)
     QVariantList added;
     try {
         ado::Query* q = ADOQuery_SELECT_SETTING_ADD_FIELDS_MODULE;
-        q->close();
-        q->paramByName(QStringLiteral("ID_MODULE")).setValue(ModuleId);
-        q->open();
+        Reopen(*q, {{QStringLiteral("ID_MODULE"), ModuleId}});
         const bool listButton = ColumnGetsListButton(ModuleId, View);
         for (q->first(); !q->eof(); q->next()) {
             const QString fieldName = q->fieldByName(QStringLiteral("ADD_FIELD_NAME")).asString();
@@ -254,22 +263,16 @@ bool TDataModule1::AddCustomFieldColumns(int ModuleId, grid::TableView* View)
         CustomFieldsBuilt = false;
         return false;
     }
-    View->setProperty(FieldModuleMark, added);
-    View->setProperty(BuiltMark, true);
+    MarkBuilt(View, added);
     CustomFieldsBuilt = true;
     return true;
 }
 
 bool TDataModule1::AddCustomFieldCardRows(int ModuleId, grid::CardView* View)
 {
-    if (IsCustomFieldsBuilt(View)) {
-        bool complete = true;
-        for (const QVariant& name : View->property(FieldModuleMark).toList())
-            complete = complete && View->rowByName(name.toString());
-        if (complete) {
-            CustomFieldsBuilt = true;
-            return true;
-        }
+    if (KeepsItsBuild(View, [View](const QString& name) { return View->rowByName(name) != nullptr; })) {
+        CustomFieldsBuilt = true;
+        return true;
     }
     View->setProperty(BuiltMark, false);
 
@@ -281,9 +284,7 @@ bool TDataModule1::AddCustomFieldCardRows(int ModuleId, grid::CardView* View)
             if (row->property(FieldModuleMark).isValid())
                 View->removeRow(row);
         ado::Query* q = ADOQuery_SELECT_SETTING_ADD_FIELDS_MODULE;
-        q->close();
-        q->paramByName(QStringLiteral("ID_MODULE")).setValue(ModuleId);
-        q->open();
+        Reopen(*q, {{QStringLiteral("ID_MODULE"), ModuleId}});
         for (q->first(); !q->eof(); q->next()) {
             const QString fieldName = q->fieldByName(QStringLiteral("ADD_FIELD_NAME")).asString();
             if (!IsValidCustomFieldName(fieldName))
@@ -303,10 +304,8 @@ bool TDataModule1::AddCustomFieldCardRows(int ModuleId, grid::CardView* View)
         result = false;
     }
     View->endUpdate();
-    if (result) {
-        View->setProperty(FieldModuleMark, added);
-        View->setProperty(BuiltMark, true);
-    }
+    if (result)
+        MarkBuilt(View, added);
     CustomFieldsBuilt = result;
     return result;
 }
@@ -325,9 +324,7 @@ bool TDataModule1::AddCustomFieldGridRows(int ModuleId, grid::VerticalGrid* Grid
     bool result = true;
     try {
         ado::Query* q = ADOQuery_SELECT_SETTING_ADD_FIELDS_MODULE;
-        q->close();
-        q->paramByName(QStringLiteral("ID_MODULE")).setValue(ModuleId);
-        q->open();
+        Reopen(*q, {{QStringLiteral("ID_MODULE"), ModuleId}});
         if (q->isEmpty())
             return true;
         grid::VerticalGridRow* category = Grid->addCategory(QStringLiteral("Дополнительно"));
@@ -423,9 +420,7 @@ void TDataModule1::ShowReferenceList(int ListId, bool Selectable, ado::DataSet* 
                                      std::optional<ado::Field> TargetField, QWidget* TargetControl2)
 {
     ado::Query* q = ADOQuery_SETTINGS_GET_SQL_SPR;
-    q->close();
-    q->paramByName(QStringLiteral("ID")).setValue(ListId);
-    q->open();
+    Reopen(*q, {{QStringLiteral("ID"), ListId}});
     const QString sql = q->isEmpty() ? QString() : q->fieldByName(QStringLiteral("SQL_TEXT")).asString();
     q->close();
     if (sql.isEmpty()) {
@@ -442,10 +437,7 @@ void TDataModule1::ShowReferenceList(int ListId, bool Selectable, ado::DataSet* 
 void TDataModule1::PickListTail(const QString& FieldName, int ModuleId, ado::DataSet* DataSet, bool PlainZeroMessage)
 {
     ado::Query* q = ADOQuery_SETTINGS_GET_ID_SPR;
-    q->close();
-    q->paramByName(QStringLiteral("ADD_FIELD_NAME")).setValue(FieldName);
-    q->paramByName(QStringLiteral("ID_MODULE")).setValue(ModuleId);
-    q->open();
+    Reopen(*q, {{QStringLiteral("ADD_FIELD_NAME"), FieldName}, {QStringLiteral("ID_MODULE"), ModuleId}});
     // deleted and disabled fields count: a field still shown keeps its list
     const int listId = q->isEmpty() ? 0 : q->fieldByName(QStringLiteral("ID_LIST_SETTINGS_SPR")).asInteger();
     if (listId != 0) {

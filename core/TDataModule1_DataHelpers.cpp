@@ -11,6 +11,14 @@
 #include <QLayout>
 #include <deque>
 
+void TDataModule1::Reopen(ado::Query& Query, std::initializer_list<std::pair<QString, QVariant>> Parameters)
+{
+    Query.close();
+    for (const auto& [name, value] : Parameters)
+        Query.paramByName(name).setValue(value);
+    Query.open();
+}
+
 void TDataModule1::ReopenAndLocate(int Key, ado::DataSet* DataSet, const QString& KeyFieldName)
 {
     DataSet->close();

@@ -96,6 +96,36 @@ QString executorTail(const ModuleTexts& t, int userId)
         + num(userId) + QStringLiteral(" ) )");
 }
 
+// The counterparty part of a module's filter for scopes already read: the base text
+// (for the eight modules) and one condition per set counterparty scope, the group
+// they open left open.
+QString companyPart(int moduleId, int userId, int groupId, const TRecordScopes& scopes)
+{
+    QString text = filterIndex(moduleId) >= 0 ? CompanyBase : QString();
+    bool first = true;
+    auto add = [&](const char* firstForm, const char* nextForm, int id, const char* closing) {
+        text += QLatin1String(first ? firstForm : nextForm) + num(id) + QLatin1String(closing);
+        first = false;
+    };
+    if (scopes.Groups)
+        add(" AND ((COMPANY.id_group_company IN (SELECT GROUPS_COMPANY_ADMIN_USER.id_group_company FROM "
+            "GROUPS_COMPANY_ADMIN_USER WHERE GROUPS_COMPANY_ADMIN_USER.ID_GROUP = ",
+            "", groupId, " )) ");
+    if (scopes.OnlyUser)
+        add(" AND ((COMPANY.ID_MANAGER = ", "OR (COMPANY.ID_MANAGER = ", userId, " ) ");
+    if (scopes.Curator)
+        add(" AND ((COMPANY.ID_COMPANY IN (SELECT ID_COMPANY FROM LIST_CURATOR_COMPANY WHERE ID_MANAGER = ",
+            " OR (COMPANY.ID_COMPANY IN (SELECT ID_COMPANY FROM LIST_CURATOR_COMPANY WHERE ID_MANAGER = ",
+            userId, " )) ");
+    if (scopes.Kind)
+        add(" AND ((COMPANY.ID_VID_COMPANY IN (SELECT VID_COMPANY_ADMIN_USER.ID_VID_COMPANY FROM "
+            "VID_COMPANY_ADMIN_USER WHERE VID_COMPANY_ADMIN_USER.ID_GROUP = ",
+            " OR (COMPANY.ID_VID_COMPANY IN (SELECT VID_COMPANY_ADMIN_USER.ID_VID_COMPANY FROM "
+            "VID_COMPANY_ADMIN_USER WHERE VID_COMPANY_ADMIN_USER.ID_GROUP = ",
+            groupId, " )) ");
+    return text;
+}
+
 } // namespace
 
 QString TDataModule1::ReadFilterOf(int moduleId) const
@@ -135,31 +165,9 @@ QString TDataModule1::BuildCompanyReadFilter(int moduleId, int userId, int group
     if (scopes.All && moduleId == 1)
         return CompanyBase;
 
-    QString text = filterIndex(moduleId) >= 0 ? CompanyBase : QString();
-    bool first = true;
-    auto add = [&](const char* firstForm, const char* nextForm, int id, const char* closing) {
-        text += QLatin1String(first ? firstForm : nextForm) + num(id) + QLatin1String(closing);
-        first = false;
-    };
-    if (scopes.Groups)
-        add(" AND ((COMPANY.id_group_company IN (SELECT GROUPS_COMPANY_ADMIN_USER.id_group_company FROM "
-            "GROUPS_COMPANY_ADMIN_USER WHERE GROUPS_COMPANY_ADMIN_USER.ID_GROUP = ",
-            "", groupId, " )) ");
-    if (scopes.OnlyUser)
-        add(" AND ((COMPANY.ID_MANAGER = ", "OR (COMPANY.ID_MANAGER = ", userId, " ) ");
-    if (scopes.Curator)
-        add(" AND ((COMPANY.ID_COMPANY IN (SELECT ID_COMPANY FROM LIST_CURATOR_COMPANY WHERE ID_MANAGER = ",
-            " OR (COMPANY.ID_COMPANY IN (SELECT ID_COMPANY FROM LIST_CURATOR_COMPANY WHERE ID_MANAGER = ",
-            userId, " )) ");
-    if (scopes.Kind)
-        add(" AND ((COMPANY.ID_VID_COMPANY IN (SELECT VID_COMPANY_ADMIN_USER.ID_VID_COMPANY FROM "
-            "VID_COMPANY_ADMIN_USER WHERE VID_COMPANY_ADMIN_USER.ID_GROUP = ",
-            " OR (COMPANY.ID_VID_COMPANY IN (SELECT VID_COMPANY_ADMIN_USER.ID_VID_COMPANY FROM "
-            "VID_COMPANY_ADMIN_USER WHERE VID_COMPANY_ADMIN_USER.ID_GROUP = ",
-            groupId, " )) ");
-
+    QString text = companyPart(moduleId, userId, groupId, scopes);
     if (moduleId == 1) {
-        if (first) {
+        if (!scopes.AnyCompanyScope()) {
             ShowPlainMessage(QStringLiteral(
                 "ВНИМАНИЕ у Вас не определены права доступа к списку [Контрагентов]. Вам будут доступны "
                 "контрагенты только с открытым общим доступом. Укажите права доступа [Группе пользователей], "
@@ -183,7 +191,8 @@ QString TDataModule1::BuildModuleReadFilter(int moduleId, int userId, int groupI
     if (scopes.All)
         return t.allRows;
 
-    const QString c = BuildCompanyReadFilter(moduleId, userId, groupId);
+    // the counterparty part, from the same rights row
+    const QString c = companyPart(moduleId, userId, groupId, scopes);
     const bool bare = c == CompanyBase;
     QString z = bare ? QString() : QStringLiteral(" ) ");
     QString clause;

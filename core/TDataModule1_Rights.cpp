@@ -14,10 +14,8 @@ bool isTrueText(ado::DataSet& ds, const QString& column)
 
 void TDataModule1::OpenRightsRow(int groupId, int moduleId)
 {
-    ADOQuery_GET_ADMIN_USER_PARM->close();
-    ADOQuery_GET_ADMIN_USER_PARM->paramByName(QStringLiteral("ID_GROUP")).setValue(groupId);
-    ADOQuery_GET_ADMIN_USER_PARM->paramByName(QStringLiteral("ID_MODULE")).setValue(moduleId);
-    ADOQuery_GET_ADMIN_USER_PARM->open();
+    Reopen(*ADOQuery_GET_ADMIN_USER_PARM,
+           {{QStringLiteral("ID_GROUP"), groupId}, {QStringLiteral("ID_MODULE"), moduleId}});
 }
 
 TRecordScopes TDataModule1::ReadScopes(int groupId, int moduleId, const QString& suffix)
@@ -44,7 +42,7 @@ void TDataModule1::LoadGroupRights(int groupId)
         it.value() = TModuleRights{};
     GeneralRights = TGeneralRights{};
 
-    for (int module : {1, 2, 3, 4, 5, 6, 20}) {
+    for (int module : RightsModules) {
         OpenRightsRow(groupId, module);
         ado::Query& q = *ADOQuery_GET_ADMIN_USER_PARM;
         TModuleRights& r = ModuleRights[module];
@@ -60,9 +58,7 @@ void TDataModule1::LoadGroupRights(int groupId)
     ADOQuery_GET_ADMIN_USER_PARM->close();
 
     ado::Query& o = *ADOQuery_GET_ADMIN_USER_PARAM_OTHER;
-    o.close();
-    o.paramByName(QStringLiteral("ID_GROUP")).setValue(groupId);
-    o.open();
+    Reopen(o, {{QStringLiteral("ID_GROUP"), groupId}});
     TGeneralRights& g = GeneralRights;
     g.ReportAll = isTrueText(o, QStringLiteral("REPORT_ALL"));
     g.ReportSave = isTrueText(o, QStringLiteral("REPORT_SAVE"));

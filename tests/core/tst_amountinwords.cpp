@@ -2,6 +2,7 @@
 // texts with a fraction, and amounts with the word forms of the currencies kept
 // in the database.
 #include "AmountInWords.h"
+#include "CoreFixtures.h"
 #include "MessageSeam.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
@@ -55,10 +56,8 @@ private Q_SLOTS:
 
 void TestAmountInWords::initTestCase()
 {
-    DataModule1 = new TDataModule1(nullptr);
     const ado::ConnectionSettings s = testdb::freshDatabase();
-    DataModule1->ADOConnection1->setSettings(s);
-    DataModule1->ADOConnection1->open();
+    DataModule1 = testcore::connectedDataModule(s).release();
     testdb::execAsSuperuser(s.database, QStringLiteral(
         "INSERT INTO LIST_CURRENCY (CURRENCYID, CURRENCYNomSg, CURRENCYNomSgShort, CURRENCYGenSg, CURRENCYGenPl,"
         " CURRENCYNomSgCoins, CURRENCYGenSgCoins, CURRENCYGenPlCoins, CURRENCYUseAndConjunction, CURRENCYIsActive,"
@@ -69,11 +68,7 @@ void TestAmountInWords::initTestCase()
         " (13, 'Без единиц', NULL, NULL, NULL, 'копейка', 'копейки', 'копеек', 'True', 'True', 6)"));
 }
 
-void TestAmountInWords::cleanupTestCase()
-{
-    delete DataModule1;
-    DataModule1 = nullptr;
-}
+void TestAmountInWords::cleanupTestCase() { testcore::deleteGlobalDataModule(); }
 
 void TestAmountInWords::groupToWords_data()
 {
@@ -291,10 +286,8 @@ void TestAmountInWords::amountInWords()
     QFETCH(QString, amount);
     QFETCH(QVariant, currency);
     QFETCH(QString, expected);
-    TMessageScript script;
-    InstallMessageScript(&script);
+    testcore::ScopedMessageScript script;
     const QString text = DataModule1->AmountInWords(amount, currency);
-    InstallMessageScript(nullptr);
     QCOMPARE(text, expected);
     QVERIFY(script.said.empty());   // errors show nothing
 }
@@ -311,12 +304,10 @@ void TestAmountInWords::currencyIdAsAnyNumber()
 
 void TestAmountInWords::databaseFailureGivesEmptyText()
 {
-    TMessageScript script;
-    InstallMessageScript(&script);
+    testcore::ScopedMessageScript script;
     DataModule1->ADOConnection1->close();
     const QString text = DataModule1->AmountInWords(QStringLiteral("1"), int(Rouble));
     DataModule1->ADOConnection1->open();
-    InstallMessageScript(nullptr);
     QCOMPARE(text, QString());
     QVERIFY(script.said.empty());
     QCOMPARE(DataModule1->AmountInWords(QStringLiteral("1"), int(Rouble)), QStringLiteral("Один рубль и 00 копеек."));

@@ -2,11 +2,13 @@
 // registry of a module's fields, the editor each kind of field gets, the per-view
 // mark that keeps a failed build from duplicating columns, the picture popup's apply
 // button, and the reference-list buttons with the list window they open.
+#include "CoreFixtures.h"
 #include "MainWindowLink.h"
 #include "MessageSeam.h"
 #include "NeighbourServices.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
+#include "TestEnv.h"
 #include "Tfrm_ShowSpr.h"
 #include "ado/DataSource.h"
 #include "ado/Decimal.h"
@@ -174,9 +176,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         ado::registerDecimalType();
-        m_dm = std::make_unique<TDataModule1>();
-        m_dm->ADOConnection1->setSettings(testdb::freshDatabase());
-        m_dm->ADOConnection1->open();
+        m_dm = testcore::connectedDataModule(testdb::freshDatabase());
         DataModule1 = m_dm.get();   // the list window reads through the data module's connection
         m_main = std::make_unique<FakeMainWindow>();
         MainWindowLink = m_main.get();
@@ -719,6 +719,7 @@ private Q_SLOTS:
             QTableView* list = w->ui->cxGrid1DBTableView1;
             const QModelIndex row = list->model()->index(2, w->ADOQuery1->fieldIndex("NAME"));
             list->setCurrentIndex(row);
+            testenv::grabTo(w, "reference_list_window.png");
             QTest::keyClick(list, Qt::Key_Return);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());

@@ -2,6 +2,7 @@
 // filling a combo box, ad-hoc queries and statements, the final stock-document states,
 // read-only cards, the hidden-module bits, the task state checks, and the two
 // dataset tests of Querytools.
+#include "CoreFixtures.h"
 #include "MainWindowLink.h"
 #include "MessageSeam.h"
 #include "Querytools.h"
@@ -42,9 +43,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         ado::registerDecimalType();
-        m_dm = std::make_unique<TDataModule1>();
-        m_dm->ADOConnection1->setSettings(testdb::freshDatabase());
-        m_dm->ADOConnection1->open();
+        m_dm = testcore::connectedDataModule(testdb::freshDatabase());
         exec("CREATE TABLE T_ROWS (ID integer PRIMARY KEY, NAME citext)");
         exec("INSERT INTO T_ROWS VALUES (1, 'один'), (2, 'два'), (3, 'три'), (4, 'четыре')");
         exec("CREATE TABLE T_EMPTY (ID integer PRIMARY KEY, NAME citext)");

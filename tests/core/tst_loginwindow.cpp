@@ -1,5 +1,6 @@
 // The login window: connection strings, stored settings, the settings panel and
 // the log-in command against a real PostgreSQL server.
+#include "CoreFixtures.h"
 #include "MessageSeam.h"
 #include "StoredPassword.h"
 #include "TApplication.h"
@@ -7,7 +8,6 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
-#include "ado/Decimal.h"
 #include "ado/Query.h"
 #include "registry/Registry.h"
 #include "ui_Tfrm_ConectWindow.h"
@@ -64,21 +64,11 @@ class TestLoginWindow : public QObject {
     Tfrm_ConectWindow* w = nullptr;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        ado::registerDecimalType();
-        DataModule1 = new TDataModule1(nullptr);
-    }
-    void cleanupTestCase()
-    {
-        delete DataModule1;
-        DataModule1 = nullptr;
-    }
+    void initTestCase() { testcore::createGlobalDataModule(); }
+    void cleanupTestCase() { testcore::deleteGlobalDataModule(); }
     void init()
     {
-        testenv::isolateConfig();
-        script = TMessageScript{};
-        InstallMessageScript(&script);
+        testcore::beginScriptedTest(script);
         DataModule1->ADOConnection1->close();
         DataModule1->LoadRam = false;
         w = new Tfrm_ConectWindow(nullptr);
@@ -434,11 +424,7 @@ private Q_SLOTS:
         w->show();
         w->CheckBox_setingsClick();
         QTest::qWait(20);
-        const QPixmap shot = w->grab();
-        QVERIFY(!shot.isNull());
-        const QString dir = qEnvironmentVariable("TAVRIN_GRAB_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(shot.save(QDir(dir).filePath("login_window.png")));
+        testenv::grabTo(w, "login_window.png");
     }
 };
 

@@ -1,25 +1,18 @@
 // The standard message and question windows, driven as a user would.
+#include "CoreFixtures.h"
 #include "MessageSeam.h"
 #include "TDataModule1.h"
+#include "TestEnv.h"
 #include "Tfrm_SetQuery.h"
 #include "Tfrm_TempMessage.h"
 #include "ui_Tfrm_SetQuery.h"
 #include "ui_Tfrm_TempMessage.h"
 #include <QApplication>
-#include <QDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
 namespace {
-// keeps a picture of a window when TAVRIN_GRAB_DIR names a folder
-void keepPicture(QWidget* w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("TAVRIN_GRAB_DIR");
-    if (!dir.isEmpty())
-        w->grab().save(QDir(dir).filePath(name));
-}
-
 // runs `act` on the modal window once it is up
 void whenModal(const std::function<void(QWidget*)>& act)
 {
@@ -33,12 +26,8 @@ void whenModal(const std::function<void(QWidget*)>& act)
 class TestMessages : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { DataModule1 = new TDataModule1(nullptr); }
-    void cleanupTestCase()
-    {
-        delete DataModule1;
-        DataModule1 = nullptr;
-    }
+    void initTestCase() { testcore::createGlobalDataModule(); }
+    void cleanupTestCase() { testcore::deleteGlobalDataModule(); }
 
     void askYesNo_data()
     {
@@ -58,7 +47,7 @@ private Q_SLOTS:
             auto* q = qobject_cast<Tfrm_SetQuery*>(w);
             QVERIFY(q);
             shown = q->ui->Memo1->toPlainText();
-            keepPicture(w, "question_window.png");
+            testenv::grabTo(w, "question_window.png");
             if (action == "enter")
                 QTest::keyClick(w, Qt::Key_Return);
             else if (action == "close")
@@ -80,7 +69,7 @@ private Q_SLOTS:
             auto* m = qobject_cast<Tfrm_TempMessage*>(w);
             QVERIFY(m);
             shown = m->MemoText();
-            keepPicture(w, "message_window.png");
+            testenv::grabTo(w, "message_window.png");
             size = m->size();
             QCOMPARE(m->windowTitle(), QStringLiteral("[Информация]"));
             QTest::keyClick(w, Qt::Key_Return);
@@ -93,14 +82,12 @@ private Q_SLOTS:
 
     void scriptRecordsAndAnswers()
     {
-        TMessageScript script;
+        testcore::ScopedMessageScript script;
         script.answers = {true};
-        InstallMessageScript(&script);
         QVERIFY(DataModule1->AskYesNo("first"));
         QVERIFY(!DataModule1->AskYesNo("second"));   // nothing scripted: "Нет"
         DataModule1->ShowInfoMessage("info");
         DataModule1->ShowPlainMessage("plain");
-        InstallMessageScript(nullptr);
         QCOMPARE(script.texts(TMessageScript::Question), QStringList({"first", "second"}));
         QCOMPARE(script.texts(TMessageScript::Info), QStringList({"info"}));
         QCOMPARE(script.texts(TMessageScript::Plain), QStringList({"plain"}));

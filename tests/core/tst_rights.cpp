@@ -1,6 +1,7 @@
 // Who may see and change what: the group's command flags, the read filters of the
 // lists (run on PostgreSQL against a small fixture, compared with an independent
 // statement of the scopes), the per-record and report checks, and the session log.
+#include "CoreFixtures.h"
 #include "MessageSeam.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
@@ -107,13 +108,10 @@ class TestRights : public QObject {
     // connection for the thousand rights rows of the combination test)
     void exec(const QString& sql)
     {
-        if (m_dm && m_dm->ADOConnection1->connected()) {
-            ado::Command c(m_dm->ADOConnection1);
-            c.setCommandText(sql);
-            c.execute();
-        } else {
+        if (m_dm && m_dm->ADOConnection1->connected())
+            testdb::exec(m_dm->ADOConnection1, sql);
+        else
             testdb::execAsSuperuser(m_db.database, sql);
-        }
     }
 
     void setRights(int group, int module, int scopes, const QString& suffix,
@@ -186,9 +184,7 @@ private Q_SLOTS:
         exec(QStringLiteral("UPDATE LIST_CONTACT_COMPANY SET ID_LIST_PROJECT_COMPANY = %1 WHERE ID_CONTACT = %2")
                  .arg(ProjectWithMyTask).arg(TaskOfProject));
 
-        m_dm = std::make_unique<TDataModule1>();
-        m_dm->ADOConnection1->setSettings(m_db);
-        m_dm->ADOConnection1->open();
+        m_dm = testcore::connectedDataModule(m_db);
         InstallMessageScript(&m_script);
     }
 

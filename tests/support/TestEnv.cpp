@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QPixmap>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVariant>
+#include <QWidget>
 
 namespace testenv {
 
@@ -58,6 +61,17 @@ long residentKb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     return 0;
+}
+
+void grabTo(QWidget* widget, const QString& fileName)
+{
+    const QPixmap picture = widget->grab();
+    QVERIFY(!picture.isNull());
+    const QString dir = qEnvironmentVariable("TAVRIN_GRAB_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QVERIFY(picture.save(QDir(dir).filePath(fileName)));
 }
 
 } // namespace testenv

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QTemporaryDir;
+class QWidget;
 
 namespace testenv {
 
@@ -20,5 +21,8 @@ void writeSystemValue(const QString& key, const QString& name, const QVariant& v
 void createSystemKey(const QString& key);
 // resident memory of this process in kB (VmRSS of /proc/self/status; 0 when unknown)
 long residentKb();
+// Grabs the widget (the picture must not be empty) and, when TAVRIN_GRAB_DIR names a
+// folder, keeps it there under fileName (e.g. "login_window.png").
+void grabTo(QWidget* widget, const QString& fileName);
 
 } // namespace testenv
