@@ -24,29 +24,30 @@ AS $$
     SELECT c.COMPANY_NAME FROM dbo.COMPANY c WHERE c.ID_COMPANY = GET_AGENT.ID_AGENT
 $$;
 
--- Date of the counterparty's last completed task (state 2) outside the recycle bin.
-CREATE FUNCTION dbo.GET_LAST_FINAL_CONTACT(ID_COMPANY integer)
+-- Date of the counterparty's last task in one state (1 planned/open, 2 completed)
+-- outside the recycle bin.
+CREATE FUNCTION dbo.GET_LAST_CONTACT(ID_COMPANY integer, ID_PRIZNAK_CONTACT integer)
 RETURNS timestamp
 LANGUAGE sql STABLE PARALLEL SAFE
 AS $$
     SELECT max(t.DATA_CONTACT)
       FROM dbo.LIST_CONTACT_COMPANY t
-     WHERE t.ID_COMPANY = GET_LAST_FINAL_CONTACT.ID_COMPANY
-       AND t.ID_PRIZNAK_CONTACT = 2
+     WHERE t.ID_COMPANY = GET_LAST_CONTACT.ID_COMPANY
+       AND t.ID_PRIZNAK_CONTACT = GET_LAST_CONTACT.ID_PRIZNAK_CONTACT
        AND coalesce(t.TRASH, 0) = 0
 $$;
 
--- Date of the counterparty's last planned (open, state 1) task outside the recycle bin.
+-- Date of the counterparty's last completed task.
+CREATE FUNCTION dbo.GET_LAST_FINAL_CONTACT(ID_COMPANY integer)
+RETURNS timestamp
+LANGUAGE sql STABLE PARALLEL SAFE
+AS $$ SELECT dbo.GET_LAST_CONTACT(GET_LAST_FINAL_CONTACT.ID_COMPANY, 2) $$;
+
+-- Date of the counterparty's last planned task.
 CREATE FUNCTION dbo.GET_LAST_PLAN_CONTACT(ID_COMPANY integer)
 RETURNS timestamp
 LANGUAGE sql STABLE PARALLEL SAFE
-AS $$
-    SELECT max(t.DATA_CONTACT)
-      FROM dbo.LIST_CONTACT_COMPANY t
-     WHERE t.ID_COMPANY = GET_LAST_PLAN_CONTACT.ID_COMPANY
-       AND t.ID_PRIZNAK_CONTACT = 1
-       AND coalesce(t.TRASH, 0) = 0
-$$;
+AS $$ SELECT dbo.GET_LAST_CONTACT(GET_LAST_PLAN_CONTACT.ID_COMPANY, 1) $$;
 
 -- Days from the last completed task to the last planned one (negative when the
 -- completed one is later); NULL when either is missing.

@@ -1,7 +1,5 @@
 -- Presence of users: every client marks its user online with a heartbeat and
 -- offline when it disconnects; the users-online list reads MANAGERS.ONLINE.
-ALTER TABLE dbo.MANAGERS ADD COLUMN IF NOT EXISTS ONLINE integer;       -- 1 online, 2 offline
-ALTER TABLE dbo.MANAGERS ADD COLUMN IF NOT EXISTS REGONLINE timestamp;  -- server time of the last heartbeat
 
 -- Sets the presence of one user (1 online, 2 offline); returns the number of rows
 -- changed (0 when there is no such user, e.g. nobody was logged in).

@@ -223,9 +223,10 @@ const Assignment Assignments[] = {
     {"scheduler", "Showtimeas", "Показывать время как"},
 };
 
-// The filter builder's texts, assigned twice: the first pass, then the pass whose
-// texts stay (two of them differ).
-const Assignment FilterBuilderFirst[] = {
+// The filter builder's texts. They are assigned in two passes, of which the later
+// one stays; these are its texts (the first pass read "Мастер создания фильтров"
+// and "Удалить строку" for the title and the remove command).
+const Assignment FilterBuilderTexts[] = {
     {"filterbuilder", "Add &Condition", "Добавить условие"},
     {"filterbuilder", "Add &Group", "Добавить группу"},
     {"filterbuilder", "AND", "И"},
@@ -242,7 +243,7 @@ const Assignment FilterBuilderFirst[] = {
     {"filterbuilder", "&Save As...", "Сохранить как..."},
     {"filterbuilder", "Save As|Saves the active filter with a new name",
      "Сохранить как|Сохранить текущий фильтр под новым именем"},
-    {"filterbuilder", "Filter builder", "Мастер создания фильтров"},
+    {"filterbuilder", "Filter builder", "Конструктор фильтров"},
     {"filterbuilder", "Open an existing filter", "Открыть существующий фильтр"},
     {"filterbuilder", "Save the active filter to file", "Сохранить текущий фильтр в файл"},
     {"filterbuilder", "Custom Filter", "Новый фильтр"},
@@ -254,7 +255,7 @@ const Assignment FilterBuilderFirst[] = {
     {"filterbuilder", "Can't build filter from source", "Невозможно построить фильтр из источника"},
     {"filterbuilder", "press the button to add a new condition", "нажмите кнопку, чтобы добавить новое условие"},
     {"filterbuilder", "applies to the following conditions", "принять следующие условия"},
-    {"filterbuilder", "&Remove Row", "Удалить строку"},
+    {"filterbuilder", "&Remove Row", "Удалить запись"},
     {"filterbuilder", "Filter", "Фильтр"},
 };
 
@@ -311,17 +312,6 @@ const Assignment FilterOperators[] = {
     {"filter", "or", "или"},
 };
 
-// Second pass over the filter builder: the same texts, two of them changed.
-QString secondPassText(const Assignment& a)
-{
-    const QLatin1String key(a.english);
-    if (key == QLatin1String("Filter builder"))
-        return QStringLiteral("Конструктор фильтров");
-    if (key == QLatin1String("&Remove Row"))
-        return QStringLiteral("Удалить запись");
-    return QString::fromUtf8(a.russian);
-}
-
 // A translator holding the assigned texts, keyed by area and English text.
 class ComponentStringTranslator : public QTranslator {
 public:
@@ -368,11 +358,9 @@ void LocalizeComponentStrings()
     auto* ours = new ComponentStringTranslator(app);
     for (const Assignment& a : Assignments)
         ours->assign(a.area, a.english, QString::fromUtf8(a.russian));
-    for (const Assignment& a : FilterBuilderFirst)
-        ours->assign(a.area, a.english, QString::fromUtf8(a.russian));
     for (const Assignment& a : FilterOperators)
         ours->assign(a.area, a.english, QString::fromUtf8(a.russian));
-    for (const Assignment& a : FilterBuilderFirst)
-        ours->assign(a.area, a.english, secondPassText(a));
+    for (const Assignment& a : FilterBuilderTexts)
+        ours->assign(a.area, a.english, QString::fromUtf8(a.russian));
     QCoreApplication::installTranslator(ours);
 }

@@ -30,7 +30,7 @@
 
 Tfrm_MainWindow* frm_MainWindow = nullptr;
 
-const QString Tfrm_MainWindow::SettingsKey = QStringLiteral("\\SOFTWARE\\Quillary CRM\\Forms\\SETTINGS");
+const QString Tfrm_MainWindow::SettingsKey = SettingsRegistryKey;
 const QString Tfrm_MainWindow::ConstantKey = QStringLiteral("\\SOFTWARE\\Quillary TessoraBASE\\Constant");
 const QString Tfrm_MainWindow::RamKey = QStringLiteral("\\SOFTWARE\\Quillary TessoraRAM");
 const QString Tfrm_MainWindow::HelpKey = QStringLiteral("\\SOFTWARE\\Quillary Tessora\\Constant");
@@ -80,6 +80,22 @@ QIcon badgeIcon(const QColor& background, const QString& glyph, const QColor& fo
     return QIcon(pm);
 }
 
+// Writes one value into a key of the current user that exists already (the key is
+// never created); a registry failure is reported with `failure`.
+void writeIntoExistingKey(const QString& key, const QString& name, int value, const QString& failure)
+{
+    try {
+        reg::Registry r(reg::Root::CurrentUser);
+        if (r.openKey(key, false)) {
+            r.writeInteger(name, value);
+            r.closeKey();
+        }
+    } catch (...) {
+        if (DataModule1)
+            DataModule1->ShowInfoMessage(failure);
+    }
+}
+
 void hideTabs(QTabWidget* pages)
 {
     pages->tabBar()->hide();
@@ -123,6 +139,8 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     ui->LeftMenuPanelIcons->hide();
     ui->LeftMenuPanelCaption->hide();
     dxDBGrid1->hide();
+    // closed from the start too, so that they do not show behind the login window
+    CloseSidePanels();
 
     // 7. every period starts today
     const QDate today = QDate::currentDate();
@@ -309,12 +327,7 @@ void Tfrm_MainWindow::FormShow()
     if (frm_ConectWindow)
         frm_ConectWindow->exec();
     // 3. docks and side panels
-    ui->DockPanel_Community->close();
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             ui->box_menu_tab1, ui->box_menu_tab2, ui->box_menu_tab3, ui->box_menu_tab4, ui->box_menu_tab5,
-             ui->box_menu_tab6, ui->GroupBoxFogotenCompany, ui->GroupBoxFogotenTask, ui->GroupBoxFogotenDeals,
-             ui->GroupBoxFogotenProject})
-        w->setFixedWidth(0);
+    CloseSidePanels();
     // 4. the colour scheme chosen last time; failures change nothing
     try {
         reg::Registry r(reg::Root::CurrentUser);
@@ -339,6 +352,18 @@ void Tfrm_MainWindow::FormShow()
             c->setVisible(false);
         c->setCustomizable(!hidePrimeCost);
     }
+}
+
+// The messenger dock closed, the page tab marks and the forgotten-records boxes
+// folded to nothing.
+void Tfrm_MainWindow::CloseSidePanels()
+{
+    ui->DockPanel_Community->close();
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui->box_menu_tab1, ui->box_menu_tab2, ui->box_menu_tab3, ui->box_menu_tab4, ui->box_menu_tab5,
+             ui->box_menu_tab6, ui->GroupBoxFogotenCompany, ui->GroupBoxFogotenTask, ui->GroupBoxFogotenDeals,
+             ui->GroupBoxFogotenProject})
+        w->setFixedWidth(0);
 }
 
 void Tfrm_MainWindow::BarButtonColorDarkClick()
@@ -375,22 +400,7 @@ void Tfrm_MainWindow::ADOConnection1BeforeDisconnect(QObject* /*Sender*/)
         if (frm_ConectWindow && frm_ConectWindow->Reconnecting)
             return;
         // 3.-4. layouts, once per run
-        if (!GridLayoutsSaved && userId != 0) {
-            try {
-                SaveGridLayouts();
-                GridLayoutsSaved = true;
-            } catch (...) {
-                GridLayoutsSaved = false;
-            }
-        }
-        if (!TaskRowHeightSaved) {
-            try {
-                SaveTaskRowHeight();
-                TaskRowHeightSaved = true;
-            } catch (...) {
-                TaskRowHeightSaved = false;
-            }
-        }
+        SaveLayoutsOnce(userId);
     } catch (...) {
         // a lost connection ends the handler silently; the close tries again
     }
@@ -433,6 +443,26 @@ void Tfrm_MainWindow::ADOConnection1AfterDisconnect(QObject* /*Sender*/)
     TrayIcon1->hide();
 }
 
+// The page grids' layouts (only when somebody logged in) and the task row height,
+// each unless this run stored it already; what fails is tried again next time.
+void Tfrm_MainWindow::SaveLayoutsOnce(int userId)
+{
+    if (!GridLayoutsSaved && userId != 0) {
+        try {
+            SaveGridLayouts();
+            GridLayoutsSaved = true;
+        } catch (...) {
+        }
+    }
+    if (!TaskRowHeightSaved) {
+        try {
+            SaveTaskRowHeight();
+            TaskRowHeightSaved = true;
+        } catch (...) {
+        }
+    }
+}
+
 bool Tfrm_MainWindow::FormCloseQuery()
 {
     return DataModule1 && DataModule1->AskYesNo(QStringLiteral("Закрыть программу?"));
@@ -452,51 +482,19 @@ void Tfrm_MainWindow::FormClose()
 {
     BindDataSets();
     // 1. layouts, unless a disconnect of this run stored them already
-    const int userId = frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0;
-    if (!GridLayoutsSaved && userId != 0) {
-        try {
-            SaveGridLayouts();
-            GridLayoutsSaved = true;
-        } catch (...) {
-        }
-    }
-    if (!TaskRowHeightSaved) {
-        try {
-            SaveTaskRowHeight();
-            TaskRowHeightSaved = true;
-        } catch (...) {
-        }
-    }
+    SaveLayoutsOnce(frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0);
     // 2. disconnect (the disconnect handlers run)
     if (DataModule1)
         DataModule1->ADOConnection1->close();
     ADOQuery1->close();
     // 3. colour scheme, only into an existing key
-    try {
-        reg::Registry r(reg::Root::CurrentUser);
-        if (r.openKey(ConstantKey, false)) {
-            r.writeInteger(QStringLiteral("COLOR_SCHEMA"), DataModule1 ? DataModule1->ColorScheme : 1);
-            r.closeKey();
-        }
-    } catch (...) {
-        if (DataModule1)
-            DataModule1->ShowInfoMessage(QStringLiteral(
-                "ВНИМАНИЕ не удалось сохранить выбранный стиль интерфеса. Ключ регистра Windows "
-                "[HKEY_CURRENT_USER\\Software\\Quillary TessoraBASE\\COLOR_SCHEMA] "));
-    }
+    writeIntoExistingKey(ConstantKey, QStringLiteral("COLOR_SCHEMA"), DataModule1 ? DataModule1->ColorScheme : 1,
+                         QStringLiteral("ВНИМАНИЕ не удалось сохранить выбранный стиль интерфеса. Ключ регистра Windows "
+                                        "[HKEY_CURRENT_USER\\Software\\Quillary TessoraBASE\\COLOR_SCHEMA] "));
     // 4. memory mode of the counterparty list, only into an existing key
-    try {
-        reg::Registry r(reg::Root::CurrentUser);
-        if (r.openKey(RamKey, false)) {
-            r.writeInteger(QStringLiteral("LOAD_RAM"), DataModule1 && DataModule1->LoadRam ? 1 : 0);
-            r.closeKey();
-        }
-    } catch (...) {
-        if (DataModule1)
-            DataModule1->ShowInfoMessage(QStringLiteral(
-                "ВНИМАНИЕ не удалось сохранить выбранный параметр [Память]. Ключ регистра Windows "
-                "[\\SOFTWARE\\Quillary TessoraRAM] "));
-    }
+    writeIntoExistingKey(RamKey, QStringLiteral("LOAD_RAM"), DataModule1 && DataModule1->LoadRam ? 1 : 0,
+                         QStringLiteral("ВНИМАНИЕ не удалось сохранить выбранный параметр [Память]. Ключ регистра Windows "
+                                        "[\\SOFTWARE\\Quillary TessoraRAM] "));
     // 5. tray icon
     TrayIcon1->hide();
 }

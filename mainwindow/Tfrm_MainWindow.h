@@ -60,6 +60,7 @@ public:
     void RestoreGridLayouts();
     void SaveTaskRowHeight();
     void RestoreTaskRowHeight();
+    void SaveLayoutsOnce(int userId);   // before a disconnect and at the close
     void SetPageGridsGroupByBox(bool visible);
     // the page grid views in the order they are stored and restored
     struct TPageGridLayout {
@@ -123,8 +124,9 @@ private:
     void BuildShell();
     void BuildPageGrids();
     void BindDataSets();
+    void CloseSidePanels();
     QToolBar* AddBar(QWidget* host, const QString& name, const QList<QAction*>& actions, bool large);
-    void ApplyColumnSettings(int gridIndex);
+    void ApplyColumnSettings(grid::BandedTableView* view);
     void ApplyProjectStepsRule();
     bool m_shownOnce = false;
 };

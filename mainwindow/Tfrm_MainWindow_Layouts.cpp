@@ -9,8 +9,12 @@
 #include "registry/Registry.h"
 #include "ui_Tfrm_MainWindow.h"
 #include <QLayout>
+#include <span>
 
 namespace {
+
+// What every restore of a stored layout puts back as the form has it.
+enum class Kept { No, Width, Hidden };
 
 struct ColumnDef {
     const char* name;
@@ -18,10 +22,86 @@ struct ColumnDef {
     const char* caption;
     int width;
     bool visible;
+    Kept kept = Kept::No;
 };
 
+constexpr ColumnDef CompanyColumns[] = {
+    {"dxDBGrid1ID_CH", "ID_CH", " ", 40, true, Kept::Width},
+    {"dxDBGrid1DBBandedTableView1IS_FAVORITES", "", " ", 35, true, Kept::Width},
+    {"dxDBGrid1DBBandedTableView1FavoritesHidden", "IsAny", " ", 35, false, Kept::Hidden},
+    {"dxDBGrid1DBBandedTableView1COLOR_STATUS", "COLOR_STATUS", "::", 33, true, Kept::Width},
+    {"dxDBGrid1ID_COMPANY", "ID_COMPANY", "ID", 60, true}};
+constexpr ColumnDef TaskColumns[] = {
+    {"dxDBGrid2ID_CH", "ID_CH", " ", 40, true, Kept::Width},
+    {"dxDBGrid2DBBandedTableView1MARKER", "MARKER_ON", " ", 35, true, Kept::Width},
+    {"dxDBGrid2DBBandedTableView1MARKERHidden", "MARKER_ON", " ", 35, false, Kept::Hidden},
+    {"dxDBGrid2DBBandedTableView1COLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
+    {"dxDBGrid2DBBandedTableView1ID_CONTACT", "ID_CONTACT", "ID", 60, true}};
+constexpr ColumnDef DealColumns[] = {
+    {"cxGridDBBandedTableViewDealColumn_ID_CH", "ID_CH", " ", 35, true, Kept::Width},
+    {"cxGridDBBandedTableViewDealColumn_MARKER_ON", "MARKER_ON", " ", 40, true, Kept::Width},
+    {"cxGridDBBandedTableViewDealColumn_COLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
+    {"cxGridDBBandedTableViewDealColumn_ID_DEAL", "ID_DEAL", "ID", 60, true},
+    {"cxGridDBBandedTableViewDealColumn_CHANCE", "CHANCE", "Вероятность", 100, true}};
+constexpr ColumnDef ProjectColumns[] = {
+    {"DBGrid_PROGECTSDBBandedTableView1ID_CH", "ID_CH", " ", 35, true, Kept::Width},
+    {"DBGrid_PROGECTSDBBandedTableView1MARKER", "MARKER_ON", " ", 40, true, Kept::Width},
+    {"DBGrid_PROGECTSDBBandedTableView1COLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
+    {"DBGrid_PROGECTSDBBandedTableView1color_status", "color_status", "::", 33, true, Kept::Width},
+    {"DBGrid_PROGECTSDBBandedTableView1ID_LIST_PROJECT_COMPANY", "ID_LIST_PROJECT_COMPANY", "ID", 60, true},
+    {"DBGrid_PROGECTSDBBandedTableView1Column3", "SS_PR", "С.Стоимость", 100, true},
+    {"DBGrid_PROGECTSDBBandedTableView1Column4", "MARGIN", "Доход", 100, true}};
+// the step text as a one-line and as a multi-line column (see ApplyProjectStepsRule)
+constexpr ColumnDef ProjectStepColumns[] = {
+    {"cxGridDBBandedTableView1ID_LIST_STEP_PROGECT_COMPANY", "ID_LIST_STEP_PROGECT_COMPANY", "Код", 60, false},
+    {"cxGridDBBandedTableView1STEPS_PROGECT", "STEPS_PROGECT", "Этап выполнения", 200, true},
+    {"cxGridDBBandedTableView1STEPS_PROGECT_MEMO", "STEPS_PROGECT", "Этап выполнения", 200, false}};
+constexpr ColumnDef DocColumns[] = {
+    {"GridDBBandedTableView_DOCSID_CH", "ID_CH", " ", 35, true},
+    {"GridDBBandedTableView_DOCSCOLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
+    {"GridDBBandedTableView_DOCSCOLOR_SCHLURER", "COLOR_SCHLURER", "::", 33, true, Kept::Width},
+    {"GridDBBandedTableView_DOCSID_DOC", "ID_DOC", "ID", 60, true}};
+constexpr ColumnDef AttachColumns[] = {
+    {"GridDBBandedTableView_attach_docID_CH", "ID_CH", " ", 35, true},
+    {"GridDBBandedTableView_attach_docID_LIST_ATACH_DOC", "ID_LIST_ATACH_DOC", "ID", 60, true}};
+constexpr ColumnDef MoneyColumns[] = {
+    {"GridDBBandedTableViewMONYID_CH", "ID_CH", " ", 35, true},
+    {"GridDBBandedTableViewMONYCOLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
+    {"GridDBBandedTableViewMONYcolor_status", "color_status", "::", 33, true, Kept::Width},
+    {"GridDBBandedTableViewMONYID_MANY", "ID_MANY", "ID", 60, true}};
+constexpr ColumnDef StockDocColumns[] = {
+    {"GridDBBandedTableViewStockDocID_CH", "ID_CH", " ", 35, true},
+    {"GridDBBandedTableViewStockDocCOLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
+    {"GridDBBandedTableViewStockDocCOLOR_SCHLURER", "COLOR_SCHLURER", "::", 33, true, Kept::Width},
+    {"GridDBBandedTableViewStockDocID_LIST_STOCK_DOC", "ID_LIST_STOCK_DOC", "ID", 60, true}};
+
+// The columns of each page grid view, by the view's name.
+struct ViewColumns {
+    const char* view;
+    std::span<const ColumnDef> columns;
+};
+constexpr ViewColumns PageGridColumns[] = {
+    {"dxDBGrid1DBBandedTableView1", CompanyColumns},
+    {"dxDBGrid2DBBandedTableView1", TaskColumns},
+    {"cxGridDBBandedTableViewDeal", DealColumns},
+    {"DBGrid_PROGECTSDBBandedTableView1", ProjectColumns},
+    {"cxGridDBBandedTableView1", ProjectStepColumns},
+    {"GridDBBandedTableView_DOCS", DocColumns},
+    {"GridDBBandedTableView_attach_doc", AttachColumns},
+    {"GridDBBandedTableViewMONY", MoneyColumns},
+    {"GridDBBandedTableViewStockDoc", StockDocColumns},
+};
+
+std::span<const ColumnDef> columnsOf(const QString& viewName)
+{
+    for (const ViewColumns& v : PageGridColumns)
+        if (viewName == QLatin1String(v.view))
+            return v.columns;
+    return {};
+}
+
 grid::BandedTableView* makeGrid(QWidget* host, const char* gridName, const char* viewName, const char* band,
-                                std::initializer_list<ColumnDef> columns, grid::Grid*& gridOut)
+                                grid::Grid*& gridOut)
 {
     auto* g = new grid::Grid(host);
     g->setObjectName(QLatin1String(gridName));
@@ -30,113 +110,50 @@ grid::BandedTableView* makeGrid(QWidget* host, const char* gridName, const char*
     const int b = view->addBand(QString::fromUtf8(band));
     view->setColumnAutoWidth(true);
     view->setCellAutoHeight(true);
-    for (const ColumnDef& def : columns) {
+    for (const ColumnDef& def : columnsOf(view->objectName())) {
         grid::Column* c = view->addColumn(QLatin1String(def.name));
         c->setFieldName(QLatin1String(def.field));
         c->setCaption(QString::fromUtf8(def.caption));
         c->setWidth(def.width);
         c->setVisible(def.visible);
         c->setBand(b);
+        // the mark column of a list is a check box
+        if (qstrcmp(def.field, "ID_CH") == 0)
+            c->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::CheckBox));
     }
     gridOut = g;
     return view;
 }
-
-void setWidth(grid::TableView* view, const char* column, int width)
-{
-    if (grid::Column* c = view->columnByName(QLatin1String(column)))
-        c->setWidth(width);
-}
-
-void hideColumn(grid::TableView* view, const char* column)
-{
-    if (grid::Column* c = view->columnByName(QLatin1String(column)))
-        c->setVisible(false);
-}
-
-grid::EditorProperties checkBox() { return grid::EditorProperties::ofKind(grid::EditorKind::CheckBox); }
 
 } // namespace
 
 void Tfrm_MainWindow::BuildPageGrids()
 {
     dxDBGrid1DBBandedTableView1 = makeGrid(ui->PanelGridCompany, "dxDBGrid1", "dxDBGrid1DBBandedTableView1",
-        "Список контрагентов",
-        {{"dxDBGrid1ID_CH", "ID_CH", " ", 40, true},
-         {"dxDBGrid1DBBandedTableView1IS_FAVORITES", "", " ", 35, true},
-         {"dxDBGrid1DBBandedTableView1FavoritesHidden", "IsAny", " ", 35, false},
-         {"dxDBGrid1DBBandedTableView1COLOR_STATUS", "COLOR_STATUS", "::", 33, true},
-         {"dxDBGrid1ID_COMPANY", "ID_COMPANY", "ID", 60, true}},
-        dxDBGrid1);
+                                           "Список контрагентов", dxDBGrid1);
     dxDBGrid2DBBandedTableView1 = makeGrid(ui->PanelGridTask, "dxDBGrid2", "dxDBGrid2DBBandedTableView1",
-        "Список задач",
-        {{"dxDBGrid2ID_CH", "ID_CH", " ", 40, true},
-         {"dxDBGrid2DBBandedTableView1MARKER", "MARKER_ON", " ", 35, true},
-         {"dxDBGrid2DBBandedTableView1MARKERHidden", "MARKER_ON", " ", 35, false},
-         {"dxDBGrid2DBBandedTableView1COLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true},
-         {"dxDBGrid2DBBandedTableView1ID_CONTACT", "ID_CONTACT", "ID", 60, true}},
-        dxDBGrid2);
+                                           "Список задач", dxDBGrid2);
     cxGridDBBandedTableViewDeal = makeGrid(ui->PanelGridDeal, "dxDBGridDeal", "cxGridDBBandedTableViewDeal", "Сделки",
-        {{"cxGridDBBandedTableViewDealColumn_ID_CH", "ID_CH", " ", 35, true},
-         {"cxGridDBBandedTableViewDealColumn_MARKER_ON", "MARKER_ON", " ", 40, true},
-         {"cxGridDBBandedTableViewDealColumn_COLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true},
-         {"cxGridDBBandedTableViewDealColumn_ID_DEAL", "ID_DEAL", "ID", 60, true},
-         {"cxGridDBBandedTableViewDealColumn_CHANCE", "CHANCE", "Вероятность", 100, true}},
-        dxDBGridDeal);
+                                           dxDBGridDeal);
     DBGrid_PROGECTSDBBandedTableView1 = makeGrid(ui->PanelGridProject, "DBGrid_PROGECTS",
-        "DBGrid_PROGECTSDBBandedTableView1", "Список процессов",
-        {{"DBGrid_PROGECTSDBBandedTableView1ID_CH", "ID_CH", " ", 35, true},
-         {"DBGrid_PROGECTSDBBandedTableView1MARKER", "MARKER_ON", " ", 40, true},
-         {"DBGrid_PROGECTSDBBandedTableView1COLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true},
-         {"DBGrid_PROGECTSDBBandedTableView1color_status", "color_status", "::", 33, true},
-         {"DBGrid_PROGECTSDBBandedTableView1ID_LIST_PROJECT_COMPANY", "ID_LIST_PROJECT_COMPANY", "ID", 60, true},
-         {"DBGrid_PROGECTSDBBandedTableView1Column3", "SS_PR", "С.Стоимость", 100, true},
-         {"DBGrid_PROGECTSDBBandedTableView1Column4", "MARGIN", "Доход", 100, true}},
-        DBGrid_PROGECTS);
+                                                 "DBGrid_PROGECTSDBBandedTableView1", "Список процессов",
+                                                 DBGrid_PROGECTS);
     cxGridDBBandedTableView1 = makeGrid(ui->PanelGridProjectStep, "GridProjectStep", "cxGridDBBandedTableView1",
-        "Список этапов выполнения",
-        {{"cxGridDBBandedTableView1ID_LIST_STEP_PROGECT_COMPANY", "ID_LIST_STEP_PROGECT_COMPANY", "Код", 60, false},
-         {"cxGridDBBandedTableView1STEPS_PROGECT", "STEPS_PROGECT", "Этап выполнения", 200, true},
-         {"cxGridDBBandedTableView1STEPS_PROGECT_MEMO", "STEPS_PROGECT", "Этап выполнения", 200, false}},
-        GridProjectStep);
+                                        "Список этапов выполнения", GridProjectStep);
     GridDBBandedTableView_DOCS = makeGrid(ui->PanelGridDocs, "Grid_DOCS", "GridDBBandedTableView_DOCS",
-        "Список документов",
-        {{"GridDBBandedTableView_DOCSID_CH", "ID_CH", " ", 35, true},
-         {"GridDBBandedTableView_DOCSCOLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true},
-         {"GridDBBandedTableView_DOCSCOLOR_SCHLURER", "COLOR_SCHLURER", "::", 33, true},
-         {"GridDBBandedTableView_DOCSID_DOC", "ID_DOC", "ID", 60, true}},
-        Grid_DOCS);
+                                          "Список документов", Grid_DOCS);
     GridDBBandedTableView_attach_doc = makeGrid(ui->PanelGridAttach, "cxGrid_ATTACH_FILE",
-        "GridDBBandedTableView_attach_doc", "Список прикреплений",
-        {{"GridDBBandedTableView_attach_docID_CH", "ID_CH", " ", 35, true},
-         {"GridDBBandedTableView_attach_docID_LIST_ATACH_DOC", "ID_LIST_ATACH_DOC", "ID", 60, true}},
-        cxGrid_ATTACH_FILE);
+                                                "GridDBBandedTableView_attach_doc", "Список прикреплений",
+                                                cxGrid_ATTACH_FILE);
     GridDBBandedTableViewMONY = makeGrid(ui->PanelGridMoney, "cxGrid5", "GridDBBandedTableViewMONY", "Основное",
-        {{"GridDBBandedTableViewMONYID_CH", "ID_CH", " ", 35, true},
-         {"GridDBBandedTableViewMONYCOLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true},
-         {"GridDBBandedTableViewMONYcolor_status", "color_status", "::", 33, true},
-         {"GridDBBandedTableViewMONYID_MANY", "ID_MANY", "ID", 60, true}},
-        cxGrid5);
+                                         cxGrid5);
     GridDBBandedTableViewStockDoc = makeGrid(ui->PanelGridStockDoc, "GridStockDoc", "GridDBBandedTableViewStockDoc",
-        "Складские документы",
-        {{"GridDBBandedTableViewStockDocID_CH", "ID_CH", " ", 35, true},
-         {"GridDBBandedTableViewStockDocCOLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true},
-         {"GridDBBandedTableViewStockDocCOLOR_SCHLURER", "COLOR_SCHLURER", "::", 33, true},
-         {"GridDBBandedTableViewStockDocID_LIST_STOCK_DOC", "ID_LIST_STOCK_DOC", "ID", 60, true}},
-        GridStockDoc);
+                                             "Складские документы", GridStockDoc);
 
-    for (grid::TableView* v : std::initializer_list<grid::TableView*>{
-             dxDBGrid1DBBandedTableView1, dxDBGrid2DBBandedTableView1, cxGridDBBandedTableViewDeal,
-             DBGrid_PROGECTSDBBandedTableView1, GridDBBandedTableView_DOCS, GridDBBandedTableView_attach_doc,
-             GridDBBandedTableViewMONY, GridDBBandedTableViewStockDoc})
-        for (grid::Column* c : v->columns())
-            if (c->fieldName().compare(QLatin1String("ID_CH"), Qt::CaseInsensitive) == 0)
-                c->setEditor(checkBox());
     // the multi-line twin of the step column is not offered until it is shown
-    cxGridDBBandedTableView1->columnByName(QStringLiteral("cxGridDBBandedTableView1STEPS_PROGECT_MEMO"))
-        ->setCustomizable(false);
-    cxGridDBBandedTableView1->columnByName(QStringLiteral("cxGridDBBandedTableView1STEPS_PROGECT_MEMO"))
-        ->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::Memo));
+    grid::Column* memo = cxGridDBBandedTableView1->columnByName(QStringLiteral("cxGridDBBandedTableView1STEPS_PROGECT_MEMO"));
+    memo->setCustomizable(false);
+    memo->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::Memo));
 }
 
 std::array<Tfrm_MainWindow::TPageGridLayout, 9> Tfrm_MainWindow::PageGridLayouts() const
@@ -163,73 +180,31 @@ void Tfrm_MainWindow::SaveGridLayouts()
 
 void Tfrm_MainWindow::RestoreGridLayouts()
 {
-    const auto grids = PageGridLayouts();
-    for (int i = 0; i < int(grids.size()); ++i) {
-        const TPageGridLayout& g = grids[size_t(i)];
+    for (const TPageGridLayout& g : PageGridLayouts()) {
         RestoreGridLayout(g.view, g.registryKey, g.viewName);
-        ApplyColumnSettings(i);
+        ApplyColumnSettings(g.view);
     }
 }
 
-// The columns every restore puts right again: narrow icon and mark columns and
-// hidden technical ones (index = position in PageGridLayouts()).
-void Tfrm_MainWindow::ApplyColumnSettings(int gridIndex)
+// The columns every restore puts right again: the narrow icon and mark columns get
+// their widths back and the technical ones are hidden again, plus the rules of the
+// project steps and of the deals' chance column.
+void Tfrm_MainWindow::ApplyColumnSettings(grid::BandedTableView* view)
 {
-    switch (gridIndex) {
-    case 0: {
-        auto* v = dxDBGrid1DBBandedTableView1;
-        setWidth(v, "dxDBGrid1ID_CH", 40);
-        setWidth(v, "dxDBGrid1DBBandedTableView1IS_FAVORITES", 35);
-        hideColumn(v, "dxDBGrid1DBBandedTableView1FavoritesHidden");
-        setWidth(v, "dxDBGrid1DBBandedTableView1COLOR_STATUS", 33);
-        break;
+    for (const ColumnDef& def : columnsOf(view->objectName())) {
+        grid::Column* c = view->columnByName(QLatin1String(def.name));
+        if (c && def.kept == Kept::Width)
+            c->setWidth(def.width);
+        if (c && def.kept == Kept::Hidden)
+            c->setVisible(false);
     }
-    case 1: {
-        auto* v = dxDBGrid2DBBandedTableView1;
-        setWidth(v, "dxDBGrid2DBBandedTableView1COLOR_SCHLURER_MARKER", 33);
-        setWidth(v, "dxDBGrid2ID_CH", 40);
-        setWidth(v, "dxDBGrid2DBBandedTableView1MARKER", 35);
-        hideColumn(v, "dxDBGrid2DBBandedTableView1MARKERHidden");
-        break;
-    }
-    case 2: {
-        auto* v = DBGrid_PROGECTSDBBandedTableView1;
-        setWidth(v, "DBGrid_PROGECTSDBBandedTableView1color_status", 33);
-        setWidth(v, "DBGrid_PROGECTSDBBandedTableView1COLOR_SCHLURER_MARKER", 33);
-        setWidth(v, "DBGrid_PROGECTSDBBandedTableView1ID_CH", 35);
-        setWidth(v, "DBGrid_PROGECTSDBBandedTableView1MARKER", 40);
-        break;
-    }
-    case 3:
+    if (view == cxGridDBBandedTableView1)
         ApplyProjectStepsRule();
-        break;
-    case 4:
-        setWidth(GridDBBandedTableView_DOCS, "GridDBBandedTableView_DOCSCOLOR_SCHLURER", 33);
-        setWidth(GridDBBandedTableView_DOCS, "GridDBBandedTableView_DOCSCOLOR_SCHLURER_MARKER", 33);
-        break;
-    case 5:   // attached files: nothing to put right
-        break;
-    case 6:
-        setWidth(GridDBBandedTableViewMONY, "GridDBBandedTableViewMONYCOLOR_SCHLURER_MARKER", 33);
-        setWidth(GridDBBandedTableViewMONY, "GridDBBandedTableViewMONYcolor_status", 33);
-        break;
-    case 7:
-        setWidth(GridDBBandedTableViewStockDoc, "GridDBBandedTableViewStockDocCOLOR_SCHLURER_MARKER", 33);
-        setWidth(GridDBBandedTableViewStockDoc, "GridDBBandedTableViewStockDocCOLOR_SCHLURER", 33);
-        break;
-    case 8: {
-        auto* v = cxGridDBBandedTableViewDeal;
-        if (grid::Column* chance = v->columnByName(QStringLiteral("cxGridDBBandedTableViewDealColumn_CHANCE"))) {
+    if (view == cxGridDBBandedTableViewDeal) {
+        if (grid::Column* chance = view->columnByName(QStringLiteral("cxGridDBBandedTableViewDealColumn_CHANCE"))) {
             chance->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::Text));
             chance->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         }
-        setWidth(v, "cxGridDBBandedTableViewDealColumn_COLOR_SCHLURER_MARKER", 33);
-        setWidth(v, "cxGridDBBandedTableViewDealColumn_ID_CH", 35);
-        setWidth(v, "cxGridDBBandedTableViewDealColumn_MARKER_ON", 40);
-        break;
-    }
-    default:
-        break;
     }
 }
 

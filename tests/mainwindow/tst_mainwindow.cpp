@@ -2,6 +2,7 @@
 // handlers, the close with its question and registry writes, the small commands,
 // the Russian texts of our widgets and the page grids' layouts, against a real
 // PostgreSQL server.
+#include "CoreFixtures.h"
 #include "LocalizeComponentStrings.h"
 #include "MainWindowLink.h"
 #include "MessageSeam.h"
@@ -12,7 +13,6 @@
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
-#include "ado/Decimal.h"
 #include "ado/Query.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
@@ -160,20 +160,13 @@ class TestMainWindow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        ado::registerDecimalType();
         qApp->setQuitOnLastWindowClosed(false);
-        DataModule1 = new TDataModule1(nullptr);
+        testcore::createGlobalDataModule();
     }
-    void cleanupTestCase()
-    {
-        delete DataModule1;
-        DataModule1 = nullptr;
-    }
+    void cleanupTestCase() { testcore::deleteGlobalDataModule(); }
     void init()
     {
-        testenv::isolateConfig();
-        script = TMessageScript{};
-        InstallMessageScript(&script);
+        testcore::beginScriptedTest(script);
         DataModule1->ColorScheme = 1;
         DataModule1->LoadRam = false;
         DataModule1->GeneralRights = TGeneralRights{};
@@ -192,16 +185,21 @@ private Q_SLOTS:
     {
         const ado::ConnectionSettings s = testdb::freshDatabase();
         bool modalOverMain = false;
+        bool sidePanelsClosed = false;
         bool connected = false;
         bool done = false;
         whenLoginShows([&] {
             modalOverMain = frm_ConectWindow->isModal() && mw->isVisible();
+            // nothing of a session shows behind the login window
+            sidePanelsClosed = !mw->ui->DockPanel_Community->isVisible()
+                && mw->ui->GroupBoxFogotenCompany->maximumWidth() == 0 && mw->ui->box_menu_tab1->maximumWidth() == 0;
             logIn(s);
             connected = DataModule1->ADOConnection1->connected();
         }, done);
         mw->showMaximized();
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
         QVERIFY(modalOverMain);
+        QVERIFY(sidePanelsClosed);
         QVERIFY2(connected, qPrintable(frm_ConectWindow->ConnectionString));
         QVERIFY(mw->windowState() & Qt::WindowMaximized);
         QCOMPARE(mw->windowTitle(), QStringLiteral("Quillary 8.1.0 от 19.05.2016"));
@@ -733,11 +731,17 @@ private Q_SLOTS:
     // status bar with the user's name.
     void grab()
     {
+        const QString dir = qEnvironmentVariable("TAVRIN_GRAB_DIR");
         bool done = false;
-        whenLoginShows([] {}, done);
+        // before the log-in: the frame behind the login window
+        QPixmap beforeLogIn;
+        whenLoginShows([&] { beforeLogIn = mw->grab(); }, done);
         mw->resize(1366, 768);
         mw->show();
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY(!beforeLogIn.isNull());
+        if (!dir.isEmpty())
+            QVERIFY(beforeLogIn.save(QDir(dir).filePath("main_window_before_login.png")));
         mw->ui->LeftMenuPanelIcons->show();
         mw->ui->GroupBoxTopMain->show();
         mw->dxDBGrid1->show();
@@ -747,7 +751,6 @@ private Q_SLOTS:
         QTest::qWait(50);
         const QPixmap shot = mw->grab();
         QVERIFY(!shot.isNull());
-        const QString dir = qEnvironmentVariable("TAVRIN_GRAB_DIR");
         if (!dir.isEmpty())
             QVERIFY(shot.save(QDir(dir).filePath("main_window.png")));
         // the tasks page with its period bar

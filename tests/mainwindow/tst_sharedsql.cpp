@@ -1,6 +1,7 @@
 // The main window's shared SELECT texts, the module base SELECTs of
 // SETTING_MODULE_SQL and the server functions they call, run on PostgreSQL
 // against one small fixture; and LoadModuleMainSql, which reads a module's text.
+#include "CoreFixtures.h"
 #include "MainWindowSql.h"
 #include "MessageSeam.h"
 #include "TDataModule1.h"
@@ -240,10 +241,8 @@ private Q_SLOTS:
     {
         m_db = testdb::freshDatabase();
         testdb::execAsSuperuser(m_db.database, QString::fromUtf8(Fixture));
-        m_dm = std::make_unique<TDataModule1>();
+        m_dm = testcore::connectedDataModule(m_db);
         DataModule1 = m_dm.get();
-        m_dm->ADOConnection1->setSettings(m_db);
-        m_dm->ADOConnection1->open();
         InstallMessageScript(&m_script);
     }
 
