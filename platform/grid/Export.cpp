@@ -39,12 +39,7 @@ public:
         case EditorKind::Image:
             return {};
         case EditorKind::CheckBox:
-            // a NULL check box is unchecked
-            if (!raw.isValid() || raw.isNull())
-                return false;
-            if (raw.metaType().id() == QMetaType::QString)
-                return raw.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-            return raw.toBool();
+            return isChecked(raw);   // a NULL check box is unchecked
         case EditorKind::HyperLink:
             return raw.isValid() && !raw.isNull() ? QVariant(m_view.displayText(m_record, c)) : QVariant();
         default:

@@ -88,12 +88,7 @@ QVariant RecordModel::data(const QModelIndex& index, int role) const
     case Qt::CheckStateRole: {
         if (e->kind != EditorKind::CheckBox)
             return {};
-        bool on = false;
-        if (raw.isValid() && !raw.isNull())
-            on = raw.metaType().id() == QMetaType::QString
-                     ? raw.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-                     : raw.toBool();
-        return on ? Qt::Checked : Qt::Unchecked;
+        return isChecked(raw) ? Qt::Checked : Qt::Unchecked;
     }
     case Qt::DecorationRole: return e->kind == EditorKind::Image ? QVariant(pixmapOf(raw)) : QVariant();
     case Qt::ForegroundRole:

@@ -40,18 +40,6 @@ using testenv::residentKb;
 
 ado::Decimal dec(const char* text) { return ado::Decimal::fromStringOrZero(QString::fromUtf8(text)); }
 
-// grabs a widget to $TAVRIN_GRAB_DIR/<name>.png when the variable is set
-void grabTo(QWidget* w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("TAVRIN_GRAB_DIR");
-    QPixmap pm = w->grab();
-    QVERIFY(!pm.isNull());
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QVERIFY(pm.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
-
 } // namespace
 
 class TestGrid : public QObject {
@@ -212,6 +200,9 @@ void TestGrid::checkBoxValues_data()
     QTest::newRow("text True") << "'True'::text" << int(Qt::Checked);
     QTest::newRow("text False") << "'False'::text" << int(Qt::Unchecked);
     QTest::newRow("integer 1") << "1" << int(Qt::Checked);
+    QTest::newRow("numeric 1") << "1::numeric" << int(Qt::Checked);
+    QTest::newRow("numeric 0") << "0::numeric" << int(Qt::Unchecked);
+    QTest::newRow("text 1") << "'1'::text" << int(Qt::Checked);
 }
 
 void TestGrid::checkBoxValues()
@@ -230,6 +221,22 @@ void TestGrid::checkBoxValues()
     const QModelIndex idx = view.viewModel()->index(0, 0);
     QCOMPARE(view.viewModel()->data(idx, Qt::CheckStateRole).toInt(), state);
     QCOMPARE(view.viewModel()->data(idx, Qt::DisplayRole).toString(), QString());
+
+    // a card shows the same value the same way, and the export writes it as that boolean
+    CardView card;
+    card.setDataSource(&src);
+    CardRow* r = card.addRow(QStringLiteral("V"));
+    r->setFieldName(QStringLiteral("V"));
+    r->setEditor(EditorProperties::ofKind(EditorKind::CheckBox));
+    QAbstractItemModel* cardModel = card.treeWidget()->model();
+    QCOMPARE(cardModel->data(cardModel->index(0, 1), Qt::CheckStateRole).toInt(), state);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("check.xlsx"));
+    exportToXlsx(view, file);
+    xlsx::WorkbookReader reader(file);
+    const xlsx::SheetData sheet = reader.readSheet(0);
+    QCOMPARE(sheet.value(1, 0).toBool(), state == int(Qt::Checked));
 }
 
 // ---------------------------------------------------------------- binding, sorting, filter
@@ -560,7 +567,7 @@ void TestGrid::groupingRowsAndPanel()
     QCOMPARE(view.viewModel()->rowCount(), 3);
     view.fullExpand();
     QCOMPARE(view.rowCount(), 6);
-    grabTo(&view, QStringLiteral("grid-grouped"));
+    testenv::grabTo(&view, QStringLiteral("grid-grouped.png"));
 
     // a header dragged onto the panel groups by its column; the column keeps its place
     Column* name = view.columnByFieldName(QStringLiteral("NAME"));
@@ -876,7 +883,7 @@ void TestGrid::cardViewAndVerticalGrid()
     QVERIFY(card.activeEditor());
     QCOMPARE(CardView::ownerOfEditor(card.activeEditor()), &card);
     QCOMPARE(TableView::ownerOfEditor(card.activeEditor()), nullptr);
-    grabTo(&card, QStringLiteral("grid-card"));
+    testenv::grabTo(&card, QStringLiteral("grid-card.png"));
 
     VerticalGrid vg;
     vg.setDataSource(&src);
@@ -906,7 +913,7 @@ void TestGrid::cardViewAndVerticalGrid()
     vg.treeWidget()->edit(vg.treeWidget()->currentIndex());
     QVERIFY(vg.activeEditor());
     QCOMPARE(VerticalGrid::ownerOfEditor(vg.activeEditor()), &vg);
-    grabTo(&vg, QStringLiteral("grid-vertical"));
+    testenv::grabTo(&vg, QStringLiteral("grid-vertical.png"));
 }
 
 // ---------------------------------------------------------------- the look of a list
@@ -964,7 +971,7 @@ void TestGrid::bandedListLooksRight()
     QCOMPARE(view.footerText(view.columnByFieldName("ID")), QStringLiteral("Строк: 5"));
     QCOMPARE(view.displayText(3, view.columnByFieldName("SITE")), QStringLiteral("[Web адрес]"));
     QCOMPARE(view.displayText(0, view.columnByFieldName("DAT")), QStringLiteral("05.01.2026 10:00"));
-    grabTo(&view, QStringLiteral("grid-banded-list"));
+    testenv::grabTo(&view, QStringLiteral("grid-banded-list.png"));
 }
 
 // ---------------------------------------------------------------- export
