@@ -259,9 +259,7 @@ bool ViewModel::hasDataRow(int row) const
 int ViewModel::lazyRowsUpTo(int wanted) const
 {
     ado::DataSet* d = ds();
-    if (!d || wanted <= 0)
-        return 0;
-    return d->hasRecord(wanted - 1) ? wanted : std::min(wanted, d->recordCount());
+    return d ? d->recordCountUpTo(wanted) : 0;
 }
 
 int ViewModel::recordOfDataRow(int row) const
