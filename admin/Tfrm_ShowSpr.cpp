@@ -71,6 +71,9 @@ Tfrm_ShowSpr::Tfrm_ShowSpr(QWidget* Owner)
 
 Tfrm_ShowSpr::~Tfrm_ShowSpr()
 {
+    // the global names only a window that exists
+    if (frm_ShowSpr == this)
+        frm_ShowSpr = nullptr;
     ui->cxGrid1DBTableView1->setModel(nullptr);
     delete m_model;
 }

@@ -19,7 +19,12 @@ Tfrm_SetQuery::Tfrm_SetQuery(QWidget* Owner)
     ui->cxButton2->setFocus();
 }
 
-Tfrm_SetQuery::~Tfrm_SetQuery() = default;
+Tfrm_SetQuery::~Tfrm_SetQuery()
+{
+    // the global names only a window that exists
+    if (frm_SetQuery == this)
+        frm_SetQuery = nullptr;
+}
 
 void Tfrm_SetQuery::Memo1Text(const QString& text) { ui->Memo1->setPlainText(text); }
 

@@ -14,7 +14,12 @@ Tfrm_TempMessage::Tfrm_TempMessage(QWidget* Owner)
     ui->cxButton4->setFocus();
 }
 
-Tfrm_TempMessage::~Tfrm_TempMessage() = default;
+Tfrm_TempMessage::~Tfrm_TempMessage()
+{
+    // the global names only a window that exists
+    if (frm_TempMessage == this)
+        frm_TempMessage = nullptr;
+}
 
 void Tfrm_TempMessage::SetClientSize(int width, int height)
 {

@@ -700,6 +700,7 @@ private Q_SLOTS:
         delete view;
 
         QVERIFY(shown);
+        QVERIFY(frm_ShowSpr == nullptr);   // deleted after the choice, and its global with it
         QCOMPARE(m_companies->state(), ado::DataSetState::Edit);
         QCOMPARE(m_companies->fieldByName("ADD_CITY").asString(), QStringLiteral("Тверь"));
         QCOMPARE(scalar("SELECT ADD_CITY FROM COMPANY WHERE ID_COMPANY = 1").toString(), QStringLiteral("Москва"));

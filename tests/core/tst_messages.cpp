@@ -59,6 +59,7 @@ private Q_SLOTS:
         });
         QCOMPARE(DataModule1->AskYesNo(QStringLiteral("Удалить запись ?")), answer);
         QCOMPARE(shown, QStringLiteral("Удалить запись ?"));
+        QVERIFY(frm_SetQuery == nullptr);   // the window is gone, and so is its global
     }
 
     void infoMessageClosesOnEnter()
@@ -78,6 +79,7 @@ private Q_SLOTS:
         QCOMPARE(shown, QStringLiteral("Строка 1\nСтрока 2"));
         QCOMPARE(size, QSize(350, 220));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(frm_TempMessage == nullptr);
     }
 
     void scriptRecordsAndAnswers()
