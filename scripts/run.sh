@@ -72,7 +72,7 @@ if psql -h "$PGDATA_DIR" -p "$PORT" -U "$SUPERUSER" -d postgres -tAc \
 else
   "$DBTOOL" create "${SUPER_ARGS[@]}"
   echo "First administrator of the new database:"
-  "$DBTOOL" add-user "${SUPER_ARGS[@]}" --login admin --name "Администратор" --generate-password
+  "$DBTOOL" add-user "${SUPER_ARGS[@]}" --login admin --name "Администратор" --generate-password --administrator
   echo "(the password is shown only now; keep it)"
 fi
 

@@ -386,8 +386,94 @@ QByteArray generatePassword()
     return password;
 }
 
+// The rights group and the department of administrators, by their names.
+const QString AdminGroupName = QStringLiteral("Администраторы");
+const QString AdminDepartmentName = QStringLiteral("Администрация");
+
+// The record scopes and command flags of a module's rights row, and the flags of the
+// rights that belong to no module, each with the value that grants everything. The
+// blocking flags and the flags that take something away are 'False'.
+const char* const AdminModuleGranted[] = {
+    "ALL_READ", "ALL_EDIT", "GROUPS_READ", "GROUPS_EDIT", "ONLY_USER_READ", "ONLY_USER_EDIT",
+    "ONLY_KURATOR_READ", "ONLY_KURATOR_EDIT", "TIP_COMPANY_READ", "TIP_COMPANY_EDIT",
+    "CREATOR_READ", "CREATOR_EDIT", "EXECUTER_READ", "EXECUTER_EDIT",
+    "USE_CREATE_FIELDS", "EXPORT_DATA_OTHER_FORMAT", "SEND_TRASH", "USE_TRASH"};
+const char* const AdminModuleDenied[] = {"BLOCK_ADD_BUTTON", "BLOCK_MERGE_BUTTON"};
+const char* const AdminOtherGranted[] = {
+    "REPORT_ALL", "REPORT_SAVE", "OLAP_ALL", "OLAP_SAVE", "USE_SPR", "USE_CREATE_SPR", "USE_RUN_SQL",
+    "USE_RUN_ADMIN_SPR", "USE_RUN_ADMIN_FIELDS", "USE_IMPORT_FROM_EXCEL", "USE_ADMIN_VOIP",
+    "USE_ADMIN_USERS_LIST", "USE_ADMIN_TOVAR_LIST", "USE_FORM_CONFIG"};
+const char* const AdminOtherDenied[] = {"OLAP_DISABLED", "NOT_SHOW_PRIMECOST"};
+
+// The id of the row of `table` whose `nameColumn` is `name` (the oldest one when
+// there are several); a missing row is added first. `created` tells which happened.
+int findOrAddByName(Connection& c, const QString& table, const QString& idColumn, const QString& nameColumn,
+                    const QString& name, bool& created)
+{
+    const QList<Row> found = c.rows(QStringLiteral("SELECT %1 FROM dbo.%2 WHERE %3 = $1 ORDER BY %1 LIMIT 1")
+                                        .arg(idColumn, table, nameColumn), {name.toUtf8()});
+    created = found.isEmpty();
+    const QList<Row> row = created ? c.rows(QStringLiteral("INSERT INTO dbo.%1 (%2) VALUES ($1) RETURNING %3")
+                                                .arg(table, nameColumn, idColumn), {name.toUtf8()})
+                                   : found;
+    return row.value(0).value(0).toInt();
+}
+
+struct AdminPlacement {
+    int department = 0;
+    int group = 0;
+    bool newDepartment = false;
+    bool newGroup = false;
+};
+
+// Puts the user into the administrators' rights group and department, adding them
+// when missing; a new group gets every right for every module and every general right.
+AdminPlacement makeAdministrator(Connection& c, const QString& userId)
+{
+    bool newDepartment = false, newGroup = false;
+    const int department = findOrAddByName(c, QStringLiteral("GROUPS_COMPANY"), QStringLiteral("ID_GROUP_COMPANY"),
+                                           QStringLiteral("DISCRIPT_GROUP_COMPANY"), AdminDepartmentName, newDepartment);
+    const int group = findOrAddByName(c, QStringLiteral("GROUPS"), QStringLiteral("ID_GROUP"),
+                                      QStringLiteral("DISCRIPT_GROUP1"), AdminGroupName, newGroup);
+    const QByteArray groupId = QByteArray::number(group), departmentId = QByteArray::number(department);
+    const QByteArray granted("True"), denied("False");
+    if (newGroup) {
+        c.rows(QStringLiteral("UPDATE dbo.GROUPS SET ID_GROUP_COMPANY = $2::integer WHERE ID_GROUP = $1::integer"),
+               {groupId, departmentId});
+
+        QStringList columns, values;
+        // the columns of `names`, each given the value of parameter `placeholder`
+        auto add = [&](const auto& names, const QString& placeholder) {
+            for (const char* column : names) {
+                columns << QLatin1String(column);
+                values << placeholder;
+            }
+        };
+        add(AdminModuleGranted, QStringLiteral("$2::citext"));
+        add(AdminModuleDenied, QStringLiteral("$3::citext"));
+        c.rows(QStringLiteral("INSERT INTO dbo.SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, %1) "
+                              "SELECT $1::integer, m.ID_MODULE, %2 FROM "
+                              "(SELECT DISTINCT ID_MODULE FROM dbo.SITTINGS_LIST_MODULE WHERE ID_MODULE IS NOT NULL) m")
+                   .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
+               {groupId, granted, denied});
+
+        columns.clear();
+        values.clear();
+        add(AdminOtherGranted, QStringLiteral("$2::citext"));
+        add(AdminOtherDenied, QStringLiteral("$3::citext"));
+        c.rows(QStringLiteral("INSERT INTO dbo.SETTINGS_ADMIN_USER_OTHER (ID_GROUP, %1, KPI_EDIT, KPI_VIEW) "
+                              "VALUES ($1::integer, %2, $4::boolean, $4::boolean)")
+                   .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
+               {groupId, granted, denied, QByteArrayLiteral("true")});
+    }
+    c.rows(QStringLiteral("UPDATE dbo.MANAGERS SET ID_GROUP = $2::integer, ID_GROUP_COMPANY = $3::integer "
+                          "WHERE ID_MANAGER = $1::integer"),
+           {userId.toUtf8(), groupId, departmentId});
+    return AdminPlacement{department, group, newDepartment, newGroup};
+}
+
 int cmdAddUser(const Options& o, const QString& login, const QString& name, const QString& passwordEnv,
-               bool generate)
+               bool generate, bool administrator)
 {
     if (login.trimmed().isEmpty())
         throw Failure{QStringLiteral("add-user needs --login"), 2};
@@ -401,6 +487,7 @@ int cmdAddUser(const Options& o, const QString& login, const QString& name, cons
     Connection c(o, o.dbname);
     c.exec(QByteArrayLiteral("SET search_path TO dbo, public"));
     QString id;
+    AdminPlacement placement;
     {
         Transaction t(c);
         c.exec(QByteArrayLiteral("LOCK TABLE dbo.MANAGERS IN SHARE ROW EXCLUSIVE MODE"));
@@ -411,10 +498,22 @@ int cmdAddUser(const Options& o, const QString& login, const QString& name, cons
             "VALUES ($1, $2, public.crypt($3, public.gen_salt('bf')), 'True', current_date) "
             "RETURNING ID_MANAGER"),
             {name.toUtf8(), login.toUtf8(), password});
-        t.commit();
         id = r.value(0).value(0);
+        if (administrator)
+            placement = makeAdministrator(c, id);
+        t.commit();
     }
     say(QStringLiteral("added user \"%1\" (ID_MANAGER %2)").arg(login, id));
+    if (administrator) {
+        say(QStringLiteral("%1 department \"%2\" (ID_GROUP_COMPANY %3)")
+                .arg(placement.newDepartment ? QStringLiteral("created") : QStringLiteral("found"),
+                     AdminDepartmentName)
+                .arg(placement.department));
+        say(QStringLiteral("%1 rights group \"%2\" (ID_GROUP %3)%4")
+                .arg(placement.newGroup ? QStringLiteral("created") : QStringLiteral("found"), AdminGroupName)
+                .arg(placement.group)
+                .arg(placement.newGroup ? QStringLiteral(" with every right") : QString()));
+    }
     if (generate)
         out(QStringLiteral("admin password: %1").arg(QString::fromLatin1(password)));
     return 0;
@@ -469,6 +568,7 @@ int main(int argc, char* argv[])
         "  upgrade       apply the files not yet applied\n"
         "  status        list applied and pending files\n"
         "  add-user      add a CRM user: --login L --name N (--password-env VAR | --generate-password)\n"
+        "                [--administrator]\n"
         "  create-login  create or update a login role: --role R --password-env VAR\n\n"
         "Passwords are read from environment variables only. For create, upgrade and status,\n"
         "--password-env names the connection's password; for add-user and create-login it names\n"
@@ -492,8 +592,12 @@ int main(int argc, char* argv[])
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("add-user: the user's name."), QStringLiteral("name"));
     const QCommandLineOption generate(QStringLiteral("generate-password"),
         QStringLiteral("add-user: generate a password and print it once."));
+    const QCommandLineOption administrator(QStringLiteral("administrator"),
+        QStringLiteral("add-user: put the user into the rights group \"Администраторы\" and the department "
+                       "\"Администрация\" (both created when missing; a new group gets every right)."));
     const QCommandLineOption role(QStringLiteral("role"), QStringLiteral("create-login: the role."), QStringLiteral("role"));
-    parser.addOptions({host, port, user, passwordEnv, dbPasswordEnv, dbname, sqlDir, ifMissing, login, name, generate, role});
+    parser.addOptions({host, port, user, passwordEnv, dbPasswordEnv, dbname, sqlDir, ifMissing, login, name, generate,
+                       administrator, role});
 
     if (!parser.parse(QCoreApplication::arguments())) {
         say(parser.errorText());
@@ -538,7 +642,8 @@ int main(int argc, char* argv[])
         if (command == QLatin1String("status"))
             return cmdStatus(o);
         if (command == QLatin1String("add-user"))
-            return cmdAddUser(o, parser.value(login), parser.value(name), parser.value(passwordEnv), parser.isSet(generate));
+            return cmdAddUser(o, parser.value(login), parser.value(name), parser.value(passwordEnv), parser.isSet(generate),
+                              parser.isSet(administrator));
         if (command == QLatin1String("create-login"))
             return cmdCreateLogin(o, parser.value(role), parser.value(passwordEnv));
         throw Failure{QStringLiteral("unknown command \"%1\"; see --help").arg(command), 2};

@@ -1,0 +1,204 @@
+// tavrindesk-db add-user --administrator: the user goes into the rights group
+// "Администраторы" and the department "Администрация", made once and found by name
+// afterwards; a new group has every right, as the program reads them at log-in.
+#include "CoreFixtures.h"
+#include "TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+const char* const ServerPasswordVariable = "TST_DBTOOL_SERVER_PASSWORD";
+const QString AdminGroup = QStringLiteral("Администраторы");
+const QString AdminDepartment = QStringLiteral("Администрация");
+
+QString toolPath()
+{
+    // build/tests/db/tst_dbtool -> build/db/tavrindesk-db
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../db/tavrindesk-db"));
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// add-user on the database of `s`, the password generated
+ToolRun addUser(const ado::ConnectionSettings& s, const QString& login, bool administrator)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(ServerPasswordVariable), s.password);
+    p.setProcessEnvironment(env);
+    QStringList args{QStringLiteral("add-user"), QStringLiteral("--host"), s.host, QStringLiteral("--port"),
+                     QString::number(s.port), QStringLiteral("--user"), s.user, QStringLiteral("--db-password-env"),
+                     QString::fromLatin1(ServerPasswordVariable), QStringLiteral("--dbname"), s.database,
+                     QStringLiteral("--login"), login, QStringLiteral("--name"), QStringLiteral("Администратор ") + login,
+                     QStringLiteral("--generate-password")};
+    if (administrator)
+        args << QStringLiteral("--administrator");
+    p.start(toolPath(), args);
+    ToolRun r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("tool did not finish");
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// the rights row of a module as an administrators' group gets it: exact texts
+const QList<QPair<QString, QString>> ModuleRow = {
+    {"ALL_READ", "True"}, {"ALL_EDIT", "True"}, {"GROUPS_READ", "True"}, {"GROUPS_EDIT", "True"},
+    {"ONLY_USER_READ", "True"}, {"ONLY_USER_EDIT", "True"}, {"ONLY_KURATOR_READ", "True"},
+    {"ONLY_KURATOR_EDIT", "True"}, {"TIP_COMPANY_READ", "True"}, {"TIP_COMPANY_EDIT", "True"},
+    {"CREATOR_READ", "True"}, {"CREATOR_EDIT", "True"}, {"EXECUTER_READ", "True"}, {"EXECUTER_EDIT", "True"},
+    {"BLOCK_ADD_BUTTON", "False"}, {"BLOCK_MERGE_BUTTON", "False"}, {"USE_CREATE_FIELDS", "True"},
+    {"EXPORT_DATA_OTHER_FORMAT", "True"}, {"SEND_TRASH", "True"}, {"USE_TRASH", "True"}};
+const QList<QPair<QString, QString>> OtherRow = {
+    {"REPORT_ALL", "True"}, {"REPORT_SAVE", "True"}, {"OLAP_ALL", "True"}, {"OLAP_DISABLED", "False"},
+    {"OLAP_SAVE", "True"}, {"NOT_SHOW_PRIMECOST", "False"}, {"USE_SPR", "True"}, {"USE_CREATE_SPR", "True"},
+    {"USE_RUN_SQL", "True"}, {"USE_RUN_ADMIN_SPR", "True"}, {"USE_RUN_ADMIN_FIELDS", "True"},
+    {"USE_IMPORT_FROM_EXCEL", "True"}, {"USE_ADMIN_VOIP", "True"}, {"USE_ADMIN_USERS_LIST", "True"},
+    {"USE_ADMIN_TOVAR_LIST", "True"}, {"USE_FORM_CONFIG", "True"}, {"KPI_EDIT", "true"}, {"KPI_VIEW", "true"}};
+
+} // namespace
+
+class TestDbTool : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void addAdministrators_data();
+    void addAdministrators();
+    void failedAdministratorLeavesNothing();
+};
+
+void TestDbTool::addAdministrators_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("groupExists");
+    QTest::newRow("empty database") << QString() << false;
+    QTest::newRow("department exists")
+        << QStringLiteral("INSERT INTO GROUPS_COMPANY (DISCRIPT_GROUP_COMPANY) VALUES ('Продажи'), ('Администрация')")
+        << false;
+    // a group of that name keeps the rights it has; a name in other case is the same name
+    QTest::newRow("group exists")
+        << QStringLiteral("INSERT INTO GROUPS (DISCRIPT_GROUP1) VALUES ('Менеджеры'), ('АДМИНИСТРАТОРЫ');"
+                          "INSERT INTO SETTINGS_ADMIN_USER_OTHER (ID_GROUP, REPORT_ALL) "
+                          "SELECT ID_GROUP, 'False' FROM GROUPS WHERE DISCRIPT_GROUP1 = 'АДМИНИСТРАТОРЫ'")
+        << true;
+}
+
+void TestDbTool::addAdministrators()
+{
+    QFETCH(QString, fixture);
+    QFETCH(bool, groupExists);
+    QVERIFY2(QFileInfo(toolPath()).isExecutable(), qPrintable(QStringLiteral("no tool at ") + toolPath()));
+    const ado::ConnectionSettings s = testdb::freshDatabase(QString::fromLatin1(QTest::currentDataTag()).left(5));
+    if (!fixture.isEmpty())
+        testdb::execAsSuperuser(s.database, fixture);
+
+    for (const QString& login : {QStringLiteral("first"), QStringLiteral("second")}) {
+        const ToolRun r = addUser(s, login, true);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.out.startsWith(QLatin1String("admin password: ")), qPrintable(r.out));
+    }
+    const ToolRun plain = addUser(s, QStringLiteral("plain"), false);
+    QVERIFY2(plain.exitCode == 0, qPrintable(plain.err));
+
+    ado::Connection c;
+    c.setSettings(s);
+    c.open();
+    auto scalar = [&](const QString& sql) { return testdb::scalar(&c, sql); };
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM GROUPS WHERE DISCRIPT_GROUP1 = 'Администраторы'")).toInt(), 1);
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM GROUPS_COMPANY WHERE DISCRIPT_GROUP_COMPANY = 'Администрация'"))
+                 .toInt(), 1);
+    const int group = scalar(QStringLiteral("SELECT ID_GROUP FROM GROUPS WHERE DISCRIPT_GROUP1 = 'Администраторы'")).toInt();
+    const int department = scalar(QStringLiteral(
+        "SELECT id_group_company FROM GROUPS_COMPANY WHERE DISCRIPT_GROUP_COMPANY = 'Администрация'")).toInt();
+    QCOMPARE(scalar(QStringLiteral("SELECT string_agg(LOGIN || ' ' || coalesce(ID_GROUP::text, '-') || ' ' || "
+                                   "coalesce(ID_GROUP_COMPANY::text, '-'), ', ' ORDER BY LOGIN) FROM MANAGERS "
+                                   "WHERE LOGIN IN ('first', 'second', 'plain')")).toString(),
+             QStringLiteral("first %1 %2, plain - -, second %1 %2").arg(group).arg(department));
+
+    const int moduleRows = scalar(QStringLiteral("SELECT count(*) FROM SETTINGS_ADMIN_USER_MODULE WHERE ID_GROUP = %1")
+                                      .arg(group)).toInt();
+    const int otherRows = scalar(QStringLiteral("SELECT count(*) FROM SETTINGS_ADMIN_USER_OTHER WHERE ID_GROUP = %1")
+                                     .arg(group)).toInt();
+    if (groupExists) {
+        QCOMPARE(moduleRows, 0);
+        QCOMPARE(otherRows, 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT REPORT_ALL::text FROM SETTINGS_ADMIN_USER_OTHER WHERE ID_GROUP = %1")
+                            .arg(group)).toString(), QStringLiteral("False"));
+        return;
+    }
+
+    QCOMPARE(scalar(QStringLiteral("SELECT ID_GROUP_COMPANY FROM GROUPS WHERE ID_GROUP = %1").arg(group)).toInt(),
+             department);
+    // one row for every module, nothing for other groups
+    QCOMPARE(scalar(QStringLiteral("SELECT string_agg(ID_MODULE::text, ',' ORDER BY ID_MODULE) "
+                                   "FROM SETTINGS_ADMIN_USER_MODULE WHERE ID_GROUP = %1").arg(group)).toString(),
+             scalar(QStringLiteral("SELECT string_agg(ID_MODULE::text, ',' ORDER BY ID_MODULE) FROM "
+                                   "(SELECT DISTINCT ID_MODULE FROM SITTINGS_LIST_MODULE) m")).toString());
+    QVERIFY(moduleRows >= 7);
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM SETTINGS_ADMIN_USER_MODULE WHERE ID_GROUP <> %1").arg(group))
+                 .toInt(), 0);
+    for (const auto& [column, value] : ModuleRow)
+        QVERIFY2(scalar(QStringLiteral("SELECT count(*) FROM SETTINGS_ADMIN_USER_MODULE WHERE ID_GROUP = %1 "
+                                       "AND %2::text IS DISTINCT FROM '%3'").arg(group).arg(column, value)).toInt() == 0,
+                 qPrintable(column));
+    QCOMPARE(otherRows, 1);
+    for (const auto& [column, value] : OtherRow)
+        QVERIFY2(scalar(QStringLiteral("SELECT count(*) FROM SETTINGS_ADMIN_USER_OTHER WHERE ID_GROUP = %1 "
+                                       "AND %2::text = '%3'").arg(group).arg(column, value)).toInt() == 1,
+                 qPrintable(column));
+
+    // what the program makes of them at log-in
+    TDataModule1 dm;
+    dm.ADOConnection1->setSettings(s);
+    dm.ADOConnection1->open();
+    dm.LoadGroupRights(group);
+    for (int module : TDataModule1::RightsModules) {
+        const TModuleRights& m = dm.ModuleRights[module];
+        QVERIFY2(!m.BlockAddButton && !m.BlockMergeButton && m.UseCreateFields && m.ExportOtherFormat && m.SendTrash
+                     && m.UseTrash,
+                 qPrintable(QStringLiteral("module %1").arg(module)));
+    }
+    const TGeneralRights& g = dm.GeneralRights;
+    QVERIFY(g.ReportAll && g.ReportSave && g.OlapAll && g.OlapEnabled && g.OlapSave && !g.NotShowPrimeCost);
+    QVERIFY(g.UseSpr && g.UseCreateSpr && g.UseRunSql && g.UseRunAdminSpr && g.UseRunAdminFields
+            && g.UseImportFromExcel && g.UseAdminVoip && g.UseAdminUsersList && g.UseAdminTovarList);
+    QVERIFY(g.KpiEdit && g.KpiView);
+}
+
+void TestDbTool::failedAdministratorLeavesNothing()
+{
+    const ado::ConnectionSettings s = testdb::freshDatabase(QStringLiteral("fail"));
+    // the last step, the general rights, fails
+    testdb::execAsSuperuser(s.database, QStringLiteral("ALTER TABLE SETTINGS_ADMIN_USER_OTHER "
+                                                       "ADD CONSTRAINT refuse_all CHECK (ID_GROUP < 0)"));
+    ado::Connection c;
+    c.setSettings(s);
+    c.open();
+    const QString rows = QStringLiteral(
+        "SELECT (SELECT count(*) FROM MANAGERS) || ' ' || (SELECT count(*) FROM GROUPS) || ' ' || "
+        "(SELECT count(*) FROM GROUPS_COMPANY) || ' ' || (SELECT count(*) FROM SETTINGS_ADMIN_USER_MODULE)");
+    const QString before = testdb::scalar(&c, rows).toString();
+
+    const ToolRun r = addUser(s, QStringLiteral("first"), true);
+    QVERIFY(r.exitCode != 0);
+    QVERIFY2(r.err.contains(QLatin1String("refuse_all")), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(testdb::scalar(&c, rows).toString(), before);
+}
+
+QTEST_MAIN(TestDbTool)
+#include "tst_dbtool.moc"
