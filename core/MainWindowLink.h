@@ -6,7 +6,7 @@
 
 class QObject;
 class QAbstractButton;
-namespace ado { class DataSet; }
+namespace ado { class DataSet; class DataSource; }
 
 class TMainWindowLink {
 public:
@@ -28,6 +28,26 @@ public:
 
     // the hidden button AButton that a picture popup borrows as its apply button
     virtual QAbstractButton* AButton() { return nullptr; }
+
+    // --- the messenger of the main window ---
+    // rebuilds the message list from Sql (with the messenger's period when UsePeriod) and
+    // stands on MessageId
+    virtual void ReloadMessengerList(const QString& /*Sql*/, bool /*UsePeriod*/, int /*MessageId*/) {}
+    // the text and period mode the message list was last built from
+    virtual QString MessengerListSql() const { return {}; }
+    virtual bool MessengerListUsesPeriod() const { return false; }
+    // ID_MANAGER of the user with this MANAGER_NAME, 0 when there is none
+    virtual int LookupUserIdByName(const QString& /*Name*/) { return 0; }
+    // one row of a message's state history (errors reach the caller)
+    virtual void AddMessageStateHistory(int /*MessageId*/, int /*StateId*/) {}
+
+    // --- the due-task reminder ---
+    // the data source of the user's due tasks that the reminder window lists
+    virtual ado::DataSource* DueTaskDataSource() { return nullptr; }
+    // interval of the reminder timer
+    virtual void SetDueTaskReminderInterval(int /*Milliseconds*/) {}
+    // brings the main window forward on its task page and stands on the task
+    virtual void ShowDueTask(int /*ContactId*/) {}
 };
 
 // the main window, set by start-up right after it is created
