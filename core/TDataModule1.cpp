@@ -24,6 +24,14 @@ TNeighbourServices& NeighbourServices()
     return services;
 }
 
+// Everybody whose last heartbeat is not current goes offline. The heartbeat's age is
+// compared exactly, in the server's clock (the heartbeat writes REGONLINE with the same
+// clock); rows already offline are left alone.
+const QString TDataModule1::StalePresenceSql = QStringLiteral(
+    "UPDATE MANAGERS SET ONLINE = 2\n"
+    "WHERE (REGONLINE IS NULL OR REGONLINE <= GETDATE() - interval '%1 seconds')\n"
+    "  AND ONLINE IS DISTINCT FROM 2").arg(TDataModule1::PresenceTimeoutSeconds);
+
 TDataModule1::TDataModule1(QObject* Owner)
     : QObject(Owner), m_connection(std::make_unique<ado::Connection>(QStringLiteral("ADOConnection1")))
 {
@@ -67,6 +75,26 @@ TDataModule1::TDataModule1(QObject* Owner)
     ADOStoredProc_I_AM_OUT = new ado::StoredProc(ADOConnection1, this);
     ADOStoredProc_I_AM_OUT->setObjectName(QStringLiteral("ADOStoredProc_I_AM_OUT"));
     ADOStoredProc_I_AM_OUT->setProcedureName(QStringLiteral("UPDATE_OUT"));
+
+    // presence of users
+    m_commandOnline = std::make_unique<ado::Command>(ADOConnection1);
+    ADOCommand_online = m_commandOnline.get();
+    ADOCommand_online->setCommandText(QStringLiteral(
+        "UPDATE MANAGERS SET ONLINE = :ONLINE, REGONLINE = GETDATE() WHERE ID_MANAGER = :ID_MANAGER"));
+    ADOCommand_online->paramByName(QStringLiteral("ONLINE")).setDataType(QMetaType::Int);
+    ADOCommand_online->paramByName(QStringLiteral("ID_MANAGER")).setDataType(QMetaType::Int);
+    m_commandUpdAllOnl = std::make_unique<ado::Command>(ADOConnection1);
+    ADOCommand_upd_all_onl = m_commandUpdAllOnl.get();
+    ADOCommand_upd_all_onl->setCommandText(StalePresenceSql);
+    m_commandStart = std::make_unique<ado::Command>(ADOConnection1);
+    ADOCommand_start = m_commandStart.get();
+    ADOCommand_start->setCommandText(StalePresenceSql);
+    ADOQuery_COUNT_ON_TIME = query("ADOQuery_COUNT_ON_TIME",
+        QStringLiteral("SELECT COUNT(*)  AS ONTIME FROM MANAGERS\nWHERE ONLINE = 1"));
+    ADOQuery_select_user_online = query("ADOQuery_select_user_online",
+        QStringLiteral("SELECT ID_MANAGER, MANAGER_NAME, ENABLED, ONLINE FROM MANAGERS\nORDER BY ID_MANAGER"));
+    ADOQuery_SHOW_PANEL = query("ADOQuery_SHOW_PANEL",
+        QStringLiteral("SELECT SHOW_PHONE_PANEL  FROM  MANAGERS\nWHERE ID_MANAGER = :ID_MANAGER"));
 
     // query and dataset helpers
     ADOQueryStockDocFinalStates = query("ADOQueryStockDocFinalStates",

@@ -137,6 +137,18 @@ public:
     ado::StoredProc* ADOStoredProc_I_AM_IN_OUT = nullptr;
     ado::StoredProc* ADOStoredProc_I_AM_OUT = nullptr;
 
+    // --- presence of users: heartbeat, stale-presence sweep, phone panel flag ---
+    // A heartbeat is current while it is less than PresenceTimeoutSeconds old by the
+    // server's clock; the sweep marks every user without a current heartbeat offline.
+    static constexpr int PresenceTimeoutSeconds = 15;
+    static const QString StalePresenceSql;
+    ado::Command* ADOCommand_online = nullptr;        // :ID_MANAGER online as :ONLINE, REGONLINE = now
+    ado::Command* ADOCommand_upd_all_onl = nullptr;   // the sweep of the presence timer
+    ado::Command* ADOCommand_start = nullptr;         // the same sweep, once per log-in
+    ado::Query* ADOQuery_COUNT_ON_TIME = nullptr;     // ONTIME: users online
+    ado::Query* ADOQuery_select_user_online = nullptr;// the users-online list (no password column)
+    ado::Query* ADOQuery_SHOW_PANEL = nullptr;
+
     // the base SELECT of a module list (read by the main window's LoadModuleMainSql)
     ado::Query* ADOQuery_SETTINGS_MAIN_SQL_MODULE = nullptr;
 
@@ -276,6 +288,9 @@ private:
     std::unique_ptr<ado::Connection> m_connection;
     std::unique_ptr<ado::Command> m_commandIAmIn;
     std::unique_ptr<ado::Command> m_commandUdateManager;
+    std::unique_ptr<ado::Command> m_commandOnline;
+    std::unique_ptr<ado::Command> m_commandUpdAllOnl;
+    std::unique_ptr<ado::Command> m_commandStart;
 };
 
 extern TDataModule1* DataModule1;

@@ -7,6 +7,7 @@
 #include "registry/Registry.h"
 #include "ui_Tfrm_ConectWindow.h"
 #include <QKeyEvent>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -97,7 +98,7 @@ Tfrm_ConectWindow::Tfrm_ConectWindow(QWidget* Owner)
     ui->PanelColor1->setStyleSheet(QStringLiteral("background: %1;").arg(PanelColor1Colour.name()));
     ui->PanelColor2->setStyleSheet(QStringLiteral("background: %1;").arg(PanelColor2Colour.name()));
     SetBorder(ui->ButtonLogIn, PanelColor1Colour);
-    ui->TreeView_HI->setStyleSheet(ui->TreeView_HI->styleSheet() + QStringLiteral(" QTreeWidget { color: white; }"));
+    SetProgressTextColor(Qt::white);
 
     // clickable panels and their labels
     for (QWidget* w : {static_cast<QWidget*>(ui->ButtonLogIn), static_cast<QWidget*>(ui->Label2),
@@ -307,9 +308,9 @@ void Tfrm_ConectWindow::ToolButton1Click()
         ui->box_menu_set_left->setVisible(false);
         ui->box_menu_set_right->setVisible(true);
     } catch (const std::exception& e) {
-        ui->TreeView_HI->clear();
-        new QTreeWidgetItem(ui->TreeView_HI, QStringList{QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  ")});
-        new QTreeWidgetItem(ui->TreeView_HI, QStringList{ExceptionText(e)});
+        ClearProgress();
+        AddProgressLine(QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "), ProgressImageNone);
+        AddProgressLine(ExceptionText(e), ProgressImageNone);
         CheckBox_setingsClick();
         return;
     }
@@ -319,6 +320,48 @@ void Tfrm_ConectWindow::ToolButton1Click()
     } catch (...) {
         // the rate import never spoils a log-in
     }
+}
+
+namespace {
+// the marks of the progress list: a green tick for success, a red cross for an error
+QIcon progressIcon(int imageIndex)
+{
+    if (imageIndex != Tfrm_ConectWindow::ProgressImageOk && imageIndex != Tfrm_ConectWindow::ProgressImageError)
+        return {};
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool ok = imageIndex == Tfrm_ConectWindow::ProgressImageOk;
+    p.setPen(QPen(ok ? QColor(0x3c, 0xc8, 0x50) : QColor(0xf0, 0x40, 0x40), 2.4, Qt::SolidLine, Qt::RoundCap));
+    if (ok) {
+        p.drawLine(QPointF(3, 8.5), QPointF(6.5, 12));
+        p.drawLine(QPointF(6.5, 12), QPointF(13, 4));
+    } else {
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+    }
+    return QIcon(pm);
+}
+} // namespace
+
+void Tfrm_ConectWindow::AddProgressLine(const QString& Text, int ImageIndex)
+{
+    auto* line = new QTreeWidgetItem(ui->TreeView_HI, QStringList{Text});
+    line->setData(0, ProgressImageRole, ImageIndex);
+    line->setIcon(0, progressIcon(ImageIndex));
+}
+
+void Tfrm_ConectWindow::ClearProgress() { ui->TreeView_HI->clear(); }
+
+void Tfrm_ConectWindow::SetProgressTextColor(const QColor& Colour)
+{
+    m_progressColour = Colour;
+    QPalette pal = ui->TreeView_HI->palette();
+    pal.setColor(QPalette::Text, Colour);
+    ui->TreeView_HI->setPalette(pal);
+    ui->TreeView_HI->setStyleSheet(QStringLiteral("QTreeWidget { background: #1f3f66; border: none; color: %1; }")
+                                       .arg(Colour.name()));
 }
 
 void Tfrm_ConectWindow::Timer1Timer()

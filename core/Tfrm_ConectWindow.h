@@ -3,6 +3,7 @@
 // log-in command that opens the data module's connection, and the session fields
 // of the whole run.
 #include "ado/Connection.h"
+#include <QColor>
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,17 @@ public:
     // fills the boxes and session fields from the registry; false = the show must end here
     bool LoadConnectionSettings();
 
+    // --- the progress list of a log-in (TreeView_HI) ---
+    static constexpr int ProgressImageNone = -1;
+    static constexpr int ProgressImageOk = 1;
+    static constexpr int ProgressImageError = 2;
+    static constexpr int ProgressImageRole = Qt::UserRole;   // the image index kept on each line
+    // appends a line at the end of the list's top level
+    void AddProgressLine(const QString& Text, int ImageIndex);
+    void ClearProgress();
+    void SetProgressTextColor(const QColor& Colour);
+    QColor ProgressTextColor() const { return m_progressColour; }
+
     // --- components used by the after-login set-up ---
     std::unique_ptr<Ui::Tfrm_ConectWindow> ui;
     std::unique_ptr<ado::Query> ADOQuery1;
@@ -91,6 +103,7 @@ private:
     void BindQueries();
     void ReadConnectionValues(reg::Registry& key);
     bool PanelOpen() const;
+    QColor m_progressColour;
 };
 
 extern Tfrm_ConectWindow* frm_ConectWindow;

@@ -6,6 +6,7 @@
 #include "TDataModule1.h"
 #include "ErrorText.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_MessageTimeContact.h"
 #include "Tfrm_ShowSpr.h"
 #include "ado/Decimal.h"
 
@@ -25,9 +26,11 @@ int main(int argc, char* argv[])
         DataModule1 = new TDataModule1(&app);
         // entry points of the subsystems that the core calls
         admin::InstallAdminServices();
-        // 4-36. the long-lived dialogs and list windows of the other subsystems, each
+        // 4. the due-task reminder
+        frm_MessageTimeContact = new Tfrm_MessageTimeContact(nullptr);
+        // 5-36. the long-lived dialogs and list windows of the other subsystems, each
         // created here with the application as owner, in this order, as its subsystem
-        // is built: Tfrm_MessageTimeContact, Tfrm_MsWord, Tfrm_FiltrSendingEmails,
+        // is built: Tfrm_MsWord, Tfrm_FiltrSendingEmails,
         // Tfrm_HistoryConnectDay, Tfrm_DockConfig, Tfrm_PrintUtils, Tfrm_ListIncomingCalls,
         // Tfrm_SearchCompanyAccessLimited, Tfrm_ImportExchange, Tfrm_SelectAddFields,
         // Tfrm_SetTipMony, Tfrm_SeTipProcess, Tfrm_HideModules, Tfrm_SelectNDS,
@@ -45,6 +48,8 @@ int main(int argc, char* argv[])
     } catch (...) {
         TApplication::ShowException(QString());
     }
+    delete frm_MessageTimeContact;
+    frm_MessageTimeContact = nullptr;
     delete frm_ConectWindow;
     frm_ConectWindow = nullptr;
     delete frm_MainWindow;

@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QShowEvent>
@@ -121,6 +122,8 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
 
     BuildShell();
     BuildPageGrids();
+    BuildSessionComponents();
+    BuildMessenger();
 
     // 6. page controls
     hideTabs(ui->suiPageControl1);
@@ -183,36 +186,87 @@ void Tfrm_MainWindow::BuildShell()
     static_cast<QHBoxLayout*>(ui->dxRibbon1TabMain->layout())->addStretch();
     AddBar(ui->dxRibbon1TabAnalytics, QStringLiteral("dxBarOlap"), {ui->dxBarButtonOLAPSaveToIniFile}, true);
     static_cast<QHBoxLayout*>(ui->dxRibbon1TabAnalytics->layout())->addStretch();
+    for (QAction* a : {ui->BarLargeButton_MasterForm, ui->BarLargeButton_LIST_TOVAR, ui->dxBarButtonGoodDirectory})
+        a->setIcon(icon(QStyle::SP_FileDialogDetailedView));
     AddBar(ui->dxRibbon1TabAdmin, QStringLiteral("dxBarAdmin"),
-           {ui->BarLargeButtonSQL, ui->BarLargeButtonADD_FIELDS, ui->BarLargeButtonADD_SPRS, ui->BarLargeButton_SIPLIST,
-            ui->BarLargeButton_IMP_EXCEL, ui->BarLargeButton_add_spr}, true);
+           {ui->BarLargeButtonSQL, ui->BarLargeButton_MasterForm, ui->BarLargeButtonADD_FIELDS, ui->BarLargeButtonADD_SPRS,
+            ui->BarLargeButton_SIPLIST, ui->BarLargeButton_IMP_EXCEL, ui->BarLargeButton_add_spr,
+            ui->BarLargeButton_LIST_TOVAR}, true);
     static_cast<QHBoxLayout*>(ui->dxRibbon1TabAdmin->layout())->addStretch();
 
     // the command bars of the pages
     const QIcon exportIcon = icon(QStyle::SP_DialogSaveButton);
     const QIcon trashIcon = icon(QStyle::SP_TrashIcon);
-    struct PageBar { QWidget* host; const char* name; QAction* exportCmd; QAction* trashCmd; };
+    const QIcon addIcon = badgeIcon(QColor(0x2e, 0x9d, 0x4f), QStringLiteral("+"));
+    const QIcon listIcon = icon(QStyle::SP_FileDialogListView);
+    const QIcon fieldIcon = icon(QStyle::SP_FileDialogNewFolder);
+    struct PageBar {
+        QWidget* host;
+        const char* name;
+        QAction* addCmd;
+        QAction* exportCmd;
+        QAction* trashCmd;
+        QAction* trashMarkedCmd;
+        QAction* directories;
+        QAction* addFields;
+    };
     const PageBar bars[] = {
-        {ui->BarDockCompany, "dxBarCompany", ui->BarButton_excel1, ui->BarButton_trash1},
-        {ui->BarDockTask, "dxBarTask", ui->BarButton_excel2, ui->BarButton_trash2},
-        {ui->BarDockDeal, "dxBarDeal", ui->dxBarButtonDealExportToExcel, ui->dxBarButtonDealTrash},
-        {ui->BarDockProject, "dxBarProject", ui->BarButton_excel3, ui->BarButton_trash3},
-        {ui->BarDockDocs, "dxBarDocs", ui->BarButton_excel4, ui->BarButton_trash4},
-        {ui->BarDockMoney, "dxBarMoney", ui->BarButton_excel5, ui->BarButton_trash5},
-        {ui->BarDockStockDoc, "dxBarStockDoc", ui->BarButtonStockDocExport, ui->BarButtonStockDocSendToTrash},
+        {ui->BarDockCompany, "dxBarCompany", ui->dxBarLargeButton1, ui->BarButton_excel1, ui->BarButton_trash1,
+         ui->BarButton_all_send_trash, ui->BarSubItem_spr1, ui->dxBarButtonCompanyTableAddFields},
+        {ui->BarDockTask, "dxBarTask", ui->dxBarLargeButton29, ui->BarButton_excel2, ui->BarButton_trash2,
+         ui->dxBarButton252, ui->BarSubItem_spr2, ui->dxBarButtonTaskTableAddFields},
+        {ui->BarDockDeal, "dxBarDeal", ui->ToolButtonAddNewDeal, ui->dxBarButtonDealExportToExcel,
+         ui->dxBarButtonDealTrash, ui->dxBarButtonDealDeleteAllSelected, ui->dxBarSubItemDealDirectories,
+         ui->dxBarButtonDealTableAddFields},
+        {ui->BarDockProject, "dxBarProject", ui->dxBarLargeButton38, ui->BarButton_excel3, ui->BarButton_trash3,
+         ui->dxBarButton261, ui->BarSubItem_spr3, ui->dxBarButtonProjectTableAddFields},
+        {ui->BarDockDocs, "dxBarDocs", ui->dxBarLargeButton72, ui->BarButton_excel4, ui->BarButton_trash4,
+         ui->dxBarButton108, ui->BarSubItem_spr4, ui->dxBarButtonDocumentsTableAddFields},
+        {ui->BarDockMoney, "dxBarMoney", ui->BarLargeButton_ADD_FINANS, ui->BarButton_excel5, ui->BarButton_trash5,
+         ui->dxBarButton262, ui->BarSubItem_spr5, ui->dxBarButtonFinancesTableAddFields},
+        {ui->BarDockStockDoc, "dxBarStockDoc", ui->dxBarLargeButton90, ui->BarButtonStockDocExport,
+         ui->BarButtonStockDocSendToTrash, ui->dxBarButtonStockDocSendAllSelectToTrash, ui->BarSubItem_spr6,
+         ui->dxBarButtonStocDocAddField},
     };
     for (const PageBar& b : bars) {
+        b.addCmd->setIcon(addIcon);
         b.exportCmd->setIcon(exportIcon);
         b.trashCmd->setIcon(trashIcon);
+        b.trashMarkedCmd->setIcon(trashIcon);
+        b.directories->setIcon(listIcon);
+        b.addFields->setIcon(fieldIcon);
         b.host->setProperty("pageBar", true);
-        QList<QAction*> actions{b.exportCmd, b.trashCmd};
+        QList<QAction*> actions{b.addCmd};
         if (b.host == ui->BarDockCompany) {
             ui->dxBarLargeButton4->setIcon(icon(QStyle::SP_FileDialogInfoView));
-            actions.prepend(ui->dxBarLargeButton4);
+            ui->dxBarButtonMergeCompany->setIcon(icon(QStyle::SP_FileDialogContentsView));
+            actions << ui->dxBarLargeButton4 << ui->dxBarButtonMergeCompany;
+        }
+        actions << b.exportCmd << b.trashCmd << b.trashMarkedCmd << b.directories << b.addFields;
+        if (b.host == ui->BarDockCompany) {
+            // "Ресурс памяти": how the counterparty list is held
+            auto* ram = new QMenu(QStringLiteral("Ресурс памяти"), this);
+            ram->setObjectName(QStringLiteral("BarPopupMenu_RAM"));
+            ram->addAction(ui->BarButton_LOAD_RAM);
+            ram->addAction(ui->BarButton_UN_LOAD_RAM);
+            QAction* ramItem = ram->menuAction();
+            ramItem->setIcon(icon(QStyle::SP_DriveHDIcon));
+            actions << ramItem;
         }
         AddBar(b.host, QLatin1String(b.name), actions, true);
         static_cast<QHBoxLayout*>(b.host->layout())->addStretch();
     }
+    // the second export of the projects page and the second trash of the documents page
+    // act on the steps and the attached files
+    ui->BarButton_excel3_1->setIcon(exportIcon);
+    ui->BarButton_trash4_1->setIcon(trashIcon);
+    AddBar(ui->dxRibbon1TabAnalytics, QStringLiteral("dxBarOlapReports"),
+           {ui->dxBarLargeButton97, ui->ExportReportBarSubItem, ui->ExportGraphBarSubItem}, true);
+    for (QAction* a : {ui->dxBarLargeButton97, ui->ExportReportBarSubItem, ui->ExportGraphBarSubItem})
+        a->setIcon(icon(QStyle::SP_FileDialogDetailedView));
+    AddBar(ui->dxRibbon1TabMain, QStringLiteral("dxBarMessenger"), {ui->dxStart_Community, ui->dxBarButton284}, true);
+    ui->dxStart_Community->setIcon(badgeIcon(QColor(0xe0, 0x8a, 0x1e), QStringLiteral("✉")));
+    ui->dxBarButton284->setIcon(badgeIcon(QColor(0x3a, 0x6e, 0xa5), QStringLiteral("✉")));
     for (QFrame* f : findChildren<QFrame*>(QRegularExpression(QStringLiteral("^PanelPeriod"))))
         f->setProperty("periodBar", true);
     ui->ButtonTaskPeriod->setMenu(ui->PopupMenuTaskPeriod);
@@ -293,9 +347,13 @@ void Tfrm_MainWindow::BindDataSets()
 {
     if (!DataModule1)
         return;
-    for (ado::DataSet* d : std::initializer_list<ado::DataSet*>{ADOQuery1, ADOQuery2, ADOStoredProc_UPDATE_ONLINE})
+    for (ado::DataSet* d : std::initializer_list<ado::DataSet*>{
+             ADOQuery1, ADOQuery2, ADOStoredProc_UPDATE_ONLINE, ADOQuery_connect_count, ADOQuery_SELECT_OLAP_REPORTS,
+             ADOQuery_new_message_notpad_today, ADOQuery_COUNT_NEW_MESSAGE, ADOQuery_SELECT_LIST_NOTEPAD,
+             ADOQuery_where_id_user, ADOQuery_WHERE_TIME})
         if (!d->connection())
             d->setConnection(DataModule1->ADOConnection1);
+    ADOCommand_all->setConnection(DataModule1->ADOConnection1);
 }
 
 QString Tfrm_MainWindow::StatusPanelText(int index) const
@@ -376,15 +434,6 @@ void Tfrm_MainWindow::ToolButton1Click()
     BindDataSets();
     if (frm_ConectWindow)
         frm_ConectWindow->exec();
-}
-
-void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
-{
-    // a new session: its layouts are stored again at the next disconnect or close
-    GridLayoutsSaved = false;
-    TaskRowHeightSaved = false;
-    if (frm_ConectWindow && !frm_ConectWindow->CurrentUserName.isEmpty())
-        SetStatusPanelText(5, frm_ConectWindow->CurrentUserName);
 }
 
 void Tfrm_MainWindow::ADOConnection1BeforeDisconnect(QObject* /*Sender*/)

@@ -7,13 +7,14 @@
 #include "MainWindowSql.h"
 #include <QDate>
 #include <QMainWindow>
+#include <QTime>
 #include <QString>
 #include <array>
 #include <functional>
 #include <memory>
 
 namespace Ui { class Tfrm_MainWindow; }
-namespace ado { class Query; class StoredProc; }
+namespace ado { class Query; class StoredProc; class Command; class DataSource; }
 namespace grid { class Grid; class BandedTableView; class TableView; }
 class QLabel;
 class QSystemTrayIcon;
@@ -55,6 +56,85 @@ public:
     // the dark colour scheme (completed together with the colour schemes)
     void BarButtonColorDarkClick();
 
+    // --- the session: after-login set-up (run inside the connection's opening) ---
+    int OnlineUserCount = 0;            // users online at the last rebuild of the users-online tree
+    // today's messages to the user as last counted (after the log-in, then at each alert
+    // of the messenger poll); the poll alerts when there are more
+    int UnreadMessageCount = 0;
+    int ForgottenCompanyCount = 0;      // forgotten counterparties drawn since the list opened
+    bool PaintWholeTaskRow = false;     // task rows painted whole by their state
+    // page filter values, 0 = all available rows
+    int CompanyDataScope = 0;
+    int TaskListFilter = 0;
+    int DealListFilter = 0;
+    int ProjectListFilter = 0;
+    int ProjectStepListFilter = 0;
+    int DocumentListFilter = 0;
+    int PaymentListFilter = 0;
+    // working day of the task scheduler, as the registry gives it
+    QTime SchedulerWorkStart;
+    QTime SchedulerWorkFinish;
+    // the support contact named when a second session under one login is refused
+    QString SupportContact() const;
+
+    bool CheckDatabaseVersion();        // messages only; false when the version table is unreadable
+    // client version as a number: text up to the last ".", dots removed, times ten
+    static int VersionNumber(const QString& version);
+    void ApplyRightsToCommands();
+    void RebuildLoginUserList();
+    int GetCurrentUserId() const;
+    int GetCurrentUserGroupId() const;
+
+    // --- session timers and the lost connection ---
+    void Timer_user_onlineTimer();
+    void Timer_upd_allTimer();
+    void Timer_TIME_CONTACTTimer();
+    void Timer_new_message_notpad_todayTimer();
+    // stops the four session timers, says so once, optionally cleans up after the
+    // disconnect, and shows the login window again
+    void ConnectionLost(bool afterDisconnectCleanUp);
+    bool SessionConnected() const;      // the connection is open and the server answers
+
+    // --- messenger dock and users online ---
+    void dxStart_CommunityClick();
+    void dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
+    void ToolButton219Click();          // "Ответ" to today's message
+    void TreeView_user_onlienDblClick();
+    void ReloadMessengerList(const QString& Sql, bool UsePeriod, int MessageId) override;
+    QString MessengerListSql() const override { return MessengerSql; }
+    bool MessengerListUsesPeriod() const override { return MessengerUsePeriod; }
+    int LookupUserIdByName(const QString& Name) override;
+    void AddMessageStateHistory(int MessageId, int StateId) override;
+    void ToolButton71Click();           // "Не прочитанные"
+    void MenuItem28Click();             // today's messages
+    void suiButton4Click();             // "Показать" of the messenger
+
+    // --- the due-task reminder ---
+    ado::DataSource* DueTaskDataSource() override;
+    void SetDueTaskReminderInterval(int Milliseconds) override;
+    void ShowDueTask(int ContactId) override;
+
+    // --- the counterparty list ---
+    QString BuildCompanyScopeWhere(int Scope);
+    void ReloadCompanyList(ado::Query* Query, int Scope);
+    int LoadCompanyDataScope();
+    void SaveCompanyDataScope(int Scope);
+    void SetCompanyListGridMode(bool OnDemand);
+    void RefreshCompanyList();
+    void UpdateFilterCaption();
+
+    // --- module menu ---
+    void LayoutModuleMenu() override;
+    void ApplyModuleVisibility(QWidget* MenuBox, QWidget* CaptionBox, bool OnlyHide, int ModuleBit, QWidget* TabSheet);
+    void TopMenuCompanyClick();
+    void RestoreSelectionMode();
+
+    // --- entry points of the pages that later parts of the window complete ---
+    void Button_list_sending_emails_todayClick();
+    void Button_list_sending_emailsClick();
+    void dxBarButton131Click();         // "Телефон": the softphone
+    void DialPhoneNumber(int UserId, const QString& Number);
+
     // --- layouts of the page grids ---
     void SaveGridLayouts();
     void RestoreGridLayouts();
@@ -89,6 +169,22 @@ public:
     ado::Query* ADOQuery1 = nullptr;                 // the counterparty list
     ado::Query* ADOQuery2 = nullptr;                 // scratch query
     ado::StoredProc* ADOStoredProc_UPDATE_ONLINE = nullptr;
+    ado::Query* ADOQuery_connect_count = nullptr;    // users online at the log-in
+    ado::Query* ADOQuery_SELECT_OLAP_REPORTS = nullptr;
+    ado::Query* ADOQuery_new_message_notpad_today = nullptr;
+    ado::Query* ADOQuery_COUNT_NEW_MESSAGE = nullptr;
+    ado::Query* ADOQuery_SELECT_LIST_NOTEPAD = nullptr;
+    ado::DataSource* DataSource_SELECT_LIST_NOTEPAD = nullptr;
+    ado::Query* ADOQuery_where_id_user = nullptr;
+    ado::Query* ADOQuery_WHERE_TIME = nullptr;
+    ado::DataSource* DataSource_WHERE_TIME = nullptr;
+    ado::DataSource* DataSource1 = nullptr;          // the counterparty list's source
+    ado::Command* ADOCommand_all = nullptr;
+    QTimer* Timer_new_message_icon = nullptr;
+    QWidget* AlertMsg = nullptr;                     // the alert window at the bottom right
+    int TrayIconIndex = 0;                           // picture of the tray icon: the unread count, 21 above 20
+    grid::Grid* dxDBGrid_notepad = nullptr;
+    grid::BandedTableView* dxDBGrid_notepadDBBandedTableView1 = nullptr;
 
     // page grids and their views
     grid::Grid* dxDBGrid1 = nullptr;                 // counterparties
@@ -103,6 +199,7 @@ public:
     grid::BandedTableView* cxGridDBBandedTableView1 = nullptr;
     grid::Grid* Grid_DOCS = nullptr;                 // documents
     grid::BandedTableView* GridDBBandedTableView_DOCS = nullptr;
+    grid::TableView* Grid_DOCSDBTableView1 = nullptr;   // goods lines of a document
     grid::Grid* cxGrid_ATTACH_FILE = nullptr;        // attached files
     grid::BandedTableView* GridDBBandedTableView_attach_doc = nullptr;
     grid::Grid* cxGrid5 = nullptr;                   // finance
@@ -128,7 +225,15 @@ private:
     QToolBar* AddBar(QWidget* host, const QString& name, const QList<QAction*>& actions, bool large);
     void ApplyColumnSettings(grid::BandedTableView* view);
     void ApplyProjectStepsRule();
+    void BuildMessenger();
+    void BuildSessionComponents();
+    void AbandonSession();
+    void SetTrayIconIndex(int index);
+    void BindSessionComponents();
+    void ShowMessageAlert(const QString& Caption, const QStringList& Lines);
     bool m_shownOnce = false;
+    bool m_losingConnection = false;
+    std::unique_ptr<ado::Command> m_commandAll;
 };
 
 extern Tfrm_MainWindow* frm_MainWindow;

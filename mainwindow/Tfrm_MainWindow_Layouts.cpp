@@ -142,6 +142,8 @@ void Tfrm_MainWindow::BuildPageGrids()
                                         "Список этапов выполнения", GridProjectStep);
     GridDBBandedTableView_DOCS = makeGrid(ui->PanelGridDocs, "Grid_DOCS", "GridDBBandedTableView_DOCS",
                                           "Список документов", Grid_DOCS);
+    // the goods lines of a document, the second view of the documents grid
+    Grid_DOCSDBTableView1 = Grid_DOCS->addView<grid::TableView>(QStringLiteral("Grid_DOCSDBTableView1"));
     GridDBBandedTableView_attach_doc = makeGrid(ui->PanelGridAttach, "cxGrid_ATTACH_FILE",
                                                 "GridDBBandedTableView_attach_doc", "Список прикреплений",
                                                 cxGrid_ATTACH_FILE);

@@ -78,8 +78,8 @@ void whenLoginShows(std::function<void()> action, bool& done)
 int addOnlineUser(const QString& database, int id, const QString& name)
 {
     testdb::execAsSuperuser(database, QStringLiteral(
-        "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED, ONLINE) "
-        "VALUES (%1, '%2', 'login%1', 'True', 1)").arg(id).arg(name));
+        "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED, ONLINE, REGONLINE) "
+        "VALUES (%1, '%2', 'login%1', 'True', 1, GETDATE())").arg(id).arg(name));
     return id;
 }
 
@@ -202,7 +202,8 @@ private Q_SLOTS:
         QVERIFY(sidePanelsClosed);
         QVERIFY2(connected, qPrintable(frm_ConectWindow->ConnectionString));
         QVERIFY(mw->windowState() & Qt::WindowMaximized);
-        QCOMPARE(mw->windowTitle(), QStringLiteral("Quillary 8.1.0 от 19.05.2016"));
+        // the show's caption, then the one of the log-in
+        QCOMPARE(mw->windowTitle(), QStringLiteral("Tavrin CRM 8.1.0 от 19.05.2016"));
         QTRY_VERIFY(!mw->ui->DockPanel_Community->isVisible());
         QCOMPARE(mw->ui->box_menu_tab1->width(), 0);
         QCOMPARE(mw->ui->GroupBoxFogotenProject->maximumWidth(), 0);
@@ -344,7 +345,8 @@ private Q_SLOTS:
         QVERIFY(!mw->GridLayoutsSaved);
 
         // a plain disconnect stores the nine layouts and the task row height
-        testdb::execAsSuperuser(s.database, "UPDATE MANAGERS SET ONLINE = 1");
+        testdb::execAsSuperuser(s.database, "UPDATE MANAGERS SET ONLINE = 1, REGONLINE = GETDATE()");
+        frm_ConectWindow->CurrentUserId = me;   // the reconnection found no user of its own
         DataModule1->ADOConnection1->close();
         QCOMPARE(onlineOf(s, me), 2);
         QCOMPARE(onlineOf(s, other), 1);

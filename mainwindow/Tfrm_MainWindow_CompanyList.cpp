@@ -1,0 +1,210 @@
+// The counterparty list of the first page: its scope, its SQL, its data mode, and
+// the filter caption of the module header; the module menu and the task-row mode
+// that the log-in restores.
+#include "Gridselectunit.h"
+#include "TDataModule1.h"
+#include "Tfrm_ConectWindow.h"
+#include "Tfrm_MainWindow.h"
+#include "ado/Query.h"
+#include "grid/TableView.h"
+#include "registry/Registry.h"
+#include "ui_Tfrm_MainWindow.h"
+#include <QAction>
+#include <QLabel>
+
+QString Tfrm_MainWindow::BuildCompanyScopeWhere(int Scope)
+{
+    QString condition;
+    switch (Scope) {
+    case 1:
+        condition = QStringLiteral("\tand COMPANY.DATA_INPUT between :TODAYS and :TODAYF");
+        break;
+    case 2:
+        condition = QStringLiteral("\tand exists(select 1 from LIST_FAVORITES_COMPANY where ID_MANAGER = :ID_MANAGER "
+                                   "and  ID_COMPANY = COMPANY.ID_COMPANY)");
+        break;
+    case 4:
+        condition = QStringLiteral("\tand COMPANY.ID_MANAGER = :ID_MANAGER");
+        break;
+    default:
+        break;
+    }
+    return LoadModuleMainSql(1) + QLatin1Char('\n') + DataModule1->ReadFilterOf(1) + QLatin1Char('\n') + condition;
+}
+
+// Prepares the list query for a scope; the caller opens it.
+void Tfrm_MainWindow::ReloadCompanyList(ado::Query* Query, int Scope)
+{
+    Query->close();
+    // the columns come with the rows; the server tells them without rows where a view
+    // needs them first (ado::Query::describeFields)
+    Query->setSql(BuildCompanyScopeWhere(Scope));
+    ado::Parameters& params = Query->parameters();
+    if (ado::Parameter* p = params.findParam(QStringLiteral("ID_MANAGER")))
+        p->setValue(GetCurrentUserId());
+    const QDate today = QDate::currentDate();
+    if (ado::Parameter* p = params.findParam(QStringLiteral("TODAYS")))
+        p->setValue(QDateTime(today, QTime(0, 0)));
+    if (ado::Parameter* p = params.findParam(QStringLiteral("TODAYF")))
+        p->setValue(QDateTime(today.addDays(1), QTime(0, 0)));
+}
+
+int Tfrm_MainWindow::LoadCompanyDataScope()
+{
+    try {
+        ado::Query q(DataModule1->ADOConnection1);
+        q.setSql(QStringLiteral("select isnull(COMPANY_DATA_ID,3) as COMPANY_DATA_ID from MANAGERS WHERE ID_MANAGER = "
+                                ":ID_MANAGER"));
+        q.paramByName(QStringLiteral("ID_MANAGER")).setValue(GetCurrentUserId());
+        q.open();
+        const int scope = q.isEmpty() ? 3 : q.fieldByName(QStringLiteral("COMPANY_DATA_ID")).asInteger();
+        q.close();
+        return scope;
+    } catch (...) {
+        return 3;
+    }
+}
+
+void Tfrm_MainWindow::SaveCompanyDataScope(int Scope)
+{
+    CompanyDataScope = Scope;
+    try {
+        ADOCommand_all->setCommandText(QStringLiteral(
+            "UPDATE MANAGERS                                     SET COMPANY_DATA_ID = :COMPANY_DATA_ID           "
+            "                          WHERE ID_MANAGER = :ID_MANAGER"));
+        ADOCommand_all->paramByName(QStringLiteral("COMPANY_DATA_ID")).setValue(Scope);
+        ADOCommand_all->paramByName(QStringLiteral("ID_MANAGER")).setValue(GetCurrentUserId());
+        ADOCommand_all->execute();
+    } catch (...) {
+    }
+}
+
+void Tfrm_MainWindow::SetCompanyListGridMode(bool OnDemand)
+{
+    // on demand the list reads its rows page by page as the grid scrolls (takes
+    // effect at the next opening of the list)
+    ADOQuery1->setFetchOnDemand(OnDemand);
+    ui->BarButton_UN_LOAD_RAM->setChecked(OnDemand);
+    ui->BarButton_LOAD_RAM->setChecked(!OnDemand);
+    DataModule1->LoadRam = OnDemand;
+    ui->GroupBox_LOAD_RAM->setVisible(OnDemand);
+}
+
+void Tfrm_MainWindow::RefreshCompanyList()
+{
+    RefreshKeepPosition(dxDBGrid1DBBandedTableView1, ADOQuery1, QStringLiteral("ID_COMPANY"));
+}
+
+void Tfrm_MainWindow::UpdateFilterCaption()
+{
+    // captions by page and filter value; an empty entry leaves the caption as it is
+    static const char* const captions[6][5] = {
+        {"", "Добавленные сегодня", "Избранные компании", "Все доступные", "Мои компании"},
+        {"Все доступные", "Невыполненные задачи", "Выполненные задачи", "Горящие", ""},
+        {"Все доступные", "Открытые сделки", "Оплаченные сделки", "Отказы", "Избранные сделки"},
+        {"Все доступные", "Незакрытые заказы", "Закрытые заказы", "Избранные заказы", ""},
+        {"Все доступные", "Открытые документы", "Избранные документы", "Мои документы", ""},
+        {"Все доступные", "Приходы", "Расходы", "Оплаченные", ""}};
+    const int page = ui->suiPageControl1->currentIndex();
+    if (page < 0 || page > 5)
+        return;
+    int value = 0;
+    switch (page) {
+    case 0: value = CompanyDataScope; break;
+    case 1: value = TaskListFilter; break;
+    case 2: value = DealListFilter; break;
+    case 3: value = ui->PageControl_progects->currentIndex() == 1 ? ProjectStepListFilter : ProjectListFilter; break;
+    case 4: value = DocumentListFilter; break;
+    case 5: value = PaymentListFilter; break;
+    }
+    if (value < 0 || value > 4 || captions[page][value][0] == '\0')
+        return;
+    ui->LabelNameOfFilter->setText(QString::fromUtf8(captions[page][value]));
+}
+
+void Tfrm_MainWindow::ApplyModuleVisibility(QWidget* MenuBox, QWidget* CaptionBox, bool OnlyHide, int ModuleBit,
+                                            QWidget* TabSheet)
+{
+    const bool visible = (ModuleBit & DataModule1->HiddenModulesMask) != ModuleBit;
+    for (QWidget* box : {MenuBox, CaptionBox}) {
+        if (!box)
+            continue;
+        if (!OnlyHide)
+            box->setVisible(visible);
+        else if (!visible)
+            box->setVisible(false);
+    }
+    if (TabSheet && TabSheet->isEnabled() != visible) {
+        if (!OnlyHide)
+            TabSheet->setEnabled(visible);
+        else if (!visible)
+            TabSheet->setEnabled(false);
+    }
+}
+
+void Tfrm_MainWindow::LayoutModuleMenu()
+{
+    struct Entry {
+        QWidget* menu;
+        QWidget* caption;
+        int bit;
+        QWidget* page;
+    };
+    // in their top-to-bottom order: counterparties, tasks, deals, projects, documents,
+    // finance, analytics (the list entry above and the mailings entry stay as they are)
+    const Entry entries[] = {
+        {ui->box_menu_companys, ui->box_caption_menu_companys, 1, ui->cxTabSheetCompany},
+        {ui->box_menu_tasks, ui->box_caption_menu_tasks, 2, ui->cxTabSheetTask},
+        {ui->box_menu_deals, ui->box_caption_menu_deals, 512, ui->cxTabSheetDeal},
+        {ui->box_menu_orders, ui->box_caption_menu_orders, 4, ui->cxTabSheetProject},
+        {ui->box_menu_doc, ui->box_caption_menu_doc, 8, ui->cxTabSheetDocs},
+        {ui->box_menu_finance, ui->box_caption_menu_finance, 16, ui->cxTabSheetMoney},
+        {ui->box_menu_analisys, ui->box_caption_menu_analisys, 128, ui->cxTabSheetAnalytics}};
+    for (const Entry& e : entries) {
+        e.menu->setVisible(true);
+        e.caption->setVisible(true);
+    }
+    for (const Entry& e : entries)
+        ApplyModuleVisibility(e.menu, e.caption, false, e.bit, e.page);
+}
+
+void Tfrm_MainWindow::TopMenuCompanyClick() { ui->suiPageControl1->setCurrentIndex(0); }
+
+void Tfrm_MainWindow::RestoreSelectionMode()
+{
+    try {
+        reg::Registry r(reg::Root::CurrentUser);
+        if (r.keyExists(SettingsKey) && r.openKey(SettingsKey, false)) {
+            if (r.valueExists(ContactSelectTypeByStateValue))
+                PaintWholeTaskRow = r.readBool(ContactSelectTypeByStateValue);
+            r.closeKey();
+        }
+    } catch (...) {
+    }
+}
+
+// --- entry points that the mailings page and the softphone complete ---
+
+void Tfrm_MainWindow::Button_list_sending_emails_todayClick()
+{
+    const QDate today = QDate::currentDate();
+    ui->DateEdit_SENDING_MAILS1->setDate(today);
+    ui->DateEdit_SENDING_MAILS2->setDate(today);
+    Button_list_sending_emailsClick();
+}
+
+void Tfrm_MainWindow::Button_list_sending_emailsClick()
+{
+    // the mailings list of the period is loaded by the mailings page
+}
+
+void Tfrm_MainWindow::dxBarButton131Click()
+{
+    DialPhoneNumber(GetCurrentUserId(), QString());
+    ui->LeftMenuPanelCaption->hide();
+}
+
+void Tfrm_MainWindow::DialPhoneNumber(int /*UserId*/, const QString& /*Number*/)
+{
+    // the softphone opens here once the program has one
+}

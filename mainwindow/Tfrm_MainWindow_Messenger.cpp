@@ -1,0 +1,345 @@
+// The messenger dock of the main window and the users online: opening the dock,
+// marking a focused message read, replying to a message of today and writing to
+// a user of the users-online tree; the list and history operations other windows
+// call; the datasets and timers of a session.
+#include "ErrorText.h"
+#include "TDataModule1.h"
+#include "Tfrm_ConectWindow.h"
+#include "Tfrm_MainWindow.h"
+#include "Tfrm_NewTxtNotePad.h"
+#include "ado/DataSource.h"
+#include "ado/Query.h"
+#include "grid/Grid.h"
+#include "grid/TableView.h"
+#include "ui_Tfrm_MainWindow.h"
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+// today's messages to the user, newest last
+const QString MessagesTodaySql = QStringLiteral(
+    "SELECT LIST_NOTEPAD_TXT.*, MANAGERS.MANAGER_NAME, MANAGER_SENDER_NOTEPAD.MANAGER_NAME AS MANAGER_NAME_SENDER,\n"
+    "       GETDATE() AS DAT, LIST_PRIZNAK_NOTEPAD_MESSAGE.COLOR_SCHLURER\n"
+    "FROM LIST_NOTEPAD_TXT\n"
+    "LEFT OUTER JOIN MANAGERS ON (LIST_NOTEPAD_TXT.ID_MANAGER = MANAGERS.ID_MANAGER)\n"
+    "LEFT OUTER JOIN MANAGER_SENDER_NOTEPAD ON (LIST_NOTEPAD_TXT.ID_MANAGER_SEND = MANAGER_SENDER_NOTEPAD.ID_MANAGER)\n"
+    "LEFT OUTER JOIN LIST_PRIZNAK_NOTEPAD_MESSAGE ON\n"
+    "  (LIST_NOTEPAD_TXT.ID_PRIZNAK_NOTEPAD_MESSAGE = LIST_PRIZNAK_NOTEPAD_MESSAGE.ID_PRIZNAK_NOTEPAD_MESSAGE)\n"
+    "WHERE (LIST_NOTEPAD_TXT.ID_MANAGER = :ID_MANAGER OR LIST_NOTEPAD_TXT.ID_MANAGER = :ID_MANAGER_SEND)\n"
+    "  AND LIST_NOTEPAD_TXT.DATA_TXT >= CAST(:DAT1 AS timestamp) AND LIST_NOTEPAD_TXT.DATA_TXT < ")
+    + PeriodEndSql
+    + QStringLiteral("\nORDER BY LIST_NOTEPAD_TXT.DATA_TXT, LIST_NOTEPAD_TXT.TIME_TXT, LIST_NOTEPAD_TXT.ID_NOTEPAD_TXT");
+
+// the user's due tasks of today: open, not in the recycle bin, their hour and minute
+// before the server's current hour and minute
+const QString DueTasksSql = QStringLiteral(
+    "SELECT 1 as count_c, LIST_CONTACT_COMPANY.ID_CONTACT, COMPANY.id_company, COMPANY.company_name,\n"
+    "       VID_CONTACT.DISCRIPTION_VID_CONTCT, VID_CONTACT.IMAGE_VID_CONTCT, LIST_CONTACT_COMPANY.data_contact,\n"
+    "       to_char(LIST_CONTACT_COMPANY.TIME_CONTACT, 'FMHH24') || ':' || to_char(LIST_CONTACT_COMPANY.TIME_CONTACT, "
+    "'FMMI') AS time_contact,\n"
+    "       PRIZNAK_CONTACT.DISCRIPTION_PRIZNAK_CONTACT, LIST_CONTACT_COMPANY.PRIMECHANIE,\n"
+    "       LIST_CONTACT_COMPANY.REZULTAT_CONTACT, LIST_CONTACT_COMPANY.ID_CONTACT_MAN,\n"
+    "       LIST_CONTACT_COMPANY.DATA_END_CONTACT, MANAGERS.MANAGER_NAME, LIST_CONTACT_COMPANY.ID_MANAGER,\n"
+    "       GROUPS_COMPANY.DISCRIPT_GROUP_COMPANY, LIST_CONTACT_COMPANY.ID_CH, LIST_CONTACT_MAN.CONTACT_MAN_NAME\n"
+    "FROM LIST_CONTACT_COMPANY\n"
+    "INNER JOIN COMPANY ON (LIST_CONTACT_COMPANY.ID_COMPANY = COMPANY.ID_COMPANY)\n"
+    "LEFT OUTER JOIN MANAGERS ON (LIST_CONTACT_COMPANY.ID_MANAGER = MANAGERS.ID_MANAGER)\n"
+    "LEFT OUTER JOIN VID_CONTACT ON (LIST_CONTACT_COMPANY.ID_VID_CONTACT = VID_CONTACT.ID_VID_CONTACT)\n"
+    "LEFT OUTER JOIN PRIZNAK_CONTACT ON (LIST_CONTACT_COMPANY.ID_PRIZNAK_CONTACT = PRIZNAK_CONTACT.ID_PRIZNAK_CONTACT)\n"
+    "LEFT OUTER JOIN GROUPS_COMPANY ON (COMPANY.id_group_company = GROUPS_COMPANY.id_group_company)\n"
+    "LEFT OUTER JOIN LIST_CONTACT_MAN ON (LIST_CONTACT_COMPANY.ID_CONTACT_MAN = LIST_CONTACT_MAN.ID_CONTACT_MAN)\n"
+    "WHERE LIST_CONTACT_COMPANY.ID_MANAGER = :ID_MANAGER\n"
+    "  AND CAST(LIST_CONTACT_COMPANY.data_contact AS date) = CAST(GETDATE() AS date)\n"
+    "  AND ((extract(hour FROM LIST_CONTACT_COMPANY.data_contact) <= extract(hour FROM GETDATE())\n"
+    "        AND extract(minute FROM LIST_CONTACT_COMPANY.data_contact) < extract(minute FROM GETDATE()))\n"
+    "       OR extract(hour FROM LIST_CONTACT_COMPANY.data_contact) < extract(hour FROM GETDATE()))\n"
+    "  AND LIST_CONTACT_COMPANY.ID_PRIZNAK_CONTACT = 1\n"
+    "  AND isnull(LIST_CONTACT_COMPANY.TRASH, 0) = 0\n"
+    "ORDER BY LIST_CONTACT_COMPANY.data_contact");
+
+// clicks on a label run a command
+class ClickFilter : public QObject {
+public:
+    ClickFilter(QObject* parent, std::function<void()> onClick) : QObject(parent), m_onClick(std::move(onClick)) {}
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_onClick();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+private:
+    std::function<void()> m_onClick;
+};
+
+} // namespace
+
+// The datasets, timers and the alert window of a session.
+void Tfrm_MainWindow::BuildSessionComponents()
+{
+    auto query = [this](const char* name, const QString& sql) {
+        auto* q = new ado::Query(nullptr, this);
+        q->setObjectName(QLatin1String(name));
+        q->setSql(sql);
+        q->setReadOnly(true);
+        return q;
+    };
+    ADOQuery_connect_count = query("ADOQuery_connect_count", QStringLiteral("SELECT ID_MANAGER FROM MANAGERS"));
+    ADOQuery_SELECT_OLAP_REPORTS = query("ADOQuery_SELECT_OLAP_REPORTS", QStringLiteral("SELECT * FROM LIST_OLAP_REPORTS"));
+    ADOQuery_new_message_notpad_today = query("ADOQuery_new_message_notpad_today", MessagesTodaySql);
+    for (const char* p : {"ID_MANAGER", "ID_MANAGER_SEND"})
+        ADOQuery_new_message_notpad_today->paramByName(QLatin1String(p)).setDataType(QMetaType::Int);
+    ADOQuery_COUNT_NEW_MESSAGE = query("ADOQuery_COUNT_NEW_MESSAGE", QStringLiteral(
+        "SELECT count(*) as NEW_MESSAGE FROM LIST_NOTEPAD_TXT\n"
+        "WHERE LIST_NOTEPAD_TXT.ID_MANAGER =:ID_MANAGER AND isnull(ID_PRIZNAK_NOTEPAD_MESSAGE, 0) <> 1"));
+    ADOQuery_where_id_user = query("ADOQuery_where_id_user",
+        QStringLiteral("SELECT ID_MANAGER FROM MANAGERS WHERE MANAGER_NAME =:MANAGER_NAME"));
+    ADOQuery_WHERE_TIME = query("ADOQuery_WHERE_TIME", DueTasksSql);
+    ADOQuery_WHERE_TIME->paramByName(QStringLiteral("ID_MANAGER")).setDataType(QMetaType::Int);
+    DataSource_WHERE_TIME = new ado::DataSource(ADOQuery_WHERE_TIME, this);
+    DataSource_WHERE_TIME->setObjectName(QStringLiteral("DataSource_WHERE_TIME"));
+    DataSource1 = new ado::DataSource(ADOQuery1, this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    dxDBGrid1DBBandedTableView1->setDataSource(DataSource1);
+
+    // the messenger list: the messages of LIST_NOTEPAD_TXT, written back by their key
+    ADOQuery_SELECT_LIST_NOTEPAD = new ado::Query(nullptr, this);
+    ADOQuery_SELECT_LIST_NOTEPAD->setObjectName(QStringLiteral("ADOQuery_SELECT_LIST_NOTEPAD"));
+    ADOQuery_SELECT_LIST_NOTEPAD->setUpdateTable(QStringLiteral("LIST_NOTEPAD_TXT"));
+    ADOQuery_SELECT_LIST_NOTEPAD->setKeyFields({QStringLiteral("ID_NOTEPAD_TXT")});
+    ADOQuery_SELECT_LIST_NOTEPAD->AfterOpen = [this](ado::DataSet&) {
+        dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
+    };
+    DataSource_SELECT_LIST_NOTEPAD = new ado::DataSource(ADOQuery_SELECT_LIST_NOTEPAD, this);
+    DataSource_SELECT_LIST_NOTEPAD->setObjectName(QStringLiteral("DataSource_SELECT_LIST_NOTEPAD"));
+
+    m_commandAll = std::make_unique<ado::Command>();
+    ADOCommand_all = m_commandAll.get();
+
+    Timer_new_message_icon = new QTimer(this);
+    Timer_new_message_icon->setObjectName(QStringLiteral("Timer_new_message_icon"));
+    Timer_new_message_icon->setInterval(700);   // switched by the messenger poll; no work of its own
+
+    connect(Timer_user_online, &QTimer::timeout, this, [this] { Timer_user_onlineTimer(); });
+    connect(Timer_upd_all, &QTimer::timeout, this, [this] { Timer_upd_allTimer(); });
+    connect(Timer_TIME_CONTACT, &QTimer::timeout, this, [this] { Timer_TIME_CONTACTTimer(); });
+    connect(Timer_new_message_notpad_today, &QTimer::timeout, this, [this] { Timer_new_message_notpad_todayTimer(); });
+
+    // the alert window of new messages
+    AlertMsg = new QFrame(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    AlertMsg->setObjectName(QStringLiteral("AlertMsg"));
+    AlertMsg->setStyleSheet(QStringLiteral("#AlertMsg { background: #fffbe6; border: 1px solid #c8b060; }"));
+    auto* alertLayout = new QVBoxLayout(AlertMsg);
+    auto* alertCaption = new QLabel(AlertMsg);
+    alertCaption->setObjectName(QStringLiteral("AlertMsgCaption"));
+    alertCaption->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    auto* alertText = new QLabel(AlertMsg);
+    alertText->setObjectName(QStringLiteral("AlertMsgText"));
+    alertText->setWordWrap(true);
+    alertText->setMinimumWidth(260);
+    alertLayout->addWidget(alertCaption);
+    alertLayout->addWidget(alertText);
+    AlertMsg->hide();
+}
+
+// The message list of the dock and the commands around it.
+void Tfrm_MainWindow::BuildMessenger()
+{
+    dxDBGrid_notepad = new grid::Grid(ui->PanelGridNotepad);
+    dxDBGrid_notepad->setObjectName(QStringLiteral("dxDBGrid_notepad"));
+    ui->PanelGridNotepad->layout()->addWidget(dxDBGrid_notepad);
+    auto* view = dxDBGrid_notepad->addView<grid::BandedTableView>(QStringLiteral("dxDBGrid_notepadDBBandedTableView1"));
+    dxDBGrid_notepadDBBandedTableView1 = view;
+    const int band = view->addBand(QStringLiteral("Входящие"));
+    struct Col { const char* field; const char* caption; int width; bool visible; };
+    const Col cols[] = {{"TEXT_MESSAGE", "Текст сообщения", 220, true},
+                        {"DATA_TXT", " Дата", 80, true},
+                        {"TIME_TXT", "", 50, true},
+                        {"MANAGER_NAME", "Получатель", 120, false},
+                        {"MANAGER_NAME_SENDER", "Автор", 120, true},
+                        {"NAME_LOCAL_MESSAGE", "Тип", 80, false},
+                        {"ID_PRIZNAK_NOTEPAD_MESSAGE", "Статус", 60, false},
+                        {"DATE_READ", "Дата прочтения", 110, false}};
+    for (const Col& c : cols) {
+        grid::Column* column = view->addColumn(QStringLiteral("dxDBGrid_notepadDBBandedTableView1") + QLatin1String(c.field));
+        column->setFieldName(QLatin1String(c.field));
+        column->setCaption(QString::fromUtf8(c.caption));
+        column->setWidth(c.width);
+        column->setVisible(c.visible);
+        column->setBand(band);
+    }
+    view->columnByFieldName(QStringLiteral("DATA_TXT"))->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::Date));
+    view->columnByFieldName(QStringLiteral("TIME_TXT"))->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::Time));
+    view->setColumnAutoWidth(true);
+    view->setEditing(false);
+    view->setDataSource(DataSource_SELECT_LIST_NOTEPAD);
+    connect(view, &grid::TableView::focusedRecordChanged, this,
+            [this](int) { dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged(); });
+
+    ui->ToolButton219->setDefaultAction(ui->dxBarButton281);
+    connect(ui->dxBarButton281, &QAction::triggered, this, [this] { ToolButton219Click(); });
+    connect(ui->dxStart_Community, &QAction::triggered, this, [this] { dxStart_CommunityClick(); });
+    connect(ui->dxBarButton284, &QAction::triggered, this, [this] { dxStart_CommunityClick(); });
+    connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this] { dxStart_CommunityClick(); });
+    connect(ui->TreeView_user_onlien, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView_user_onlienDblClick(); });
+    ui->suiButton7->installEventFilter(new ClickFilter(ui->suiButton7, [this] { ToolButton71Click(); }));
+    ui->suiButton7->setStyleSheet(QStringLiteral("color: #1f5fbf; text-decoration: underline;"));
+    ui->Button_LOAD_RAM_close->setAutoRaise(true);
+    connect(ui->Button_LOAD_RAM_close, &QToolButton::clicked, ui->GroupBox_LOAD_RAM, &QWidget::hide);
+    ui->GroupBox_LOAD_RAM->setStyleSheet(QStringLiteral("#GroupBox_LOAD_RAM { background: #fff3cd; }"));
+    ui->GroupBox_LOAD_RAM->hide();
+}
+
+void Tfrm_MainWindow::dxStart_CommunityClick()
+{
+    ui->DockPanel_Community->show();
+    if (!ui->suiButton7->isHidden())
+        ToolButton71Click();
+    else
+        MenuItem28Click();
+}
+
+void Tfrm_MainWindow::dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged()
+{
+    ado::Query* list = ADOQuery_SELECT_LIST_NOTEPAD;
+    if (!list->active() || list->isEmpty())
+        return;
+    if (list->fieldByName(QStringLiteral("ID_PRIZNAK_NOTEPAD_MESSAGE")).asInteger() != 2
+        || list->fieldByName(QStringLiteral("ID_MANAGER")).asInteger() != GetCurrentUserId())
+        return;
+    list->edit();
+    list->fieldByName(QStringLiteral("ID_PRIZNAK_NOTEPAD_MESSAGE")).setValue(1);
+    list->fieldByName(QStringLiteral("DATE_READ")).setValue(QDateTime::currentDateTime());
+    list->post();
+    AddMessageStateHistory(list->fieldByName(QStringLiteral("ID_NOTEPAD_TXT")).asInteger(), 1);
+}
+
+void Tfrm_MainWindow::ToolButton219Click()
+{
+    std::unique_ptr<Tfrm_NewTxtNotePad> window;
+    try {
+        frm_NewTxtNotePad = new Tfrm_NewTxtNotePad(nullptr);
+        window.reset(frm_NewTxtNotePad);
+        ado::Query* today = ADOQuery_new_message_notpad_today;
+        window->RecipientName = today->fieldByName(QStringLiteral("MANAGER_NAME_SENDER")).asString();
+        QPlainTextEdit* memo = window->Memo_notepad();
+        memo->appendPlainText(QStringLiteral("Вы писали:"));
+        memo->appendPlainText(today->fieldByName(QStringLiteral("TEXT_MESSAGE")).asString());
+        memo->appendPlainText(QStringLiteral("Ответ:"));
+        window->ChooseRecipients = false;
+        window->exec();
+    } catch (const std::exception& e) {
+        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + e.what());
+    }
+    window.reset();
+    frm_NewTxtNotePad = nullptr;
+}
+
+void Tfrm_MainWindow::TreeView_user_onlienDblClick()
+{
+    // a double click away from every user names nobody to write to
+    QTreeWidgetItem* selected = ui->TreeView_user_onlien->currentItem();
+    if (!selected)
+        return;
+    std::unique_ptr<Tfrm_NewTxtNotePad> window;
+    try {
+        frm_NewTxtNotePad = new Tfrm_NewTxtNotePad(nullptr);
+        window.reset(frm_NewTxtNotePad);
+        window->RecipientName = selected->text(0);
+        window->ChooseRecipients = false;
+        window->exec();
+    } catch (const std::exception& e) {
+        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + e.what());
+    }
+    window.reset();
+    frm_NewTxtNotePad = nullptr;
+}
+
+void Tfrm_MainWindow::ReloadMessengerList(const QString& Sql, bool UsePeriod, int MessageId)
+{
+    MessengerSql = Sql;
+    MessengerUsePeriod = UsePeriod;
+    ado::Query* list = ADOQuery_SELECT_LIST_NOTEPAD;
+    list->close();
+    list->setSql(Sql);
+    const int userId = GetCurrentUserId();
+    list->paramByName(QStringLiteral("ID_MANAGER")).setValue(userId);
+    list->paramByName(QStringLiteral("ID_MANAGER_SEND")).setValue(userId);
+    if (UsePeriod) {
+        list->paramByName(QStringLiteral("DAT1")).setValue(QDateTime(ui->DateEdit_notpad1->date(), ui->cxTimeEdit1->time()));
+        list->paramByName(QStringLiteral("DAT2")).setValue(QDateTime(ui->DateEdit_notpad2->date(), ui->cxTimeEdit2->time()));
+    }
+    DataModule1->ReopenAndLocate(MessageId, list, QStringLiteral("ID_NOTEPAD_TXT"));
+}
+
+int Tfrm_MainWindow::LookupUserIdByName(const QString& Name)
+{
+    ADOQuery_where_id_user->close();
+    ADOQuery_where_id_user->paramByName(QStringLiteral("MANAGER_NAME")).setValue(Name);
+    ADOQuery_where_id_user->open();
+    const int id = ADOQuery_where_id_user->isEmpty()
+                       ? 0
+                       : ADOQuery_where_id_user->fieldByName(QStringLiteral("id_manager")).asInteger();
+    ADOQuery_where_id_user->close();
+    return id;
+}
+
+void Tfrm_MainWindow::AddMessageStateHistory(int MessageId, int StateId)
+{
+    ADOCommand_all->setCommandText(QStringLiteral(
+        " INSERT INTO LIST_HISTORY_NOTEPAD (ID_NOTEPAD_TXT,ID_PRIZNAK_NOTEPAD_MESSAGE,DATA_STATUS,TIME_STATUS)\n"
+        " VALUES (:ID_NOTEPAD_TXT, :ID_PRIZNAK_NOTEPAD_MESSAGE, :DATA_STATUS, :TIME_STATUS)"));
+    ADOCommand_all->paramByName(QStringLiteral("ID_NOTEPAD_TXT")).setValue(MessageId);
+    ADOCommand_all->paramByName(QStringLiteral("ID_PRIZNAK_NOTEPAD_MESSAGE")).setValue(StateId);
+    const QDateTime now = QDateTime::currentDateTime();
+    ADOCommand_all->paramByName(QStringLiteral("DATA_STATUS")).setValue(QDateTime(now.date(), QTime(0, 0)));
+    ADOCommand_all->paramByName(QStringLiteral("TIME_STATUS")).setValue(QDateTime(QDate(1899, 12, 30), now.time()));
+    ADOCommand_all->execute();
+}
+
+void Tfrm_MainWindow::ToolButton71Click()
+{
+    ReloadMessengerList(SqlMessagesUnread, false, 0);
+    dxDBGrid_notepadDBBandedTableView1->setBandCaption(0, QStringLiteral("Входящие"));
+}
+
+void Tfrm_MainWindow::MenuItem28Click()
+{
+    const QDate today = QDate::currentDate();
+    ui->DateEdit_notpad1->setDate(today);
+    ui->DateEdit_notpad2->setDate(today);
+    suiButton4Click();
+}
+
+void Tfrm_MainWindow::suiButton4Click()
+{
+    // the incoming and outgoing filters of the list come with the messenger page
+    ReloadMessengerList(SqlMessagesPeriod, true, 0);
+}
+
+ado::DataSource* Tfrm_MainWindow::DueTaskDataSource() { return DataSource_WHERE_TIME; }
+
+void Tfrm_MainWindow::SetDueTaskReminderInterval(int Milliseconds) { Timer_TIME_CONTACT->setInterval(Milliseconds); }
+
+void Tfrm_MainWindow::ShowDueTask(int /*ContactId*/)
+{
+    // the task list itself comes with the tasks page: the window comes forward on it
+    raise();
+    activateWindow();
+    showMaximized();
+    ui->suiPageControl1->setCurrentIndex(1);
+    suiButton1Click();
+}

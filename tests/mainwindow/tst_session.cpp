@@ -1,0 +1,835 @@
+// A user's session in the main window against a real PostgreSQL server: the
+// after-login set-up (version check, login and password checked on the server,
+// one session per login, group and department, custom-field columns, commands by
+// rights, connection settings), the presence heartbeat and sweep, the messenger
+// dock, and the way back to the login window when the server goes away.
+#include "CoreFixtures.h"
+#include "MainWindowLink.h"
+#include "MessageSeam.h"
+#include "PrivateServer.h"
+#include "StoredPassword.h"
+#include "TDataModule1.h"
+#include "TestDatabase.h"
+#include "TestEnv.h"
+#include "Tfrm_ConectWindow.h"
+#include "Tfrm_MainWindow.h"
+#include "Tfrm_NewTxtNotePad.h"
+#include "ado/Query.h"
+#include "grid/Grid.h"
+#include "grid/TableView.h"
+#include "registry/Registry.h"
+#include "ui_Tfrm_ConectWindow.h"
+#include "ui_Tfrm_MainWindow.h"
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString AdminPassword = QStringLiteral("Секрет-1");
+const QString LostText = QStringLiteral(
+    "ВНИМАНИЕ соединение с базой данных потеряно, повторите подключение для восстановления соединения.");
+
+void exec(const QString& database, const QString& sql) { testdb::execAsSuperuser(database, sql); }
+
+// A rights group with one department, and a user in both whose password is stored
+// as the database keeps it.
+void addUser(const QString& database, int id, const QString& login, const QString& password,
+             const QString& enabled = QStringLiteral("'True'"), const QString& group = QStringLiteral("7"),
+             const QString& department = QStringLiteral("3"))
+{
+    exec(database, QStringLiteral("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, PASWORD, ENABLED, ID_GROUP, "
+                                  "ID_GROUP_COMPANY) VALUES (%1, 'Пользователь %1', '%2', "
+                                  "public.crypt('%3', public.gen_salt('bf', 4)), %4, %5, %6)")
+                       .arg(id).arg(login, password, enabled, group, department));
+}
+
+// Rights of group 7: every row of every module readable and editable, no command flag.
+void addGroupRights(const QString& database)
+{
+    for (int m : {1, 2, 3, 4, 5, 6, 13, 20})
+        exec(database, QStringLiteral("INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ, ALL_EDIT) "
+                                      "VALUES (7, %1, 'True', 'True')").arg(m));
+    exec(database, "INSERT INTO SETTINGS_ADMIN_USER_OTHER (ID_GROUP) VALUES (7)");
+}
+
+const QString NoRightsWarning = QStringLiteral(
+    "ВНИМАНИЕ у Вас не определены права доступа к списку [Контрагентов]. Вам будут доступны контрагенты только с "
+    "открытым общим доступом. Укажите права доступа [Группе пользователей], к которой принадлежит данный "
+    "пользователь. Раздел [Справочники] [Пользователи  системы] [Группы пользователей]. Определить к какой именно "
+    "пользователь относится [Группе] можно в [Справочнике пользователей].");
+
+QVariant scalarOf(const ado::ConnectionSettings& s, const QString& sql)
+{
+    ado::Connection c(QStringLiteral("session_check"));
+    c.setSettings(s);
+    c.open();
+    const QVariant v = testdb::scalar(&c, sql);
+    c.close();
+    return v;
+}
+
+QStringList progressLines(int* images = nullptr, int imageOf = -1)
+{
+    QStringList out;
+    QTreeWidget* tree = frm_ConectWindow->ui->TreeView_HI;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        out << tree->topLevelItem(i)->text(0);
+        if (images && i == imageOf)
+            *images = tree->topLevelItem(i)->data(0, Tfrm_ConectWindow::ProgressImageRole).toInt();
+    }
+    return out;
+}
+
+// everything said, for failure reports
+QString allSaid(const TMessageScript& script)
+{
+    QStringList out;
+    for (const auto& m : script.said)
+        out << m.text;
+    return out.join(QStringLiteral(" | "));
+}
+
+int saidCount(const TMessageScript& script, const QString& text)
+{
+    int n = 0;
+    for (const auto& m : script.said)
+        n += m.text == text ? 1 : 0;
+    return n;
+}
+
+// Runs `action` inside the modal loop of the first modal window of type T, then
+// closes it. `done` turns true afterwards.
+template <typename T>
+void whenModalShows(std::function<void(T*)> action, bool& done)
+{
+    done = false;
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, action, &done] {
+        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action(w);
+        w->reject();
+        done = true;
+    });
+    poll->start();
+}
+
+} // namespace
+
+class TestSession : public QObject {
+    Q_OBJECT
+    TMessageScript script;
+    Tfrm_MainWindow* mw = nullptr;
+    std::unique_ptr<testdb::PrivateServer> server;   // for the lost-connection cases
+
+    QList<QTimer*> sessionTimers() const
+    {
+        return {mw->Timer_new_message_notpad_today, mw->Timer_TIME_CONTACT, mw->Timer_user_online, mw->Timer_upd_all};
+    }
+    bool timersRunning() const
+    {
+        for (QTimer* t : sessionTimers())
+            if (!t->isActive())
+                return false;
+        return true;
+    }
+    bool timersStopped() const
+    {
+        for (QTimer* t : sessionTimers())
+            if (t->isActive())
+                return false;
+        return true;
+    }
+    // the login window's boxes as a user fills them, then its log-in command
+    void logIn(const ado::ConnectionSettings& s, const QString& login, const QString& password)
+    {
+        Tfrm_ConectWindow* c = frm_ConectWindow;
+        c->ui->Edit_ServerName->setText(s.host + "," + QString::number(s.port));
+        c->ui->Edit_base_name->setText(s.database);
+        c->ui->Edit1->setText(login);
+        c->ui->Edit2->setText(password);
+        c->AuthMode = 2;
+        c->SqlLogin = s.user;
+        c->SqlPasswordStored = ProtectPassword(s.password);
+        c->ToolButton1Click();
+    }
+    ado::ConnectionSettings adminDatabase()
+    {
+        const ado::ConnectionSettings s = testdb::freshDatabase();
+        addUser(s.database, 10, QStringLiteral("admin"), AdminPassword);
+        addGroupRights(s.database);
+        return s;
+    }
+    QAction* action(const char* name) const
+    {
+        auto* a = mw->findChild<QAction*>(QLatin1String(name));
+        if (!a)
+            qFatal("no action %s", name);
+        return a;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qApp->setQuitOnLastWindowClosed(false);
+        testcore::createGlobalDataModule();
+    }
+    void cleanupTestCase()
+    {
+        testcore::deleteGlobalDataModule();
+        server.reset();
+    }
+    void init()
+    {
+        testcore::beginScriptedTest(script);
+        DataModule1->LoadRam = false;
+        DataModule1->CustomFieldsBuilt = false;
+        mw = new Tfrm_MainWindow(nullptr);
+        frm_MainWindow = mw;
+        MainWindowLink = mw;
+        frm_ConectWindow = new Tfrm_ConectWindow(nullptr);
+        // the connection settings' key exists, as the login window's first show leaves it
+        reg::Registry r(reg::Root::CurrentUser);
+        QVERIFY(r.openKey(Tfrm_MainWindow::ConstantKey, true));
+        r.closeKey();
+    }
+    void cleanup()
+    {
+        if (DataModule1->ADOConnection1->connected())
+            DataModule1->ADOConnection1->close();
+        delete frm_ConectWindow;
+        frm_ConectWindow = nullptr;
+        delete mw;
+        mw = nullptr;
+        frm_MainWindow = nullptr;
+        MainWindowLink = nullptr;
+        InstallMessageScript(nullptr);
+    }
+
+    // A user of a group and a department logs in: the whole session stands, the
+    // login window is told to close, and nothing needs saying.
+    void sessionStarts()
+    {
+        const ado::ConnectionSettings s = adminDatabase();
+        exec(s.database, "INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) VALUES (1, 'ООО Ромашка', 10)");
+        logIn(s, "ADMIN", AdminPassword);   // logins are compared without case
+        Tfrm_ConectWindow* w = frm_ConectWindow;
+        QCOMPARE(w->CurrentUserId, 10);
+        QCOMPARE(w->CurrentUserName, QStringLiteral("Пользователь 10"));
+        QCOMPARE(w->CurrentGroupId, 7);
+        QCOMPARE(w->CurrentDepartmentId, 3);
+        QVERIFY(w->UserEnabled);
+        QVERIFY(w->DbAdminPrivilege);   // the test's server login is a superuser
+        QVERIFY(w->Timer1->isActive());
+        QVERIFY(timersRunning());
+        QCOMPARE(progressLines(), (QStringList{"[OK] ВХОД В MSSQL", "УСПЕШНО ", "[OK] ЛОГИН И ПАРОЛЬ ",
+                                               "[OK] ГРУППА", "[OK] ОТДЕЛ"}));
+        QCOMPARE(mw->StatusPanelText(5), QStringLiteral("Пользователь 10"));
+        QCOMPARE(mw->ui->UserName1->text(), QStringLiteral("Пользователь 10"));
+        QCOMPARE(mw->windowTitle(), QStringLiteral("Tavrin CRM 8.1.0 от 19.05.2016"));
+        // presence, the session log row and the counterparty list
+        QCOMPARE(scalarOf(s, "SELECT ONLINE FROM MANAGERS WHERE ID_MANAGER = 10").toInt(), 1);
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_COUNTRY WHERE ID_MANAGER = 10").toInt(), 1);
+        QVERIFY(mw->ADOQuery1->active());
+        QCOMPARE(mw->ADOQuery1->recordCount(), 1);
+        QCOMPARE(mw->CompanyDataScope, 3);
+        QCOMPARE(mw->ui->LabelNameOfFilter->text(), QStringLiteral("Все доступные"));
+        QVERIFY(!mw->dxDBGrid1->isHidden());
+        QVERIFY(!mw->ui->GroupBoxTopMain->isHidden());
+        QCOMPARE(mw->ui->suiPageControl1->currentIndex(), 0);
+        // the read filters of all eight modules were built
+        for (const QString& f : DataModule1->ReadFilters)
+            QVERIFY(!f.isEmpty());
+        // the connection settings went back into the existing key, the password in its stored form
+        reg::Registry r(reg::Root::CurrentUser);
+        QVERIFY(r.openKey(Tfrm_MainWindow::ConstantKey, false));
+        QCOMPARE(r.readString("LOGIN"), QStringLiteral("ADMIN"));
+        QCOMPARE(r.readString("BASE"), s.database);
+        QCOMPARE(r.readString("PAS_USE"), w->SqlPasswordStored);
+        QVERIFY(IsProtectedForm(r.readString("PAS_USE")));
+        QVERIFY2(script.said.empty(), qPrintable(allSaid(script)));
+        // the login window closes itself once its progress has run
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 5000);
+    }
+
+    // Version of the database against the client's 8.1.0: a message at most, and the
+    // log-in goes on in every case.
+    void versionCheck_data()
+    {
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<QString>("message");   // start of the message, empty for none
+        QTest::newRow("same") << "" << "";
+        QTest::newRow("database newer") << "UPDATE LIST_VERSION SET VERSION_NUMB = 811, VERSION_NUBB_STR = '8.1.1'"
+                                        << "Внимание, очевидно Вы используете более раннюю версию программы. Ваша "
+                                           "версия приложения 8.1.0. База предназначена для работы с версией 8.1.1 ";
+        QTest::newRow("database older") << "UPDATE LIST_VERSION SET VERSION_NUMB = 800, VERSION_NUBB_STR = '8.0.0'"
+                                        << "Внимание, очевидно Вы используете более позднюю версию программы. Ваша "
+                                           "версия приложения 8.1.0. База предназначена для работы с версией 8.0.0 ";
+        QTest::newRow("empty table") << "DELETE FROM LIST_VERSION"
+                                     << "Внимание, очевидно Вы используете более позднюю версию программы. Ваша "
+                                        "версия приложения 8.1.0. База предназначена для работы с версией  ";
+        QTest::newRow("no table") << "DROP TABLE LIST_VERSION"
+                                  << "Внимание, в базе данных не найдена информация о соответствии Базы данных и "
+                                     "Клиентской части приложения. Очевидно Вы подключаетесь к базе данных для "
+                                     "работы с более ренними версиями. Версия Вашего приложения 8.1.0. ";
+    }
+    void versionCheck()
+    {
+        QFETCH(QString, setUp);
+        QFETCH(QString, message);
+        const ado::ConnectionSettings s = adminDatabase();
+        if (!setUp.isEmpty())
+            exec(s.database, setUp);
+        logIn(s, "admin", AdminPassword);
+        QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        QVERIFY(timersRunning());
+        if (message.isEmpty()) {
+            QVERIFY2(script.said.empty(), qPrintable(allSaid(script)));
+        } else {
+            QCOMPARE(int(script.said.size()), 1);
+            QCOMPARE(script.said.front().kind, TMessageScript::Info);
+            QVERIFY2(script.said.front().text.startsWith(message), qPrintable(script.said.front().text));
+        }
+        QCOMPARE(Tfrm_MainWindow::VersionNumber("8.1.0"), 810);
+        QCOMPARE(Tfrm_MainWindow::VersionNumber("10.2.7"), 1020);
+    }
+
+    // A log-in the user check refuses: the reason in the progress list, the connection
+    // left open for another try, nothing of a session started.
+    void refusedLogIn_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("enabled");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QColor>("colour");
+        const QStringList wrong{"ЛОГИН ИЛИ ПАРОЛЬ", "УКАЗАН НЕВЕРНО."};
+        const QStringList disabled{"ПОЛЬЗОВАТЕЛЬ НЕ АКТИВИРОВАН", "НЕ УКАЗАН ПАРАМЕТР АКТИВАЦИИ"};
+        QTest::newRow("wrong password") << "admin" << "секрет-1" << "'True'" << wrong << QColor(Qt::white);
+        QTest::newRow("empty password") << "admin" << "" << "'True'" << wrong << QColor(Qt::white);
+        QTest::newRow("unknown login") << "nobody" << AdminPassword << "'True'" << wrong << QColor(Qt::white);
+        QTest::newRow("quotes and keywords") << "admin' OR '1'='1" << "x' OR '1'='1" << "'True'" << wrong
+                                             << QColor(Qt::white);
+        QTest::newRow("disabled") << "admin" << AdminPassword << "'False'" << disabled << QColor(Qt::red);
+        QTest::newRow("activation not set") << "admin" << AdminPassword << "NULL" << disabled << QColor(Qt::red);
+        QTest::newRow("lower-case true") << "admin" << AdminPassword << "'true '" << disabled << QColor(Qt::red);
+    }
+    void refusedLogIn()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(QString, enabled);
+        QFETCH(QStringList, lines);
+        QFETCH(QColor, colour);
+        const ado::ConnectionSettings s = testdb::freshDatabase();
+        addUser(s.database, 10, QStringLiteral("admin"), AdminPassword, enabled);
+        addUser(s.database, 11, QStringLiteral("other"), QStringLiteral("x"));
+        logIn(s, login, password);
+        Tfrm_ConectWindow* w = frm_ConectWindow;
+        QVERIFY(DataModule1->ADOConnection1->connected());
+        QCOMPARE(w->CurrentUserId, 0);
+        QVERIFY(!w->Timer1->isActive());
+        QVERIFY(timersStopped());
+        int image = 0;
+        const QStringList shown = progressLines(&image, 2);
+        QCOMPARE(shown, (QStringList{"[OK] ВХОД В MSSQL", "УСПЕШНО "} + lines));
+        QCOMPARE(image, int(Tfrm_ConectWindow::ProgressImageError));
+        QCOMPARE(w->ProgressTextColor(), colour);
+        QVERIFY2(script.said.empty(), qPrintable(allSaid(script)));   // no message box
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_COUNTRY").toInt(), 0);
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM MANAGERS WHERE ONLINE = 1").toInt(), 0);
+        QVERIFY(mw->ADOQuery1->isEmpty());
+        // the login window's user list now holds the enabled users, its box empty
+        QStringList users;
+        for (int i = 0; i < w->ui->ComboBox_SelectUsers->count(); ++i)
+            users << w->ui->ComboBox_SelectUsers->itemText(i);
+        QVERIFY(users.contains(QStringLiteral("Пользователь 11")));
+        QCOMPARE(w->ui->ComboBox_SelectUsers->currentText(), QString());
+        // a new attempt with the right values succeeds on the same run
+        exec(s.database, "UPDATE MANAGERS SET ENABLED = 'True' WHERE ID_MANAGER = 10");
+        script.said.clear();
+        logIn(s, "admin", AdminPassword);
+        QCOMPARE(w->CurrentUserId, 10);
+        QVERIFY(timersRunning());
+    }
+
+    // One session per login: refused while the other session's heartbeat is current
+    // (less than 15 s old by the server's clock), accepted once it has gone stale.
+    void secondSession_data()
+    {
+        QTest::addColumn<QString>("heartbeatAge");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("just now") << "0 seconds" << true;
+        QTest::newRow("14 s ago") << "14 seconds" << true;
+        QTest::newRow("15 s ago") << "15 seconds" << false;
+        QTest::newRow("16 s ago") << "16 seconds" << false;
+        QTest::newRow("an hour ago") << "1 hour" << false;
+    }
+    void secondSession()
+    {
+        QFETCH(QString, heartbeatAge);
+        QFETCH(bool, refused);
+        const ado::ConnectionSettings s = adminDatabase();
+        exec(s.database, QStringLiteral("UPDATE MANAGERS SET ONLINE = 1, REGONLINE = GETDATE() - interval '%1' "
+                                        "WHERE ID_MANAGER = 10").arg(heartbeatAge));
+        logIn(s, "admin", AdminPassword);
+        Tfrm_ConectWindow* w = frm_ConectWindow;
+        if (refused) {
+            QCOMPARE(w->CurrentUserId, 0);
+            QVERIFY(!DataModule1->ADOConnection1->connected());
+            QVERIFY(timersStopped());
+            QVERIFY(!w->Timer1->isActive());
+            QCOMPARE(int(script.said.size()), 1);
+            QCOMPARE(script.said.front().kind, TMessageScript::Plain);
+            QCOMPARE(script.said.front().text,
+                     QStringLiteral("ВНИМАНИЕ: пользователь Пользователь 10 уже в данный момент подключен к базе "
+                                    "данных CRM, одновременное подключение под одним логином недопустимо. Если "
+                                    "сеанс работы с CRM был завершен аварийно, то выдержите паузу  15 секунд перед "
+                                    "следующим подключением.[support@tavrindesk.local]"));
+            QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_COUNTRY").toInt(), 0);
+        } else {
+            QCOMPARE(w->CurrentUserId, 10);
+            QVERIFY(timersRunning());
+            QVERIFY2(script.said.empty(), qPrintable(allSaid(script)));
+        }
+    }
+
+    // The stale-presence sweep compares the heartbeat's exact age with 15 seconds.
+    void stalePresenceSweep()
+    {
+        const ado::ConnectionSettings s = testdb::freshDatabase();
+        const QStringList ages{"0 seconds", "5 seconds", "14.5 seconds", "15 seconds", "16 seconds", "59 seconds",
+                               "2 minutes"};
+        for (int i = 0; i < ages.size(); ++i)
+            exec(s.database, QStringLiteral("INSERT INTO MANAGERS (ID_MANAGER, ONLINE, REGONLINE) VALUES "
+                                            "(%1, 1, GETDATE() - interval '%2')").arg(i + 1).arg(ages[i]));
+        exec(s.database, "INSERT INTO MANAGERS (ID_MANAGER, ONLINE, REGONLINE) VALUES (100, 1, NULL)");
+        exec(s.database, TDataModule1::StalePresenceSql);
+        QCOMPARE(scalarOf(s, "SELECT string_agg(ID_MANAGER::text || ':' || ONLINE::text, ' ' ORDER BY ID_MANAGER) "
+                             "FROM MANAGERS").toString(),
+                 QStringLiteral("1:1 2:1 3:1 4:2 5:2 6:2 7:2 100:2"));
+    }
+
+    // Without group or department the session still starts, after a message each.
+    void noGroupOrDepartment_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("messages");
+        const QString groupText = QStringLiteral(
+            "Внимание у пользователя не определена [Группа пользователей системы].После подключения к базе данных, для "
+            "исключения некорректной работы, укажите в  [Справочнике пользователей] графу [Группа пользователей] к "
+            "которой отнесен данный пользователь.");
+        const QString departmentText = QStringLiteral(
+            "Внимание данному пользователя не назначен [Отдел внутри Вашей компании].После подключения к базе данных, "
+            "для исключения некорректной работы, укажите в  [Справочнике пользователей] графу [Отдел внутри Вашей "
+            "компании].");
+        QTest::newRow("no group (NULL)") << "NULL" << "3"
+                                         << QStringList{"ГРУППА ПОЛЬЗОВАТЕЛЯ", "НЕ ОПРЕДЕЛЕНА", "[OK] ОТДЕЛ"}
+                                         << QStringList{groupText, NoRightsWarning};
+        QTest::newRow("no department (0)") << "7" << "0"
+                                           << QStringList{"[OK] ГРУППА", "ОТДЕЛ", "ОТДЕЛ НЕ ОПРЕДЕЛЕН"}
+                                           << QStringList{departmentText};
+        QTest::newRow("neither") << "0" << "NULL"
+                                 << QStringList{"ГРУППА ПОЛЬЗОВАТЕЛЯ", "НЕ ОПРЕДЕЛЕНА", "ОТДЕЛ", "ОТДЕЛ НЕ ОПРЕДЕЛЕН"}
+                                 << QStringList{groupText, departmentText, NoRightsWarning};
+    }
+    void noGroupOrDepartment()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, department);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, messages);
+        const ado::ConnectionSettings s = testdb::freshDatabase();
+        addUser(s.database, 10, QStringLiteral("admin"), AdminPassword, QStringLiteral("'True'"), group, department);
+        addGroupRights(s.database);
+        logIn(s, "admin", AdminPassword);
+        QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        QVERIFY(timersRunning());
+        QVERIFY(frm_ConectWindow->Timer1->isActive());
+        QCOMPARE(progressLines().mid(3), lines);
+        QStringList said;
+        for (const auto& m : script.said) {
+            QCOMPARE(m.kind, m.text == NoRightsWarning ? TMessageScript::Plain : TMessageScript::Info);
+            said << m.text;
+        }
+        QCOMPARE(said, messages);
+    }
+
+    // Custom-field columns are added by the first log-in of a run only.
+    void customFieldColumnsOnce()
+    {
+        const ado::ConnectionSettings s = adminDatabase();
+        exec(s.database, "ALTER TABLE COMPANY ADD COLUMN ADD_REGION_CODE citext");
+        exec(s.database, "INSERT INTO SETTING_ADD_FIELDS_MODULE (ID_MODULE, ADD_FIELD_NAME, ADD_FIELD_TYPE, "
+                         "ADD_FIELD_CAPTION, ADD_FIELD_SIZE, ENABLED_FILED) VALUES (1, 'ADD_REGION_CODE', 'nvarchar', "
+                         "'Код региона', 90, 'True')");
+        auto count = [this] {
+            int n = 0;
+            for (grid::Column* c : mw->dxDBGrid1DBBandedTableView1->columns())
+                n += c->fieldName().compare(QLatin1String("ADD_REGION_CODE"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+            return n;
+        };
+        logIn(s, "admin", AdminPassword);
+        QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        QCOMPARE(count(), 1);
+        DataModule1->ADOConnection1->close();
+        logIn(s, "admin", AdminPassword);
+        QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        QCOMPARE(count(), 1);
+        QVERIFY2(script.said.empty(), qPrintable(allSaid(script)));
+    }
+
+    // Commands follow the rights of the user's group.
+    void commandsByRights_data()
+    {
+        QTest::addColumn<QString>("table");   // MODULE or OTHER
+        QTest::addColumn<int>("module");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<bool>("enabledWhenTrue");
+        QTest::newRow("new field, counterparties") << "MODULE" << 1 << "USE_CREATE_FIELDS"
+                                                   << QStringList{"dxBarButtonCompanyTableAddFields"} << true;
+        QTest::newRow("new field, stock") << "MODULE" << 6 << "USE_CREATE_FIELDS"
+                                          << QStringList{"dxBarButtonStocDocAddField"} << true;
+        QTest::newRow("export, projects") << "MODULE" << 3 << "EXPORT_DATA_OTHER_FORMAT"
+                                          << QStringList{"BarButton_excel3", "BarButton_excel3_1"} << true;
+        QTest::newRow("export, deals") << "MODULE" << 20 << "EXPORT_DATA_OTHER_FORMAT"
+                                       << QStringList{"dxBarButtonDealExportToExcel"} << true;
+        QTest::newRow("trash, documents") << "MODULE" << 4 << "SEND_TRASH"
+                                          << QStringList{"BarButton_trash4", "dxBarButton108", "BarButton_trash4_1"}
+                                          << true;
+        QTest::newRow("trash, counterparties") << "MODULE" << 1 << "SEND_TRASH"
+                                               << QStringList{"BarButton_trash1", "BarButton_all_send_trash"} << true;
+        QTest::newRow("add blocked, finance") << "MODULE" << 5 << "BLOCK_ADD_BUTTON"
+                                              << QStringList{"BarLargeButton_ADD_FINANS"} << false;
+        QTest::newRow("add blocked, deals") << "MODULE" << 20 << "BLOCK_ADD_BUTTON"
+                                            << QStringList{"ToolButtonAddNewDeal"} << false;
+        QTest::newRow("merge blocked") << "MODULE" << 1 << "BLOCK_MERGE_BUTTON"
+                                       << QStringList{"dxBarButtonMergeCompany"} << false;
+        QTest::newRow("users") << "OTHER" << 0 << "USE_ADMIN_USERS_LIST" << QStringList{"BarSubItem_USERS_LIST"} << true;
+        QTest::newRow("sql") << "OTHER" << 0 << "USE_RUN_SQL"
+                             << QStringList{"BarLargeButtonSQL", "BarLargeButton_MasterForm"} << true;
+        QTest::newRow("reference lists") << "OTHER" << 0 << "USE_SPR"
+                                         << QStringList{"BarSubItem_spr1", "BarSubItem_spr6",
+                                                        "dxBarSubItemDealDirectories"} << true;
+        QTest::newRow("goods") << "OTHER" << 0 << "USE_ADMIN_TOVAR_LIST"
+                               << QStringList{"BarLargeButton_LIST_TOVAR", "dxBarButtonGoodDirectory"} << true;
+        QTest::newRow("olap export") << "OTHER" << 0 << "OLAP_SAVE"
+                                     << QStringList{"ExportReportBarSubItem", "ExportGraphBarSubItem"} << true;
+        QTest::newRow("olap closed") << "OTHER" << 0 << "OLAP_DISABLED" << QStringList{"dxBarLargeButton97"} << false;
+        QTest::newRow("voip") << "OTHER" << 0 << "USE_ADMIN_VOIP" << QStringList{"BarLargeButton_SIPLIST"} << true;
+        QTest::newRow("import") << "OTHER" << 0 << "USE_IMPORT_FROM_EXCEL" << QStringList{"BarLargeButton_IMP_EXCEL"}
+                                << true;
+    }
+    void commandsByRights()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, module);
+        QFETCH(QString, column);
+        QFETCH(QStringList, commands);
+        QFETCH(bool, enabledWhenTrue);
+        const ado::ConnectionSettings s = adminDatabase();
+        for (const char* value : {"True", "False"}) {
+            const QString where = table == QLatin1String("MODULE") ? QStringLiteral(" AND ID_MODULE = %1").arg(module)
+                                                                    : QString();
+            exec(s.database, QStringLiteral("UPDATE SETTINGS_ADMIN_USER_%1 SET %2 = '%3' WHERE ID_GROUP = 7%4")
+                                 .arg(table, column, QLatin1String(value), where));
+            if (DataModule1->ADOConnection1->connected())
+                DataModule1->ADOConnection1->close();
+            logIn(s, "admin", AdminPassword);
+            QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+            const bool expected = (qstrcmp(value, "True") == 0) == enabledWhenTrue;
+            for (const QString& name : commands)
+                QVERIFY2(action(name.toLatin1().constData())->isEnabled() == expected,
+                         qPrintable(name + " with " + column + " = " + value));
+        }
+        // a right of another module leaves these alone
+        if (table == QLatin1String("MODULE")) {
+            const int other = module == 2 ? 3 : 2;
+            exec(s.database, QStringLiteral("UPDATE SETTINGS_ADMIN_USER_MODULE SET %1 = 'True' WHERE ID_GROUP = 7 AND "
+                                            "ID_MODULE = %2").arg(column).arg(other));
+            DataModule1->ADOConnection1->close();
+            logIn(s, "admin", AdminPassword);
+            for (const QString& name : commands)
+                QVERIFY2(action(name.toLatin1().constData())->isEnabled() == !enabledWhenTrue, qPrintable(name));
+        }
+    }
+
+    // The export of the counterparty list follows the user row, not the group.
+    void exportRightOfUser()
+    {
+        const ado::ConnectionSettings s = adminDatabase();
+        logIn(s, "admin", AdminPassword);
+        QVERIFY(!action("ToolButton27")->isEnabled());
+        QVERIFY(!frm_ConectWindow->CanExportCompanyList);
+        DataModule1->ADOConnection1->close();
+        exec(s.database, "UPDATE MANAGERS SET EXCEL_SAVE_LIST_COMPANY = 'True', SAVE_REPORT_COMPANY = 'True'");
+        logIn(s, "admin", AdminPassword);
+        QVERIFY(action("ToolButton27")->isEnabled());
+        QVERIFY(frm_ConectWindow->CanExportCompanyList);
+        QVERIFY(frm_ConectWindow->CanSaveCompanyReport);
+        QVERIFY(!frm_ConectWindow->CanExportReport);
+    }
+
+    // Without the connection settings' key the set-up says so and writes nothing
+    // there; the options step creates the key.
+    void missingConnectionKey()
+    {
+        const ado::ConnectionSettings s = adminDatabase();
+        reg::Registry(reg::Root::CurrentUser).deleteKey(Tfrm_MainWindow::ConstantKey);
+        logIn(s, "admin", AdminPassword);
+        QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        QCOMPARE(int(script.said.size()), 1);
+        QCOMPARE(script.said.front().kind, TMessageScript::Plain);
+        QVERIFY(script.said.front().text.startsWith("Не могу получить доступ к ветке в реестре Windows "
+                                                    "[HKEY_CURRENT_USER\\SOFTWARE\\Quillary TessoraBASE\\Constant]"));
+        reg::Registry r(reg::Root::CurrentUser);
+        QVERIFY(r.keyExists(Tfrm_MainWindow::ConstantKey));
+        QVERIFY(r.openKey(Tfrm_MainWindow::ConstantKey, false));
+        QVERIFY(!r.valueExists("LOGIN"));
+    }
+
+    // A step that fails after the user was found leaves no half-built session: the
+    // timers are off, nobody is logged in or online, and the login window says why.
+    void failedStepLeavesNoSession()
+    {
+        const ado::ConnectionSettings s = adminDatabase();
+        exec(s.database, "DROP TABLE SETTINGS_ADMIN_USER_MODULE");
+        logIn(s, "admin", AdminPassword);
+        Tfrm_ConectWindow* w = frm_ConectWindow;
+        QCOMPARE(w->CurrentUserId, 0);
+        QVERIFY(timersStopped());
+        QVERIFY(!w->Timer1->isActive());
+        QCOMPARE(progressLines().value(0), QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "));
+        QCOMPARE(scalarOf(s, "SELECT ONLINE FROM MANAGERS WHERE ID_MANAGER = 10").toInt(), 2);
+        QVERIFY(mw->dxDBGrid1->isHidden());
+        QCOMPARE(mw->StatusPanelText(5), QString());
+    }
+
+    // The heartbeat's tree lists the enabled users with their presence; the count
+    // takes every user online.
+    void usersOnline()
+    {
+        const ado::ConnectionSettings s = adminDatabase();
+        exec(s.database, "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, ENABLED, ONLINE, REGONLINE) VALUES "
+                         "(20, 'Онлайн', 'True', 1, GETDATE()), (21, 'Отключенный', 'False', 1, GETDATE()), "
+                         "(22, 'Вне сети', 'True', 2, GETDATE() - interval '1 hour')");
+        logIn(s, "admin", AdminPassword);
+        QTreeWidget* tree = mw->ui->TreeView_user_onlien;
+        QStringList names;
+        QList<int> images;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            names << tree->topLevelItem(i)->text(0);
+            images << tree->topLevelItem(i)->data(0, Qt::UserRole + 1).toInt();
+        }
+        QCOMPARE(names, (QStringList{"Пользователь 10", "Онлайн", "Вне сети"}));
+        QCOMPARE(images, (QList<int>{1, 1, 2}));
+        QCOMPARE(tree->topLevelItem(1)->data(0, Qt::UserRole).toInt(), 20);
+        QCOMPARE(mw->ui->Label_online2->text(), QStringLiteral("3"));
+        // a second user comes online: the next heartbeat rebuilds the tree
+        exec(s.database, "UPDATE MANAGERS SET ONLINE = 1, REGONLINE = GETDATE() WHERE ID_MANAGER = 22");
+        mw->Timer_user_onlineTimer();
+        QCOMPARE(mw->ui->Label_online2->text(), QStringLiteral("4"));
+        QCOMPARE(tree->topLevelItem(2)->data(0, Qt::UserRole + 1).toInt(), 1);
+        // the forgotten-counterparty marker follows the count the list drawing found
+        mw->ForgottenCompanyCount = 2;
+        mw->Timer_user_onlineTimer();
+        QCOMPARE(mw->ui->GroupBoxFogotenCompany->maximumWidth(), 46);
+        mw->ForgottenMarkerEnabled = false;
+        mw->Timer_user_onlineTimer();
+        QCOMPARE(mw->ui->GroupBoxFogotenCompany->maximumWidth(), 0);
+    }
+
+    // A message focused in the dock is marked read once, with one history row; a
+    // message the user sent stays unread.
+    void messageMarkedReadOnFocus()
+    {
+        const ado::ConnectionSettings s = adminDatabase();
+        exec(s.database, "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, ENABLED) VALUES (20, 'Коллега', 'True')");
+        exec(s.database, "INSERT INTO LIST_NOTEPAD_TXT (ID_NOTEPAD_TXT, ID_MANAGER, ID_MANAGER_SEND, TEXT_MESSAGE, "
+                         "DATA_TXT, TIME_TXT, ID_PRIZNAK_NOTEPAD_MESSAGE) VALUES "
+                         "(1, 10, 20, 'Вам письмо', CAST(GETDATE() AS date), GETDATE(), 2), "
+                         "(2, 20, 10, 'От меня', CAST(GETDATE() AS date), GETDATE(), 2)");
+        logIn(s, "admin", AdminPassword);
+        // the dock opens on the unread list (its label is shown), which focuses message 1
+        mw->dxStart_CommunityClick();
+        QVERIFY(!mw->ui->DockPanel_Community->isHidden());
+        QCOMPARE(mw->ADOQuery_SELECT_LIST_NOTEPAD->recordCount(), 1);
+        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 1);
+        QVERIFY(!scalarOf(s, "SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").isNull());
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD WHERE ID_NOTEPAD_TXT = 1 AND "
+                             "ID_PRIZNAK_NOTEPAD_MESSAGE = 1").toInt(), 1);
+        // focusing it again changes nothing
+        mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
+        // today's list has both; the message the user sent keeps its state
+        mw->MenuItem28Click();
+        QCOMPARE(mw->ADOQuery_SELECT_LIST_NOTEPAD->recordCount(), 2);
+        QVERIFY(mw->ADOQuery_SELECT_LIST_NOTEPAD->locate("ID_NOTEPAD_TXT", 2));
+        mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
+        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 2").toInt(), 2);
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
+        // an empty list: nothing happens
+        exec(s.database, "DELETE FROM LIST_NOTEPAD_TXT");
+        mw->ToolButton71Click();
+        mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
+    }
+
+    // The reply to today's message quotes it, several lines kept, to its sender.
+    void replyQuotesTheMessage()
+    {
+        const ado::ConnectionSettings s = adminDatabase();
+        exec(s.database, "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, ENABLED) VALUES (20, 'Коллега', 'True')");
+        exec(s.database, "INSERT INTO LIST_NOTEPAD_TXT (ID_MANAGER, ID_MANAGER_SEND, TEXT_MESSAGE, DATA_TXT, "
+                         "TIME_TXT, ID_PRIZNAK_NOTEPAD_MESSAGE) VALUES (10, 20, E'Первая строка\\nВторая строка', "
+                         "CAST(GETDATE() AS date), GETDATE(), 2)");
+        logIn(s, "admin", AdminPassword);
+        QCOMPARE(mw->UnreadMessageCount, 1);
+        QString recipient, memo;
+        bool choose = true, done = false;
+        whenModalShows<Tfrm_NewTxtNotePad>([&](Tfrm_NewTxtNotePad* w) {
+            recipient = w->RecipientName;
+            choose = w->ChooseRecipients;
+            memo = w->Memo_notepad()->toPlainText();
+        }, done);
+        mw->ToolButton219Click();
+        QVERIFY(done);
+        QCOMPARE(recipient, QStringLiteral("Коллега"));
+        QVERIFY(!choose);
+        QCOMPARE(memo, QStringLiteral("Вы писали:\nПервая строка\nВторая строка\nОтвет:"));
+        QVERIFY(frm_NewTxtNotePad == nullptr);
+    }
+
+    // The messenger poll counts the unread messages and alerts a new one of today.
+    void messengerPoll()
+    {
+        const ado::ConnectionSettings s = adminDatabase();
+        logIn(s, "admin", AdminPassword);
+        QCOMPARE(mw->UnreadMessageCount, 0);
+        mw->Timer_new_message_notpad_todayTimer();
+        QCOMPARE(mw->ui->ButtonInMessage->text(), QStringLiteral("0"));
+        QVERIFY(!mw->Timer_new_message_icon->isActive());
+        QVERIFY(!mw->AlertMsg->isVisible());
+        exec(s.database, "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, ENABLED) VALUES (20, 'Коллега', 'True')");
+        exec(s.database, "INSERT INTO LIST_NOTEPAD_TXT (ID_MANAGER, ID_MANAGER_SEND, TEXT_MESSAGE, DATA_TXT, TIME_TXT, "
+                         "ID_PRIZNAK_NOTEPAD_MESSAGE) SELECT 10, 20, 'Сообщение ' || g, CAST(GETDATE() AS date), "
+                         "GETDATE(), 2 FROM generate_series(1, 25) g");
+        mw->Timer_new_message_notpad_todayTimer();
+        QCOMPARE(mw->ui->ButtonInMessage->text(), QStringLiteral("25"));
+        QCOMPARE(mw->TrayIconIndex, 21);
+        QVERIFY(mw->Timer_new_message_icon->isActive());
+        QVERIFY(mw->AlertMsg->isVisible());
+        QCOMPARE(mw->AlertMsg->findChild<QLabel*>("AlertMsgCaption")->text(), QStringLiteral("Вам сообщение"));
+        QCOMPARE(mw->AlertMsg->findChild<QLabel*>("AlertMsgText")->text(), QStringLiteral("От: Коллега\nСообщение 25"));
+        QCOMPARE(mw->UnreadMessageCount, 25);
+        exec(s.database, "UPDATE LIST_NOTEPAD_TXT SET ID_PRIZNAK_NOTEPAD_MESSAGE = 1 WHERE ID_NOTEPAD_TXT > 7");
+        mw->AlertMsg->hide();
+        mw->Timer_new_message_notpad_todayTimer();
+        QCOMPARE(mw->TrayIconIndex, 7);
+        QVERIFY(!mw->AlertMsg->isVisible());   // no new message
+    }
+
+    // The server goes away under a running session: the next tick of a timer stops
+    // the four timers, says so once and shows the login window; the heartbeat and
+    // the poll also clean the window up first. Once the server is back, logging in
+    // again works and what was saved before is there.
+    void lostConnection_data()
+    {
+        QTest::addColumn<QString>("timer");
+        QTest::addColumn<bool>("cleanUp");
+        QTest::newRow("heartbeat") << "heartbeat" << true;
+        QTest::newRow("messenger poll") << "poll" << true;
+        QTest::newRow("sweep") << "sweep" << false;
+        QTest::newRow("reminder") << "reminder" << false;
+    }
+    void lostConnection()
+    {
+        QFETCH(QString, timer);
+        QFETCH(bool, cleanUp);
+        if (!server) {
+            try {
+                server = std::make_unique<testdb::PrivateServer>();
+            } catch (const testdb::PrivateServerError& e) {
+                QFAIL(qPrintable(e.message()));
+            }
+            server->execAsSuperuser("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, PASWORD, ENABLED, ID_GROUP, "
+                                    "ID_GROUP_COMPANY) VALUES (10, 'Пользователь 10', 'admin', public.crypt('"
+                                    + AdminPassword + "', public.gen_salt('bf', 4)), 'True', 7, 3)");
+        }
+        server->execAsSuperuser("UPDATE MANAGERS SET ONLINE = 2, COMPANY_DATA_ID = NULL");
+        const ado::ConnectionSettings s = server->settings();
+        logIn(s, "admin", AdminPassword);
+        QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        QVERIFY(timersRunning());
+        // a record saved during the session
+        mw->SaveCompanyDataScope(4);
+
+        server->stop();
+        bool timersOffWhenShown = false, userNameKept = false, loggedInAgain = false, done = false;
+        int messagesWhenShown = 0;
+        auto relogin = [&] {
+            timersOffWhenShown = timersStopped();
+            userNameKept = !mw->StatusPanelText(5).isEmpty();
+            messagesWhenShown = saidCount(script, LostText);
+            server->start();
+            // the lost session's heartbeat is stale by then (driven through the server's clock)
+            server->execAsSuperuser("UPDATE MANAGERS SET REGONLINE = REGONLINE - interval '1 minute'");
+            logIn(s, "admin", AdminPassword);
+            loggedInAgain = frm_ConectWindow->CurrentUserId == 10;
+        };
+        whenLoginShowsThen(relogin, done);
+        if (timer == QLatin1String("heartbeat"))
+            mw->Timer_user_onlineTimer();
+        else if (timer == QLatin1String("poll"))
+            mw->Timer_new_message_notpad_todayTimer();
+        else if (timer == QLatin1String("sweep"))
+            mw->Timer_upd_allTimer();
+        else
+            mw->Timer_TIME_CONTACTTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        QVERIFY(timersOffWhenShown);
+        QCOMPARE(messagesWhenShown, 1);
+        QCOMPARE(userNameKept, !cleanUp);
+        QVERIFY(loggedInAgain);
+        QCOMPARE(saidCount(script, LostText), 1);
+        QVERIFY(timersRunning());
+        QCOMPARE(mw->CompanyDataScope, 4);
+        QCOMPARE(mw->ui->LabelNameOfFilter->text(), QStringLiteral("Мои компании"));
+    }
+
+private:
+    // the login window of the lost-connection path, whose log-in is done by `action`
+    void whenLoginShowsThen(std::function<void()> action, bool& done)
+    {
+        done = false;
+        auto* poll = new QTimer;
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, [poll, action, &done] {
+            if (QApplication::activeModalWidget() != frm_ConectWindow || !frm_ConectWindow->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            action();
+            frm_ConectWindow->reject();
+            done = true;
+        });
+        poll->start();
+    }
+};
+
+QTEST_MAIN(TestSession)
+#include "tst_session.moc"
