@@ -23,14 +23,15 @@
 namespace {
 
 // The user row of a log-in. The typed login and password reach the server only as
-// parameters; the password is checked there against its salted hash, and no password
-// column is selected.
+// parameters; the password is checked there against its salted hash (only on the rows
+// of that login), and no password column is selected.
 const QString UserQuerySql = QStringLiteral(
     "SELECT ID_MANAGER, MANAGER_NAME, LOGIN, ID_GROUP, ID_GROUP_COMPANY, TIP, ENABLED, HIDDEN_MODULES,\n"
     "       COLOR_SCHLURER_MARKER, SAVE_ALL_CALL, SHOW_PHONE_PANEL, EXCEL_SAVE_LIST_COMPANY,\n"
     "       EXCEL_SAVE_REPORT, SAVE_REPORT_COMPANY\n"
     "FROM MANAGERS\n"
-    "WHERE LOGIN = :LOGIN AND PASWORD = public.crypt(:PASWORD, PASWORD)\n"
+    "WHERE LOGIN = :LOGIN\n"
+    "  AND CASE WHEN LOGIN = :LOGIN THEN PASWORD = public.crypt(:PASWORD, PASWORD) ELSE false END\n"
     "ORDER BY ID_MANAGER");
 
 bool isTrue(const ado::Field& f) { return !f.isNull() && f.asString() == QLatin1String("True"); }
@@ -280,31 +281,29 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
         // 15. the login window is told to close only at the end, once nothing can fail any more
 
         // 16. custom-field columns, once per run and view
-        const std::pair<int, grid::TableView*> customGrids[] = {
-            {1, dxDBGrid1DBBandedTableView1},      {2, dxDBGrid2DBBandedTableView1},
-            {3, DBGrid_PROGECTSDBBandedTableView1}, {4, GridDBBandedTableView_DOCS},
-            {5, GridDBBandedTableViewMONY},         {6, GridDBBandedTableViewStockDoc},
-            {12, GridDBBandedTableView_attach_doc}, {15, Grid_DOCSDBTableView1},
-            {20, cxGridDBBandedTableViewDeal}};
-        const char* const customMessages[] = {
-            "Системе не удалось зарегистрировать дополнительные поля данных в модуле [Список контрагентов] ",
-            "Системе не удалось зарегистрировать дополнительные поля данных в модуле [Список задач] ",
-            "Системе не удалось зарегистрировать дополнительные поля данных в модуле [Список проeктов] ",
-            "Системе не удалось зарегистрировать дополнительные поля данных в модуле [Список документов] ",
-            "Системе не удалось зарегистрировать дополнительные поля данных в модуле [Финансы] ",
-            "Системе не удалось зарегистрировать дополнительные поля данных в модуле [Склад] ",
-            "Системе не удалось зарегистрировать дополнительные поля данных в модуле [Пиркрепленные документы] ",
-            "Системе не удалось зарегистрировать дополнительные поля данных в модуле [Список товаров и услуг в "
-            "документе] ",
-            "Системе не удалось зарегистрировать дополнительные поля данных в модуле [Сделки] "};
+        struct CustomFieldGrid {
+            int module;
+            grid::TableView* view;
+            const char* failure;
+        };
+        const CustomFieldGrid customGrids[] = {
+            {1, dxDBGrid1DBBandedTableView1, "[Список контрагентов] "},
+            {2, dxDBGrid2DBBandedTableView1, "[Список задач] "},
+            {3, DBGrid_PROGECTSDBBandedTableView1, "[Список проeктов] "},   // a Latin "e", as users know it
+            {4, GridDBBandedTableView_DOCS, "[Список документов] "},
+            {5, GridDBBandedTableViewMONY, "[Финансы] "},
+            {6, GridDBBandedTableViewStockDoc, "[Склад] "},
+            {12, GridDBBandedTableView_attach_doc, "[Пиркрепленные документы] "},
+            {15, Grid_DOCSDBTableView1, "[Список товаров и услуг в документе] "},
+            {20, cxGridDBBandedTableViewDeal, "[Сделки] "}};
         if (!dm->CustomFieldsBuilt) {
-            for (size_t i = 0; i < std::size(customGrids); ++i) {
-                const auto& [module, view] = customGrids[i];
-                if (TDataModule1::IsCustomFieldsBuilt(view))
+            for (const CustomFieldGrid& g : customGrids) {
+                if (TDataModule1::IsCustomFieldsBuilt(g.view))
                     continue;
-                if (!dm->AddCustomFieldColumns(module, view))
-                    dm->ShowPlainMessage(QString::fromUtf8(customMessages[i])
-                                         + dm->CustomFieldsError[TDataModule1::CustomFieldsGridError]);
+                if (!dm->AddCustomFieldColumns(g.module, g.view))
+                    dm->ShowPlainMessage(
+                        QStringLiteral("Системе не удалось зарегистрировать дополнительные поля данных в модуле ")
+                        + QString::fromUtf8(g.failure) + dm->CustomFieldsError[TDataModule1::CustomFieldsGridError]);
             }
         }
 
