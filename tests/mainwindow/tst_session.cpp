@@ -13,6 +13,8 @@
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_MessageTimeContact.h"
+#include "ui_Tfrm_MessageTimeContact.h"
 #include "Tfrm_NewTxtNotePad.h"
 #include "ado/Query.h"
 #include "grid/Grid.h"
@@ -741,6 +743,56 @@ private Q_SLOTS:
         mw->Timer_new_message_notpad_todayTimer();
         QCOMPARE(mw->TrayIconIndex, 7);
         QVERIFY(!mw->AlertMsg->isVisible());   // no new message
+    }
+
+    // The reminder lists the user's open tasks of today whose hour and minute are
+    // past by the server's clock, and comes up once while it is closed and not silenced.
+    void dueTaskReminder()
+    {
+        const ado::ConnectionSettings s = adminDatabase();
+        const QTime serverNow = scalarOf(s, "SELECT CAST(GETDATE() AS time)").toTime();
+        if (serverNow < QTime(0, 2) || serverNow > QTime(23, 58))
+            QSKIP("the server's clock is at the turn of a day: the tasks of today cannot be placed around now");
+        exec(s.database, "INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME) VALUES (1, 'ООО Ромашка')");
+        exec(s.database, "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, ENABLED) VALUES (20, 'Коллега', 'True')");
+        // (id, due, state, trash, user)
+        exec(s.database, "INSERT INTO LIST_CONTACT_COMPANY (ID_CONTACT, ID_COMPANY, DATA_CONTACT, ID_PRIZNAK_CONTACT, "
+                         "TRASH, ID_MANAGER) VALUES "
+                         "(1, 1, date_trunc('minute', GETDATE()), 1, NULL, 10), "                      // this minute
+                         "(2, 1, date_trunc('minute', GETDATE()) - interval '1 minute', 1, NULL, 10), "  // a minute ago
+                         "(3, 1, date_trunc('minute', GETDATE()) + interval '1 minute', 1, 0, 10), "     // a minute ahead
+                         "(4, 1, date_trunc('minute', GETDATE()) - interval '1 minute', 2, NULL, 10), "  // done
+                         "(5, 1, date_trunc('minute', GETDATE()) - interval '1 minute', 1, 1, 10), "     // recycle bin
+                         "(6, 1, GETDATE() - interval '1 day', 1, NULL, 10), "                         // yesterday
+                         "(7, 1, date_trunc('minute', GETDATE()) - interval '1 minute', 1, 0, 20)");     // not mine
+        if (serverNow >= QTime(1, 0))
+            exec(s.database, "INSERT INTO LIST_CONTACT_COMPANY (ID_CONTACT, ID_COMPANY, DATA_CONTACT, ID_PRIZNAK_CONTACT, "
+                             "ID_MANAGER) VALUES (8, 1, date_trunc('hour', GETDATE()) - interval '1 minute', 1, 10)");
+        frm_MessageTimeContact = new Tfrm_MessageTimeContact(nullptr);
+        std::unique_ptr<Tfrm_MessageTimeContact> reminder(frm_MessageTimeContact);
+        logIn(s, "admin", AdminPassword);
+        mw->Timer_TIME_CONTACTTimer();
+        QList<int> due;
+        for (mw->ADOQuery_WHERE_TIME->first(); !mw->ADOQuery_WHERE_TIME->eof(); mw->ADOQuery_WHERE_TIME->next())
+            due << mw->ADOQuery_WHERE_TIME->fieldByName("ID_CONTACT").asInteger();
+        std::sort(due.begin(), due.end());
+        QCOMPARE(due, serverNow >= QTime(1, 0) ? (QList<int>{2, 8}) : (QList<int>{2}));
+        QVERIFY(reminder->isVisible());
+        // shown, it is not shown again; closed and silenced, it stays away
+        const QRect where = reminder->geometry();
+        mw->Timer_TIME_CONTACTTimer();
+        QCOMPARE(reminder->geometry(), where);
+        reminder->hide();
+        reminder->ui->cxCheckBox1->setChecked(true);
+        mw->Timer_TIME_CONTACTTimer();
+        QVERIFY(!reminder->isVisible());
+        // nothing due: nothing shown
+        reminder->ui->cxCheckBox1->setChecked(false);
+        exec(s.database, "UPDATE LIST_CONTACT_COMPANY SET ID_PRIZNAK_CONTACT = 2");
+        mw->Timer_TIME_CONTACTTimer();
+        QVERIFY(!reminder->isVisible());
+        reminder.reset();
+        QVERIFY(frm_MessageTimeContact == nullptr);
     }
 
     // The server goes away under a running session: the next tick of a timer stops
