@@ -65,9 +65,13 @@ TDataModule1::TDataModule1(QObject* Owner)
     ADOQuery_SETTINGS_MAIN_SQL_MODULE = query("ADOQuery_SETTINGS_MAIN_SQL_MODULE",
         QStringLiteral("SELECT * FROM SETTING_MODULE_SQL\nWHERE ID_MODULE = :ID_MODULE"));
 
-    m_commandIAmIn = std::make_unique<ado::Command>(ADOConnection1);
-    ADOCommand_I_AM_IN = m_commandIAmIn.get();
-    ADOCommand_I_AM_IN->setCommandText(
+    // commands live as long as the module; each keeps its text, its parameters are set per run
+    auto command = [this](const QString& sql) {
+        m_commands.push_back(std::make_unique<ado::Command>(ADOConnection1));
+        m_commands.back()->setCommandText(sql);
+        return m_commands.back().get();
+    };
+    ADOCommand_I_AM_IN = command(
         QStringLiteral("INSERT INTO LIST_COUNTRY (ID_MANAGER, DATE_IN) VALUES (:ID_MANAGER, GETDATE())"));
     ADOStoredProc_I_AM_IN_OUT = new ado::StoredProc(ADOConnection1, this);
     ADOStoredProc_I_AM_IN_OUT->setObjectName(QStringLiteral("ADOStoredProc_I_AM_IN_OUT"));
@@ -77,18 +81,12 @@ TDataModule1::TDataModule1(QObject* Owner)
     ADOStoredProc_I_AM_OUT->setProcedureName(QStringLiteral("UPDATE_OUT"));
 
     // presence of users
-    m_commandOnline = std::make_unique<ado::Command>(ADOConnection1);
-    ADOCommand_online = m_commandOnline.get();
-    ADOCommand_online->setCommandText(QStringLiteral(
+    ADOCommand_online = command(QStringLiteral(
         "UPDATE MANAGERS SET ONLINE = :ONLINE, REGONLINE = GETDATE() WHERE ID_MANAGER = :ID_MANAGER"));
     ADOCommand_online->paramByName(QStringLiteral("ONLINE")).setDataType(QMetaType::Int);
     ADOCommand_online->paramByName(QStringLiteral("ID_MANAGER")).setDataType(QMetaType::Int);
-    m_commandUpdAllOnl = std::make_unique<ado::Command>(ADOConnection1);
-    ADOCommand_upd_all_onl = m_commandUpdAllOnl.get();
-    ADOCommand_upd_all_onl->setCommandText(StalePresenceSql);
-    m_commandStart = std::make_unique<ado::Command>(ADOConnection1);
-    ADOCommand_start = m_commandStart.get();
-    ADOCommand_start->setCommandText(StalePresenceSql);
+    ADOCommand_upd_all_onl = command(StalePresenceSql);
+    ADOCommand_start = command(StalePresenceSql);
     ADOQuery_COUNT_ON_TIME = query("ADOQuery_COUNT_ON_TIME",
         QStringLiteral("SELECT COUNT(*)  AS ONTIME FROM MANAGERS\nWHERE ONLINE = 1"));
     ADOQuery_select_user_online = query("ADOQuery_select_user_online",
@@ -99,9 +97,7 @@ TDataModule1::TDataModule1(QObject* Owner)
     // query and dataset helpers
     ADOQueryStockDocFinalStates = query("ADOQueryStockDocFinalStates",
         QStringLiteral("select *\nfrom LIST_SPR_STOCK_DOC_STATE\nwhere isnull(IS_FINAL,0) = 1"));
-    m_commandUdateManager = std::make_unique<ado::Command>(ADOConnection1);
-    ADOCommandUdateManager = m_commandUdateManager.get();
-    ADOCommandUdateManager->setCommandText(QStringLiteral(
+    ADOCommandUdateManager = command(QStringLiteral(
         "update dbo.MANAGERS set HIDDEN_MODULES = :hidden_modules where ID_MANAGER = :id_manager"));
     ADOCommandUdateManager->paramByName(QStringLiteral("hidden_modules")).setDataType(QMetaType::Int);
     ADOCommandUdateManager->paramByName(QStringLiteral("id_manager")).setDataType(QMetaType::Int);

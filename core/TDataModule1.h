@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QComboBox;
 class QWidget;
@@ -96,6 +97,11 @@ public:
     int FinalProjectStateId = 0;
     int FinalDocumentStateId = 0;
     int SessionRowId = 0;
+
+    // A yes/no column of the system counts as set only when its text is exactly "True"
+    // (case matters: "true" or "1" leave it unset, even though the column compares
+    // case-insensitively on the server).
+    static bool IsTrueFlag(const ado::Field& Field) { return Field.asString() == QLatin1String("True"); }
 
     // --- rights of the logged-in user's group ---
     // the modules with command flags: each has an entry, other modules have none
@@ -286,11 +292,7 @@ private:
     int m_imagePopupModule = -1;
 
     std::unique_ptr<ado::Connection> m_connection;
-    std::unique_ptr<ado::Command> m_commandIAmIn;
-    std::unique_ptr<ado::Command> m_commandUdateManager;
-    std::unique_ptr<ado::Command> m_commandOnline;
-    std::unique_ptr<ado::Command> m_commandUpdAllOnl;
-    std::unique_ptr<ado::Command> m_commandStart;
+    std::vector<std::unique_ptr<ado::Command>> m_commands;   // the ADOCommand_* components
 };
 
 extern TDataModule1* DataModule1;

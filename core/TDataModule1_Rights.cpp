@@ -2,13 +2,9 @@
 #include "TDataModule1.h"
 
 namespace {
-const QString True = QStringLiteral("True");
-
-// A flag counts only when its text is exactly "True" (case matters: "true" or "1"
-// leave it unset, even though the column compares case-insensitively on the server).
 bool isTrueText(ado::DataSet& ds, const QString& column)
 {
-    return ds.fieldByName(column).asString() == True;
+    return TDataModule1::IsTrueFlag(ds.fieldByName(column));
 }
 } // namespace
 

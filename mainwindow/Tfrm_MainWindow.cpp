@@ -436,15 +436,20 @@ void Tfrm_MainWindow::ToolButton1Click()
         frm_ConectWindow->exec();
 }
 
+void Tfrm_MainWindow::SetUserOffline(int userId)
+{
+    ADOStoredProc_UPDATE_ONLINE->paramByName(QStringLiteral("ID_MANAGER")).setValue(userId);
+    ADOStoredProc_UPDATE_ONLINE->paramByName(QStringLiteral("ONLINE")).setValue(2);
+    ADOStoredProc_UPDATE_ONLINE->execProc();
+}
+
 void Tfrm_MainWindow::ADOConnection1BeforeDisconnect(QObject* /*Sender*/)
 {
     BindDataSets();
     try {
         // 1. the user goes offline
         const int userId = frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0;
-        ADOStoredProc_UPDATE_ONLINE->paramByName(QStringLiteral("ID_MANAGER")).setValue(userId);
-        ADOStoredProc_UPDATE_ONLINE->paramByName(QStringLiteral("ONLINE")).setValue(2);
-        ADOStoredProc_UPDATE_ONLINE->execProc();
+        SetUserOffline(userId);
         // 2. a reconnection keeps the layouts for a later disconnect or the close
         if (frm_ConectWindow && frm_ConectWindow->Reconnecting)
             return;
@@ -465,7 +470,7 @@ void Tfrm_MainWindow::ADOConnection1AfterDisconnect(QObject* /*Sender*/)
                                                       GridStockDoc, dxDBGridDeal, ui->GroupBoxTopMain})
         g->hide();
     // 3. session timers
-    for (QTimer* t : {Timer_new_message_notpad_today, Timer_TIME_CONTACT, Timer_user_online, Timer_upd_all})
+    for (QTimer* t : SessionTimers())
         t->stop();
     // 4. nobody is logged in by name any more
     if (frm_ConectWindow)

@@ -17,6 +17,7 @@ namespace Ui { class Tfrm_MainWindow; }
 namespace ado { class Query; class StoredProc; class Command; class DataSource; }
 namespace grid { class Grid; class BandedTableView; class TableView; }
 class QLabel;
+class QPlainTextEdit;
 class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
@@ -77,7 +78,7 @@ public:
     // the support contact named when a second session under one login is refused
     QString SupportContact() const;
 
-    bool CheckDatabaseVersion();        // messages only; false when the version table is unreadable
+    void CheckDatabaseVersion();        // says a mismatch or a missing version table; never stops a log-in
     // client version as a number: text up to the last ".", dots removed, times ten
     static int VersionNumber(const QString& version);
     void ApplyRightsToCommands();
@@ -86,6 +87,11 @@ public:
     int GetCurrentUserGroupId() const;
 
     // --- session timers and the lost connection ---
+    // the four timers of a session, in the order a log-in starts them
+    std::array<QTimer*, 4> SessionTimers() const
+    {
+        return {Timer_new_message_notpad_today, Timer_TIME_CONTACT, Timer_user_online, Timer_upd_all};
+    }
     void Timer_user_onlineTimer();
     void Timer_upd_allTimer();
     void Timer_TIME_CONTACTTimer();
@@ -93,7 +99,9 @@ public:
     // stops the four session timers, says so once, optionally cleans up after the
     // disconnect, and shows the login window again
     void ConnectionLost(bool afterDisconnectCleanUp);
-    bool SessionConnected() const;      // the connection is open and the server answers
+    // the connection is open and the server answers (one empty statement): the sweep and
+    // the reminder, whose own errors are not taken as a lost connection, ask first
+    bool SessionConnected() const;
 
     // --- messenger dock and users online ---
     void dxStart_CommunityClick();
@@ -228,9 +236,14 @@ private:
     void BuildMessenger();
     void BuildSessionComponents();
     void AbandonSession();
+    void SetUserOffline(int userId);   // UPDATE_ONLINE_STATUS with 2; errors reach the caller
     void SetTrayIconIndex(int index);
     void BindSessionComponents();
     void ShowMessageAlert(const QString& Caption, const QStringList& Lines);
+    // Recipient and Prefill run once the window exists: an error of theirs is reported
+    // like a failure to open the window
+    void WriteMessageTo(const std::function<QString()>& Recipient,
+                        const std::function<void(QPlainTextEdit*)>& Prefill);
     bool m_shownOnce = false;
     bool m_losingConnection = false;
     std::unique_ptr<ado::Command> m_commandAll;

@@ -227,25 +227,33 @@ void Tfrm_MainWindow::dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged()
     AddMessageStateHistory(list->fieldByName(QStringLiteral("ID_NOTEPAD_TXT")).asInteger(), 1);
 }
 
-void Tfrm_MainWindow::ToolButton219Click()
+// The new-message window to one preset recipient, shown modally and deleted; a
+// failure to open it is said in the message box.
+void Tfrm_MainWindow::WriteMessageTo(const std::function<QString()>& Recipient,
+                                     const std::function<void(QPlainTextEdit*)>& Prefill)
 {
-    std::unique_ptr<Tfrm_NewTxtNotePad> window;
     try {
-        frm_NewTxtNotePad = new Tfrm_NewTxtNotePad(nullptr);
-        window.reset(frm_NewTxtNotePad);
-        ado::Query* today = ADOQuery_new_message_notpad_today;
-        window->RecipientName = today->fieldByName(QStringLiteral("MANAGER_NAME_SENDER")).asString();
-        QPlainTextEdit* memo = window->Memo_notepad();
-        memo->appendPlainText(QStringLiteral("Вы писали:"));
-        memo->appendPlainText(today->fieldByName(QStringLiteral("TEXT_MESSAGE")).asString());
-        memo->appendPlainText(QStringLiteral("Ответ:"));
+        // the window clears frm_NewTxtNotePad when it is deleted
+        std::unique_ptr<Tfrm_NewTxtNotePad> window(frm_NewTxtNotePad = new Tfrm_NewTxtNotePad(nullptr));
+        window->RecipientName = Recipient();
+        if (Prefill)
+            Prefill(window->Memo_notepad());
         window->ChooseRecipients = false;
         window->exec();
     } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + e.what());
+        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
     }
-    window.reset();
-    frm_NewTxtNotePad = nullptr;
+}
+
+void Tfrm_MainWindow::ToolButton219Click()
+{
+    ado::Query* today = ADOQuery_new_message_notpad_today;
+    WriteMessageTo([today] { return today->fieldByName(QStringLiteral("MANAGER_NAME_SENDER")).asString(); },
+                   [today](QPlainTextEdit* memo) {
+                       memo->appendPlainText(QStringLiteral("Вы писали:"));
+                       memo->appendPlainText(today->fieldByName(QStringLiteral("TEXT_MESSAGE")).asString());
+                       memo->appendPlainText(QStringLiteral("Ответ:"));
+                   });
 }
 
 void Tfrm_MainWindow::TreeView_user_onlienDblClick()
@@ -254,18 +262,7 @@ void Tfrm_MainWindow::TreeView_user_onlienDblClick()
     QTreeWidgetItem* selected = ui->TreeView_user_onlien->currentItem();
     if (!selected)
         return;
-    std::unique_ptr<Tfrm_NewTxtNotePad> window;
-    try {
-        frm_NewTxtNotePad = new Tfrm_NewTxtNotePad(nullptr);
-        window.reset(frm_NewTxtNotePad);
-        window->RecipientName = selected->text(0);
-        window->ChooseRecipients = false;
-        window->exec();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + e.what());
-    }
-    window.reset();
-    frm_NewTxtNotePad = nullptr;
+    WriteMessageTo([selected] { return selected->text(0); }, {});
 }
 
 void Tfrm_MainWindow::ReloadMessengerList(const QString& Sql, bool UsePeriod, int MessageId)

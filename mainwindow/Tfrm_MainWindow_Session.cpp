@@ -34,8 +34,6 @@ const QString UserQuerySql = QStringLiteral(
     "  AND CASE WHEN LOGIN = :LOGIN THEN PASWORD = public.crypt(:PASWORD, PASWORD) ELSE false END\n"
     "ORDER BY ID_MANAGER");
 
-bool isTrue(const ado::Field& f) { return !f.isNull() && f.asString() == QLatin1String("True"); }
-
 // A time of day kept in the registry: a time value or its "hh:mm[:ss]" text.
 QTime readTime(const reg::Registry& r, const QString& name)
 {
@@ -87,11 +85,10 @@ int Tfrm_MainWindow::GetCurrentUserGroupId() const
 
 // Compares the client's version with the database's; a mismatch or a missing
 // version table is said in the message window and never stops the log-in.
-bool Tfrm_MainWindow::CheckDatabaseVersion()
+void Tfrm_MainWindow::CheckDatabaseVersion()
 {
     ADOQuery2->close();
     ADOQuery2->setSql(QStringLiteral("SELECT * FROM LIST_VERSION"));
-    bool readable = true;
     try {
         const int client = VersionNumber(AppVersion);
         ADOQuery2->open();
@@ -107,7 +104,6 @@ bool Tfrm_MainWindow::CheckDatabaseVersion()
                 + QStringLiteral(" Вероятно некоторые модули системы могут быть для Вас не доступны либо работа с "
                                  "ними приводить к ошибкам. Обратитесь в службу поддержки пользователей."));
     } catch (const std::exception&) {
-        readable = false;
         DataModule1->ShowInfoMessage(
             QStringLiteral("Внимание, в базе данных не найдена информация о соответствии Базы данных и Клиентской "
                            "части приложения. Очевидно Вы подключаетесь к базе данных для работы с более ренними "
@@ -117,7 +113,6 @@ bool Tfrm_MainWindow::CheckDatabaseVersion()
                              "приводить к ошибкам. Обратитесь в службу поддержки пользователей."));
     }
     ADOQuery2->close();
-    return readable;
 }
 
 // The login window's list of users: every enabled user's name, the box emptied.
@@ -171,7 +166,7 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
         auto field = [user](const char* name) { return user->fieldByName(QLatin1String(name)); };
         const bool found = !user->isEmpty();
         auto intOf = [&](const char* name) { return found ? field(name).asInteger() : 0; };
-        auto flagOf = [&](const char* name) { return found && isTrue(field(name)); };
+        auto flagOf = [&](const char* name) { return found && TDataModule1::IsTrueFlag(field(name)); };
         w->CurrentGroupId = intOf("ID_GROUP");
         w->UserType = intOf("TIP");
         w->CurrentUserId = intOf("ID_MANAGER");
@@ -376,7 +371,7 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
         ADOQuery_new_message_notpad_today->open();
         SetTrayIconIndex(0);
         TrayIcon1->show();
-        for (QTimer* t : {Timer_new_message_notpad_today, Timer_TIME_CONTACT, Timer_user_online, Timer_upd_all})
+        for (QTimer* t : SessionTimers())
             t->start();
         UnreadMessageCount = ADOQuery_new_message_notpad_today->recordCount();
 
@@ -430,16 +425,14 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
 void Tfrm_MainWindow::AbandonSession()
 {
     Tfrm_ConectWindow* w = frm_ConectWindow;
-    for (QTimer* t : {Timer_new_message_notpad_today, Timer_TIME_CONTACT, Timer_user_online, Timer_upd_all})
+    for (QTimer* t : SessionTimers())
         t->stop();
     const int userId = w->CurrentUserId;
     w->CurrentUserId = 0;
     w->Timer1->stop();
     if (userId != 0) {
         try {
-            ADOStoredProc_UPDATE_ONLINE->paramByName(QStringLiteral("ID_MANAGER")).setValue(userId);
-            ADOStoredProc_UPDATE_ONLINE->paramByName(QStringLiteral("ONLINE")).setValue(2);
-            ADOStoredProc_UPDATE_ONLINE->execProc();
+            SetUserOffline(userId);
         } catch (...) {
         }
     }

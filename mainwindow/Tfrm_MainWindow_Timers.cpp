@@ -49,7 +49,7 @@ bool Tfrm_MainWindow::SessionConnected() const
 void Tfrm_MainWindow::ConnectionLost(bool afterDisconnectCleanUp)
 {
     // the timers go first: the message and the login window let other ticks run
-    for (QTimer* t : {Timer_new_message_notpad_today, Timer_TIME_CONTACT, Timer_user_online, Timer_upd_all})
+    for (QTimer* t : SessionTimers())
         t->stop();
     if (m_losingConnection)
         return;
@@ -68,7 +68,8 @@ void Tfrm_MainWindow::ConnectionLost(bool afterDisconnectCleanUp)
 
 void Tfrm_MainWindow::Timer_user_onlineTimer()
 {
-    if (!SessionConnected()) {
+    // no probe of the server first: a failing statement below takes the same path
+    if (!DataModule1->ADOConnection1->connected()) {
         ConnectionLost(true);
         return;
     }
@@ -90,7 +91,7 @@ void Tfrm_MainWindow::Timer_user_onlineTimer()
             ui->TreeView_user_onlien->clear();
             for (users->first(); !users->eof(); users->next()) {
                 const int online = users->fieldByName(QStringLiteral("ONLINE")).asInteger();
-                if (users->fieldByName(QStringLiteral("ENABLED")).asString() == QLatin1String("True")) {
+                if (TDataModule1::IsTrueFlag(users->fieldByName(QStringLiteral("ENABLED")))) {
                     auto* node = new QTreeWidgetItem(ui->TreeView_user_onlien,
                                                      QStringList{users->fieldByName(QStringLiteral("MANAGER_NAME")).asString()});
                     node->setData(0, Qt::UserRole, users->fieldByName(QStringLiteral("ID_MANAGER")).asInteger());
@@ -142,7 +143,8 @@ void Tfrm_MainWindow::Timer_TIME_CONTACTTimer()
 
 void Tfrm_MainWindow::Timer_new_message_notpad_todayTimer()
 {
-    if (!SessionConnected()) {
+    // as the heartbeat: a failing statement below takes the lost-connection path
+    if (!DataModule1->ADOConnection1->connected()) {
         ConnectionLost(true);
         return;
     }
