@@ -16,25 +16,11 @@ const char* const ServerPasswordVariable = "TST_DBTOOL_SERVER_PASSWORD";
 const QString AdminGroup = QStringLiteral("Администраторы");
 const QString AdminDepartment = QStringLiteral("Администрация");
 
-QString toolPath()
-{
-    // build/tests/db/tst_dbtool -> build/db/tavrindesk-db
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../db/tavrindesk-db"));
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 // add-user on the database of `s`, the password generated
-ToolRun addUser(const ado::ConnectionSettings& s, const QString& login, bool administrator)
+testdb::ToolRun addUser(const ado::ConnectionSettings& s, const QString& login, bool administrator)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(ServerPasswordVariable), s.password);
-    p.setProcessEnvironment(env);
     QStringList args{QStringLiteral("add-user"), QStringLiteral("--host"), s.host, QStringLiteral("--port"),
                      QString::number(s.port), QStringLiteral("--user"), s.user, QStringLiteral("--db-password-env"),
                      QString::fromLatin1(ServerPasswordVariable), QStringLiteral("--dbname"), s.database,
@@ -42,18 +28,7 @@ ToolRun addUser(const ado::ConnectionSettings& s, const QString& login, bool adm
                      QStringLiteral("--generate-password")};
     if (administrator)
         args << QStringLiteral("--administrator");
-    p.start(toolPath(), args);
-    ToolRun r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("tool did not finish");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return testdb::runDbTool(args, env);
 }
 
 // the rights row of a module as an administrators' group gets it: exact texts
@@ -101,17 +76,17 @@ void TestDbTool::addAdministrators()
 {
     QFETCH(QString, fixture);
     QFETCH(bool, groupExists);
-    QVERIFY2(QFileInfo(toolPath()).isExecutable(), qPrintable(QStringLiteral("no tool at ") + toolPath()));
+    QVERIFY2(QFileInfo(testdb::dbToolPath()).isExecutable(), qPrintable(QStringLiteral("no tool at ") + testdb::dbToolPath()));
     const ado::ConnectionSettings s = testdb::freshDatabase(QString::fromLatin1(QTest::currentDataTag()).left(5));
     if (!fixture.isEmpty())
         testdb::execAsSuperuser(s.database, fixture);
 
     for (const QString& login : {QStringLiteral("first"), QStringLiteral("second")}) {
-        const ToolRun r = addUser(s, login, true);
+        const testdb::ToolRun r = addUser(s, login, true);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY2(r.out.startsWith(QLatin1String("admin password: ")), qPrintable(r.out));
     }
-    const ToolRun plain = addUser(s, QStringLiteral("plain"), false);
+    const testdb::ToolRun plain = addUser(s, QStringLiteral("plain"), false);
     QVERIFY2(plain.exitCode == 0, qPrintable(plain.err));
 
     ado::Connection c;
@@ -193,7 +168,7 @@ void TestDbTool::failedAdministratorLeavesNothing()
         "(SELECT count(*) FROM GROUPS_COMPANY) || ' ' || (SELECT count(*) FROM SETTINGS_ADMIN_USER_MODULE)");
     const QString before = testdb::scalar(&c, rows).toString();
 
-    const ToolRun r = addUser(s, QStringLiteral("first"), true);
+    const testdb::ToolRun r = addUser(s, QStringLiteral("first"), true);
     QVERIFY(r.exitCode != 0);
     QVERIFY2(r.err.contains(QLatin1String("refuse_all")), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());

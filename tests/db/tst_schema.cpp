@@ -27,15 +27,6 @@ QString sourceDbDir()
     return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../db"));
 }
 
-QString toolPath()
-{
-    const QString fromEnv = QString::fromLocal8Bit(qgetenv("TAVRIN_DB_TOOL"));
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-    // build/tests/db/tst_schema -> build/db/tavrindesk-db
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../db/tavrindesk-db"));
-}
-
 QSqlDatabase openDatabase(const ado::ConnectionSettings& s, const QString& database = QString(),
                           const QString& user = QString(), const QString& password = QString())
 {
@@ -57,12 +48,6 @@ void closeDatabase(QSqlDatabase& db)
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
 }
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 } // namespace
 
@@ -105,7 +90,7 @@ private:
     // runs `sql` with named values; fails the test with the server's text on error
     bool run(QSqlQuery& q, const QString& sql, const QVariantMap& values = {});
     QVariant scalar(const QString& sql, const QVariantMap& values = {});
-    ToolRun tool(const QStringList& args, const QProcessEnvironment& extraEnv = {});
+    testdb::ToolRun tool(const QStringList& args, const QProcessEnvironment& extraEnv = {});
     QStringList serverArgs(bool accountCommand) const;
 
     ado::ConnectionSettings m_settings;
@@ -143,27 +128,14 @@ QVariant TestSchema::scalar(const QString& sql, const QVariantMap& values)
     return q.value(0);
 }
 
-ToolRun TestSchema::tool(const QStringList& args, const QProcessEnvironment& extraEnv)
+testdb::ToolRun TestSchema::tool(const QStringList& args, const QProcessEnvironment& extraEnv)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kPasswordVar), m_settings.password);
     env.remove(QStringLiteral("PGPASSWORD"));
     for (const QString& k : extraEnv.keys())
         env.insert(k, extraEnv.value(k));
-    p.setProcessEnvironment(env);
-    p.start(toolPath(), args);
-    ToolRun r;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("tool did not finish");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return testdb::runDbTool(args, env);
 }
 
 QStringList TestSchema::serverArgs(bool accountCommand) const
@@ -176,7 +148,7 @@ QStringList TestSchema::serverArgs(bool accountCommand) const
 
 void TestSchema::initTestCase()
 {
-    QVERIFY2(QFileInfo(toolPath()).isExecutable(), qPrintable(QStringLiteral("no tool at ") + toolPath()));
+    QVERIFY2(QFileInfo(testdb::dbToolPath()).isExecutable(), qPrintable(QStringLiteral("no tool at ") + testdb::dbToolPath()));
     m_settings = testdb::freshDatabase();
     // settings of a database are not copied with it from the template
     testdb::execAsSuperuser(m_settings.database,
@@ -494,7 +466,7 @@ void TestSchema::migrationsListEveryFile()
 void TestSchema::toolUpgradeOnFreshCopyAppliesNothing()
 {
     const int before = scalar(QStringLiteral("SELECT count(*) FROM SCHEMA_MIGRATIONS")).toInt();
-    ToolRun r = tool(QStringList{QStringLiteral("upgrade")} + serverArgs(false)
+    testdb::ToolRun r = tool(QStringList{QStringLiteral("upgrade")} + serverArgs(false)
                      + QStringList{QStringLiteral("--dbname"), m_settings.database});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(r.err.contains(QLatin1String("nothing to apply")), qPrintable(r.err));
@@ -533,7 +505,7 @@ void TestSchema::toolUpgradeNewFailingAndChangedFiles()
     // a new file is applied and recorded
     QVERIFY(write(QStringLiteral("0999_tool_check.sql"), "CREATE TABLE dbo.TOOL_CHECK (X integer);\n"
                                                          "INSERT INTO TOOL_CHECK VALUES (1);\n"));
-    ToolRun r = tool(args);
+    testdb::ToolRun r = tool(args);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(r.err.contains(QLatin1String("applied 0999_tool_check.sql")), qPrintable(r.err));
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM dbo.TOOL_CHECK")), 1);
@@ -576,7 +548,7 @@ void TestSchema::toolCreate()
     testdb::execAsSuperuser(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
     const QStringList args = QStringList{QStringLiteral("create")} + serverArgs(false)
                              + QStringList{QStringLiteral("--dbname"), name};
-    ToolRun r = tool(args);
+    testdb::ToolRun r = tool(args);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
 
     QSqlDatabase db = openDatabase(m_settings, name);
@@ -630,7 +602,7 @@ void TestSchema::toolRejectsBadNames()
     if (args.first() != QLatin1String("create"))
         all << QStringLiteral("--dbname") << m_settings.database << QStringLiteral("--password-env")
             << QString::fromLatin1(kPasswordVar);
-    const ToolRun r = tool(all);
+    const testdb::ToolRun r = tool(all);
     QVERIFY2(r.exitCode != 0, qPrintable(r.err));
     QVERIFY2(r.err.contains(QLatin1String("identifier")), qPrintable(r.err));
     if (!role.isEmpty())
@@ -649,7 +621,7 @@ void TestSchema::toolAddUser()
     };
 
     // generated: printed once, 12 characters, stored as a hash
-    ToolRun r = tool(base + QStringList{QStringLiteral("--login"), QStringLiteral("Admin"), QStringLiteral("--name"),
+    testdb::ToolRun r = tool(base + QStringList{QStringLiteral("--login"), QStringLiteral("Admin"), QStringLiteral("--name"),
                                         QStringLiteral("Администратор"), QStringLiteral("--generate-password")});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const QRegularExpressionMatch m =
@@ -696,7 +668,7 @@ void TestSchema::toolCreateLogin()
                       QStringLiteral("--password-env"), QStringLiteral("TST_SCHEMA_ROLE_PW")};
     QProcessEnvironment env;
     env.insert(QStringLiteral("TST_SCHEMA_ROLE_PW"), QStringLiteral("first-Pw"));
-    ToolRun r = tool(args, env);
+    testdb::ToolRun r = tool(args, env);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
 
     {

@@ -4,6 +4,7 @@
 // PostgreSQL server.
 #include "CoreFixtures.h"
 #include "LocalizeComponentStrings.h"
+#include "MainWindowFixtures.h"
 #include "MainWindowLink.h"
 #include "MessageSeam.h"
 #include "StoredPassword.h"
@@ -59,19 +60,7 @@ void createUserKey(const QString& key)
 // closes the login window as its close box would. `done` turns true afterwards.
 void whenLoginShows(std::function<void()> action, bool& done)
 {
-    done = false;
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, action, &done] {
-        if (QApplication::activeModalWidget() != frm_ConectWindow || !frm_ConectWindow->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action();
-        frm_ConectWindow->reject();
-        done = true;
-    });
-    poll->start();
+    testenv::whenModalShows([](QWidget* w) { return w == frm_ConectWindow; }, [action](QWidget*) { action(); }, done);
 }
 
 // what the after-login set-up leaves for these tests: a user row that is online
@@ -113,24 +102,8 @@ class TestMainWindow : public QObject {
     TMessageScript script;
     Tfrm_MainWindow* mw = nullptr;
 
-    void newWindows()
-    {
-        mw = new Tfrm_MainWindow(nullptr);
-        frm_MainWindow = mw;
-        MainWindowLink = mw;
-        frm_ConectWindow = new Tfrm_ConectWindow(nullptr);
-    }
-    void deleteWindows()
-    {
-        if (DataModule1->ADOConnection1->connected())
-            DataModule1->ADOConnection1->close();
-        delete frm_ConectWindow;
-        frm_ConectWindow = nullptr;
-        delete mw;
-        mw = nullptr;
-        frm_MainWindow = nullptr;
-        MainWindowLink = nullptr;
-    }
+    void newWindows() { mw = testmain::newWindows(); }
+    void deleteWindows() { testmain::deleteWindows(mw); }
     void logIn(const ado::ConnectionSettings& s)
     {
         Tfrm_ConectWindow* c = frm_ConectWindow;

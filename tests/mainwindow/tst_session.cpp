@@ -4,6 +4,7 @@
 // rights, connection settings), the presence heartbeat and sweep, the messenger
 // dock, and the way back to the login window when the server goes away.
 #include "CoreFixtures.h"
+#include "MainWindowFixtures.h"
 #include "MainWindowLink.h"
 #include "MessageSeam.h"
 #include "PrivateServer.h"
@@ -110,20 +111,8 @@ int saidCount(const TMessageScript& script, const QString& text)
 template <typename T>
 void whenModalShows(std::function<void(T*)> action, bool& done)
 {
-    done = false;
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, action, &done] {
-        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        action(w);
-        w->reject();
-        done = true;
-    });
-    poll->start();
+    testenv::whenModalShows([](QWidget* w) { return qobject_cast<T*>(w) != nullptr; },
+                            [action](QWidget* w) { action(static_cast<T*>(w)); }, done);
 }
 
 } // namespace
@@ -196,10 +185,7 @@ private Q_SLOTS:
         testcore::beginScriptedTest(script);
         DataModule1->LoadRam = false;
         DataModule1->CustomFieldsBuilt = false;
-        mw = new Tfrm_MainWindow(nullptr);
-        frm_MainWindow = mw;
-        MainWindowLink = mw;
-        frm_ConectWindow = new Tfrm_ConectWindow(nullptr);
+        mw = testmain::newWindows();
         // the connection settings' key exists, as the login window's first show leaves it
         reg::Registry r(reg::Root::CurrentUser);
         QVERIFY(r.openKey(Tfrm_MainWindow::ConstantKey, true));
@@ -207,14 +193,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        if (DataModule1->ADOConnection1->connected())
-            DataModule1->ADOConnection1->close();
-        delete frm_ConectWindow;
-        frm_ConectWindow = nullptr;
-        delete mw;
-        mw = nullptr;
-        frm_MainWindow = nullptr;
-        MainWindowLink = nullptr;
+        testmain::deleteWindows(mw);
         InstallMessageScript(nullptr);
     }
 
@@ -259,6 +238,7 @@ private Q_SLOTS:
         QCOMPARE(r.readString("BASE"), s.database);
         QCOMPARE(r.readString("PAS_USE"), w->SqlPasswordStored);
         QVERIFY(IsProtectedForm(r.readString("PAS_USE")));
+        testenv::grabTo(w, QStringLiteral("login_progress.png"));
         QVERIFY2(script.said.empty(), qPrintable(allSaid(script)));
         // the login window closes itself once its progress has run
         w->show();
@@ -348,6 +328,7 @@ private Q_SLOTS:
         QCOMPARE(shown, (QStringList{"[OK] ВХОД В MSSQL", "УСПЕШНО "} + lines));
         QCOMPARE(image, int(Tfrm_ConectWindow::ProgressImageError));
         QCOMPARE(w->ProgressTextColor(), colour);
+        testenv::grabTo(w, QStringLiteral("login_refused_%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
         QVERIFY2(script.said.empty(), qPrintable(allSaid(script)));   // no message box
         QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_COUNTRY").toInt(), 0);
         QCOMPARE(scalarOf(s, "SELECT count(*) FROM MANAGERS WHERE ONLINE = 1").toInt(), 0);
@@ -738,6 +719,7 @@ private Q_SLOTS:
         QCOMPARE(mw->AlertMsg->findChild<QLabel*>("AlertMsgCaption")->text(), QStringLiteral("Вам сообщение"));
         QCOMPARE(mw->AlertMsg->findChild<QLabel*>("AlertMsgText")->text(), QStringLiteral("От: Коллега\nСообщение 25"));
         QCOMPARE(mw->UnreadMessageCount, 25);
+        testenv::grabTo(mw->AlertMsg, QStringLiteral("message_alert.png"));
         exec(s.database, "UPDATE LIST_NOTEPAD_TXT SET ID_PRIZNAK_NOTEPAD_MESSAGE = 1 WHERE ID_NOTEPAD_TXT > 7");
         mw->AlertMsg->hide();
         mw->Timer_new_message_notpad_todayTimer();
@@ -843,7 +825,7 @@ private Q_SLOTS:
             logIn(s, "admin", AdminPassword);
             loggedInAgain = frm_ConectWindow->CurrentUserId == 10;
         };
-        whenLoginShowsThen(relogin, done);
+        whenModalShows<Tfrm_ConectWindow>([&](Tfrm_ConectWindow*) { relogin(); }, done);
         if (timer == QLatin1String("heartbeat"))
             mw->Timer_user_onlineTimer();
         else if (timer == QLatin1String("poll"))
@@ -863,24 +845,6 @@ private Q_SLOTS:
         QCOMPARE(mw->ui->LabelNameOfFilter->text(), QStringLiteral("Мои компании"));
     }
 
-private:
-    // the login window of the lost-connection path, whose log-in is done by `action`
-    void whenLoginShowsThen(std::function<void()> action, bool& done)
-    {
-        done = false;
-        auto* poll = new QTimer;
-        poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, [poll, action, &done] {
-            if (QApplication::activeModalWidget() != frm_ConectWindow || !frm_ConectWindow->isVisible())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            action();
-            frm_ConectWindow->reject();
-            done = true;
-        });
-        poll->start();
-    }
 };
 
 QTEST_MAIN(TestSession)

@@ -1,13 +1,10 @@
 #include "PrivateServer.h"
+#include "TestDatabase.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -175,13 +172,13 @@ PrivateServer::PrivateServer()
     try {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(PasswordVariable), m_password);
-        check(runProgram(QStringLiteral(TAVRIN_DB_TOOL_PATH),
+        check(runProgram(dbToolPath(),
                          {QStringLiteral("create"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
                           QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--user"), m_superuser,
                           QStringLiteral("--password-env"), QString::fromLatin1(PasswordVariable),
                           QStringLiteral("--dbname"), m_database},
                          false, environment),
-              QStringLiteral("creating the database with %1").arg(QStringLiteral(TAVRIN_DB_TOOL_PATH)));
+              QStringLiteral("creating the database with %1").arg(dbToolPath()));
     } catch (const PrivateServerError&) {
         // no destructor runs for a half-made object: the server must not outlive its folder
         shutDown();
@@ -267,30 +264,11 @@ void PrivateServer::start()
 
 void PrivateServer::execAsSuperuser(const QString& sql)
 {
-    const QString name = QStringLiteral("private-server-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QString error;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        const ado::ConnectionSettings s = settings();
-        db.setHostName(s.host);
-        db.setPort(s.port);
-        db.setUserName(s.user);
-        db.setPassword(s.password);
-        db.setDatabaseName(s.database);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-        if (!db.open()) {
-            error = QStringLiteral("cannot connect: ") + db.lastError().text();
-        } else {
-            QSqlQuery q(db);
-            if (!q.exec(sql))
-                error = q.lastError().text();
-            q.finish();
-        }
-        db.close();
+    try {
+        execOn(settings(), sql);
+    } catch (const ado::Error& e) {
+        throw PrivateServerError(QStringLiteral("private server: %1\n  %2").arg(e.message(), sql));
     }
-    QSqlDatabase::removeDatabase(name);
-    if (!error.isEmpty())
-        throw PrivateServerError(QStringLiteral("private server: %1\n  %2").arg(error, sql));
 }
 
 } // namespace testdb

@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include <QProcess>
 #include "ado/AdoError.h"
 #include "ado/Query.h"
 #include <QCoreApplication>
@@ -17,23 +18,39 @@ namespace {
 
 QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
 
-void withAdminConnection(const QString& database, const std::function<void(QSqlDatabase&)>& work)
+// A connection of its own to the database of `s` for `work` (fixtures never use the
+// data layer's connections); the server's text of a failure reaches the caller.
+void withConnection(const ado::ConnectionSettings& s, const std::function<void(QSqlDatabase&)>& work)
 {
     const QString name = QStringLiteral("testdb-admin-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        const ado::ConnectionSettings s = serverSettings();
         db.setHostName(s.host);
         db.setPort(s.port);
         db.setUserName(s.user);
         db.setPassword(s.password);
-        db.setDatabaseName(database);
+        db.setDatabaseName(s.database);
+        if (s.connectTimeoutSec > 0)
+            db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(s.connectTimeoutSec));
         if (!db.open())
-            throw ado::Error(QStringLiteral("test server: ") + db.lastError().text());
-        work(db);
+            throw ado::Error(QStringLiteral("cannot connect: ") + db.lastError().text());
+        try {
+            work(db);
+        } catch (...) {
+            db.close();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+void withAdminConnection(const QString& database, const std::function<void(QSqlDatabase&)>& work)
+{
+    ado::ConnectionSettings s = serverSettings();
+    s.database = database;
+    withConnection(s, work);
 }
 
 void exec(QSqlDatabase& db, const QString& sql)
@@ -89,6 +106,11 @@ void execAsSuperuser(const QString& database, const QString& sql)
     withAdminConnection(database, [&](QSqlDatabase& db) { exec(db, sql); });
 }
 
+void execOn(const ado::ConnectionSettings& database, const QString& sql)
+{
+    withConnection(database, [&](QSqlDatabase& db) { exec(db, sql); });
+}
+
 void exec(ado::Connection* connection, const QString& sql)
 {
     ado::Command c(connection);
@@ -102,6 +124,30 @@ QVariant scalar(ado::Connection* connection, const QString& sql)
     q.setSql(sql);
     q.open();
     return q.field(0).value();
+}
+
+QString dbToolPath()
+{
+    const QString fromEnv = QString::fromLocal8Bit(qgetenv("TAVRIN_DB_TOOL"));
+    return fromEnv.isEmpty() ? QStringLiteral(TAVRIN_DB_TOOL_PATH) : fromEnv;
+}
+
+ToolRun runDbTool(const QStringList& args, const QProcessEnvironment& environment)
+{
+    QProcess p;
+    p.setProcessEnvironment(environment);
+    p.start(dbToolPath(), args);
+    ToolRun r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("tool did not finish");
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
 }
 
 } // namespace testdb

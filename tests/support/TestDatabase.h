@@ -7,7 +7,9 @@
 //   TAVRIN_TEST_PGPASSWORD, TAVRIN_TEST_TEMPLATE
 // Without them the test fails with a clear message (never skips silently).
 #include "ado/Connection.h"
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace testdb {
@@ -22,9 +24,24 @@ ado::ConnectionSettings serverSettings();
 ado::ConnectionSettings freshDatabase(const QString& suffix = QString());
 // Runs SQL as the superuser on the given database (for fixtures); throws ado::Error.
 void execAsSuperuser(const QString& database, const QString& sql);
+// Runs SQL on the database of `database` over a connection of its own (not the data
+// layer's); throws ado::Error with the server's text.
+void execOn(const ado::ConnectionSettings& database, const QString& sql);
 // Runs a statement on an open connection of the data layer; throws ado::Error.
 void exec(ado::Connection* connection, const QString& sql);
 // The first column of the first row of a SELECT on an open connection.
 QVariant scalar(ado::Connection* connection, const QString& sql);
+
+// The project's database tool of this build ($TAVRIN_DB_TOOL when set).
+QString dbToolPath();
+// What a run of the tool printed; exitCode -1 when it crashed or did not finish.
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+// Runs the tool with `args` in `environment` and waits up to two minutes for it.
+ToolRun runDbTool(const QStringList& args,
+                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 } // namespace testdb

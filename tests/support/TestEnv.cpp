@@ -1,11 +1,14 @@
 #include "TestEnv.h"
 #include "registry/Registry.h"
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QVariant>
 #include <QWidget>
@@ -72,6 +75,24 @@ void grabTo(QWidget* widget, const QString& fileName)
         return;
     QDir().mkpath(dir);
     QVERIFY(picture.save(QDir(dir).filePath(fileName)));
+}
+
+void whenModalShows(std::function<bool(QWidget*)> isTarget, std::function<void(QWidget*)> action, bool& done)
+{
+    done = false;
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, isTarget, action, &done] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || !isTarget(dialog))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action(dialog);
+        dialog->reject();
+        done = true;
+    });
+    poll->start();
 }
 
 } // namespace testenv

@@ -2,6 +2,7 @@
 // Test isolation helpers: private config folders for the registry layer.
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class QTemporaryDir;
@@ -24,5 +25,9 @@ long residentKb();
 // Grabs the widget (the picture must not be empty) and, when TAVRIN_GRAB_DIR names a
 // folder, keeps it there under fileName (e.g. "login_window.png").
 void grabTo(QWidget* widget, const QString& fileName);
+// Waits (polling the event loop) for the first visible modal dialog that isTarget
+// accepts, runs `action` on it inside its modal loop, then closes it as its close box
+// would (reject). `done` turns true afterwards.
+void whenModalShows(std::function<bool(QWidget*)> isTarget, std::function<void(QWidget*)> action, bool& done);
 
 } // namespace testenv
