@@ -72,13 +72,14 @@ void ChartView::customize()
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
 
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    for (int s = 0; s < seriesList->count(); ++s)
-        setSeriesVisible(s, seriesList->item(s)->checkState() == Qt::Checked);
-    setLegendPosition(LegendPosition(position->currentData().toInt()));
-    setTitle(title->text());
-    setValueHints(hints->isChecked());
+    connect(&dialog, &QDialog::accepted, this, [&] {
+        for (int s = 0; s < seriesList->count(); ++s)
+            setSeriesVisible(s, seriesList->item(s)->checkState() == Qt::Checked);
+        setLegendPosition(LegendPosition(position->currentData().toInt()));
+        setTitle(title->text());
+        setValueHints(hints->isChecked());
+    });
+    dialog.exec();
 }
 
 } // namespace views

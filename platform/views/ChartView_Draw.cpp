@@ -171,10 +171,13 @@ void buildChart(QChart* chart, const ChartData& data, const ChartLook& look, con
                                      [onHover, s, c](bool on) { onHover(s, c, on); });
             }
             chart->addSeries(pie);
-            // the categories once in the legend, not once per pie
-            if (i > 0)
-                for (QLegendMarker* m : legend->markers(pie))
-                    m->setVisible(false);
+            // the categories once in the legend, not once per pie (the slices may carry
+            // their values as labels)
+            const QList<QLegendMarker*> markers = legend->markers(pie);
+            for (int c = 0; c < markers.size() && c < categories; ++c) {
+                markers[c]->setLabel(data.categories[c]);
+                markers[c]->setVisible(i == 0);
+            }
         }
         return;
     }
@@ -211,13 +214,15 @@ void buildChart(QChart* chart, const ChartData& data, const ChartLook& look, con
         const auto& series = data.series[size_t(s)];
         auto* upper = new QLineSeries;
         upper->setName(series.caption);
+        // a stacked area lies on the one below it; the lowest lies on the axis
         QLineSeries* lower = nullptr;
-        if (look.kind == DiagramKind::StackedArea)
+        if (look.kind == DiagramKind::StackedArea && s != drawn.front())
             lower = new QLineSeries;
         for (int c = 0; c < categories; ++c) {
             const double v = series.values[size_t(c)].toDouble();
-            if (lower) {
-                lower->append(c, below[size_t(c)]);
+            if (look.kind == DiagramKind::StackedArea) {
+                if (lower)
+                    lower->append(c, below[size_t(c)]);
                 below[size_t(c)] += v;
                 upper->append(c, below[size_t(c)]);
             } else {
@@ -234,11 +239,6 @@ void buildChart(QChart* chart, const ChartData& data, const ChartLook& look, con
         } else {
             auto* area = new QAreaSeries(upper, lower);
             area->setName(series.caption);
-            if (look.kind == DiagramKind::Area) {
-                QColor fill = area->color();
-                fill.setAlpha(170);
-                area->setColor(fill);
-            }
             if (look.captions) {
                 area->setPointLabelsVisible(true);
                 area->setPointLabelsFormat(QStringLiteral("@yPoint"));
@@ -246,6 +246,8 @@ void buildChart(QChart* chart, const ChartData& data, const ChartLook& look, con
                 area->setPointLabelsColor(look.captionStyle.color);
             }
             chart->addSeries(area);
+            if (look.kind == DiagramKind::Area)
+                area->setOpacity(0.75);   // areas drawn over each other stay readable
             area->attachAxis(categoryAxis);
             area->attachAxis(values);
             if (onHover)
