@@ -34,7 +34,7 @@ AlertWindow::AlertWindow(AlertWindowManager* manager, const QString& caption, co
     m_text->setMinimumWidth(260);
     m_text->setMaximumWidth(360);
     m_close->setObjectName(QStringLiteral("AlertClose"));
-    m_close->setText(QStringLiteral("✕"));
+    m_close->setText(QStringLiteral("×"));
     m_close->setToolTip(plainText(area::Editors, "&Close"));
     m_close->setAccessibleName(plainText(area::Editors, "&Close"));
     m_close->setAutoRaise(true);

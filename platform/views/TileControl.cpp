@@ -1,6 +1,7 @@
 #include "TileControl.h"
 #include <QChildEvent>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QStyleOptionFocusRect>
@@ -117,8 +118,18 @@ void TileItem::paintEvent(QPaintEvent*)
     const bool large = m_size != Regular;
     p.setPen(Qt::white);
     QFont captionFont = font();
-    captionFont.setPixelSize(large ? 16 : 13);
     captionFont.setBold(true);
+    // the caption's longest word must fit the tile's width: smaller letters where not
+    int pixels = large ? 16 : 13;
+    const QStringList words = text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (; pixels > 9; --pixels) {
+        captionFont.setPixelSize(pixels);
+        const QFontMetrics metrics(captionFont);
+        if (std::all_of(words.begin(), words.end(),
+                        [&](const QString& w) { return metrics.horizontalAdvance(w) <= inner.width(); }))
+            break;
+    }
+    captionFont.setPixelSize(pixels);
     p.setFont(captionFont);
     QRect used;
     p.drawText(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text(), &used);
