@@ -92,41 +92,34 @@ ChartData aggregateRows(const ado::DataSet& dataSet, const QString& categoryFiel
     std::vector<QVariant> categoryValues;          // first value of each category
     QHash<QString, int> indexOfKey;
     int nullIndex = -1;
-    QVariant lastValue;
-    int lastIndex = -1;
     std::vector<long long> rowCounts;
+    const int textType = QMetaType::QString;
+    const int decimalType = qMetaTypeId<ado::Decimal>();
 
-    const auto categoryOf = [&](const QVariant& value) -> int {
-        if (lastIndex >= 0 && value.metaType() == lastValue.metaType() && value == lastValue
-            && value.isNull() == lastValue.isNull())
-            return lastIndex;
-        int index;
-        if (!value.isValid() || value.isNull()) {
-            if (nullIndex < 0) {
-                nullIndex = int(categoryValues.size());
-                categoryValues.emplace_back();
-            }
-            index = nullIndex;
-        } else {
-            const QString key = groupKey(value);
-            auto it = indexOfKey.constFind(key);
-            if (it == indexOfKey.constEnd()) {
-                index = int(categoryValues.size());
-                indexOfKey.insert(key, index);
-                categoryValues.push_back(value);
-            } else {
-                index = it.value();
-            }
-        }
-        if (index >= int(rowCounts.size())) {
-            rowCounts.push_back(0);
-            for (Walk& w : walks)
-                if (w.column >= 0)
-                    w.values.emplace_back();
-        }
-        lastValue = value;
-        lastIndex = index;
+    const auto newCategory = [&](const QVariant& value) {
+        const int index = int(categoryValues.size());
+        categoryValues.push_back(value);
+        rowCounts.push_back(0);
+        for (Walk& w : walks)
+            if (w.column >= 0)
+                w.values.emplace_back();
         return index;
+    };
+    const auto categoryOf = [&](const QVariant& value) -> int {
+        if (value.isNull()) {   // also a value of no type
+            if (nullIndex < 0)
+                nullIndex = newCategory(QVariant());
+            return nullIndex;
+        }
+        if (value.metaType().id() == textType) {
+            // texts, the usual case
+            const QString& text = *static_cast<const QString*>(value.constData());
+            auto it = indexOfKey.constFind(text);
+            return it == indexOfKey.constEnd() ? indexOfKey.insert(text, newCategory(value)).value() : it.value();
+        }
+        const QString key = groupKey(value);
+        auto it = indexOfKey.constFind(key);
+        return it == indexOfKey.constEnd() ? indexOfKey.insert(key, newCategory(value)).value() : it.value();
     };
 
     dataSet.forEachRow([&](int row) {
@@ -136,7 +129,11 @@ ChartData aggregateRows(const ado::DataSet& dataSet, const QString& categoryFiel
             if (w.column < 0)
                 continue;
             const QVariant v = dataSet.value(row, w.column);
-            if (!v.isNull() && ado::Decimal::canConvert(v))
+            if (v.isNull())
+                continue;
+            if (v.metaType().id() == decimalType)
+                w.values[size_t(category)] += *static_cast<const ado::Decimal*>(v.constData());
+            else if (ado::Decimal::canConvert(v))
                 w.values[size_t(category)] += ado::Decimal::fromVariant(v);
         }
     });
@@ -145,8 +142,11 @@ ChartData aggregateRows(const ado::DataSet& dataSet, const QString& categoryFiel
     std::vector<int> orderOf(categoryValues.size());
     std::iota(orderOf.begin(), orderOf.end(), 0);
     if (order == CategoryOrder::Ascending) {
-        QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        static const QCollator collator = [] {
+            QCollator c{QLocale(QLocale::Russian, QLocale::Russia)};
+            c.setCaseSensitivity(Qt::CaseInsensitive);
+            return c;
+        }();
         std::stable_sort(orderOf.begin(), orderOf.end(), [&](int a, int b) {
             return categoryLess(categoryValues[size_t(a)], categoryValues[size_t(b)], collator);
         });
