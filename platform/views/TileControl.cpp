@@ -352,27 +352,11 @@ int rowsFor(int height, int indentVert, int itemSize)
 
 } // namespace
 
-QSize TileControl::contentSize(int height) const
+// Places the visible groups side by side and their tiles in cells, for a control of
+// `height`; moves the widgets only when `apply` is set. Returns the content's size.
+QSize TileControl::placeGroups(int height, bool apply) const
 {
     const int rows = rowsFor(height, m_indentVert, m_itemSize);
-    const int step = m_itemSize + ItemSpacing;
-    int width = m_indentHorz;
-    bool any = false;
-    for (TileGroup* g : groups()) {
-        if (g->isHidden())
-            continue;
-        const GroupPlacement placed = placeItems(g->visibleItems(), rows);
-        if (placed.columns == 0)
-            continue;
-        width += (any ? GroupSpacing : 0) + placed.columns * step - ItemSpacing;
-        any = true;
-    }
-    return {width + m_indentHorz, 2 * m_indentVert + rows * step - ItemSpacing};
-}
-
-void TileControl::relayout()
-{
-    const int rows = rowsFor(height(), m_indentVert, m_itemSize);
     const int step = m_itemSize + ItemSpacing;
     int x = m_indentHorz;
     bool any = false;
@@ -382,28 +366,37 @@ void TileControl::relayout()
         const QList<TileItem*> items = g->visibleItems();
         const GroupPlacement placed = placeItems(items, rows);
         if (placed.columns == 0) {
-            g->setGeometry(x, m_indentVert, 0, 0);   // an empty group takes no room
+            if (apply)
+                g->setGeometry(x, m_indentVert, 0, 0);   // an empty group takes no room
             continue;
         }
         if (any)
             x += GroupSpacing;
         any = true;
         const int width = placed.columns * step - ItemSpacing;
-        g->setGeometry(x, m_indentVert, width, rows * step - ItemSpacing);
-        for (int i = 0; i < items.size(); ++i) {
-            const QRect& c = placed.cells[size_t(i)];
-            items[i]->setGeometry(c.x() * step, c.y() * step, c.width() * step - ItemSpacing,
-                                  c.height() * step - ItemSpacing);
+        if (apply) {
+            g->setGeometry(x, m_indentVert, width, rows * step - ItemSpacing);
+            for (int i = 0; i < items.size(); ++i) {
+                const QRect& c = placed.cells[size_t(i)];
+                items[i]->setGeometry(c.x() * step, c.y() * step, c.width() * step - ItemSpacing,
+                                      c.height() * step - ItemSpacing);
+            }
         }
         x += width;
     }
+    return {x + m_indentHorz, 2 * m_indentVert + rows * step - ItemSpacing};
+}
+
+void TileControl::relayout()
+{
+    placeGroups(height(), true);
     updateGeometry();
     update();
 }
 
 QSize TileControl::sizeHint() const
 {
-    return contentSize(std::max(height(), 2 * m_indentVert + m_itemSize));
+    return placeGroups(std::max(height(), 2 * m_indentVert + m_itemSize), false);
 }
 
 QSize TileControl::minimumSizeHint() const

@@ -119,7 +119,7 @@ private:
     friend class TileItem;
     friend class TileGroup;
     void scheduleRelayout();
-    QSize contentSize(int height) const;
+    QSize placeGroups(int height, bool apply) const;
     int m_itemSize = 100;
     int m_indentHorz = 10;
     int m_indentVert = 10;
