@@ -39,7 +39,7 @@ const QString AdminPassword = QStringLiteral("Секрет-1");
 const QString LostText = QStringLiteral(
     "ВНИМАНИЕ соединение с базой данных потеряно, повторите подключение для восстановления соединения.");
 
-void exec(const QString& database, const QString& sql) { testdb::execAsSuperuser(database, sql); }
+void exec(const QString& database, const QString& sql) { testdb::execAsOwner(database, sql); }
 
 // A rights group with one department, and a user in both whose password is stored
 // as the database keeps it.
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(w->CurrentGroupId, 7);
         QCOMPARE(w->CurrentDepartmentId, 3);
         QVERIFY(w->UserEnabled);
-        QVERIFY(w->DbAdminPrivilege);   // the test's server login is a superuser
+        QVERIFY(w->DbAdminPrivilege);   // the program's login belongs to the marker role db_owner
         QVERIFY(w->Timer1->isActive());
         QVERIFY(timersRunning());
         QCOMPARE(progressLines(), (QStringList{"[OK] ВХОД В MSSQL", "УСПЕШНО ", "[OK] ЛОГИН И ПАРОЛЬ ",
@@ -804,11 +804,11 @@ private Q_SLOTS:
             } catch (const testdb::PrivateServerError& e) {
                 QFAIL(qPrintable(e.message()));
             }
-            server->execAsSuperuser("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, PASWORD, ENABLED, ID_GROUP, "
+            server->execAsOwner("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, PASWORD, ENABLED, ID_GROUP, "
                                     "ID_GROUP_COMPANY) VALUES (10, 'Пользователь 10', 'admin', public.crypt('"
                                     + AdminPassword + "', public.gen_salt('bf', 4)), 'True', 7, 3)");
         }
-        server->execAsSuperuser("UPDATE MANAGERS SET ONLINE = 2, COMPANY_DATA_ID = NULL");
+        server->execAsOwner("UPDATE MANAGERS SET ONLINE = 2, COMPANY_DATA_ID = NULL");
         const ado::ConnectionSettings s = server->settings();
         logIn(s, "admin", AdminPassword);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
@@ -825,7 +825,7 @@ private Q_SLOTS:
             messagesWhenShown = saidCount(script, LostText);
             server->start();
             // the lost session's heartbeat is stale by then (driven through the server's clock)
-            server->execAsSuperuser("UPDATE MANAGERS SET REGONLINE = REGONLINE - interval '1 minute'");
+            server->execAsOwner("UPDATE MANAGERS SET REGONLINE = REGONLINE - interval '1 minute'");
             logIn(s, "admin", AdminPassword);
             loggedInAgain = frm_ConectWindow->CurrentUserId == 10;
         };
