@@ -359,8 +359,10 @@ void ChartView::hoverHint(int series, int category, bool entered)
 {
     if (!m_valueHints)
         return;
+    // shown as typed: "<qt>" makes the tool tip take the escaped text as it stands
     if (entered)
-        QToolTip::showText(QCursor::pos(), valueHint(series, category), m_chartView);
+        QToolTip::showText(QCursor::pos(), QStringLiteral("<qt>") + valueHint(series, category).toHtmlEscaped(),
+                           m_chartView);
     else
         QToolTip::hideText();
 }

@@ -16,6 +16,7 @@
 #include <QtCharts/QValueAxis>
 #include <QtCharts/QLegend>
 #include <QMenu>
+#include <QSet>
 #include <QMouseEvent>
 #include <cmath>
 
@@ -90,6 +91,29 @@ void styleLabels(QXYSeries* series, const ChartLook& look)
     series->setPointLabelsColor(look.captionStyle.color);
 }
 
+// Qt Charts reads its texts as rich text: ours (another user's category values,
+// captions, titles) are shown as typed.
+QString plain(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+// The category axis drops repeated texts; two categories that read alike (NULL and
+// an empty text) keep their own place by an invisible difference.
+QStringList axisLabels(const QStringList& categories)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString& c : categories) {
+        QString label = plain(c);
+        while (seen.contains(label))
+            label += QChar(0x200B);
+        seen.insert(label);
+        out.append(label);
+    }
+    return out;
+}
+
 } // namespace
 
 void clearChart(QChart* chart)
@@ -105,7 +129,7 @@ void clearChart(QChart* chart)
 void buildChart(QChart* chart, const ChartData& data, const ChartLook& look, const HoverHandler& onHover)
 {
     chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setTitle(look.title);
+    chart->setTitle(plain(look.title));
     QFont titleFont = chart->titleFont();
     titleFont.setBold(true);
     titleFont.setPointSize(11);
@@ -154,12 +178,12 @@ void buildChart(QChart* chart, const ChartData& data, const ChartLook& look, con
         for (int i = 0; i < pies; ++i) {
             const int s = drawn[size_t(i)];
             auto* pie = new QPieSeries;
-            pie->setName(data.series[size_t(s)].caption);
+            pie->setName(plain(data.series[size_t(s)].caption));
             pie->setHorizontalPosition((i + 0.5) / pies);
             pie->setPieSize(std::min(0.8, 0.9 / pies));
             for (int c = 0; c < categories; ++c) {
                 const ado::Decimal& d = data.series[size_t(s)].values[size_t(c)];
-                QPieSlice* slice = pie->append(data.categories[c], std::max(0.0, d.toDouble()));
+                QPieSlice* slice = pie->append(plain(data.categories[c]), std::max(0.0, d.toDouble()));
                 if (look.captions) {
                     slice->setLabel(d.toString());
                     slice->setLabelVisible(true);
@@ -175,7 +199,7 @@ void buildChart(QChart* chart, const ChartData& data, const ChartLook& look, con
             // their values as labels)
             const QList<QLegendMarker*> markers = legend->markers(pie);
             for (int c = 0; c < markers.size() && c < categories; ++c) {
-                markers[c]->setLabel(data.categories[c]);
+                markers[c]->setLabel(plain(data.categories[c]));
                 markers[c]->setVisible(i == 0);
             }
         }
@@ -183,8 +207,8 @@ void buildChart(QChart* chart, const ChartData& data, const ChartLook& look, con
     }
 
     auto* categoryAxis = new QBarCategoryAxis;
-    categoryAxis->append(data.categories);
-    categoryAxis->setTitleText(look.categoryText);
+    categoryAxis->append(axisLabels(data.categories));
+    categoryAxis->setTitleText(plain(look.categoryText));
     QValueAxis* values = valueAxis(low, high, whole);
     const bool horizontal = isHorizontal(look.kind);
     chart->addAxis(categoryAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
@@ -193,7 +217,7 @@ void buildChart(QChart* chart, const ChartData& data, const ChartLook& look, con
     if (isBarKind(look.kind)) {
         QAbstractBarSeries* bars = newBarSeries(look.kind);
         for (int s : drawn) {
-            auto* set = new QBarSet(data.series[size_t(s)].caption);
+            auto* set = new QBarSet(plain(data.series[size_t(s)].caption));
             for (int c = 0; c < categories; ++c)
                 set->append(data.series[size_t(s)].values[size_t(c)].toDouble());
             styleLabels(bars, set, look);
@@ -213,7 +237,7 @@ void buildChart(QChart* chart, const ChartData& data, const ChartLook& look, con
     for (int s : drawn) {
         const auto& series = data.series[size_t(s)];
         auto* upper = new QLineSeries;
-        upper->setName(series.caption);
+        upper->setName(plain(series.caption));
         // a stacked area lies on the one below it; the lowest lies on the axis
         QLineSeries* lower = nullptr;
         if (look.kind == DiagramKind::StackedArea && s != drawn.front())
@@ -238,7 +262,7 @@ void buildChart(QChart* chart, const ChartData& data, const ChartLook& look, con
             upper->attachAxis(values);
         } else {
             auto* area = new QAreaSeries(upper, lower);
-            area->setName(series.caption);
+            area->setName(plain(series.caption));
             if (look.captions) {
                 area->setPointLabelsVisible(true);
                 area->setPointLabelsFormat(QStringLiteral("@yPoint"));

@@ -34,6 +34,12 @@
 #include <QTranslator>
 #include <QTreeWidget>
 #include <QtTest>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QAbstractBarSeries>
+#include <QtCharts/QChartView>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
 #include <memory>
 
 using namespace views;
@@ -111,6 +117,7 @@ private Q_SLOTS:
     void everyKindIsDrawnAtTheAskedSize();
     void renderDrawsIntoTheTargetOnly();
     void hintsAndToolboxTexts();
+    void textsOfTheRowsAreShownAsTyped();
     void toolboxSwitchesTheDiagram();
     void customizeDialogChangesSeriesLegendTitleHints();
     void callersMenuAndMouseMovesWithoutButtons();
@@ -412,6 +419,40 @@ void TestCharts::hintsAndToolboxTexts()
     d.series.push_back({QStringLiteral("%s"), true, {ado::Decimal(1)}});
     view.setValues(d);
     QCOMPARE(view.valueHint(0, 0), QStringLiteral("%s для 50%s есть 1"));
+}
+
+// Another user's category values and captions reach the chart as text, never as
+// markup (the diagrams read rich text), and two categories that read alike keep two
+// places on the axis.
+void TestCharts::textsOfTheRowsAreShownAsTyped()
+{
+    ChartView view;
+    ChartData d;
+    d.categories = QStringList{QStringLiteral("<b>x</b>"), QStringLiteral("<img src=\"/etc/a.png\">"), QString(),
+                               QString()};
+    d.series.push_back({QStringLiteral("A & <i>B</i>"), true,
+                        {ado::Decimal(1), ado::Decimal(2), ado::Decimal(3), ado::Decimal(4)}});
+    view.setValues(d);
+    view.setTitle(QStringLiteral("<u>Итоги</u>"));
+    view.resize(500, 350);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QChart* chart = view.findChild<QChartView*>()->chart();
+    QCOMPARE(chart->title(), QStringLiteral("&lt;u&gt;Итоги&lt;/u&gt;"));
+    auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis);
+    QCOMPARE(axis->count(), 4);
+    QCOMPARE(axis->at(0), QStringLiteral("&lt;b&gt;x&lt;/b&gt;"));
+    QCOMPARE(axis->at(1), QStringLiteral("&lt;img src=&quot;/etc/a.png&quot;&gt;"));
+    auto* bars = qobject_cast<QAbstractBarSeries*>(chart->series().value(0));
+    QVERIFY(bars);
+    QCOMPARE(bars->barSets().value(0)->label(), QStringLiteral("A &amp; &lt;i&gt;B&lt;/i&gt;"));
+    testenv::grabTo(&view, QStringLiteral("chart_plain_texts.png"));
+    view.setDiagramKind(DiagramKind::Pie);
+    QCoreApplication::processEvents();
+    auto* pie = qobject_cast<QPieSeries*>(chart->series().value(0));
+    QVERIFY(pie);
+    QCOMPARE(pie->slices().value(0)->label(), QStringLiteral("&lt;b&gt;x&lt;/b&gt;"));
 }
 
 void TestCharts::toolboxSwitchesTheDiagram()
