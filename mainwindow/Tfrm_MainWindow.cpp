@@ -382,6 +382,9 @@ void Tfrm_MainWindow::BuildShell()
     for (const auto& [label, glyph] : pictures)
         label->setPixmap(badgeIcon(Qt::transparent, QString::fromUtf8(glyph), QColor(0xe8, 0xe8, 0xe8)).pixmap(28, 28));
     ui->ToolButton1->setIcon(badgeIcon(QColor(0x2e, 0x9d, 0x4f), QStringLiteral("→")));
+    // the phone status pictures: on and off
+    ui->ImageMessageAboutTelOn->setPixmap(badgeIcon(QColor(0x2e, 0x9d, 0x4f), QStringLiteral("☎")).pixmap(36, 36));
+    ui->ImageMessageAboutTelOf->setPixmap(badgeIcon(QColor(0xc0, 0x39, 0x2b), QStringLiteral("☎")).pixmap(36, 36));
 
     // status bar: six panels, panel 5 holds the user's name
     for (int i = 0; i < int(StatusBar1Panels.size()); ++i) {

@@ -229,6 +229,7 @@ void Tfrm_MainWindow::RestoreSelectionMode()
         }
     } catch (...) {
     }
+    ui->dxBarButtonContactTablePaintRecords->setChecked(PaintWholeTaskRow);
 }
 
 void Tfrm_MainWindow::SaveSelectionMode()
