@@ -73,7 +73,9 @@ const char* const DarkStyle = R"(
 #dxRibbon1 QWidget#dxRibbon1TabMain, #dxRibbon1 QWidget#dxRibbon1TabAnalytics,
 #dxRibbon1 QWidget#dxRibbon1TabAdmin { background: #333333; }
 #dxRibbon1 QToolBar { border-right: 1px solid #444444; }
-#dxRibbon1 QToolButton, QWidget[pageBar="true"] QToolButton { color: #e6e6e6; }
+#dxRibbon1 QToolButton, QWidget[pageBar="true"] QToolButton, #StatusBar1 QToolButton { color: #e6e6e6; }
+#dxRibbon1 QToolButton:disabled, QWidget[pageBar="true"] QToolButton:disabled { color: #7a7a7a; }
+#GroupBoxTopMain QLabel { color: #e6e6e6; }
 QWidget[pageBar="true"] QToolBar { background: #333333; }
 #GroupBoxTopMain { background: #303030; border-bottom: 1px solid #202020; }
 QFrame[periodBar="true"] { background: #383838; }
@@ -81,6 +83,13 @@ QFrame[periodBar="true"] QLabel { color: #e6e6e6; }
 #StatusBar1, #StatusBar1 QLabel { background: #2b2b2b; color: #e6e6e6; }
 #box_menu_add, #box_menu_refresh, #box_menu_filter { background: #3c3c4c; }
 #box_menu_add QLabel, #box_menu_refresh QLabel, #box_menu_filter QLabel { color: #e6e6e6; }
+QAbstractItemView { background: #1e1e1e; color: #e6e6e6; alternate-background-color: #262626;
+                    selection-background-color: #3a6ea5; selection-color: white; }
+QAbstractItemView::indicator { border: 1px solid #a0a0a0; background: #1e1e1e; width: 12px; height: 12px; }
+QAbstractItemView::indicator:checked { background: #6fa8dc; }
+QHeaderView::section { background: #333333; color: #e6e6e6; border: 1px solid #444444; padding: 2px 4px; }
+QTabWidget::pane, QStackedWidget, QScrollArea, QScrollArea > QWidget > QWidget { background: #2b2b2b; }
+QLineEdit, QDateEdit, QTimeEdit, QComboBox { background: #1e1e1e; color: #e6e6e6; border: 1px solid #555555; }
 )";
 
 // a round badge with a glyph: the pictures of the left menu and of a few commands
@@ -571,8 +580,8 @@ void Tfrm_MainWindow::BarButtonColorDarkClick()
     dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
     dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
     dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
-    setPalette(dark);
     setStyleSheet(QString::fromUtf8(ShellStyle) + QString::fromUtf8(DarkStyle));
+    setPalette(dark);
     m_darkScheme = true;
     StoreColorScheme(3, 1);
 }
@@ -580,8 +589,8 @@ void Tfrm_MainWindow::BarButtonColorDarkClick()
 // "По умолчанию": the colours of the form; ColorScheme 1 and `color` 0.
 void Tfrm_MainWindow::BarButtonColorBlueClick()
 {
-    setPalette(m_formPalette);
     setStyleSheet(QString::fromUtf8(ShellStyle));
+    setPalette(m_formPalette);
     m_darkScheme = false;
     StoreColorScheme(1, 0);
 }

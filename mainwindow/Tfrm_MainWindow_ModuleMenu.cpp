@@ -201,12 +201,12 @@ void Tfrm_MainWindow::TopMenuSetingClick()
     ui->LeftMenuPanelCaption->hide();
     if (ui->PanelService->height() != 206)
         ui->PanelService->setFixedHeight(206);
-    ui->PanelService->setVisible(!ui->PanelService->isVisibleTo(this));
+    ui->PanelService->setVisible(ui->PanelService->isHidden());
 }
 
 void Tfrm_MainWindow::BarLargeButtonMo6Click()
 {
-    ui->dxBarDockControlStockDoc->setVisible(!ui->dxBarDockControlStockDoc->isVisibleTo(this));
+    ui->dxBarDockControlStockDoc->setVisible(ui->dxBarDockControlStockDoc->isHidden());
 }
 
 void Tfrm_MainWindow::HighlightMenuBox(QWidget* Box1, QWidget* Box2, const QColor& Colour, QWidget* CaptionControl,

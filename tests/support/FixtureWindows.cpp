@@ -51,9 +51,10 @@ FixtureWindow::FixtureWindow(const QString& className, const Spec& spec, int rec
         label->setObjectName(name);
         layout->addWidget(label);
     }
-    for (const QString& name : spec.queries) {
+    for (auto it = spec.queries.cbegin(); it != spec.queries.cend(); ++it) {
         auto* query = new ado::Query(DataModule1 ? DataModule1->ADOConnection1 : nullptr, this);
-        query->setObjectName(name);
+        query->setObjectName(it.key());
+        query->setSql(it.value());
     }
 }
 
@@ -90,12 +91,12 @@ void FixtureWindow::showEvent(QShowEvent* event)
     if (!isModal())
         return;
     QTimer::singleShot(0, this, [this] {
+        if (m_spec.whileShown)
+            m_spec.whileShown(this);
         snapshot();
         Record& r = record();
         r.shown = true;
         r.geometry = geometry();
-        if (m_spec.whileShown)
-            m_spec.whileShown(this);
         for (auto it = m_spec.resultFields.cbegin(); it != m_spec.resultFields.cend(); ++it)
             setProperty(it.key().toLatin1().constData(), it.value());
         done(m_spec.result);

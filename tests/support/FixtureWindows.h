@@ -7,6 +7,7 @@
 // modal result and the result fields the test chose.
 #include "WindowHooks.h"
 #include <QDialog>
+#include <QMap>
 #include <QRect>
 #include <QSet>
 #include <QStringList>
@@ -22,10 +23,11 @@ struct Spec {
     QStringList commands;           // QAction children
     QStringList widgets;            // plain QWidget children (panels)
     QStringList labels;             // QLabel children
-    QStringList queries;            // ado::Query children on the data module's connection
+    QMap<QString, QString> queries; // ado::Query children (name, SQL) on the data module's connection
     int result = QDialog::Accepted; // modal result
     QVariantMap resultFields;       // set on the window just before it closes
-    std::function<void(FixtureWindow*)> whileShown;   // runs inside the modal loop
+    // runs inside the modal loop, before the record is taken (properties it sets are recorded)
+    std::function<void(FixtureWindow*)> whileShown;
 };
 
 // What happened to one fixture window, kept after it is gone.
