@@ -23,7 +23,9 @@
 //
 // Restores move the same widgets: editors keep their values, bindings and signals.
 // Visibility, enabled state and the captions code gives are run-time state of the
-// nodes: no stored layout carries them and no restore changes them.
+// nodes: no stored layout carries them and no restore changes them. Card code sets
+// them on the nodes (item(name)->setVisible(false)); a widget that code hid before
+// the adoption gives its node that state.
 #include "LayoutNode.h"
 #include "LayoutTypes.h"
 #include <QByteArray>

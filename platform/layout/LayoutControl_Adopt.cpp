@@ -33,6 +33,7 @@ struct PlanNode {
     QSize spaceHint;
     QSizePolicy spacePolicy;
     bool available = false;
+    bool hidden = false;                // code hid the designed widget before adoption
     QList<int> children;
 };
 
@@ -221,6 +222,7 @@ private:
         node.name = w->objectName();
         claim(node.name, w);
         node.available = role == QLatin1String(LayoutControl::RoleAvailable);
+        node.hidden = w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide);
 
         if (role == QLatin1String(LayoutControl::RoleControl)) {
             node.widget = w;
@@ -344,6 +346,7 @@ void LayoutControl::adopt()
             node->m_baseCaption = p.caption;
             node->m_captionVisible = p.captionVisible;
             node->m_widget = p.widget;
+            node->m_visible = !p.hidden;
             if (LayoutItem* item = node->asItem())
                 item->m_captionAlignment = p.captionAlignment;
             if (LayoutGroup* group = node->asGroup())
@@ -364,8 +367,8 @@ void LayoutControl::adopt()
     // the designed layouts let go of their widgets; the layout objects themselves stay
     // where the form's code may still point at them
     for (QLayout* layout : std::as_const(plan.layouts))
-        while (QLayoutItem* it = layout->takeAt(0))
-            if (!it->layout())
+        while (layout->count() > 0)
+            if (QLayoutItem* it = layout->takeAt(0); it && !it->layout())
                 delete it;
     for (QWidget* w : std::as_const(plan.absorbed))
         w->setParent(d->attic);
@@ -389,9 +392,14 @@ void LayoutControl::adopt()
         top->addWidget(d->scroll);
     }
     top->setContentsMargins(0, 0, 0, 0);
+    d->scroll->show();   // at once, also when adopted while the control shows
 
     d->adopted = true;
     d->relayout();
+    // from now on the node, not the editor itself, keeps what code hid
+    for (const auto& n : d->nodes)
+        if (n->m_kind == NodeKind::Item && !n->m_visible && n->m_widget)
+            n->m_widget->show();
 }
 
 } // namespace layout
