@@ -76,24 +76,27 @@ layout::LayoutControl* TDataModule1::FormLayoutControl(QWidget* Form)
     return Form->findChild<layout::LayoutControl*>(row->LayoutControls.first());
 }
 
-void TDataModule1::SaveFormDefaultLayouts(QWidget* Form)
+namespace {
+// each layout control of the form's class with the key of its built-in layout
+void forEachDefaultLayout(QWidget* Form, const std::function<void(layout::LayoutControl*, const QString&)>& visit)
 {
     const TCardForm* row = CardFormByClass(CardFormClassName(Form));
     if (!row)
         return;
     for (int i = 0; i < row->LayoutControls.size(); ++i)
         if (auto* control = Form->findChild<layout::LayoutControl*>(row->LayoutControls[i]))
-            control->saveToRegistry(FormsKey + QLatin1Char('\\') + row->RegistryKeys[i]);
+            visit(control, FormsKey + QLatin1Char('\\') + row->RegistryKeys[i]);
+}
+} // namespace
+
+void TDataModule1::SaveFormDefaultLayouts(QWidget* Form)
+{
+    forEachDefaultLayout(Form, [](layout::LayoutControl* control, const QString& key) { control->saveToRegistry(key); });
 }
 
 void TDataModule1::RestoreFormDefaultLayouts(QWidget* Form)
 {
-    const TCardForm* row = CardFormByClass(CardFormClassName(Form));
-    if (!row)
-        return;
-    for (int i = 0; i < row->LayoutControls.size(); ++i)
-        if (auto* control = Form->findChild<layout::LayoutControl*>(row->LayoutControls[i]))
-            control->restoreFromRegistry(FormsKey + QLatin1Char('\\') + row->RegistryKeys[i]);
+    forEachDefaultLayout(Form, [](layout::LayoutControl* control, const QString& key) { control->restoreFromRegistry(key); });
 }
 
 void TDataModule1::LoadDefaultFormConfig(int FormId, QWidget* Form)

@@ -15,7 +15,26 @@
 namespace layout {
 
 namespace {
-QString trL(const char* text) { return QCoreApplication::translate("layout", text); }
+
+QString trL(const char* text) { return detail::tr(text); }
+
+// a submenu of exclusive choices, the current one checked
+template <typename T>
+void addChoices(QMenu& menu, const QString& title, std::initializer_list<std::pair<const char*, T>> choices, T current,
+                const std::function<void(T)>& apply)
+{
+    QMenu* sub = menu.addMenu(title);
+    auto* group = new QActionGroup(sub);
+    for (const auto& [text, value] : choices) {
+        QAction* a = sub->addAction(trL(text));
+        a->setCheckable(true);
+        a->setChecked(current == value);
+        group->addAction(a);
+        const T v = value;
+        QObject::connect(a, &QAction::triggered, sub, [apply, v] { apply(v); });
+    }
+}
+
 } // namespace
 
 // ================================================================ NodeTree
@@ -394,46 +413,19 @@ void CustomizationForm::showNodeMenu(NodeTree* t, const QPoint& at)
         connect(shown, &QAction::toggled, this, [node](bool on) { node->setCaptionVisible(on); });
     }
     if (item) {
-        QMenu* position = menu.addMenu(trL("Заголовок"));
-        auto* positions = new QActionGroup(position);
-        const std::pair<const char*, CaptionPosition> places[] = {{"Слева", CaptionPosition::Left},
-                                                                  {"Сверху", CaptionPosition::Top}};
-        for (const auto& [text, value] : places) {
-            QAction* a = position->addAction(trL(text));
-            a->setCheckable(true);
-            a->setChecked(item->captionPosition() == value);
-            positions->addAction(a);
-            const CaptionPosition v = value;
-            connect(a, &QAction::triggered, this, [item, v] { item->setCaptionPosition(v); });
-        }
-        QMenu* alignment = menu.addMenu(trL("Выравнивание заголовка"));
-        auto* alignments = new QActionGroup(alignment);
-        const std::pair<const char*, Qt::Alignment> aligns[] = {
-            {"По левому краю", Qt::AlignLeft}, {"По центру", Qt::AlignHCenter}, {"По правому краю", Qt::AlignRight}};
-        for (const auto& [text, value] : aligns) {
-            QAction* a = alignment->addAction(trL(text));
-            a->setCheckable(true);
-            a->setChecked(item->captionAlignment() == value);
-            alignments->addAction(a);
-            const Qt::Alignment v = value;
-            connect(a, &QAction::triggered, this, [item, v] { item->setCaptionAlignment(v); });
-        }
+        addChoices<CaptionPosition>(menu, trL("Заголовок"), {{"Слева", CaptionPosition::Left}, {"Сверху", CaptionPosition::Top}},
+                                    item->captionPosition(), [item](CaptionPosition v) { item->setCaptionPosition(v); });
+        addChoices<Qt::Alignment>(menu, trL("Выравнивание заголовка"),
+                                  {{"По левому краю", Qt::AlignLeft}, {"По центру", Qt::AlignHCenter},
+                                   {"По правому краю", Qt::AlignRight}},
+                                  item->captionAlignment(), [item](Qt::Alignment v) { item->setCaptionAlignment(v); });
     }
-    if (group) {
-        QMenu* direction = menu.addMenu(trL("Расположение группы"));
-        auto* directions = new QActionGroup(direction);
-        const std::pair<const char*, GroupDirection> dirs[] = {{"Вертикально", GroupDirection::Vertical},
-                                                               {"Горизонтально", GroupDirection::Horizontal},
-                                                               {"Вкладками", GroupDirection::Tabbed}};
-        for (const auto& [text, value] : dirs) {
-            QAction* a = direction->addAction(trL(text));
-            a->setCheckable(true);
-            a->setChecked(group->direction() == value);
-            directions->addAction(a);
-            const GroupDirection v = value;
-            connect(a, &QAction::triggered, this, [group, v] { group->setDirection(v); });
-        }
-    }
+    if (group)
+        addChoices<GroupDirection>(menu, trL("Расположение группы"),
+                                   {{"Вертикально", GroupDirection::Vertical},
+                                    {"Горизонтально", GroupDirection::Horizontal},
+                                    {"Вкладками", GroupDirection::Tabbed}},
+                                   group->direction(), [group](GroupDirection v) { group->setDirection(v); });
     menu.addSeparator();
     connect(menu.addAction(text(Delete)), &QAction::triggered, this, [this] { runCommand(Delete); });
     menu.exec(t->viewport()->mapToGlobal(at));

@@ -1,6 +1,7 @@
 #include "DataEditor.h"
 #include "ado/DataSource.h"
 #include "ado/Decimal.h"
+#include "LayoutTypes.h"
 #include "grid/Editors.h"
 #include "grid/TableView_p.h"
 #include <QCheckBox>
@@ -16,7 +17,7 @@ namespace layout {
 
 namespace {
 
-QString trL(const char* text) { return QCoreApplication::translate("layout", text); }
+QString trL(const char* text) { return detail::tr(text); }
 
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 

@@ -13,7 +13,7 @@
 namespace layout {
 
 namespace {
-QString trL(const char* text) { return QCoreApplication::translate("layout", text); }
+QString trL(const char* text) { return detail::tr(text); }
 
 const char* namePrefix(NodeKind kind)
 {

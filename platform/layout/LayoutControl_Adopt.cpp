@@ -20,7 +20,7 @@ namespace layout {
 
 namespace {
 
-QString trL(const char* text) { return QCoreApplication::translate("layout", text); }
+QString trL(const char* text) { return detail::tr(text); }
 
 struct PlanNode {
     NodeKind kind = NodeKind::Item;

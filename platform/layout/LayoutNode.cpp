@@ -6,7 +6,7 @@
 namespace layout {
 
 namespace {
-QString trL(const char* text) { return QCoreApplication::translate("layout", text); }
+QString trL(const char* text) { return detail::tr(text); }
 } // namespace
 
 LayoutNode::LayoutNode(LayoutControl* control, NodeKind kind, const QString& name)

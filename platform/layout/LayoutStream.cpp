@@ -21,7 +21,7 @@ namespace layout {
 
 namespace {
 
-QString trL(const char* text) { return QCoreApplication::translate("layout", text); }
+QString trL(const char* text) { return detail::tr(text); }
 
 const char* kindName(NodeKind kind)
 {

@@ -1,10 +1,16 @@
 #pragma once
 // Shared types of the layout layer: node kinds, group directions, caption
 // placement, and the errors of adoption and of stored layouts.
+#include <QCoreApplication>
 #include <QString>
 #include <stdexcept>
 
 namespace layout {
+
+namespace detail {
+// the layer's own texts (Russian as written)
+inline QString tr(const char* text) { return QCoreApplication::translate("layout", text); }
+} // namespace detail
 
 // What a node of a layout tree is. Groups hold other nodes; an item holds one
 // control of the form (or none); labels, lines, empty spaces and splitters are
