@@ -189,6 +189,12 @@ public:
     // --- custom fields ---
     int GetModuleIdByName(const QString& ModuleName);
     QString GetModuleTableName(int ModuleId);
+    // The command of custom-field DDL: adds the column FieldName ("ADD_" + technical
+    // name) of type TypeName (CharCount other than 0: its length) to the module's table. The
+    // server does it for a logged-in user whose group may add fields there (the
+    // program's login cannot change tables); it checks the name and the type and waits
+    // a few seconds at most for the table. Throws ado::Error with the server's message.
+    void AddCustomFieldColumn(int ModuleId, const QString& FieldName, const QString& TypeName, int CharCount);
     bool AddCustomFieldColumns(int ModuleId, grid::TableView* View);
     bool AddCustomFieldCardRows(int ModuleId, grid::CardView* View);
     bool AddCustomFieldGridRows(int ModuleId, grid::VerticalGrid* Grid);

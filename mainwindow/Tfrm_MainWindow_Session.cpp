@@ -23,16 +23,15 @@
 namespace {
 
 // The user row of a log-in. The typed login and password reach the server only as
-// parameters; the password is checked there against its salted hash (only on the rows
-// of that login), and no password column is selected.
+// parameters; the server's CHECK_MANAGER_LOGIN compares the password with the stored
+// hash of that login's rows (the program cannot read the hash) and answers with the
+// first matching user, once per log-in.
 const QString UserQuerySql = QStringLiteral(
     "SELECT ID_MANAGER, MANAGER_NAME, LOGIN, ID_GROUP, ID_GROUP_COMPANY, TIP, ENABLED, HIDDEN_MODULES,\n"
     "       COLOR_SCHLURER_MARKER, SAVE_ALL_CALL, SHOW_PHONE_PANEL, EXCEL_SAVE_LIST_COMPANY,\n"
     "       EXCEL_SAVE_REPORT, SAVE_REPORT_COMPANY\n"
     "FROM MANAGERS\n"
-    "WHERE LOGIN = :LOGIN\n"
-    "  AND CASE WHEN LOGIN = :LOGIN THEN PASWORD = public.crypt(:PASWORD, PASWORD) ELSE false END\n"
-    "ORDER BY ID_MANAGER");
+    "WHERE ID_MANAGER = (SELECT dbo.CHECK_MANAGER_LOGIN(:LOGIN, :PASWORD))");
 
 // A time of day kept in the registry: a time value or its "hh:mm[:ss]" text.
 QTime readTime(const reg::Registry& r, const QString& name)

@@ -643,6 +643,17 @@ const detail::WriteInfo& DataSet::writeInfo()
 
 namespace {
 
+// The table's columns the dataset shows, for RETURNING: the program may lack the
+// right to read the table's other columns (RETURNING * would need them all).
+QString returningList(const detail::WriteInfo& w)
+{
+    QStringList cols;
+    for (const QString& c : w.column)
+        if (!c.isEmpty() && !cols.contains(detail::quoteIdent(c)))
+            cols << detail::quoteIdent(c);
+    return cols.join(QStringLiteral(", "));
+}
+
 // "k1" = $n AND "k2" IS NULL ...
 QString keyCondition(const detail::WriteInfo& w, const QVariantList& row, QList<detail::PgValue>& values)
 {
@@ -705,7 +716,8 @@ void DataSet::post()
         } else {
             const QString where = keyCondition(w, original, values);
             const detail::PgResult r = detail::exec(conn,
-                QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *").arg(w.table, sets.join(QStringLiteral(", ")), where),
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
+                    .arg(w.table, sets.join(QStringLiteral(", ")), where, returningList(w)),
                 values);
             if (PQntuples(r.get()) == 0)
                 throw Error(QStringLiteral("Row cannot be located for updating. "
@@ -729,9 +741,9 @@ void DataSet::post()
             marks << QStringLiteral("$") + QString::number(values.size());
         }
         const QString sql = cols.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING *").arg(w.table)
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING *")
-                  .arg(w.table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(w.table, returningList(w))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                  .arg(w.table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), returningList(w));
         const detail::PgResult r = detail::exec(conn, sql, values);
         stored = mergeReturned(w, m_fields, r.get(), m_buffer);
         const int row = m_rows->appendRow(stored);

@@ -207,7 +207,7 @@ double psqlFirstRows(const ado::ConnectionSettings& db, const QString& sql, bool
 // the last row
 int rssChild(const QString& database, int limitRows)
 {
-    ado::ConnectionSettings s = testdb::serverSettings();
+    ado::ConnectionSettings s = testdb::programSettings();
     s.database = database;
     ado::Connection connection;
     connection.setSettings(s);
@@ -247,7 +247,7 @@ int main(int argc, char** argv)
         return rssChild(args.at(2), args.at(3).toInt());
 
     const ado::ConnectionSettings db = testdb::freshDatabase();
-    auto exec = [&](const char* sql) { testdb::execAsSuperuser(db.database, QString::fromUtf8(sql)); };
+    auto exec = [&](const char* sql) { testdb::execAsOwner(db.database, QString::fromUtf8(sql)); };
     std::printf("filling 1,000,000 counterparties...\n");
     std::fflush(stdout);
     QElapsedTimer fill;

@@ -46,7 +46,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const ado::ConnectionSettings db = testdb::freshDatabase();
-    auto exec = [&](const char* sql) { testdb::execAsSuperuser(db.database, QString::fromUtf8(sql)); };
+    auto exec = [&](const char* sql) { testdb::execAsOwner(db.database, QString::fromUtf8(sql)); };
 
     std::printf("filling 200,000 counterparties...\n");
     exec("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED) "

@@ -39,6 +39,8 @@ class TestDataHelpers : public QObject {
     TMessageScript m_script;
 
     void exec(const QString& sql) { testdb::exec(m_dm->ADOConnection1, sql); }
+    // tables of the test are made as the owner of the schema
+    void ownerExec(const QString& sql) { testdb::execAsOwner(m_dm->ADOConnection1->settings().database, sql); }
     int scalar(const QString& sql) { return testdb::scalar(m_dm->ADOConnection1, sql).toInt(); }
 
 private Q_SLOTS:
@@ -46,9 +48,9 @@ private Q_SLOTS:
     {
         ado::registerDecimalType();
         m_dm = testcore::connectedDataModule(testdb::freshDatabase());
-        exec("CREATE TABLE T_ROWS (ID integer PRIMARY KEY, NAME citext)");
+        ownerExec("CREATE TABLE T_ROWS (ID integer PRIMARY KEY, NAME citext)");
         exec("INSERT INTO T_ROWS VALUES (1, 'один'), (2, 'два'), (3, 'три'), (4, 'четыре')");
-        exec("CREATE TABLE T_EMPTY (ID integer PRIMARY KEY, NAME citext)");
+        ownerExec("CREATE TABLE T_EMPTY (ID integer PRIMARY KEY, NAME citext)");
     }
     void init()
     {

@@ -85,7 +85,7 @@ void TestGridSelect::initTestCase()
 {
     DataModule1 = new TDataModule1(nullptr);
     const ado::ConnectionSettings s = testdb::freshDatabase();
-    testdb::execAsSuperuser(s.database, QStringLiteral(
+    testdb::execAsOwner(s.database, QStringLiteral(
         "CREATE SCHEMA IF NOT EXISTS dbo; "
         "CREATE TABLE dbo.T_MARK_ITEMS (ID int PRIMARY KEY, NAME text); "
         "CREATE TABLE dbo.T_MARK_REF (ID int PRIMARY KEY, ITEM_ID int REFERENCES dbo.T_MARK_ITEMS(ID))"));
@@ -106,7 +106,7 @@ void TestGridSelect::init()
     testenv::isolateConfig();
     m_script = TMessageScript();
     InstallMessageScript(&m_script);
-    testdb::execAsSuperuser(m_conn->settings().database, QStringLiteral(
+    testdb::execAsOwner(m_conn->settings().database, QStringLiteral(
         "DELETE FROM dbo.T_MARK_REF; DELETE FROM dbo.T_MARK_ITEMS; "
         "INSERT INTO dbo.T_MARK_ITEMS VALUES (1, 'болт'), (2, 'гайка'), (3, 'шайба'), (4, 'винт'), (5, 'шуруп')"));
 }
@@ -282,7 +282,7 @@ void TestGridSelect::refreshKeepPosition()
     List l = openList();
     QVERIFY(l.query->locate(QStringLiteral("ID"), 3));
     // a card changed the row meanwhile
-    testdb::execAsSuperuser(m_conn->settings().database,
+    testdb::execAsOwner(m_conn->settings().database,
                             QStringLiteral("UPDATE dbo.T_MARK_ITEMS SET NAME = 'шайба пружинная' WHERE ID = 3; "
                                            "INSERT INTO dbo.T_MARK_ITEMS VALUES (0, 'анкер')"));
     RefreshKeepPosition(l.view.get(), l.query.get(), QStringLiteral("ID"));
@@ -315,7 +315,7 @@ void TestGridSelect::refreshKeepNextPosition()
     List l = openList(where);
     QVERIFY(l.query->locate(QStringLiteral("ID"), currentId));
     if (deletedId > 0)
-        testdb::execAsSuperuser(m_conn->settings().database,
+        testdb::execAsOwner(m_conn->settings().database,
                                 QStringLiteral("DELETE FROM dbo.T_MARK_ITEMS WHERE ID = %1").arg(deletedId));
     RefreshKeepNextPosition(l.view.get(), l.query.get(), QStringLiteral("ID"));
     QCOMPARE(l.currentId(), expectedId);
@@ -455,7 +455,7 @@ void TestGridSelect::deleteMarkedRows()
 void TestGridSelect::failedDeleteIsReportedAndListReloaded()
 {
     // item 4 is used elsewhere: the server refuses to delete it
-    testdb::execAsSuperuser(m_conn->settings().database, QStringLiteral("INSERT INTO dbo.T_MARK_REF VALUES (1, 4)"));
+    testdb::execAsOwner(m_conn->settings().database, QStringLiteral("INSERT INTO dbo.T_MARK_REF VALUES (1, 4)"));
     List l = openList();
     MarkRecord(l.view.get(), 3, true);   // ID 4
     MarkRecord(l.view.get(), 4, true);   // ID 5: deleted before ID 4 is refused

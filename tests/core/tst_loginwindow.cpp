@@ -266,7 +266,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("base");
         QTest::addColumn<bool>("wrongPassword");
-        const ado::ConnectionSettings s = testdb::serverSettings();
+        const ado::ConnectionSettings s = testdb::programSettings();
         const QString good = s.host + "," + QString::number(s.port);
         QTest::newRow("wrong password") << good << s.database << true;
         QTest::newRow("wrong database") << good << "no_such_database" << false;
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QFETCH(QString, server);
         QFETCH(QString, base);
         QFETCH(bool, wrongPassword);
-        const ado::ConnectionSettings s = testdb::serverSettings();
+        const ado::ConnectionSettings s = testdb::programSettings();
         w->ui->Edit_ServerName->setText(server);
         w->ui->Edit_base_name->setText(base);
         w->AuthMode = 2;
@@ -362,9 +362,10 @@ private Q_SLOTS:
         const passwd* pw = getpwuid(geteuid());
         QVERIFY(pw);
         const QString osUser = QString::fromLocal8Bit(pw->pw_name);
+        // a login of the operating system's account, with the program's rights
         testdb::execAsSuperuser(s.database, QStringLiteral(
             "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
-            "CREATE ROLE \"%1\" LOGIN; END IF; END $$").arg(osUser));
+            "CREATE ROLE \"%1\" LOGIN; END IF; END $$; GRANT tavrindesk_program TO \"%1\"").arg(osUser));
         w->ui->Edit_ServerName->setText(socket + "," + QString::number(s.port));
         w->ui->Edit_base_name->setText(s.database);
         w->AuthMode = 1;

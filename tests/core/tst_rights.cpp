@@ -111,7 +111,7 @@ class TestRights : public QObject {
         if (m_dm && m_dm->ADOConnection1->connected())
             testdb::exec(m_dm->ADOConnection1, sql);
         else
-            testdb::execAsSuperuser(m_db.database, sql);
+            testdb::execAsOwner(m_db.database, sql);
     }
 
     void setRights(int group, int module, int scopes, const QString& suffix,
@@ -270,7 +270,7 @@ private Q_SLOTS:
         TDataModule1 dm;
         dm.ADOConnection1->setSettings(db);
         dm.ADOConnection1->open();
-        auto run = [&](const QString& sql) { testdb::execAsSuperuser(db.database, sql); };
+        auto run = [&](const QString& sql) { testdb::execAsOwner(db.database, sql); };
         run("INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, BLOCK_MERGE_BUTTON, SEND_TRASH) "
             "VALUES (1, 1, 'True', 'True')");
         run("INSERT INTO SETTINGS_ADMIN_USER_OTHER (ID_GROUP, REPORT_ALL, KPI_EDIT, KPI_VIEW) VALUES (1, 'True', true, true)");
@@ -532,9 +532,9 @@ private Q_SLOTS:
         QVERIFY(m_script.said.empty());
 
         // a failed registration forgets the earlier row, so no heartbeat rewrites it
-        exec("ALTER TABLE LIST_COUNTRY RENAME TO LIST_COUNTRY_AWAY");
+        testdb::execAsOwner(m_db.database, "ALTER TABLE LIST_COUNTRY RENAME TO LIST_COUNTRY_AWAY");
         m_dm->RegisterLogIn(Me);
-        exec("ALTER TABLE LIST_COUNTRY_AWAY RENAME TO LIST_COUNTRY");
+        testdb::execAsOwner(m_db.database, "ALTER TABLE LIST_COUNTRY_AWAY RENAME TO LIST_COUNTRY");
         QCOMPARE(m_dm->SessionRowId, 0);
         const QStringList info = m_script.texts(TMessageScript::Info);
         QCOMPARE(info.size(), 1);

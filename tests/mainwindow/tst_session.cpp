@@ -23,6 +23,7 @@
 #include "registry/Registry.h"
 #include "ui_Tfrm_ConectWindow.h"
 #include "ui_Tfrm_MainWindow.h"
+#include "views/AlertWindow.h"
 #include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -38,7 +39,7 @@ const QString AdminPassword = QStringLiteral("Секрет-1");
 const QString LostText = QStringLiteral(
     "ВНИМАНИЕ соединение с базой данных потеряно, повторите подключение для восстановления соединения.");
 
-void exec(const QString& database, const QString& sql) { testdb::execAsSuperuser(database, sql); }
+void exec(const QString& database, const QString& sql) { testdb::execAsOwner(database, sql); }
 
 // A rights group with one department, and a user in both whose password is stored
 // as the database keeps it.
@@ -210,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(w->CurrentGroupId, 7);
         QCOMPARE(w->CurrentDepartmentId, 3);
         QVERIFY(w->UserEnabled);
-        QVERIFY(w->DbAdminPrivilege);   // the test's server login is a superuser
+        QVERIFY(w->DbAdminPrivilege);   // the program's login belongs to the marker role db_owner
         QVERIFY(w->Timer1->isActive());
         QVERIFY(timersRunning());
         QCOMPARE(progressLines(), (QStringList{"[OK] ВХОД В MSSQL", "УСПЕШНО ", "[OK] ЛОГИН И ПАРОЛЬ ",
@@ -706,7 +707,7 @@ private Q_SLOTS:
         mw->Timer_new_message_notpad_todayTimer();
         QCOMPARE(mw->ui->ButtonInMessage->text(), QStringLiteral("0"));
         QVERIFY(!mw->Timer_new_message_icon->isActive());
-        QVERIFY(!mw->AlertMsg->isVisible());
+        QVERIFY(mw->AlertMsg->windows().isEmpty());
         exec(s.database, "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, ENABLED) VALUES (20, 'Коллега', 'True')");
         exec(s.database, "INSERT INTO LIST_NOTEPAD_TXT (ID_MANAGER, ID_MANAGER_SEND, TEXT_MESSAGE, DATA_TXT, TIME_TXT, "
                          "ID_PRIZNAK_NOTEPAD_MESSAGE) SELECT 10, 20, 'Сообщение ' || g, CAST(GETDATE() AS date), "
@@ -715,16 +716,19 @@ private Q_SLOTS:
         QCOMPARE(mw->ui->ButtonInMessage->text(), QStringLiteral("25"));
         QCOMPARE(mw->TrayIconIndex, 21);
         QVERIFY(mw->Timer_new_message_icon->isActive());
-        QVERIFY(mw->AlertMsg->isVisible());
-        QCOMPARE(mw->AlertMsg->findChild<QLabel*>("AlertMsgCaption")->text(), QStringLiteral("Вам сообщение"));
-        QCOMPARE(mw->AlertMsg->findChild<QLabel*>("AlertMsgText")->text(), QStringLiteral("От: Коллега\nСообщение 25"));
+        QCOMPARE(mw->AlertMsg->windows().size(), 1);
+        views::AlertWindow* alert = mw->AlertMsg->windows().first();
+        QVERIFY(alert->isVisible());
+        QCOMPARE(alert->caption(), QStringLiteral("Вам сообщение"));
+        QCOMPARE(alert->lines(), (QStringList{QStringLiteral("От: Коллега"), QStringLiteral("Сообщение 25")}));
+        QCOMPARE(alert->findChild<QLabel*>("AlertText")->text(), QStringLiteral("От: Коллега\nСообщение 25"));
         QCOMPARE(mw->UnreadMessageCount, 25);
-        testenv::grabTo(mw->AlertMsg, QStringLiteral("message_alert.png"));
+        testenv::grabTo(alert, QStringLiteral("message_alert.png"));
         exec(s.database, "UPDATE LIST_NOTEPAD_TXT SET ID_PRIZNAK_NOTEPAD_MESSAGE = 1 WHERE ID_NOTEPAD_TXT > 7");
-        mw->AlertMsg->hide();
+        mw->AlertMsg->closeAll();
         mw->Timer_new_message_notpad_todayTimer();
         QCOMPARE(mw->TrayIconIndex, 7);
-        QVERIFY(!mw->AlertMsg->isVisible());   // no new message
+        QVERIFY(mw->AlertMsg->windows().isEmpty());   // no new message
     }
 
     // The reminder lists the user's open tasks of today whose hour and minute are
@@ -800,11 +804,11 @@ private Q_SLOTS:
             } catch (const testdb::PrivateServerError& e) {
                 QFAIL(qPrintable(e.message()));
             }
-            server->execAsSuperuser("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, PASWORD, ENABLED, ID_GROUP, "
+            server->execAsOwner("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, PASWORD, ENABLED, ID_GROUP, "
                                     "ID_GROUP_COMPANY) VALUES (10, 'Пользователь 10', 'admin', public.crypt('"
                                     + AdminPassword + "', public.gen_salt('bf', 4)), 'True', 7, 3)");
         }
-        server->execAsSuperuser("UPDATE MANAGERS SET ONLINE = 2, COMPANY_DATA_ID = NULL");
+        server->execAsOwner("UPDATE MANAGERS SET ONLINE = 2, COMPANY_DATA_ID = NULL");
         const ado::ConnectionSettings s = server->settings();
         logIn(s, "admin", AdminPassword);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
@@ -821,7 +825,7 @@ private Q_SLOTS:
             messagesWhenShown = saidCount(script, LostText);
             server->start();
             // the lost session's heartbeat is stale by then (driven through the server's clock)
-            server->execAsSuperuser("UPDATE MANAGERS SET REGONLINE = REGONLINE - interval '1 minute'");
+            server->execAsOwner("UPDATE MANAGERS SET REGONLINE = REGONLINE - interval '1 minute'");
             logIn(s, "admin", AdminPassword);
             loggedInAgain = frm_ConectWindow->CurrentUserId == 10;
         };

@@ -60,7 +60,7 @@ void TestAdo::exec(const QString& sql) { testdb::exec(m_conn.get(), sql); }
 void TestAdo::initTestCase()
 {
     m_settings = testdb::freshDatabase();
-    testdb::execAsSuperuser(m_settings.database, QStringLiteral(R"sql(
+    testdb::execAsOwner(m_settings.database, QStringLiteral(R"sql(
         CREATE SCHEMA IF NOT EXISTS dbo;
         CREATE EXTENSION IF NOT EXISTS citext;
         CREATE TABLE dbo.T_ITEMS (
@@ -90,7 +90,7 @@ void TestAdo::initTestCase()
 void TestAdo::init()
 {
     // every test starts from the same three items with lines
-    exec(QStringLiteral("TRUNCATE dbo.T_LINES, dbo.T_ITEMS, dbo.T_LOG RESTART IDENTITY"));
+    testdb::execAsOwner(m_settings.database, QStringLiteral("TRUNCATE dbo.T_LINES, dbo.T_ITEMS, dbo.T_LOG RESTART IDENTITY"));
     exec(QStringLiteral("INSERT INTO dbo.T_ITEMS (NAME, PRICE, QTY) VALUES ('Apple', 1.10, 5), ('Banana', 2.20, 0), "
                         "('Cherry', 3.30, 7); INSERT INTO dbo.T_LINES (ITEM_ID, TXT) VALUES (1, 'a1'), (1, 'a2'), (2, 'b1')"));
 }

@@ -36,7 +36,7 @@ private:
 void TestAdoLazy::initTestCase()
 {
     const ConnectionSettings s = testdb::freshDatabase();
-    testdb::execAsSuperuser(s.database, QStringLiteral(
+    testdb::execAsOwner(s.database, QStringLiteral(
         "CREATE SCHEMA IF NOT EXISTS dbo; "
         "CREATE TABLE dbo.T_BIG (ID int PRIMARY KEY, TXT text); "
         "INSERT INTO dbo.T_BIG SELECT g, 'row ' || g FROM generate_series(1, 5000) g; "
@@ -45,7 +45,7 @@ void TestAdoLazy::initTestCase()
         "INSERT INTO dbo.T_LAZY SELECT g, 'lazy ' || g FROM generate_series(1, 200000) g; "
         "CREATE TABLE dbo.T_EDIT (ID serial PRIMARY KEY, TXT text); "
         "INSERT INTO dbo.T_EDIT (TXT) SELECT 'edit ' || g FROM generate_series(1, 1200) g; "
-        "CREATE SEQUENCE dbo.LAZY_READS; "
+        "CREATE SEQUENCE dbo.LAZY_READS; GRANT SELECT ON SEQUENCE dbo.LAZY_READS TO tavrindesk_program; "
         "ANALYZE dbo.T_LAZY"));
     m_conn = std::make_unique<Connection>();
     m_conn->setSettings(s);

@@ -81,7 +81,7 @@ private:
 void TestGrid::initTestCase()
 {
     const ado::ConnectionSettings s = testdb::freshDatabase();
-    testdb::execAsSuperuser(s.database, QStringLiteral(
+    testdb::execAsOwner(s.database, QStringLiteral(
         "CREATE SCHEMA IF NOT EXISTS dbo; "
         "CREATE TABLE dbo.T_GRID_ITEMS (ID int PRIMARY KEY, NAME text, AMOUNT numeric(20,2), DAT timestamp, "
         "  FLAG boolean, SITE text)"));
@@ -94,7 +94,7 @@ void TestGrid::init()
 {
     testenv::isolateConfig();
     // every test starts from the same five rows
-    testdb::execAsSuperuser(m_conn->settings().database, QStringLiteral(
+    testdb::execAsOwner(m_conn->settings().database, QStringLiteral(
         "DELETE FROM dbo.T_GRID_ITEMS; "
         "INSERT INTO dbo.T_GRID_ITEMS VALUES "
         " (1, 'Иванов', 12345678901234567.89, '2026-01-05 10:00', true, 'www.example.com'), "
@@ -483,7 +483,7 @@ void TestGrid::editingWritesThroughTheDataSet()
 
 void TestGrid::deleteSelection()
 {
-    testdb::execAsSuperuser(m_conn->settings().database, QStringLiteral(
+    testdb::execAsOwner(m_conn->settings().database, QStringLiteral(
         "INSERT INTO dbo.T_GRID_ITEMS (ID, NAME) VALUES (6, 'шесть'), (7, 'семь'), (8, 'восемь')"));
     auto q = itemsQuery();
     ado::DataSource src(q.get());
@@ -533,7 +533,7 @@ void TestGrid::updateStateDefersRepaintAndPosition()
 
 void TestGrid::groupingRowsAndPanel()
 {
-    testdb::execAsSuperuser(m_conn->settings().database, QStringLiteral(
+    testdb::execAsOwner(m_conn->settings().database, QStringLiteral(
         "INSERT INTO dbo.T_GRID_ITEMS (ID, NAME, FLAG) VALUES (6, 'шесть', true)"));
     auto q = itemsQuery();
     ado::DataSource src(q.get());

@@ -164,7 +164,7 @@ private Q_SLOTS:
     {
         ado::registerDecimalType();
         const ado::ConnectionSettings database = testdb::freshDatabase();
-        testdb::execAsSuperuser(database.database, QStringLiteral(
+        testdb::execAsOwner(database.database, QStringLiteral(
             "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED) VALUES "
             "(101, 'Иванов', 'ivanov', 'True'), (102, 'Петров', 'petrov', 'True'), "
             "(103, 'Сидоров', 'sidorov', 'True'), (104, 'Уволенный', 'old', 'False');"
@@ -284,10 +284,10 @@ private Q_SLOTS:
 
     void databaseErrorIsNotShown()
     {
-        testdb::exec(DataModule1->ADOConnection1,
+        testdb::execAsOwner(DataModule1->ADOConnection1->settings().database,
                      QStringLiteral("ALTER TABLE LIST_NOTEPAD_TXT RENAME TO LIST_NOTEPAD_TXT_AWAY"));
         const int id = SendUserMessage(102, QStringLiteral("не дойдёт"));
-        testdb::exec(DataModule1->ADOConnection1,
+        testdb::execAsOwner(DataModule1->ADOConnection1->settings().database,
                      QStringLiteral("ALTER TABLE LIST_NOTEPAD_TXT_AWAY RENAME TO LIST_NOTEPAD_TXT"));
         QCOMPARE(id, -1);
         QVERIFY(script.said.empty());
@@ -505,10 +505,10 @@ private Q_SLOTS:
         auto window = newMessageWindow(true);
         window->Memo_notepad()->setPlainText(QStringLiteral("заметка"));
         script.answers = {true};
-        testdb::exec(DataModule1->ADOConnection1,
+        testdb::execAsOwner(DataModule1->ADOConnection1->settings().database,
                      QStringLiteral("ALTER TABLE LIST_NOTEPAD_TXT RENAME TO LIST_NOTEPAD_TXT_AWAY"));
         window->ToolButton2Click();
-        testdb::exec(DataModule1->ADOConnection1,
+        testdb::execAsOwner(DataModule1->ADOConnection1->settings().database,
                      QStringLiteral("ALTER TABLE LIST_NOTEPAD_TXT_AWAY RENAME TO LIST_NOTEPAD_TXT"));
         const QStringList info = script.texts(TMessageScript::Info);
         QCOMPARE(info.size(), 1);
@@ -526,10 +526,10 @@ private Q_SLOTS:
         window->ToolButton1Click();
         window->Memo_notepad()->setPlainText(QStringLiteral("текст"));
         // the second recipient's row cannot be written
-        testdb::exec(DataModule1->ADOConnection1, QStringLiteral(
+        testdb::execAsOwner(DataModule1->ADOConnection1->settings().database, QStringLiteral(
             "ALTER TABLE LIST_NOTEPAD_TXT ADD CONSTRAINT no_103 CHECK (ID_MANAGER <> 103)"));
         QVERIFY_THROWS_EXCEPTION(std::exception, window->ToolButton2Click());
-        testdb::exec(DataModule1->ADOConnection1,
+        testdb::execAsOwner(DataModule1->ADOConnection1->settings().database,
                      QStringLiteral("ALTER TABLE LIST_NOTEPAD_TXT DROP CONSTRAINT no_103"));
         const QList<StoredMessage> stored = storedMessages();
         QCOMPARE(stored.size(), 1);
