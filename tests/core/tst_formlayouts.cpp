@@ -178,7 +178,7 @@ class TestFormLayouts : public QObject {
     void exec(const QString& sql) { testdb::exec(m_dm->ADOConnection1, sql); }
     QVariant scalar(const QString& sql) { return testdb::scalar(m_dm->ADOConnection1, sql); }
     // tables of the test are made as the owner of the schema
-    void ownerExec(const QString& sql) { testdb::execAsSuperuser(m_dm->ADOConnection1->settings().database, sql); }
+    void ownerExec(const QString& sql) { testdb::execAsOwner(m_dm->ADOConnection1->settings().database, sql); }
 
     // a custom field of the task module
     void registerField(const QString& name, const QString& type, const QString& flags = QString(),
