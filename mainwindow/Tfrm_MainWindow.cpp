@@ -120,6 +120,15 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     LocalizeComponentStrings();
     // (the platform's file dialogs and the main thread need no set-up of their own here)
 
+    // 5. the tiles' base colour, also the hover colour of the left menu
+    TileBaseColor = ui->TileControlItemCompanysAll->color();
+    MenuHoverColor = ui->TileControlItemCompanysAll->color();
+    // the captions of the report charts: bold, 13 pixels, black
+    ChartCaptionStyle.font.setFamilies({QStringLiteral("Segoe UI Symbol"), QStringLiteral("DejaVu Sans")});
+    ChartCaptionStyle.font.setBold(true);
+    ChartCaptionStyle.font.setPixelSize(13);
+    ChartCaptionStyle.color = Qt::black;
+
     BuildShell();
     BuildPageGrids();
     BuildSessionComponents();

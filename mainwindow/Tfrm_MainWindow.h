@@ -5,6 +5,8 @@
 // login), the connect command, the disconnect handlers, the close.
 #include "MainWindowLink.h"
 #include "MainWindowSql.h"
+#include "views/ChartView.h"
+#include <QColor>
 #include <QDate>
 #include <QMainWindow>
 #include <QTime>
@@ -16,6 +18,7 @@
 namespace Ui { class Tfrm_MainWindow; }
 namespace ado { class Query; class StoredProc; class Command; class DataSource; }
 namespace grid { class Grid; class BandedTableView; class TableView; }
+namespace views { class AlertWindowManager; }
 class QLabel;
 class QPlainTextEdit;
 class QSystemTrayIcon;
@@ -37,6 +40,12 @@ public:
     bool GridLayoutsSaved = false;      // the page grids' layouts were stored in this run
     bool TaskRowHeightSaved = false;    // the task row height was stored in this run
     bool ForgottenMarkerEnabled = true; // red marking of forgotten counterparties
+    // colour of the counterparties' "Все" tile, which the tiles' hover feedback restores
+    QColor TileBaseColor;
+    // hover colour of the left menu: the same tile's colour
+    QColor MenuHoverColor;
+    // the value captions of every chart of the report windows
+    views::ValueCaptionStyle ChartCaptionStyle;
 
     // today's date as the period commands see it (tests put a fixed day here)
     std::function<QDate()> Today = [] { return QDate::currentDate(); };
@@ -158,6 +167,10 @@ public:
     };
     std::array<TPageGridLayout, 9> PageGridLayouts() const;
 
+    // --- page commands ---
+    // gives every chart view of a report window the caption style of all its diagrams
+    void PrepareReportCharts(QWidget* Form);
+
     // the base SELECT of a module list, from SETTING_MODULE_SQL
     QString LoadModuleMainSql(int moduleId);
 
@@ -189,7 +202,7 @@ public:
     ado::DataSource* DataSource1 = nullptr;          // the counterparty list's source
     ado::Command* ADOCommand_all = nullptr;
     QTimer* Timer_new_message_icon = nullptr;
-    QWidget* AlertMsg = nullptr;                     // the alert window at the bottom right
+    views::AlertWindowManager* AlertMsg = nullptr;   // alert windows at the bottom right
     int TrayIconIndex = 0;                           // picture of the tray icon: the unread count, 21 above 20
     grid::Grid* dxDBGrid_notepad = nullptr;
     grid::BandedTableView* dxDBGrid_notepadDBBandedTableView1 = nullptr;

@@ -10,6 +10,7 @@
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "ui_Tfrm_MainWindow.h"
+#include "views/AlertWindow.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QPainter>
@@ -206,19 +207,9 @@ void Tfrm_MainWindow::SetTrayIconIndex(int index)
     TrayIcon1->setIcon(QIcon(pm));
 }
 
-// The alert window: a caption and its lines at the bottom right of the screen,
-// gone by itself after a few seconds.
+// An alert at the bottom right of the screen: a caption and its lines, shown as
+// typed, gone by itself after its display time or when clicked.
 void Tfrm_MainWindow::ShowMessageAlert(const QString& Caption, const QStringList& Lines)
 {
-    auto* caption = AlertMsg->findChild<QLabel*>(QStringLiteral("AlertMsgCaption"));
-    auto* text = AlertMsg->findChild<QLabel*>(QStringLiteral("AlertMsgText"));
-    caption->setText(Caption);
-    text->setText(Lines.join(QLatin1Char('\n')));
-    AlertMsg->adjustSize();
-    if (const QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        AlertMsg->move(area.right() - AlertMsg->width() - 16, area.bottom() - AlertMsg->height() - 16);
-    }
-    AlertMsg->show();
-    QTimer::singleShot(7000, AlertMsg, &QWidget::hide);
+    AlertMsg->show(Caption, Lines);
 }

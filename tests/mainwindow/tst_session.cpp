@@ -23,6 +23,7 @@
 #include "registry/Registry.h"
 #include "ui_Tfrm_ConectWindow.h"
 #include "ui_Tfrm_MainWindow.h"
+#include "views/AlertWindow.h"
 #include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -706,7 +707,7 @@ private Q_SLOTS:
         mw->Timer_new_message_notpad_todayTimer();
         QCOMPARE(mw->ui->ButtonInMessage->text(), QStringLiteral("0"));
         QVERIFY(!mw->Timer_new_message_icon->isActive());
-        QVERIFY(!mw->AlertMsg->isVisible());
+        QVERIFY(mw->AlertMsg->windows().isEmpty());
         exec(s.database, "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, ENABLED) VALUES (20, 'Коллега', 'True')");
         exec(s.database, "INSERT INTO LIST_NOTEPAD_TXT (ID_MANAGER, ID_MANAGER_SEND, TEXT_MESSAGE, DATA_TXT, TIME_TXT, "
                          "ID_PRIZNAK_NOTEPAD_MESSAGE) SELECT 10, 20, 'Сообщение ' || g, CAST(GETDATE() AS date), "
@@ -715,16 +716,19 @@ private Q_SLOTS:
         QCOMPARE(mw->ui->ButtonInMessage->text(), QStringLiteral("25"));
         QCOMPARE(mw->TrayIconIndex, 21);
         QVERIFY(mw->Timer_new_message_icon->isActive());
-        QVERIFY(mw->AlertMsg->isVisible());
-        QCOMPARE(mw->AlertMsg->findChild<QLabel*>("AlertMsgCaption")->text(), QStringLiteral("Вам сообщение"));
-        QCOMPARE(mw->AlertMsg->findChild<QLabel*>("AlertMsgText")->text(), QStringLiteral("От: Коллега\nСообщение 25"));
+        QCOMPARE(mw->AlertMsg->windows().size(), 1);
+        views::AlertWindow* alert = mw->AlertMsg->windows().first();
+        QVERIFY(alert->isVisible());
+        QCOMPARE(alert->caption(), QStringLiteral("Вам сообщение"));
+        QCOMPARE(alert->lines(), (QStringList{QStringLiteral("От: Коллега"), QStringLiteral("Сообщение 25")}));
+        QCOMPARE(alert->findChild<QLabel*>("AlertText")->text(), QStringLiteral("От: Коллега\nСообщение 25"));
         QCOMPARE(mw->UnreadMessageCount, 25);
-        testenv::grabTo(mw->AlertMsg, QStringLiteral("message_alert.png"));
+        testenv::grabTo(alert, QStringLiteral("message_alert.png"));
         exec(s.database, "UPDATE LIST_NOTEPAD_TXT SET ID_PRIZNAK_NOTEPAD_MESSAGE = 1 WHERE ID_NOTEPAD_TXT > 7");
-        mw->AlertMsg->hide();
+        mw->AlertMsg->closeAll();
         mw->Timer_new_message_notpad_todayTimer();
         QCOMPARE(mw->TrayIconIndex, 7);
-        QVERIFY(!mw->AlertMsg->isVisible());   // no new message
+        QVERIFY(mw->AlertMsg->windows().isEmpty());   // no new message
     }
 
     // The reminder lists the user's open tasks of today whose hour and minute are

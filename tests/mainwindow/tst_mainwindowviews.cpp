@@ -1,0 +1,316 @@
+// The main window's view widgets: the filter tiles, the service tiles and the report
+// tiles against the tables of their groups, the tiles' base and hover colours, the
+// caption style it gives the charts of report windows, the Russian texts of a chart
+// view's toolbox, and the look of the tile panels.
+#include "CoreFixtures.h"
+#include "LocalizeComponentStrings.h"
+#include "MainWindowFixtures.h"
+#include "MessageSeam.h"
+#include "TDataModule1.h"
+#include "TestEnv.h"
+#include "Tfrm_ConectWindow.h"
+#include "Tfrm_MainWindow.h"
+#include "ui_Tfrm_MainWindow.h"
+#include "views/AlertWindow.h"
+#include "views/ChartGrid.h"
+#include "views/ChartView.h"
+#include "views/TileControl.h"
+#include <QComboBox>
+#include <QTest>
+#include <QToolButton>
+
+using views::TileControl;
+using views::TileGroup;
+using views::TileItem;
+
+namespace {
+
+// one tile as its table gives it: name, caption, second text, colour ("" = the
+// control's), hidden in the form
+struct Tile {
+    const char* name;
+    const char* caption;
+    const char* second;
+    const char* colour;
+    bool hidden = false;
+};
+struct Group {
+    const char* name;
+    bool visible;
+    std::vector<Tile> tiles;
+};
+
+void compareControl(TileControl* control, const std::vector<Group>& expected)
+{
+    QVERIFY(control);
+    const QList<TileGroup*> groups = control->groups();
+    QCOMPARE(groups.size(), int(expected.size()));
+    for (size_t g = 0; g < expected.size(); ++g) {
+        const Group& eg = expected[g];
+        TileGroup* group = groups[int(g)];
+        QCOMPARE(group->objectName(), QLatin1String(eg.name));
+        QVERIFY2(group->isHidden() == !eg.visible, eg.name);
+        const QList<TileItem*> items = group->items();
+        QCOMPARE(items.size(), int(eg.tiles.size()));
+        for (size_t i = 0; i < eg.tiles.size(); ++i) {
+            const Tile& et = eg.tiles[i];
+            TileItem* item = items[int(i)];
+            QCOMPARE(item->objectName(), QLatin1String(et.name));
+            QCOMPARE(item->caption(), QString::fromUtf8(et.caption));
+            QCOMPARE(item->secondText(), QString::fromUtf8(et.second));
+            if (*et.colour)
+                QCOMPARE(item->color(), QColor(QLatin1String(et.colour)));
+            else
+                QVERIFY2(!item->hasOwnColor(), et.name);
+            QVERIFY2(item->isHidden() == et.hidden, et.name);
+        }
+    }
+}
+
+} // namespace
+
+class TestMainWindowViews : public QObject {
+    Q_OBJECT
+    TMessageScript script;
+    Tfrm_MainWindow* mw = nullptr;
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qApp->setQuitOnLastWindowClosed(false);
+        testcore::createGlobalDataModule();
+    }
+    void cleanupTestCase() { testcore::deleteGlobalDataModule(); }
+    void init()
+    {
+        testcore::beginScriptedTest(script);
+        mw = testmain::newWindows();
+    }
+    void cleanup()
+    {
+        testmain::deleteWindows(mw);
+        InstallMessageScript(nullptr);
+    }
+
+    void filterTiles()
+    {
+        TileControl* control = mw->ui->TileControlFilterMenu;
+        QCOMPARE(control->parentWidget(), mw->ui->_PanelMenuFiter);
+        QCOMPARE(mw->ui->_PanelMenuFiter->maximumHeight(), 170);
+        QCOMPARE(mw->ui->_PanelMenuFiter->minimumHeight(), 170);
+        QVERIFY(mw->ui->_PanelMenuFiter->isHidden());
+        QCOMPARE(control->itemSize(), 100);
+        QCOMPARE(control->indentHorz(), 10);
+        QCOMPARE(control->indentVert(), 20);
+        compareControl(control, {
+            {"TileControlGroupCompanys", true,
+             {{"TileControlItemCompanysToDay", "За сегодня", "", "#FF6A6A"},
+              {"TileControlItemCompanysFavorit", "Избранные", "", "#5E5EFF"},
+              {"TileControlItemCompanyOnlyMy", "Мои", "", "#5E5EFF"},
+              {"TileControlItemCompanysAll", "Все", "", "#494949"},
+              {"TileControlItemCompanysChart", "Создать фильтр", "", "#FF8040"}}},
+            {"TileControlGroupTask", false,
+             {{"TileControlFilterMenuItem1", "Невыполненные", "", "#FF6A6A"},
+              {"TileControlFilterMenuItem2", "Выполненные", "", "#009148"},
+              {"TileControlFilterMenuItem26", "Горящие", "", "#DF0070"},
+              {"TileControlFilterMenuItemTaskAll", "Все", "", "#494949"},
+              {"TileControlFilterMenuItem4", "Создать фильтр", "", "#FF8040"}}},
+            {"TileControlGroupDeal", false,
+             {{"TileControlFilterMenuItem6", "Открытые", "", "#FF6A6A"},
+              {"TileControlFilterMenuItem7", "Оплаченные", "", "#009148"},
+              {"TileControlFilterMenuItem8", "Отказы", "", "#8D8D8D"},
+              {"TileControlFilterMenuItem27", "Избранные", "", "#5B5BFF"},
+              {"TileControlFilterMenuItemDealAll", "Все", "", "#494949"},
+              {"TileControlItemDealChart", "Создать фильтр", "", "#FF8040"}}},
+            {"TileControlGroupProcess", false,
+             {{"TileControlFilterMenuItem10", "Незакрытые", "", "#FF6A6A"},
+              {"TileControlFilterMenuItem11", "Закрытые", "", "#009148"},
+              {"TileControlFilterMenuItem12", "Избранные", "", "#5B5BFF"},
+              {"TileControlFilterMenuItemOrderAll", "Все", "", "#494949"},
+              {"TileControlItemProcessChart", "Создать фильтр", "", "#FF8040"}}},
+            {"TileControlGroupDocs", false,
+             {{"TileControlFilterMenuItem16", "Открытые", "", "#FF6A6A"},
+              {"TileControlFilterMenuItem17", "Избранные", "", "#5B5BFF"},
+              {"TileControlFilterMenuItem18", "Мои", "", "#5B5BFF"},
+              {"TileControlFilterMenuItemDocsAll", "Все", "", "#494949"},
+              {"TileControlFilterMenuItemCharDoc", "Создать фильтр", "", "#FF8040"}}},
+            {"TileControlGroupFin", false,
+             {{"TileControlFilterMenuItem20", "Приходы", "", "#5B5BFF"},
+              {"TileControlFilterMenuItem21", "Расходы", "", "#5B5BFF"},
+              {"TileControlFilterMenuItem22", "Оплаченные", "", ""},
+              {"TileControlFilterMenuItemFinanceAll", "Все", "", "#494949"},
+              {"TileControlItemFinChart", "Создать фильтр", "", "#FF8040"}}},
+            {"TileControlGroupFogoten1", false,
+             {{"TileControlFilterMenuItem9", "Показать только забытых", "", "#CC00CC"},
+              {"TileControlFilterMenuItem15", "Отменить определение забытых", "", "#494949"},
+              {"TileControlFilterMenuItem14", "Пояснить что такое забытые", "", "#0080FF"},
+              {"TileControlFilterMenuItem19", "Справочник типов контрагентов", "", "#0080FF"}}},
+            {"TileControlGroupFogoten2", false, {}},
+        });
+    }
+
+    void serviceTiles()
+    {
+        TileControl* control = mw->ui->TileControlOfService;
+        QCOMPARE(control->parentWidget(), mw->ui->PanelService);
+        QVERIFY(mw->ui->PanelService->isHidden());
+        QCOMPARE(mw->ui->PanelService->maximumHeight(), 206);
+        compareControl(control, {
+            {"TileControlGroupUsers", false,
+             {{"TileControlItemUserList", "Список", "", "#369CF8"},
+              {"TileControlItemGroupList", "Группы доступа", "", "#369CF8"},
+              {"TileControlItemUserOtdList", "Отделы", "", "#369CF8"}}},
+            {"TileControlGroupInterface", true,
+             {{"TileControlOfServiceItemModules", "Вкл. модули", "", "#8080FF"},
+              {"TileControlOfServiceItemMasterForm", "Мастер форм", "", "#8080FF"},
+              {"TileControlOfServiceItemColumns", "Поля", "Добавленные", "#8080FF"},
+              {"TileControlOfServiceItemSPR", "Справочники", "Добавленные", "#8080FF"}}},
+            {"TileControlOfServiceGroupImport", false,
+             {{"TileControlOfServiceItem1", "Контрагенты", "", "#369CF8"},
+              {"TileControlOfServiceItem2", "Товары и услуги", "", "#369CF8"}}},
+            {"TileControlOfServiceGroupVersion", false,
+             {{"TileControlOfServiceItem5", "Инструкция", "", "#8080FF"},
+              {"TileControlOfServiceItem4", "Верcия", "", "#8080FF"},
+              {"TileControlOfServiceItem7", "Разработчик", "", "#8080FF"}}},
+            {"TileControlOfServiceGroupMessage", false,
+             {{"TileControlOfServiceItem6", "Типы", "Сообщений", "#369CF8"},
+              {"TileControlOfServiceItem8", "Признаки", "Сообщений", "#369CF8"}}},
+        });
+    }
+
+    void reportTiles()
+    {
+        TileControl* control = mw->ui->TileControlReports;
+        QCOMPARE(control->parentWidget(), mw->ui->cxTabSheetReportTiles);
+        const QList<TileGroup*> groups = control->groups();
+        QCOMPARE(groups.size(), 3);
+        const QList<QStringList> captions{
+            {"ЗАДАЧИ", "ЗВОНКИ", "ДОКУМЕНТЫ", "РЕЗУЛЬТАТИВНОСТЬ"},
+            {"ФИНАНСЫ", "СКЛАД", "ЗАКАЗЫ", "СДЕЛКИ", "РЕЙТИНГ"},
+            {"СПИСОК КОНТРАГЕНТОВ", "ВОРОНКА ПРОДАЖ", "ABC-XYZ", "ДНИ РОЖДЕНИЯ", "ПОДКЛЮЧЕНИЯ"}};
+        const QList<QStringList> names{
+            {"dxTileControl1Item2", "dxTileControl1Item1", "dxTileControl1Item4", "dxTileControl1Item7"},
+            {"dxTileControl1Item3", "dxTileControl1Item6", "dxTileControl1Item5", "TileControlReportsItemDeal",
+             "dxTileControl1Item8"},
+            {"dxTileControl1Item11", "dxTileControl1Item10", "dxTileControl1Item12", "dxTileControl1Item9",
+             "dxTileControl1Item16"}};
+        for (int g = 0; g < 3; ++g) {
+            QStringList c, n;
+            for (TileItem* item : groups[g]->items()) {
+                c << item->caption();
+                n << item->objectName();
+                QVERIFY(!groups[g]->isHidden());
+            }
+            QCOMPARE(c, captions[g]);
+            QCOMPARE(n, names[g]);
+        }
+        // the two tiles hidden in the form, and the subtitles
+        QVERIFY(control->itemByName("dxTileControl1Item6")->isHidden());
+        QVERIFY(control->itemByName("dxTileControl1Item8")->isHidden());
+        QCOMPARE(groups[0]->visibleItems().size(), 4);
+        QCOMPARE(groups[1]->visibleItems().size(), 3);
+        QCOMPARE(control->itemByName("dxTileControl1Item1")->secondText(), QStringLiteral("IP телефония"));
+        QCOMPARE(control->itemByName("dxTileControl1Item7")->secondText(),
+                 QStringLiteral("Количество действий до совершения сделки"));
+        QCOMPARE(control->itemByName("dxTileControl1Item8")->secondText(), QStringLiteral("Рейтинг товаров и услуг"));
+        QCOMPARE(control->itemByName("dxTileControl1Item11")->secondText(),
+                 QStringLiteral("Полный список с контактными лицами"));
+        QCOMPARE(control->itemByName("dxTileControl1Item16")->secondText(),
+                 QStringLiteral("Подключения пользователей. "));
+    }
+
+    void tileAndHoverColours()
+    {
+        QCOMPARE(mw->TileBaseColor, QColor(QStringLiteral("#494949")));
+        QCOMPARE(mw->MenuHoverColor, QColor(QStringLiteral("#494949")));
+    }
+
+    // Report windows call this on show: every chart view of the window, shown or not,
+    // gets the caption style (bold, 13 pixels, black) on all eight diagram kinds.
+    void reportChartsGetTheCaptionStyle()
+    {
+        QWidget report;
+        auto* grid = new views::ChartGrid(&report);
+        views::ChartView* first = grid->addLevel(QStringLiteral("Ответственный"), QStringLiteral("cxGrid2DBChartView1"));
+        views::ChartView* second = grid->addLevel(QStringLiteral("Тип"), QStringLiteral("cxGrid2DBChartView2"));
+        mw->PrepareReportCharts(&report);
+        for (views::ChartView* v : {first, second})
+            for (views::DiagramKind k : views::diagramKinds()) {
+                if (k == views::DiagramKind::None)
+                    continue;
+                const views::ValueCaptionStyle style = v->valueCaptionStyle(k);
+                QVERIFY(style.font.bold());
+                QCOMPARE(style.font.pixelSize(), 13);
+                QCOMPARE(style.font.families().value(0), QStringLiteral("Segoe UI Symbol"));
+                QCOMPARE(style.color, QColor(Qt::black));
+            }
+    }
+
+    // The window's construction installed the Russian texts: a chart view reads them.
+    void chartToolboxReadsRussian()
+    {
+        LocalizeComponentStrings();
+        views::ChartView view;
+        QCOMPARE(view.findChild<QLabel*>(QStringLiteral("DiagramSelectorLabel"))->text(),
+                 QStringLiteral("Выбор диаграммы"));
+        QCOMPARE(view.diagramSelector()->currentText(), QStringLiteral("Гистограмма"));
+        QCOMPARE(view.customizeButton()->text(), QStringLiteral("Настроить диаграмму"));
+        QStringList kinds;
+        for (int i = 0; i < view.diagramSelector()->count(); ++i)
+            kinds << view.diagramSelector()->itemText(i);
+        QCOMPARE(kinds, (QStringList{"Гистограмма", "Линейчатая диаграмма", "График", "Диаграмма с областями",
+                                     "Круговая диаграмма", "Гистограмма с накоплением",
+                                     "Линейчатая диаграмма с накоплением", "Диаграмма с областями с накоплением",
+                                     "Нет диаграммы"}));
+        views::ChartData d;
+        d.categories = QStringList{QStringLiteral("Москва")};
+        d.series.push_back({QStringLiteral("Кол-во"), true, {ado::Decimal(3)}});
+        view.setValues(d);
+        QCOMPARE(view.valueHint(0, 0), QStringLiteral("Кол-во для Москва есть 3"));
+    }
+
+    void alertWindowOfTheMainWindow()
+    {
+        QCOMPARE(mw->AlertMsg->objectName(), QStringLiteral("AlertMsg"));
+        QCOMPARE(mw->AlertMsg->displayTime(), 7000);
+        QCOMPARE(mw->AlertMsg->screen(), mw->screen());
+    }
+
+    // The tile panels as the user sees them (the main window shown after a cancelled log-in).
+    void tilePanelsLookRight()
+    {
+        bool done = false;
+        testenv::whenModalShows([](QWidget* w) { return w == frm_ConectWindow; }, [](QWidget*) {}, done);
+        mw->resize(1280, 800);
+        mw->show();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        mw->ui->_PanelMenuFiter->show();
+        QCoreApplication::processEvents();
+        testenv::grabTo(mw->ui->_PanelMenuFiter, QStringLiteral("main_filter_tiles.png"));
+        // the deals group alone, then the forgotten counterparties
+        mw->ui->TileControlFilterMenu->showOnlyGroup(mw->ui->TileControlGroupDeal);
+        QCoreApplication::processEvents();
+        QCOMPARE(mw->ui->TileControlFilterMenuItem6->mapTo(mw->ui->TileControlFilterMenu, QPoint(0, 0)),
+                 QPoint(10, 20));
+        testenv::grabTo(mw->ui->_PanelMenuFiter, QStringLiteral("main_filter_tiles_deals.png"));
+        mw->ui->TileControlFilterMenu->showOnlyGroup(mw->ui->TileControlGroupFogoten1);
+        QCoreApplication::processEvents();
+        testenv::grabTo(mw->ui->_PanelMenuFiter, QStringLiteral("main_filter_tiles_forgotten.png"));
+        mw->ui->_PanelMenuFiter->hide();
+        mw->ui->PanelService->show();
+        QCoreApplication::processEvents();
+        testenv::grabTo(mw->ui->PanelService, QStringLiteral("main_service_tiles.png"));
+        mw->ui->PanelService->hide();
+        mw->ui->suiPageControl1->setCurrentWidget(mw->ui->cxTabSheetAnalytics);
+        QCoreApplication::processEvents();
+        testenv::grabTo(mw->ui->cxTabSheetReportTiles, QStringLiteral("main_report_tiles.png"));
+        // every report tile shown lies inside the tab
+        const QRect tab = mw->ui->TileControlReports->rect();
+        for (TileGroup* g : mw->ui->TileControlReports->groups())
+            for (TileItem* item : g->visibleItems())
+                QVERIFY2(tab.contains(QRect(item->mapTo(mw->ui->TileControlReports, QPoint(0, 0)), item->size())),
+                         qPrintable(item->caption()));
+    }
+};
+
+QTEST_MAIN(TestMainWindowViews)
+#include "tst_mainwindowviews.moc"
