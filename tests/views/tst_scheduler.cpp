@@ -400,7 +400,7 @@ private Q_SLOTS:
     void drags_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::addColumn<int>("handling");   // 0 unhandled, 1 handled, 2 refused
+        QTest::addColumn<int>("handling");   // 0 unhandled, 1 handled, 2 refused, 3 the check fails
         QTest::addColumn<QString>("modified");   // eventModified's start|finish|user, "" = not raised
         QTest::addColumn<QString>("stored");     // the row afterwards
         const QString before = "2024-03-11 10:00|2024-03-11 11:00|11";
@@ -417,6 +417,7 @@ private Q_SLOTS:
         QTest::newRow("another day in the month view") << "month: Wednesday" << 0
             << "2024-03-13 10:00|2024-03-13 11:00|11" << "2024-03-13 10:00|2024-03-13 11:00|11";
         QTest::newRow("refused") << "down 2 slots" << 2 << "" << before;
+        QTest::newRow("the check fails") << "down 2 slots" << 3 << "" << before;
         QTest::newRow("Escape") << "down 2 slots, Escape" << 0 << "" << before;
         QTest::newRow("the list read again mid-drag") << "down 2 slots, reload" << 0 << "" << before;
         QTest::newRow("handled: nothing written") << "down 2 slots" << 1
@@ -432,6 +433,8 @@ private Q_SLOTS:
         connect(m_view.get(), &SchedulerView::beforeDragEvent, this, [&](const SchedulerEvent& e, bool& allow) {
             ++asked;
             QCOMPARE(e.id().toInt(), 1);
+            if (handling == 3)
+                throw ado::Error(QStringLiteral("нет связи с сервером"));
             allow = handling != 2;
         });
         connect(m_view.get(), &SchedulerView::beforeSizingEvent, this, [&](const SchedulerEvent& e, bool& allow) {
@@ -496,7 +499,7 @@ private Q_SLOTS:
         QCOMPARE(rowOf(1), stored);
         QCOMPARE(storedOf(1), stored);
         QCOMPARE(drawnOf(eventOf(1)), stored);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        QCOMPARE(errors, handling == 3 ? QStringList{QStringLiteral("нет связи с сервером")} : QStringList());
         QCOMPARE(sized.count(), how.startsWith("stretch") ? 1 : 0);
         if (sized.count() == 1)
             QCOMPARE(drawnOf(sized.at(0).at(0).value<SchedulerEvent>()), modified);
@@ -507,6 +510,28 @@ private Q_SLOTS:
             const int resource = m_storage->resourceIndexOf(parts[2].toInt());
             QCOMPARE(m_view->eventRect(indexOf(1)).top(), m_view->slotRect(s, resource).top());
         }
+    }
+
+    // An event of several days, moved by its piece in the all-day strip to another day
+    // and another user: its dates move by whole days, its hours stay.
+    void stripEventMovesByDays()
+    {
+        showWeek();
+        QStringList raised;
+        connect(m_storage.get(), &SchedulerStorage::eventModified, this,
+                [&](const SchedulerEvent& e, bool&) { raised << drawnOf(e); });
+        const QRect r = m_view->eventRect(indexOf(3));   // its Tuesday piece in Boris' strip
+        QVERIFY(!r.isEmpty());
+        QVERIFY(r.bottom() < m_view->slotRect(at(Monday, 7), 1).top());
+        const QPoint from = r.center();
+        const QPoint target(from.x() + m_view->slotRect(at(Monday.addDays(4), 10), 2).left()
+                                - m_view->slotRect(at(Monday.addDays(1), 10), 1).left(), from.y());
+        QTest::mousePress(content(), Qt::LeftButton, {}, from);
+        moveHeld(content(), from + QPoint(12, 0));
+        moveHeld(content(), target);
+        QTest::mouseRelease(content(), Qt::LeftButton, {}, target);
+        QCOMPARE(raised, QStringList{"2024-03-15 09:00|2024-03-17 18:00|13"});
+        QCOMPARE(storedOf(3), QStringLiteral("2024-03-15 09:00|2024-03-17 18:00|13"));
     }
 
     // A post the server refuses: the event stays where it was, and the error is told.
