@@ -3,6 +3,8 @@
 //   fields it maps (its roles and custom fields), measured in the same run;
 // - laying out and painting the month view may take at most 1.5 times the same with
 //   only the events of the days that view shows bound: the events outside cost nothing.
+#include "BenchTiming.h"
+#include "SchedulerTaskFields.h"
 #include "TestDatabase.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -20,31 +22,6 @@ using namespace views;
 
 namespace {
 
-// medians of two measurements taken in turns (so that a busy machine slows both
-// alike), after one warm-up run of each; `prepare` runs untimed before each turn
-template <class A, class B, class P>
-std::pair<double, double> medianMsInTurns(A&& a, B&& b, P&& prepare)
-{
-    std::vector<double> ta, tb;
-    for (int i = 0; i < 12; ++i) {
-        prepare();
-        QElapsedTimer t;
-        t.start();
-        a();
-        const double da = double(t.nsecsElapsed()) / 1e6;
-        t.restart();
-        b();
-        const double db = double(t.nsecsElapsed()) / 1e6;
-        if (i > 0) {
-            ta.push_back(da);
-            tb.push_back(db);
-        }
-    }
-    std::sort(ta.begin(), ta.end());
-    std::sort(tb.begin(), tb.end());
-    return {ta[ta.size() / 2], tb[tb.size() / 2]};
-}
-
 // 20,000 tasks: 30 users, every day of 2024, from 8:00 to 18:00
 const char* const Tasks =
     "SELECT i AS ID_CONTACT, ts AS DATA_CONTACT, ts + (30 + i % 4 * 30) * interval '1 minute' AS DATA_CONTACT_FINAL, "
@@ -55,23 +32,6 @@ const char* const Tasks =
     "i % 977 AS ID_COMPANY "
     "FROM (SELECT i, timestamp '2024-01-01 08:00' + (i % 366) * interval '1 day' + (i / 366 % 20) * interval '30 minutes' "
     "AS ts FROM generate_series(1, 20000) i) t";
-
-void mapFields(SchedulerStorage& s)
-{
-    const std::pair<SchedulerRole, const char*> fields[] = {
-        {SchedulerRole::Id, "ID_CONTACT"},           {SchedulerRole::Start, "DATA_CONTACT"},
-        {SchedulerRole::Finish, "DATA_CONTACT_FINAL"}, {SchedulerRole::ResourceId, "ID_MANAGER"},
-        {SchedulerRole::Caption, "DISCRIPTION_VID_CONTCT"}, {SchedulerRole::Location, "company_name"},
-        {SchedulerRole::Message, "PRIMECHANIE"},      {SchedulerRole::EventType, "TYPE_SCHLURER"},
-        {SchedulerRole::Options, "OPTION_SCHLURER"},  {SchedulerRole::LabelColor, "COLOR_SCHLURER"},
-        {SchedulerRole::TaskComplete, "ID_PRIZNAK_CONTACT"}, {SchedulerRole::ActualStart, "ACTUAL_DATE_START"},
-        {SchedulerRole::ActualFinish, "ACTUAL_DATE_FINISH"},
-    };
-    for (const auto& [role, field] : fields)
-        s.setFieldName(role, QLatin1String(field));
-    s.setCustomFieldNames({"ID_CONTACT", "ID_COMPANY", "ID_MANAGER", "COMPANY_NAME"});
-    s.setResourceFieldNames("ID_MANAGER", "MANAGER_NAME");
-}
 
 } // namespace
 
@@ -95,7 +55,7 @@ int main(int argc, char** argv)
 
     // --- binding against a bare walk of the mapped fields
     SchedulerStorage storage;
-    mapFields(storage);
+    schedulertest::mapTaskFields(storage);
     ado::DataSource taskSource(&tasks);
     ado::DataSource userSource(&users);
     storage.setResourceDataSource(&userSource);
@@ -106,7 +66,7 @@ int main(int argc, char** argv)
         columns.push_back(tasks.fieldIndex(name));
     long long nulls = 0;
     double unbindMs = 0;
-    const auto [walk, bind] = medianMsInTurns(
+    const auto [walk, bind] = benchtiming::medianMsInTurns(
         [&] {
             tasks.forEachRow([&](int row) {
                 for (int c : columns)
@@ -144,7 +104,7 @@ int main(int argc, char** argv)
     shownOnly.paramByName(QStringLiteral("LAST")).setValue(last.addDays(1).startOfDay());
     shownOnly.open();
     SchedulerStorage fewer;
-    mapFields(fewer);
+    schedulertest::mapTaskFields(fewer);
     ado::DataSource fewerSource(&shownOnly);
     fewer.setResourceDataSource(&userSource);
     fewer.setDataSource(&fewerSource);
@@ -160,7 +120,7 @@ int main(int argc, char** argv)
         QPainter p(&image);
         view.content()->render(&p);
     };
-    const auto [allMs, someMs] = medianMsInTurns([&] { paint(all); }, [&] { paint(some); }, [] {});
+    const auto [allMs, someMs] = benchtiming::medianMsInTurns([&] { paint(all); }, [&] { paint(some); });
     const double paintRatio = allMs / someMs;
     std::printf("month view %s..%s: %d of %d events on its days\n", qPrintable(first.toString(Qt::ISODate)),
                 qPrintable(last.toString(Qt::ISODate)), fewer.eventCount(), storage.eventCount());

@@ -18,6 +18,7 @@
 #include "views/scheduler/SchedulerExport.h"
 #include "views/scheduler/SchedulerStorage.h"
 #include "views/scheduler/SchedulerView.h"
+#include "SchedulerTaskFields.h"
 #include "TestDatabase.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -290,20 +291,14 @@ private Q_SLOTS:
         QCOMPARE(scheduler->storage(), storage);
         QVERIFY(!storage->dataSource());
         QVERIFY(!storage->resourceDataSource());
-        using views::SchedulerRole;
-        const std::pair<SchedulerRole, const char*> fields[] = {
-            {SchedulerRole::Id, "ID_CONTACT"}, {SchedulerRole::Start, "DATA_CONTACT"},
-            {SchedulerRole::Finish, "DATA_CONTACT_FINAL"}, {SchedulerRole::ResourceId, "ID_MANAGER"},
-            {SchedulerRole::Caption, "DISCRIPTION_VID_CONTCT"}, {SchedulerRole::Location, "company_name"},
-            {SchedulerRole::Message, "PRIMECHANIE"}, {SchedulerRole::EventType, "TYPE_SCHLURER"},
-            {SchedulerRole::Options, "OPTION_SCHLURER"}, {SchedulerRole::LabelColor, "COLOR_SCHLURER"},
-            {SchedulerRole::TaskComplete, "ID_PRIZNAK_CONTACT"}, {SchedulerRole::ActualStart, "ACTUAL_DATE_START"},
-            {SchedulerRole::ActualFinish, "ACTUAL_DATE_FINISH"}};
-        for (const auto& [role, field] : fields)
-            QCOMPARE(storage->fieldName(role), QLatin1String(field));
-        QCOMPARE(storage->customFieldNames(), (QStringList{"ID_CONTACT", "ID_COMPANY", "ID_MANAGER", "COMPANY_NAME"}));
-        QCOMPARE(storage->resourceIdFieldName(), QStringLiteral("ID_MANAGER"));
-        QCOMPARE(storage->resourceNameFieldName(), QStringLiteral("MANAGER_NAME"));
+        // the task list's fields as the tasks page maps them
+        views::SchedulerStorage expected;
+        schedulertest::mapTaskFields(expected);
+        for (int r = 0; r < views::SchedulerRoleCount; ++r)
+            QCOMPARE(storage->fieldName(views::SchedulerRole(r)), expected.fieldName(views::SchedulerRole(r)));
+        QCOMPARE(storage->customFieldNames(), expected.customFieldNames());
+        QCOMPARE(storage->resourceIdFieldName(), expected.resourceIdFieldName());
+        QCOMPARE(storage->resourceNameFieldName(), expected.resourceNameFieldName());
         QVERIFY(storage->remindersEnabled());
         QCOMPARE(storage->reminderMinutesBeforeStart(), 5);
         QCOMPARE(scheduler->workStart(), QTime(8, 0));

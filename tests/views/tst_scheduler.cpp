@@ -6,6 +6,7 @@
 //
 // The binary runs in the Europe/Berlin time zone, so that its clock changes
 // (2024-03-31 and 2024-10-27) are days of the fixture.
+#include "SchedulerTaskFields.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "ado/Connection.h"
@@ -83,23 +84,6 @@ const char* const TaskSql =
     "LEFT JOIN COMPANY C ON C.ID_COMPANY = L.ID_COMPANY LEFT JOIN VID_CONTACT V ON V.ID_VID_CONTACT = L.ID_VID_CONTACT "
     "LEFT JOIN PRIZNAK_CONTACT P ON P.ID_PRIZNAK_CONTACT = L.ID_PRIZNAK_CONTACT ORDER BY L.ID_CONTACT";
 
-void mapTaskFields(SchedulerStorage& s)
-{
-    const std::pair<SchedulerRole, const char*> fields[] = {
-        {SchedulerRole::Id, "ID_CONTACT"},           {SchedulerRole::Start, "DATA_CONTACT"},
-        {SchedulerRole::Finish, "DATA_CONTACT_FINAL"}, {SchedulerRole::ResourceId, "ID_MANAGER"},
-        {SchedulerRole::Caption, "DISCRIPTION_VID_CONTCT"}, {SchedulerRole::Location, "company_name"},
-        {SchedulerRole::Message, "PRIMECHANIE"},      {SchedulerRole::EventType, "TYPE_SCHLURER"},
-        {SchedulerRole::Options, "OPTION_SCHLURER"},  {SchedulerRole::LabelColor, "COLOR_SCHLURER"},
-        {SchedulerRole::TaskComplete, "ID_PRIZNAK_CONTACT"}, {SchedulerRole::ActualStart, "ACTUAL_DATE_START"},
-        {SchedulerRole::ActualFinish, "ACTUAL_DATE_FINISH"},
-    };
-    for (const auto& [role, field] : fields)
-        s.setFieldName(role, QLatin1String(field));
-    s.setCustomFieldNames({"ID_CONTACT", "ID_COMPANY", "ID_MANAGER", "COMPANY_NAME"});
-    s.setResourceFieldNames("ID_MANAGER", "MANAGER_NAME");
-}
-
 // a move of the mouse with the left button held
 void moveHeld(QWidget* w, const QPoint& p)
 {
@@ -157,6 +141,14 @@ class TestScheduler : public QObject {
     {
         return clock(e.start()) + '|' + clock(e.finish()) + '|' + e.resourceId().toString();
     }
+    // a drag with the left button: pressed, past the drag distance, to `to`, released
+    void dragMouse(const QPoint& from, const QPoint& to)
+    {
+        QTest::mousePress(content(), Qt::LeftButton, {}, from);
+        moveHeld(content(), from + QPoint(0, 12));
+        moveHeld(content(), to);
+        QTest::mouseRelease(content(), Qt::LeftButton, {}, to);
+    }
     void showWeek()
     {
         m_view->activateView(SchedulerViewKind::Week);
@@ -190,7 +182,7 @@ private Q_SLOTS:
         m_taskSource = std::make_unique<ado::DataSource>(m_tasks.get());
         m_userSource = std::make_unique<ado::DataSource>(m_users.get());
         m_storage = std::make_unique<SchedulerStorage>();
-        mapTaskFields(*m_storage);
+        schedulertest::mapTaskFields(*m_storage);
         m_storage->setDataSource(m_taskSource.get());
         m_storage->setResourceDataSource(m_userSource.get());
         m_view = std::make_unique<SchedulerView>();
@@ -286,7 +278,7 @@ private Q_SLOTS:
     void bindingAtAnyTime()
     {
         SchedulerStorage s;
-        mapTaskFields(s);
+        schedulertest::mapTaskFields(s);
         QCOMPARE(s.eventCount(), 0);
         QVERIFY(!s.hasResources());
         ado::Query closed(m_conn.get());
@@ -384,12 +376,7 @@ private Q_SLOTS:
                      - m_view->slotRect(QDateTime(day, QTime(0, 0), QTimeZone::utc()), 0).top() + 1,
                  48 * slot.height());
 
-        const QPoint from = r.center();
-        const QPoint to = from + QPoint(0, 2 * slot.height());
-        QTest::mousePress(content(), Qt::LeftButton, {}, from);
-        moveHeld(content(), from + QPoint(0, 12));
-        moveHeld(content(), to);
-        QTest::mouseRelease(content(), Qt::LeftButton, {}, to);
+        dragMouse(r.center(), r.center() + QPoint(0, 2 * slot.height()));
         const QTime movedTime = QTime::fromString(moved.mid(11), QStringLiteral("HH:mm"));
         QCOMPARE(storedOf(1), moved + '|' + moved.left(11) + movedTime.addSecs(3600).toString("HH:mm") + "|11");
         QCOMPARE(drawnOf(eventOf(1)), storedOf(1));
@@ -524,12 +511,8 @@ private Q_SLOTS:
         QVERIFY(!r.isEmpty());
         QVERIFY(r.bottom() < m_view->slotRect(at(Monday, 7), 1).top());
         const QPoint from = r.center();
-        const QPoint target(from.x() + m_view->slotRect(at(Monday.addDays(4), 10), 2).left()
-                                - m_view->slotRect(at(Monday.addDays(1), 10), 1).left(), from.y());
-        QTest::mousePress(content(), Qt::LeftButton, {}, from);
-        moveHeld(content(), from + QPoint(12, 0));
-        moveHeld(content(), target);
-        QTest::mouseRelease(content(), Qt::LeftButton, {}, target);
+        dragMouse(from, QPoint(from.x() + m_view->slotRect(at(Monday.addDays(4), 10), 2).left()
+                                   - m_view->slotRect(at(Monday.addDays(1), 10), 1).left(), from.y()));
         QCOMPARE(raised, QStringList{"2024-03-15 09:00|2024-03-17 18:00|13"});
         QCOMPARE(storedOf(3), QStringLiteral("2024-03-15 09:00|2024-03-17 18:00|13"));
     }
@@ -549,12 +532,7 @@ private Q_SLOTS:
         QStringList errors;
         connect(m_view.get(), &SchedulerView::errorOccurred, this, [&](const QString& m) { errors << m; });
         const QRect before = m_view->eventRect(indexOf(1));
-        const QPoint from = before.center();
-        const QPoint to = from + QPoint(0, 2 * m_view->slotRect(at(Monday, 10), 0).height());
-        QTest::mousePress(content(), Qt::LeftButton, {}, from);
-        moveHeld(content(), from + QPoint(0, 12));
-        moveHeld(content(), to);
-        QTest::mouseRelease(content(), Qt::LeftButton, {}, to);
+        dragMouse(before.center(), before.center() + QPoint(0, 2 * m_view->slotRect(at(Monday, 10), 0).height()));
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].startsWith(QStringLiteral("Не удалось сохранить изменение события: ")), qPrintable(errors[0]));
         QVERIFY2(errors[0].contains(QStringLiteral("перенос задач запрещён")), qPrintable(errors[0]));
@@ -573,10 +551,7 @@ private Q_SLOTS:
         QStringList errors;
         connect(m_view.get(), &SchedulerView::errorOccurred, this, [&](const QString& m) { errors << m; });
         const QRect r = m_view->eventRect(indexOf(1));
-        QTest::mousePress(content(), Qt::LeftButton, {}, r.center());
-        moveHeld(content(), r.center() + QPoint(0, 12));
-        moveHeld(content(), r.center() + QPoint(0, 2 * r.height()));
-        QTest::mouseRelease(content(), Qt::LeftButton, {}, r.center() + QPoint(0, 2 * r.height()));
+        dragMouse(r.center(), r.center() + QPoint(0, 2 * r.height()));
         QCOMPARE(errors, QStringList{QStringLiteral("процедура недоступна")});
         QCOMPARE(storedOf(1), QStringLiteral("2024-03-11 10:00|2024-03-11 11:00|11"));
     }

@@ -85,6 +85,37 @@ void SchedulerCanvas::paintPiece(QPainter& p, const Piece& piece, const QRect& r
     p.restore();
 }
 
+// ---------------------------------------------------------------- shared pieces
+
+void SchedulerCanvas::paintHeaderCell(QPainter& p, const QRect& r, const QString& text, Qt::Alignment align) const
+{
+    p.fillRect(r, HeaderFill);
+    p.setPen(HeaderLine);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    p.setPen(Qt::black);
+    const QRect inner = r.adjusted(4, 0, -4, 0);
+    p.drawText(inner, align, QFontMetrics(font()).elidedText(text, Qt::ElideRight, inner.width()));
+}
+
+void SchedulerCanvas::paintPieces(QPainter& p, Region region, const QRect& visible) const
+{
+    for (const Piece& piece : m_pieces)
+        if (piece.region == region && piece.rect.intersects(visible))
+            paintPiece(p, piece, piece.rect, false);
+    if (m_drag.mode == Drag::Active && m_drag.piece.region == region)
+        paintGhost(p);
+}
+
+QColor SchedulerCanvas::dayFill(const QDate& day) const
+{
+    if (!day.isValid())
+        return MissingDays;
+    if (m_view->m_hasSlots && day >= wall::dateOf(m_view->m_slotStart)
+        && day <= wall::dateOf(std::max(m_view->m_slotFinish - 1, m_view->m_slotStart)))
+        return SelectedSlots;
+    return day >= m_view->m_first && day <= m_view->m_last ? Background : OutsideDays;
+}
+
 // ---------------------------------------------------------------- time views
 
 void SchedulerCanvas::paintTimeView(QPainter& p) const
@@ -101,15 +132,16 @@ void SchedulerCanvas::paintTimeView(QPainter& p) const
     const int perDay = m_days.empty() ? 1 : int(m_columns.size() / m_days.size());
     const int workStart = m_view->m_workStart.msecsSinceStartOfDay();
     const int workFinish = m_view->m_workFinish.msecsSinceStartOfDay();
+    const QRect visible(hs, vs, vw - m_rulerWidth, vh - top);   // of the body, in its coordinates
+    const auto shown = [&](int x, int width) { return x + width >= visible.left() && x <= visible.right(); };
 
     // the body
     p.save();
     p.setClipRect(QRect(m_rulerWidth, top, vw - m_rulerWidth, vh - top));
     p.translate(m_rulerWidth - hs, top - vs);
-    const QRect visible(hs, vs, vw - m_rulerWidth, vh - top);
     for (size_t c = 0; c < m_columns.size(); ++c) {
         const Column& col = m_columns[c];
-        if (col.x + col.width < visible.left() || col.x > visible.right())
+        if (!shown(col.x, col.width))
             continue;
         p.fillRect(QRect(col.x, 0, col.width, m_bodyHeight), OffHours);
         if (workStart < workFinish)
@@ -129,11 +161,7 @@ void SchedulerCanvas::paintTimeView(QPainter& p) const
         p.setPen(dayEnd ? DayLine : HourLine);
         p.drawLine(col.x + col.width - 1, 0, col.x + col.width - 1, m_bodyHeight);
     }
-    for (const Piece& piece : m_pieces)
-        if (piece.region == Region::Body && piece.rect.intersects(visible))
-            paintPiece(p, piece, piece.rect, false);
-    if (m_drag.mode == Drag::Active && m_drag.piece.region == Region::Body)
-        paintGhost(p);
+    paintPieces(p, Region::Body, visible);
     p.restore();
 
     // the time ruler
@@ -160,29 +188,15 @@ void SchedulerCanvas::paintTimeView(QPainter& p) const
     p.translate(m_rulerWidth - hs, 0);
     for (size_t d = 0; d < m_days.size(); ++d) {
         const Column& firstColumn = m_columns[d * size_t(perDay)];
-        const QRect r(firstColumn.x, 0, firstColumn.width * perDay, m_dayHeaderHeight);
-        if (r.right() < hs || r.left() > hs + vw)
-            continue;
-        p.fillRect(r, HeaderFill);
-        p.setPen(HeaderLine);
-        p.drawRect(r.adjusted(0, 0, -1, -1));
-        p.setPen(Qt::black);
-        const QString label = ru.toString(m_days[d], QStringLiteral("ddd, d MMMM"));
-        p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignCenter, fm.elidedText(label, Qt::ElideRight, r.width() - 4));
+        if (shown(firstColumn.x, firstColumn.width * perDay))
+            paintHeaderCell(p, QRect(firstColumn.x, 0, firstColumn.width * perDay, m_dayHeaderHeight),
+                            ru.toString(m_days[d], QStringLiteral("ddd, d MMMM")));
     }
-    if (m_resourceHeaderHeight > 0) {
-        for (const Column& col : m_columns) {
-            const QRect r(col.x, m_dayHeaderHeight, col.width, m_resourceHeaderHeight);
-            if (r.right() < hs || r.left() > hs + vw)
-                continue;
-            p.fillRect(r, HeaderFill);
-            p.setPen(HeaderLine);
-            p.drawRect(r.adjusted(0, 0, -1, -1));
-            p.setPen(Qt::black);
-            const QString name = col.resource >= 0 ? s->resourceName(col.resource) : QString();
-            p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignCenter, fm.elidedText(name, Qt::ElideRight, r.width() - 4));
-        }
-    }
+    if (m_resourceHeaderHeight > 0)
+        for (const Column& col : m_columns)
+            if (shown(col.x, col.width))
+                paintHeaderCell(p, QRect(col.x, m_dayHeaderHeight, col.width, m_resourceHeaderHeight),
+                                col.resource >= 0 ? s->resourceName(col.resource) : QString());
     p.translate(0, m_dayHeaderHeight + m_resourceHeaderHeight);
     for (const Column& col : m_columns) {
         p.fillRect(QRect(col.x, 0, col.width, m_stripHeight), OffHours);
@@ -191,16 +205,10 @@ void SchedulerCanvas::paintTimeView(QPainter& p) const
     }
     p.setPen(DayLine);
     p.drawLine(0, m_stripHeight - 1, m_contentWidth, m_stripHeight - 1);
-    for (const Piece& piece : m_pieces)
-        if (piece.region == Region::Strip)
-            paintPiece(p, piece, piece.rect, false);
-    if (m_drag.mode == Drag::Active && m_drag.piece.region == Region::Strip)
-        paintGhost(p);
+    paintPieces(p, Region::Strip, QRect(hs, 0, vw - m_rulerWidth, m_stripHeight));
     p.restore();
 
-    p.fillRect(QRect(0, 0, m_rulerWidth, top), HeaderFill);
-    p.setPen(HeaderLine);
-    p.drawRect(QRect(0, 0, m_rulerWidth, top).adjusted(0, 0, -1, -1));
+    paintHeaderCell(p, QRect(0, 0, m_rulerWidth, top), QString());
 }
 
 // The event as it would land: in the time views a piece in the target column, in
@@ -247,22 +255,15 @@ void SchedulerCanvas::paintMonthView(QPainter& p) const
     const int vs = verticalScrollBar()->value();
     const QLocale ru = russian();
     const QFontMetrics fm(font());
-    const QDate firstSelected = m_view->m_first;
-    const QDate lastSelected = m_view->m_last;
-    const QDate slotFirst = m_view->m_hasSlots ? wall::dateOf(m_view->m_slotStart) : QDate();
-    const QDate slotLast = m_view->m_hasSlots ? wall::dateOf(std::max(m_view->m_slotFinish - 1, m_view->m_slotStart)) : QDate();
+    const QRect visible(hs, vs, vw, vh - m_headerHeight);
 
     p.save();
     p.translate(-hs, 0);
     for (int i = 0; i < 7; ++i) {
-        const QRect r(i * m_cellWidth, 0, m_cellWidth, m_headerHeight);
-        p.fillRect(r, HeaderFill);
-        p.setPen(HeaderLine);
-        p.drawRect(r.adjusted(0, 0, -1, -1));
-        p.setPen(Qt::black);
         const QString name = capitalized(ru.standaloneDayName(i + 1, QLocale::LongFormat));
         const QString shortName = capitalized(ru.standaloneDayName(i + 1, QLocale::ShortFormat));
-        p.drawText(r, Qt::AlignCenter, fm.horizontalAdvance(name) + 8 <= r.width() ? name : shortName);
+        paintHeaderCell(p, QRect(i * m_cellWidth, 0, m_cellWidth, m_headerHeight),
+                        fm.horizontalAdvance(name) + 8 <= m_cellWidth ? name : shortName);
     }
     p.restore();
 
@@ -272,13 +273,10 @@ void SchedulerCanvas::paintMonthView(QPainter& p) const
     const int dayLine = fm.height() + 4;
     for (int cell = 0; cell < m_rows * 7; ++cell) {
         const QRect r = cellRect(cell);
-        if (r.bottom() < vs || r.top() > vs + vh)
+        if (!r.intersects(visible))
             continue;
         const QDate d = dayOfCell(cell);
-        QColor fill = d >= firstSelected && d <= lastSelected ? Background : OutsideDays;
-        if (slotFirst.isValid() && d >= slotFirst && d <= slotLast)
-            fill = SelectedSlots;
-        p.fillRect(r, fill);
+        p.fillRect(r, dayFill(d));
         p.setPen(HeaderLine);
         p.drawRect(r.adjusted(0, 0, -1, -1));
         p.setPen(Qt::black);
@@ -290,11 +288,7 @@ void SchedulerCanvas::paintMonthView(QPainter& p) const
             p.drawText(labelRect, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("+%1").arg(more));
         }
     }
-    for (const Piece& piece : m_pieces)
-        if (piece.rect.bottom() >= vs && piece.rect.top() <= vs + vh)
-            paintPiece(p, piece, piece.rect, false);
-    if (m_drag.mode == Drag::Active)
-        paintGhost(p);
+    paintPieces(p, Region::Grid, visible);
     p.restore();
 }
 
@@ -307,20 +301,14 @@ void SchedulerCanvas::paintYearView(QPainter& p) const
     const int hs = horizontalScrollBar()->value();
     const int vs = verticalScrollBar()->value();
     const QLocale ru = russian();
-    const QDate firstSelected = m_view->m_first;
-    const QDate lastSelected = m_view->m_last;
-    const QDate slotFirst = m_view->m_hasSlots ? wall::dateOf(m_view->m_slotStart) : QDate();
-    const QDate slotLast = m_view->m_hasSlots ? wall::dateOf(std::max(m_view->m_slotFinish - 1, m_view->m_slotStart)) : QDate();
+    const QRect visible(hs, vs, vw, vh - m_headerHeight);
 
     p.save();
     p.translate(-hs, 0);
-    p.fillRect(QRect(0, 0, m_contentWidth, m_headerHeight), HeaderFill);
-    p.setPen(Qt::black);
+    paintHeaderCell(p, QRect(0, 0, m_leftWidth, m_headerHeight), QString());
     for (int d = 1; d <= 31; ++d)
-        p.drawText(QRect(m_leftWidth + (d - 1) * m_cellWidth, 0, m_cellWidth, m_headerHeight), Qt::AlignCenter,
-                   QString::number(d));
-    p.setPen(HeaderLine);
-    p.drawLine(0, m_headerHeight - 1, m_contentWidth, m_headerHeight - 1);
+        paintHeaderCell(p, QRect(m_leftWidth + (d - 1) * m_cellWidth, 0, m_cellWidth, m_headerHeight),
+                        QString::number(d));
     p.restore();
 
     p.save();
@@ -328,23 +316,13 @@ void SchedulerCanvas::paintYearView(QPainter& p) const
     p.translate(-hs, m_headerHeight - vs);
     for (int row = 0; row < m_rows; ++row) {
         const QDate month = m_firstCellDay.addMonths(row);
-        const QRect nameRect(0, row * m_rowHeight, m_leftWidth, m_rowHeight);
-        p.fillRect(nameRect, HeaderFill);
-        p.setPen(HeaderLine);
-        p.drawRect(nameRect.adjusted(0, 0, -1, -1));
-        p.setPen(Qt::black);
-        p.drawText(nameRect.adjusted(6, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   capitalized(ru.standaloneMonthName(month.month())) + QLatin1Char(' ') + QString::number(month.year()));
+        paintHeaderCell(p, QRect(0, row * m_rowHeight, m_leftWidth, m_rowHeight),
+                        capitalized(ru.standaloneMonthName(month.month())) + QLatin1Char(' ') + QString::number(month.year()),
+                        Qt::AlignLeft | Qt::AlignVCenter);
         for (int d = 0; d < 31; ++d) {
             const int cell = row * 31 + d;
             const QRect r = cellRect(cell);
-            const QDate day = dayOfCell(cell);
-            QColor fill = !day.isValid() ? MissingDays
-                          : day >= firstSelected && day <= lastSelected ? Background
-                                                                        : OutsideDays;
-            if (day.isValid() && slotFirst.isValid() && day >= slotFirst && day <= slotLast)
-                fill = SelectedSlots;
-            p.fillRect(r, fill);
+            p.fillRect(r, dayFill(dayOfCell(cell)));
             p.setPen(HeaderLine);
             p.drawRect(r.adjusted(0, 0, -1, -1));
             if (m_overflow[size_t(cell)] > 0) {
@@ -358,9 +336,7 @@ void SchedulerCanvas::paintYearView(QPainter& p) const
             }
         }
     }
-    for (const Piece& piece : m_pieces)
-        if (piece.rect.bottom() >= vs && piece.rect.top() <= vs + vh)
-            paintPiece(p, piece, piece.rect, false);
+    paintPieces(p, Region::Grid, visible);
     p.restore();
 }
 

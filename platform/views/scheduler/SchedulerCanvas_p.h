@@ -127,6 +127,12 @@ private:
     void paintYearView(QPainter& p) const;
     void paintPiece(QPainter& p, const Piece& piece, const QRect& r, bool ghost) const;
     void paintGhost(QPainter& p) const;
+    void paintHeaderCell(QPainter& p, const QRect& r, const QString& text,
+                         Qt::Alignment align = Qt::AlignCenter) const;
+    // the pieces of a region that cross `visible` (its coordinates), and the ghost of a move there
+    void paintPieces(QPainter& p, Region region, const QRect& visible) const;
+    // a day's cell in the month and year views: missing, among the selected slots, selected, other
+    QColor dayFill(const QDate& day) const;
     // --- the mouse ---
     void pressOnSlot(const Hit& hit, bool extend);
     void updateDrag(const QPoint& viewportPos);

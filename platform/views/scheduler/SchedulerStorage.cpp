@@ -24,13 +24,7 @@ void disconnectAll(std::vector<QMetaObject::Connection>& connections)
 
 SchedulerStorage::SchedulerStorage(QObject* parent) : QObject(parent) {}
 
-SchedulerStorage::~SchedulerStorage()
-{
-    disconnectAll(m_sourceConnections);
-    disconnectAll(m_dataSetConnections);
-    disconnectAll(m_resourceConnections);
-    disconnectAll(m_resourceDataSetConnections);
-}
+SchedulerStorage::~SchedulerStorage() = default;
 
 // ---------------------------------------------------------------- map
 
@@ -60,69 +54,56 @@ void SchedulerStorage::setResourceFieldNames(const QString& idField, const QStri
 
 // ---------------------------------------------------------------- binding
 
-void SchedulerStorage::setDataSource(ado::DataSource* source)
+SchedulerStorage::SourceLink::~SourceLink()
 {
     disconnectAll(m_sourceConnections);
-    m_source = source;
-    if (source) {
-        m_sourceConnections.push_back(connect(source, &ado::DataSource::dataSetChanged, this,
-                                              [this](ado::DataSet* ds) { bindEvents(ds); }));
-        m_sourceConnections.push_back(connect(source, &QObject::destroyed, this, [this] {
-            disconnectAll(m_sourceConnections);
-            bindEvents(nullptr);
-        }));
-    }
-    bindEvents(source ? source->dataSet() : nullptr);
+    disconnectAll(m_dataSetConnections);
 }
 
-void SchedulerStorage::bindEvents(ado::DataSet* dataSet)
+void SchedulerStorage::SourceLink::bind(QObject* context, ado::DataSource* source, std::function<void(int)> changed)
+{
+    disconnectAll(m_sourceConnections);
+    m_changed = std::move(changed);
+    m_source = source;
+    if (source) {
+        m_sourceConnections.push_back(QObject::connect(source, &ado::DataSource::dataSetChanged, context,
+                                                       [this](ado::DataSet* ds) { follow(ds); }));
+        m_sourceConnections.push_back(QObject::connect(source, &QObject::destroyed, context, [this] {
+            disconnectAll(m_sourceConnections);
+            m_source = nullptr;
+            follow(nullptr);
+        }));
+    }
+    m_context = context;
+    follow(source ? source->dataSet() : nullptr);
+}
+
+void SchedulerStorage::SourceLink::follow(ado::DataSet* dataSet)
 {
     disconnectAll(m_dataSetConnections);
     m_dataSet = dataSet;
     if (dataSet) {
-        m_dataSetConnections.push_back(connect(dataSet, &ado::DataSet::rowsReset, this, [this] { readEvents(); }));
-        m_dataSetConnections.push_back(connect(dataSet, &ado::DataSet::rowChanged, this,
-                                               [this](int row) { rowChanged(row); }));
-        m_dataSetConnections.push_back(connect(dataSet, &QObject::destroyed, this, [this] {
+        m_dataSetConnections.push_back(QObject::connect(dataSet, &ado::DataSet::rowsReset, m_context,
+                                                        [this] { m_changed(-1); }));
+        m_dataSetConnections.push_back(QObject::connect(dataSet, &ado::DataSet::rowChanged, m_context,
+                                                        [this](int row) { m_changed(row); }));
+        m_dataSetConnections.push_back(QObject::connect(dataSet, &QObject::destroyed, m_context, [this] {
             disconnectAll(m_dataSetConnections);
             m_dataSet = nullptr;
-            readEvents();
+            m_changed(-1);
         }));
     }
-    readEvents();
+    m_changed(-1);
+}
+
+void SchedulerStorage::setDataSource(ado::DataSource* source)
+{
+    m_eventLink.bind(this, source, [this](int row) { row < 0 ? readEvents() : rowChanged(row); });
 }
 
 void SchedulerStorage::setResourceDataSource(ado::DataSource* source)
 {
-    disconnectAll(m_resourceConnections);
-    m_resourceSource = source;
-    if (source) {
-        m_resourceConnections.push_back(connect(source, &ado::DataSource::dataSetChanged, this,
-                                                [this](ado::DataSet* ds) { bindResources(ds); }));
-        m_resourceConnections.push_back(connect(source, &QObject::destroyed, this, [this] {
-            disconnectAll(m_resourceConnections);
-            m_resourceSource = nullptr;
-            bindResources(nullptr);
-        }));
-    }
-    bindResources(source ? source->dataSet() : nullptr);
-}
-
-void SchedulerStorage::bindResources(ado::DataSet* dataSet)
-{
-    disconnectAll(m_resourceDataSetConnections);
-    m_resourceDataSet = dataSet;
-    if (dataSet) {
-        const auto read = [this] { readResources(); };
-        m_resourceDataSetConnections.push_back(connect(dataSet, &ado::DataSet::rowsReset, this, read));
-        m_resourceDataSetConnections.push_back(connect(dataSet, &ado::DataSet::rowChanged, this, read));
-        m_resourceDataSetConnections.push_back(connect(dataSet, &QObject::destroyed, this, [this] {
-            disconnectAll(m_resourceDataSetConnections);
-            m_resourceDataSet = nullptr;
-            readResources();
-        }));
-    }
-    readResources();
+    m_resourceLink.bind(this, source, [this](int) { readResources(); });
 }
 
 void SchedulerStorage::reload()
@@ -183,7 +164,7 @@ void SchedulerStorage::readEvents()
 {
     m_events.clear();
     m_rowToEvent.clear();
-    if (const ado::DataSet* ds = m_dataSet; ds && ds->active()) {
+    if (const ado::DataSet* ds = m_eventLink.dataSet(); ds && ds->active()) {
         const Columns columns = columnsOf(*ds);   // field indexes once, not per row
         m_events.reserve(size_t(ds->knownRecordCount()));
         m_rowToEvent.reserve(size_t(ds->knownRecordCount()));
@@ -200,12 +181,12 @@ void SchedulerStorage::readEvents()
 void SchedulerStorage::rowChanged(int row)
 {
     const int index = indexOfRow(row);
-    if (index < 0 || !m_dataSet || !m_dataSet->hasRecord(row)) {
+    if (index < 0 || !m_eventLink.dataSet() || !m_eventLink.dataSet()->hasRecord(row)) {
         readEvents();
         return;
     }
     SchedulerEvent& e = m_events[size_t(index)];
-    readRow(*m_dataSet, columnsOf(*m_dataSet), row, &e);
+    readRow(*m_eventLink.dataSet(), columnsOf(*m_eventLink.dataSet()), row, &e);
     rebuildIndex();
     Q_EMIT eventChanged(index);
 }
@@ -333,7 +314,7 @@ void SchedulerStorage::readResources()
     m_resources.clear();
     m_resourceByNumber.clear();
     m_resourceByText.clear();
-    ado::DataSet* ds = m_resourceDataSet;
+    ado::DataSet* ds = m_resourceLink.dataSet();
     if (ds && ds->active()) {
         const int idColumn = ds->fieldIndex(m_resourceIdField);
         const int nameColumn = ds->fieldIndex(m_resourceNameField);
@@ -423,7 +404,7 @@ void SchedulerStorage::modifyEvent(int index, WallTime start, WallTime finish, b
 
 void SchedulerStorage::write(const SchedulerEvent& original, const SchedulerEvent& modified)
 {
-    ado::DataSet* ds = m_dataSet;
+    ado::DataSet* ds = m_eventLink.dataSet();
     const QString prefix = QStringLiteral("Не удалось сохранить изменение события: ");
     if (!ds || !ds->active())
         throw Error(prefix + QStringLiteral("список событий закрыт"));

@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <vector>
 
 namespace views {
@@ -43,9 +44,9 @@ public:
 
     // --- sources (null unbinds) ---
     void setDataSource(ado::DataSource* source);
-    ado::DataSource* dataSource() const { return m_source; }
+    ado::DataSource* dataSource() const { return m_eventLink.source(); }
     void setResourceDataSource(ado::DataSource* source);
-    ado::DataSource* resourceDataSource() const { return m_resourceSource; }
+    ado::DataSource* resourceDataSource() const { return m_resourceLink.source(); }
 
     // --- events ---
     int eventCount() const { return int(m_events.size()); }
@@ -67,7 +68,7 @@ public:
 
     // --- resources ---
     // a resource source is bound (events then belong to its resources)
-    bool hasResources() const { return m_resourceSource != nullptr; }
+    bool hasResources() const { return m_resourceLink.source() != nullptr; }
     int resourceCount() const { return int(m_resources.size()); }
     QVariant resourceId(int index) const;
     QString resourceName(int index) const;
@@ -120,8 +121,6 @@ private:
         QString text;
     };
     static bool keyOf(const QVariant& id, ResourceKey& key);
-    void bindEvents(ado::DataSet* dataSet);
-    void bindResources(ado::DataSet* dataSet);
     void readEvents();
     void readResources();
     // the dataset's field indexes of the roles and custom fields (-1: none)
@@ -143,14 +142,26 @@ private:
     QString m_resourceIdField;
     QString m_resourceNameField;
 
-    QPointer<ado::DataSource> m_source;
-    QPointer<ado::DataSet> m_dataSet;
-    std::vector<QMetaObject::Connection> m_sourceConnections;
-    std::vector<QMetaObject::Connection> m_dataSetConnections;
-    QPointer<ado::DataSource> m_resourceSource;
-    QPointer<ado::DataSet> m_resourceDataSet;
-    std::vector<QMetaObject::Connection> m_resourceConnections;
-    std::vector<QMetaObject::Connection> m_resourceDataSetConnections;
+    // A data source followed through the datasets it gives: `changed(row)` runs when a
+    // row changed, and with -1 when all rows did (the dataset opened, closed, was
+    // replaced or went away).
+    class SourceLink {
+    public:
+        ~SourceLink();
+        void bind(QObject* context, ado::DataSource* source, std::function<void(int)> changed);
+        ado::DataSource* source() const { return m_source; }
+        ado::DataSet* dataSet() const { return m_dataSet; }
+    private:
+        void follow(ado::DataSet* dataSet);
+        QObject* m_context = nullptr;
+        std::function<void(int)> m_changed;
+        QPointer<ado::DataSource> m_source;
+        QPointer<ado::DataSet> m_dataSet;
+        std::vector<QMetaObject::Connection> m_sourceConnections;
+        std::vector<QMetaObject::Connection> m_dataSetConnections;
+    };
+    SourceLink m_eventLink;
+    SourceLink m_resourceLink;
 
     std::vector<SchedulerEvent> m_events;
     std::vector<int> m_rowToEvent;                  // dataset row -> event index
