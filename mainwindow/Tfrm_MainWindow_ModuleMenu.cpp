@@ -12,6 +12,7 @@
 #include "ui_Tfrm_MainWindow.h"
 #include "views/TileControl.h"
 #include "views/menu/MenuBox.h"
+#include "views/scheduler/SchedulerView.h"
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -295,8 +296,7 @@ void Tfrm_MainWindow::box_menu_refreshClick()
             // the planner and the chart take the whole list again, no row to return to
             ADOQuery_plan->close();
             ADOQuery_plan->open();
-            if (QWidget* scheduler = ui->TabSheetContactsPlan->findChild<QWidget*>(QStringLiteral("cxScheduler1")))
-                scheduler->update();
+            ui->cxScheduler1->update();
         }
         break;
     case 2: cxButtonRefreshDealClick(); break;
