@@ -153,10 +153,12 @@ void PivotEngine::Axis::clear()
 
 int PivotEngine::Axis::child(int parent, const QVariant& value, const QString& key)
 {
-    QHash<QString, int>& l = lookup[size_t(parent)];
-    auto it = l.constFind(key);
-    if (it != l.constEnd())
-        return it.value();
+    {
+        const QHash<QString, int>& l = lookup[size_t(parent)];
+        auto it = l.constFind(key);
+        if (it != l.constEnd())
+            return it.value();
+    }
     const int id = int(items.size());
     PivotItem item;
     item.parent = parent;
@@ -167,7 +169,7 @@ int PivotEngine::Axis::child(int parent, const QVariant& value, const QString& k
     keys.push_back(key);
     lookup.emplace_back();
     items[size_t(parent)].children.push_back(id);
-    l.insert(key, id);
+    lookup[size_t(parent)].insert(key, id);   // after the growth of the vector above
     return id;
 }
 
@@ -615,14 +617,26 @@ void PivotEngine::invalidate()
 void PivotEngine::sourceReopened()
 {
     m_sourceFieldsKnown = false;
+    if (!(m_dataSet && m_dataSet->active())) {
+        sourceClosed();
+        return;
+    }
     invalidate();
 }
 
+// A closed client source leaves the pivot empty at once, without a calculation; a
+// closed query changes nothing (the server source reads its text, not its rows).
 void PivotEngine::sourceClosed()
 {
     m_sourceFieldsKnown = false;
-    if (m_kind == SourceKind::Client)
-        invalidate();
+    if (m_kind != SourceKind::Client)
+        return;
+    if (isUpdating()) {
+        m_dirty = true;
+    } else if (m_hasData) {
+        clearResults();
+        Q_EMIT dataChanged();
+    }
 }
 
 void PivotEngine::clearResults()

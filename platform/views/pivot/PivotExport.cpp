@@ -63,7 +63,8 @@ Sheet layOut(const PivotGrid& grid)
     s.columns = int(t.columns.size());
     s.headerRows = t.headerRows;
     s.header = t.header;
-    if (data.size() == 1 && t.memberRows > 0)
+    // the one data field's caption over the row-field captions, when there is room
+    if (data.size() == 1 && t.headerRows > 1)
         s.corner = data.first()->caption();
     const int width = s.rowHeaderColumns + s.columns;
 
@@ -117,6 +118,9 @@ QString xmlText(const QString& text)
     return out;
 }
 
+// database text in HTML: escaped, and without the characters a page cannot hold
+QString htmlText(const QString& text) { return xmlText(text).toHtmlEscaped(); }
+
 QByteArray textBytes(const Sheet& s)
 {
     const size_t width = s.rows.empty() ? 0 : s.rows.front().size();
@@ -146,7 +150,7 @@ QByteArray textBytes(const Sheet& s)
 
 QByteArray htmlBytes(const Sheet& s)
 {
-    QString out = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n</head>\n<body>\n"
+    QString out = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\" />\n</head>\n<body>\n"
                                  "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\n");
     for (int r = 0; r < s.headerRows; ++r) {
         out += QStringLiteral("<tr>");
@@ -154,12 +158,12 @@ QByteArray htmlBytes(const Sheet& s)
             out += QStringLiteral("<th colspan=\"%1\" rowspan=\"%2\">%3</th>")
                        .arg(s.rowHeaderColumns)
                        .arg(s.headerRows - 1)
-                       .arg(s.corner.toHtmlEscaped());
+                       .arg(htmlText(s.corner));
         if (r == s.headerRows - 1) {
             for (int c = 0; c < s.rowHeaderColumns; ++c) {
                 const QString t = s.headerRows == 1 && c == 0 && s.rowFieldCaptions.isEmpty() ? s.corner
                                                                                           : s.rowFieldCaptions.value(c);
-                out += QStringLiteral("<th>%1</th>").arg(t.toHtmlEscaped());
+                out += QStringLiteral("<th>%1</th>").arg(htmlText(t));
             }
         }
         for (const PivotHeaderCell& h : s.header) {
@@ -170,7 +174,7 @@ QByteArray htmlBytes(const Sheet& s)
                 out += QStringLiteral(" colspan=\"%1\"").arg(h.columnSpan);
             if (h.rowSpan > 1)
                 out += QStringLiteral(" rowspan=\"%1\"").arg(h.rowSpan);
-            out += QStringLiteral(">") + h.text.toHtmlEscaped() + QStringLiteral("</th>");
+            out += QStringLiteral(">") + htmlText(h.text) + QStringLiteral("</th>");
         }
         out += QStringLiteral("</tr>\n");
     }
@@ -181,7 +185,7 @@ QByteArray htmlBytes(const Sheet& s)
             const bool value = int(c) >= s.rowHeaderColumns;
             const QString tag = value ? QStringLiteral("td") : QStringLiteral("th");
             out += QLatin1Char('<') + tag + (value ? QStringLiteral(" align=\"right\"") : QString()) + QLatin1Char('>')
-                + row[c].text.toHtmlEscaped() + QStringLiteral("</") + tag + QLatin1Char('>');
+                + htmlText(row[c].text) + QStringLiteral("</") + tag + QLatin1Char('>');
         }
         out += QStringLiteral("</tr>\n");
     }
