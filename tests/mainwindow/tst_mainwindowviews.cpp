@@ -15,7 +15,11 @@
 #include "views/ChartGrid.h"
 #include "views/ChartView.h"
 #include "views/TileControl.h"
+#include "views/pivot/PivotGrid.h"
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -266,6 +270,70 @@ private Q_SLOTS:
         d.series.push_back({QStringLiteral("Кол-во"), true, {ado::Decimal(3)}});
         view.setValues(d);
         QCOMPARE(view.valueHint(0, 0), QStringLiteral("Кол-во для Москва есть 3"));
+    }
+
+    // The pivot grid of the analytics page: unbound, "ИТОГО" totals, totals for single
+    // values; the widgets' pivot texts read Russian.
+    void pivotGridOnTheAnalyticsPage()
+    {
+        views::PivotGrid* grid = mw->ui->OLAPGrid;
+        QVERIFY(grid);
+        QCOMPARE(grid->parentWidget(), mw->ui->cxTabSheetReportOlap);
+        QCOMPARE(grid->engine()->sourceKind(), views::PivotEngine::SourceKind::None);
+        QCOMPARE(grid->rowGrandTotalCaption(), QStringLiteral("ИТОГО"));
+        QCOMPARE(grid->columnGrandTotalCaption(), QStringLiteral("ИТОГО"));
+        QVERIFY(grid->totalsForSingleValues());
+        LocalizeComponentStrings();
+        views::PivotGrid fresh;
+        QCOMPARE(fresh.areaHintText(views::PivotArea::Row), QStringLiteral("Перетащите сюда поля строк"));
+        QCOMPARE(fresh.areaHintText(views::PivotArea::Column), QStringLiteral("Перетащите сюда поля столбцов"));
+        QCOMPARE(fresh.areaHintText(views::PivotArea::Data), QStringLiteral("Перетащите сюда поля данных"));
+        QCOMPARE(fresh.areaHintText(views::PivotArea::Filter), QStringLiteral("Перетащите сюда поля фильтра"));
+        QCOMPARE(fresh.rowGrandTotalCaption(), QStringLiteral("Общий итог"));
+        QCOMPARE(fresh.columnGrandTotalCaption(), QStringLiteral("Общий итог"));
+        QCOMPARE(views::PivotTable::totalCaption(QStringLiteral("Москва")), QStringLiteral("Москва Итог"));
+        QCOMPARE(grid->areaHintText(views::PivotArea::Row), QStringLiteral("Перетащите сюда поля строк"));
+    }
+
+    // "Сохранить в ini файл" passes "rep<ID>.ini" in the current folder: the layout read
+    // back by a fresh pivot; the file's content is re-created each time.
+    void savePivotLayoutToIni()
+    {
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        views::PivotEngine* e = mw->ui->OLAPGrid->engine();
+        e->beginUpdate();
+        for (const char* name : {"ID", "REGION", "YEAR", "AMOUNT"})
+            e->createField(QString::fromLatin1(name));
+        e->fieldByName(QStringLiteral("REGION"))->setArea(views::PivotArea::Row);
+        e->fieldByName(QStringLiteral("REGION"))->setSortOrder(views::PivotSortOrder::Descending);
+        e->fieldByName(QStringLiteral("REGION"))->setExcludedValues({QStringLiteral("Юг"), QVariant()});
+        e->fieldByName(QStringLiteral("YEAR"))->setArea(views::PivotArea::Column);
+        e->fieldByName(QStringLiteral("AMOUNT"))->setArea(views::PivotArea::Data);
+        e->fieldByName(QStringLiteral("ID"))->setVisible(false);
+        e->endUpdate();
+        {
+            QFile old(QStringLiteral("rep7.ini"));   // whatever was there before goes
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("[Old]\nJunk=1\n");
+        }
+        mw->SavePivotLayoutToIni(QStringLiteral("rep7.ini"));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("rep7.ini"))));
+
+        views::PivotEngine fresh;
+        for (const char* name : {"AMOUNT", "YEAR", "REGION", "ID"})
+            fresh.createField(QString::fromLatin1(name));
+        QVERIFY(fresh.restoreLayoutFromIni(QStringLiteral("rep7.ini")));
+        QDir::setCurrent(previous);
+        for (const views::PivotField* f : e->fields()) {
+            const views::PivotField* g = fresh.fieldByName(f->fieldName());
+            QCOMPARE(int(g->area()), int(f->area()));
+            QCOMPARE(g->areaIndex(), f->areaIndex());
+            QCOMPARE(g->visible(), f->visible());
+            QCOMPARE(int(g->sortOrder()), int(f->sortOrder()));
+            QCOMPARE(g->excludedValues(), f->excludedValues());
+        }
     }
 
     void alertWindowOfTheMainWindow()

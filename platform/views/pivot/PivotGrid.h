@@ -61,6 +61,8 @@ public:
     // --- what the grid shows ---
     const PivotTable& table() const { return m_table; }
     QRect areaRect(PivotArea area) const;
+    // the text an area shows while it holds no field button ("" while it holds one)
+    QString areaHintText(PivotArea area) const;
     QRect fieldButtonRect(const PivotField* field) const;   // empty when not shown
     QRect cellRect(int line, int column) const;             // in widget coordinates (scrolled)
     QRect rowHeaderRect(int line) const;

@@ -48,6 +48,14 @@ const char* areaHint(PivotArea area)
 }
 } // namespace
 
+QString PivotGrid::areaHintText(PivotArea area) const
+{
+    for (const auto& [f, r] : m_buttons)
+        if (f->area() == area)
+            return {};
+    return views::text(area::Pivot, areaHint(area));
+}
+
 void PivotGrid::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -128,19 +136,16 @@ void PivotGrid::paintAreas(QPainter& p)
         p.setPen(GridLine);
         p.drawLine(r.bottomLeft(), r.bottomRight());
         p.drawLine(r.topRight(), r.bottomRight());
-        bool any = false;
-        for (const auto& [f, br] : m_buttons) {
-            if (f->area() != area)
-                continue;
-            any = true;
-            paintButton(p, br, f, m_dragging && f == m_pressedField);
-        }
-        if (!any) {
+        for (const auto& [f, br] : m_buttons)
+            if (f->area() == area)
+                paintButton(p, br, f, m_dragging && f == m_pressedField);
+        const QString hintText = areaHintText(area);
+        if (!hintText.isEmpty()) {
             p.setPen(HintText);
             const QRect hint = area == PivotArea::Row ? QRect(r.left(), r.bottom() - m_buttonHeight - 4, r.width(), m_buttonHeight + 4)
                                                       : r;
             p.drawText(hint.adjusted(8, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                       views::text(area::Pivot, areaHint(area)));
+                       hintText);
         }
         if ((m_dragging || m_dropHover) && (m_dragging ? hitTest(m_dragPos).isHeaderArea() && hitTest(m_dragPos).headerArea() == area
                                                        : m_dropArea == area)) {
