@@ -38,6 +38,8 @@ void PivotDrillDownDataSet::setPivotGrid(PivotGrid* grid)
     setEngine(grid ? grid->engine() : nullptr);
 }
 
+PivotGrid* PivotDrillDownDataSet::pivotGrid() const { return m_grid; }
+
 void PivotDrillDownDataSet::setSynchronized(bool on)
 {
     if (on == m_synchronized)

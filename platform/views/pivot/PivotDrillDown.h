@@ -36,7 +36,7 @@ public:
     PivotEngine* engine() const { return m_engine; }
     // follows the grid's engine and, while synchronized, its selected cells
     void setPivotGrid(PivotGrid* grid);
-    PivotGrid* pivotGrid() const { return m_grid; }
+    PivotGrid* pivotGrid() const;
     bool synchronized() const { return m_synchronized; }
     void setSynchronized(bool on);
 

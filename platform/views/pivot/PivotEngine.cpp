@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <algorithm>
+#include <malloc.h>
 
 namespace views {
 
@@ -124,22 +125,28 @@ void PivotEngine::Acc::addValue(const QVariant& v, bool wantSum, bool wantRange)
         else if (ado::Decimal::canConvert(v))
             sum += ado::Decimal::fromVariant(v);
     }
-    if (wantRange) {
-        if (isNull(min) || PivotEngine::valueLess(v, min))
-            min = v;
-        if (isNull(max) || PivotEngine::valueLess(max, v))
-            max = v;
-    }
+    if (wantRange)
+        addRange(v, v);
+}
+
+void PivotEngine::Acc::addRange(const QVariant& least, const QVariant& greatest)
+{
+    if (isNull(least) && isNull(greatest))
+        return;
+    if (!range)
+        range = std::make_unique<Range>();
+    if (!isNull(least) && (isNull(range->min) || PivotEngine::valueLess(least, range->min)))
+        range->min = least;
+    if (!isNull(greatest) && (isNull(range->max) || PivotEngine::valueLess(range->max, greatest)))
+        range->max = greatest;
 }
 
 void PivotEngine::Acc::merge(const Acc& other)
 {
     count += other.count;
     sum += other.sum;
-    if (!isNull(other.min) && (isNull(min) || PivotEngine::valueLess(other.min, min)))
-        min = other.min;
-    if (!isNull(other.max) && (isNull(max) || PivotEngine::valueLess(max, other.max)))
-        max = other.max;
+    if (other.range)
+        addRange(other.range->min, other.range->max);
 }
 
 // ====================================================================== axis
@@ -163,13 +170,20 @@ int PivotEngine::Axis::child(int parent, const QVariant& value, const QString& k
     PivotItem item;
     item.parent = parent;
     item.level = items[size_t(parent)].level + 1;
-    item.value = value;
-    item.text = categoryText(value);
+    if (value.metaType().id() == QMetaType::QString) {
+        // a copy of its own: the rows it came from are freed whole after the calculation
+        const QString& s = *static_cast<const QString*>(value.constData());
+        item.value = QString(s.constData(), s.size());
+    } else {
+        item.value = value;
+    }
+    item.text = categoryText(item.value);
+    const QString ownKey = PivotEngine::valueKey(item.value);   // shares the copy, not the row
     items.push_back(std::move(item));
-    keys.push_back(key);
+    keys.push_back(ownKey);
     lookup.emplace_back();
     items[size_t(parent)].children.push_back(id);
-    lookup[size_t(parent)].insert(key, id);   // after the growth of the vector above
+    lookup[size_t(parent)].insert(ownKey, id);   // after the growth of the vector above
     return id;
 }
 
@@ -643,8 +657,8 @@ void PivotEngine::clearResults()
 {
     m_rows->clear();
     m_columns->clear();
-    m_cellIndex.clear();
-    m_accs.clear();
+    m_cellKeys = {};
+    m_accs = std::vector<Acc>();
     m_dataFields.clear();
     m_hasData = false;
 }
@@ -687,6 +701,8 @@ bool PivotEngine::recalculate()
             m_lastError = ve->message();
         ok = false;
     }
+    // the rows and groups of the calculation are freed; give their pages back
+    malloc_trim(0);
     if (!ok)
         Q_EMIT calculationFailed(m_lastError);
     Q_EMIT dataChanged();
@@ -777,14 +793,31 @@ void PivotEngine::finish(Build& build)
                     accs[size_t(first + d)].merge(from[d]);
             }
     }
-    build.rows.lookup.clear();
-    build.columns.lookup.clear();
+    build.finest.clear();
+    build.accs = std::vector<Acc>();
+    build.rows.lookup = {};
+    build.columns.lookup = {};
     sortAxis(build.rows, build.rowFields);
     sortAxis(build.columns, build.columnFields);
     *m_rows = std::move(build.rows);
     *m_columns = std::move(build.columns);
-    m_cellIndex = std::move(cells);
-    m_accs = std::move(accs);
+    // kept as sorted keys beside their accumulators, exactly sized: a million rows give
+    // tens of thousands of cells
+    std::vector<std::pair<quint64, int>> order;
+    order.reserve(size_t(cells.size()));
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+        order.emplace_back(it.key(), it.value());
+    cells = {};
+    std::sort(order.begin(), order.end());
+    m_cellKeys.clear();
+    m_cellKeys.reserve(order.size());
+    m_accs.clear();
+    m_accs.reserve(order.size() * size_t(nData));
+    for (const auto& [key, first] : order) {
+        m_cellKeys.push_back(key);
+        for (int d = 0; d < nData; ++d)
+            m_accs.push_back(std::move(accs[size_t(first + d)]));
+    }
     applyCollapsed(PivotAxis::Rows);
     applyCollapsed(PivotAxis::Columns);
 }
@@ -830,13 +863,15 @@ QVariant PivotEngine::cellValue(int rowItem, int columnItem, int dataIndex) cons
 {
     if (dataIndex < 0 || dataIndex >= m_dataFields.size())
         return {};
-    auto it = m_cellIndex.constFind(cellKey(rowItem, columnItem));
-    if (it == m_cellIndex.constEnd())
+    const quint64 key = cellKey(rowItem, columnItem);
+    const auto it = std::lower_bound(m_cellKeys.begin(), m_cellKeys.end(), key);
+    if (it == m_cellKeys.end() || *it != key)
         return {};
+    const size_t first = size_t(it - m_cellKeys.begin()) * size_t(std::max<qsizetype>(1, m_dataFields.size()));
     const DataInfo& info = m_dataInfo[size_t(dataIndex)];
     if (!info.inSource)
         return {};   // a field the source does not have shows no values
-    const Acc& acc = m_accs[size_t(it.value() + dataIndex)];
+    const Acc& acc = m_accs[first + size_t(dataIndex)];
     switch (info.summary) {
     case PivotSummary::Count:
         return QVariant::fromValue(acc.count);
@@ -849,9 +884,9 @@ QVariant PivotEngine::cellValue(int rowItem, int columnItem, int dataIndex) cons
             return {};
         return acc.sum.divided(ado::Decimal(acc.count), std::max(acc.sum.scale(), 2)).toVariant();
     case PivotSummary::Min:
-        return acc.min;
+        return acc.min();
     case PivotSummary::Max:
-        return acc.max;
+        return acc.max();
     }
     return {};
 }

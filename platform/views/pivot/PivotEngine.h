@@ -224,8 +224,8 @@ private:
     std::unique_ptr<Axis> m_rows;
     std::unique_ptr<Axis> m_columns;
     QList<PivotField*> m_dataFields;
-    QHash<quint64, int> m_cellIndex;             // (row item, column item) -> first accumulator
-    std::vector<Acc> m_accs;
+    std::vector<quint64> m_cellKeys;             // (row item, column item), ascending
+    std::vector<Acc> m_accs;                     // per key, one per data field
     // collapsed items by their path keys, kept across recalculations while the axis's
     // fields stay the same
     QSet<QString> m_collapsed[2];

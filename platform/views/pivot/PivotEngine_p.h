@@ -6,13 +6,21 @@
 namespace views {
 
 // What one cell gathers for one data field; the summary is read from it at the end.
+// A pivot of a million rows holds tens of thousands of these, so the least and
+// greatest values live apart, only where a min or max summary asks for them.
 struct PivotEngine::Acc {
+    struct Range {
+        QVariant min;
+        QVariant max;
+    };
     ado::Decimal sum;
     long long count = 0;   // values that were not NULL
-    QVariant min;
-    QVariant max;
+    std::unique_ptr<Range> range;
 
+    QVariant min() const { return range ? range->min : QVariant(); }
+    QVariant max() const { return range ? range->max : QVariant(); }
     void addValue(const QVariant& v, bool wantSum, bool wantRange);
+    void addRange(const QVariant& min, const QVariant& max);
     void merge(const Acc& other);
 };
 

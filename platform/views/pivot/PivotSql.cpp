@@ -132,8 +132,10 @@ void PivotSql::aggregate(PivotEngine& engine, PivotEngine::Build& build)
     for (const PivotField* f : build.columnFields)
         columnKeys.push_back(keyOf(f));
 
-    // count(*) first: an aggregate over no rows still returns one row, which is skipped
-    QStringList aggregates{QStringLiteral("count(*)")};
+    // without keys an aggregate over no rows still returns one row: count(*) finds it
+    QStringList aggregates;
+    if (keys.isEmpty())
+        aggregates << QStringLiteral("count(*)");
     struct DataCols { int count = -1; int sum = -1; int min = -1; int max = -1; };
     std::vector<DataCols> dataCols;
     for (const PivotField* f : build.dataFields) {
@@ -144,8 +146,11 @@ void PivotSql::aggregate(PivotEngine& engine, PivotEngine::Build& build)
             const QString col = column(def.name);
             const PivotSummary s = f->summaryType();
             const int base = int(keys.size());
-            dc.count = base + int(aggregates.size());
-            aggregates << QStringLiteral("count(%1)").arg(col);
+            // a sum alone tells whether there were values (NULL when none)
+            if (s == PivotSummary::Count || s == PivotSummary::Average || !f->isNumeric()) {
+                dc.count = base + int(aggregates.size());
+                aggregates << QStringLiteral("count(%1)").arg(col);
+            }
             if (summaryWantsSum(s) && f->isNumeric()) {
                 dc.sum = base + int(aggregates.size());
                 // floating-point values are summed as exact decimals, as the client does
@@ -160,8 +165,10 @@ void PivotSql::aggregate(PivotEngine& engine, PivotEngine::Build& build)
         }
         dataCols.push_back(dc);
     }
-    const int rowsColumn = int(keys.size());
+    const int rowsColumn = keys.isEmpty() ? 0 : -1;
 
+    if (keys.isEmpty() && aggregates.isEmpty())
+        aggregates << QStringLiteral("count(*)");
     QString statement = QStringLiteral("SELECT ") + (keys + aggregates).join(QStringLiteral(", "))
         + QStringLiteral(" FROM (\n") + text + QStringLiteral("\n) AS pivot_rows");
     const QString where = filterCondition(engine, build.filtered, bound);
@@ -177,7 +184,7 @@ void PivotSql::aggregate(PivotEngine& engine, PivotEngine::Build& build)
     const int n = q.recordCount();
     const int nData = build.dataCount();
     for (int row = 0; row < n; ++row) {
-        if (q.value(row, rowsColumn).toLongLong() == 0)
+        if (rowsColumn >= 0 && q.value(row, rowsColumn).toLongLong() == 0)
             continue;
         int r = 0;
         for (int k : rowKeys)
@@ -188,16 +195,17 @@ void PivotSql::aggregate(PivotEngine& engine, PivotEngine::Build& build)
         PivotEngine::Acc* accs = build.group(r, c);
         for (int d = 0; d < nData; ++d) {
             const DataCols& dc = dataCols[size_t(d)];
-            if (dc.count < 0)
-                continue;
             PivotEngine::Acc from;
-            from.count = q.value(row, dc.count).toLongLong();
-            if (dc.sum >= 0)
-                from.sum = ado::Decimal::fromVariant(q.value(row, dc.sum));
-            if (dc.min >= 0) {
-                from.min = q.value(row, dc.min);
-                from.max = q.value(row, dc.max);
+            if (dc.count >= 0)
+                from.count = q.value(row, dc.count).toLongLong();
+            if (dc.sum >= 0) {
+                const QVariant sum = q.value(row, dc.sum);
+                from.sum = ado::Decimal::fromVariant(sum);
+                if (dc.count < 0 && !sum.isNull())
+                    from.count = 1;   // some value was there
             }
+            if (dc.min >= 0)
+                from.addRange(q.value(row, dc.min), q.value(row, dc.max));
             accs[d].merge(from);
         }
     }
