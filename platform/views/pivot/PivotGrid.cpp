@@ -53,7 +53,12 @@ PivotGrid::PivotGrid(QWidget* parent)
     connect(m_hScroll, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
     connect(m_vScroll, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
     connect(m_engine, &PivotEngine::dataChanged, this, &PivotGrid::engineDataChanged);
-    connect(m_engine, &PivotEngine::layoutChanged, this, &PivotGrid::relayout);
+    connect(m_engine, &PivotEngine::layoutChanged, this, [this] {
+        // the value list of an open drop-down may belong to a field that changed or went
+        if (m_filterPopup)
+            m_filterPopup->close();
+        relayout();
+    });
     connect(m_engine, &PivotEngine::expansionChanged, this, [this] {
         clearSelection();
         relayout();
@@ -119,6 +124,11 @@ void PivotGrid::engineDataChanged()
 
 void PivotGrid::relayout()
 {
+    // a button held or a value list open for a field that is gone lets go of it
+    if (m_pressedField && !m_engine->fields().contains(m_pressedField)) {
+        m_pressedField = nullptr;
+        m_dragging = false;
+    }
     m_table = PivotTable::build(*m_engine, false, m_totalsForSingle, rowGrandTotalCaption(), columnGrandTotalCaption());
     const QFontMetrics fm(font());
     m_lineHeight = fm.height() + 8;
