@@ -7,6 +7,7 @@
 //     child process of its own (limit 1.1x);
 //  3. drilling into the grand total: its first rows shown against psql fetching the
 //     first 60 rows of the source by cursor (limit 2x).
+#include "BenchSupport.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "ado/Connection.h"
@@ -15,8 +16,6 @@
 #include "views/pivot/PivotEngine.h"
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -29,38 +28,17 @@ const char* const GroupBySql =
     "SELECT REGION, CITY, MANAGER, YEAR, MONTH, sum(AMOUNT) FROM dbo.BENCH_FACTS "
     "GROUP BY REGION, CITY, MANAGER, YEAR, MONTH";
 
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+using bench::median;
+using bench::ms;
+using bench::verdict;
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// psql as its own process: -c commands in order; returns the time it took
+// psql's time for `commands`, which must print at least `minLines` lines
 double psql(const ado::ConnectionSettings& db, const QStringList& commands, int minLines)
 {
-    const QString exe = QStandardPaths::findExecutable(QStringLiteral("psql"));
-    if (exe.isEmpty())
-        qFatal("psql not found");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGPASSWORD"), db.password);
-    p.setProcessEnvironment(env);
-    QStringList args = {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), db.host,
-                        QStringLiteral("-p"), QString::number(db.port), QStringLiteral("-U"), db.user,
-                        QStringLiteral("-d"), db.database, QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")};
-    for (const QString& c : commands)
-        args << QStringLiteral("-c") << c;
-    QElapsedTimer t;
-    t.start();
-    p.start(exe, args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        qFatal("psql failed: %s", p.readAllStandardError().constData());
-    const double elapsed = ms(t);
-    if (p.readAllStandardOutput().count('\n') < minLines)
+    const bench::PsqlRun run = bench::runPsql(db, commands);
+    if (run.output.count('\n') < minLines)
         qFatal("psql printed too little");
-    return elapsed;
+    return run.ms;
 }
 
 // The pivot as the analytics page builds it: the report query opened on demand, its
@@ -114,13 +92,6 @@ int rssChild(const QString& database, int limitRows)
     std::printf("%ld %ld %d %d\n", before, ready, pivot.engine->itemCount(views::PivotAxis::Rows),
                 pivot.engine->itemCount(views::PivotAxis::Columns));
     return 0;
-}
-
-bool verdict(const char* what, double ratio, double limit)
-{
-    const bool ok = ratio <= limit;
-    std::printf("%s: ratio %.2f (limit %.2f): %s\n", what, ratio, limit, ok ? "PASS" : "FAIL");
-    return ok;
 }
 
 } // namespace
@@ -178,13 +149,11 @@ int main(int argc, char** argv)
     // 2. resident memory, each pivot in a child process of its own
     {
         auto child = [&](int limitRows) {
-            QProcess p;
-            p.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--rss"), db.database, QString::number(limitRows)});
-            if (!p.waitForFinished(600000) || p.exitCode() != 0)
-                qFatal("memory child failed: %s", p.readAllStandardError().constData());
-            const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-            return std::vector<long>{f.value(0).toLong(), f.value(1).toLong(), f.value(2).toLong(), f.value(3).toLong()};
+            std::vector<long> f;
+            for (double v : bench::runMemoryChild(db.database, limitRows))
+                f.push_back(long(v));
+            f.resize(4);
+            return f;
         };
         const std::vector<long> small = child(1000);
         const std::vector<long> big = child(0);
