@@ -293,6 +293,8 @@ private Q_SLOTS:
         QCOMPARE(fresh.columnGrandTotalCaption(), QStringLiteral("Общий итог"));
         QCOMPARE(views::PivotTable::totalCaption(QStringLiteral("Москва")), QStringLiteral("Москва Итог"));
         QCOMPARE(grid->areaHintText(views::PivotArea::Row), QStringLiteral("Перетащите сюда поля строк"));
+        grid->resize(800, 300);
+        testenv::grabTo(grid, QStringLiteral("main_olap_grid.png"));
     }
 
     // "Сохранить в ini файл" passes "rep<ID>.ini" in the current folder: the layout read

@@ -318,6 +318,13 @@ void TestPivotGrid::dragsFromOutside()
     }
     // the caller creates the field; the grid itself created none
     QCOMPARE(e()->fieldCount(), fields);
+    // a drag that comes in over a cell is taken in (so that its moves come) but offered no drop
+    if (where == QLatin1String("cell")) {
+        QDragEnterEvent overCell(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_grid.get(), &overCell);
+        QVERIFY(overCell.isAccepted());
+        QCOMPARE(overCell.dropAction(), Qt::IgnoreAction);
+    }
 }
 
 // ---------------------------------------------------------------- cells

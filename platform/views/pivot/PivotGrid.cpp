@@ -150,6 +150,12 @@ void PivotGrid::relayout()
         int buttons = AreaPadding;
         for (const PivotField* f : rowFields)
             buttons += fm.horizontalAdvance(f->caption()) + 40 + ButtonSpacing;
+        // an empty row or data area shows its hint whole
+        for (PivotArea a : {PivotArea::Row, PivotArea::Data})
+            if (m_engine->fieldsInArea(a).isEmpty())
+                buttons = std::max(buttons, fm.horizontalAdvance(views::text(area::Pivot, a == PivotArea::Row
+                                                                                  ? "Drop Row Fields Here"
+                                                                                  : "Drop Data Fields Here")) + 16);
         rowWidth = std::min(std::max(rowWidth, buttons), 420);
     }
     m_rowHeaderWidth = rowWidth;
@@ -710,11 +716,13 @@ void PivotGrid::dragEnterEvent(QDragEnterEvent* event)
         event->ignore();
         return;
     }
-    // taken in, so that the moves come; a drop is allowed over a header area only
-    event->accept();
+    // taken in wherever it enters, so that the moves come; a drop is allowed over a
+    // header area only
     dragMoveEvent(event);
-    if (!m_dropHover)
+    if (!m_dropHover) {
         event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+    }
 }
 
 void PivotGrid::dragMoveEvent(QDragMoveEvent* event)
