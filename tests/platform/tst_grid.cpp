@@ -768,9 +768,11 @@ void TestGrid::lazyListSortedWithBoundedMemory()
     QCOMPARE(view.value(view.recordOfRow(0), view.column(0)).toInt(), 30000);
     QCOMPARE(view.value(view.recordOfRow(29999), view.column(0)).toInt(), 1);
     QVERIFY2(q.loadedRowCount() <= 40 * 500, qPrintable(QString::number(q.loadedRowCount())));
+    // a list read on demand is not filtered: a filter put on it is switched off
     view.filter()->addCondition(QStringLiteral("ID"), FilterOperator::LessOrEqual, 10);
-    QCOMPARE(view.rowCount(), 10);
-    QCOMPARE(view.value(view.recordOfRow(0), view.column(0)).toInt(), 10);
+    QVERIFY(!view.filteringOffered());
+    QVERIFY(!view.filter()->enabled());
+    QCOMPARE(view.rowCount(), 30000);
 }
 
 // ---------------------------------------------------------------- editors, cards, vertical grids
