@@ -2,7 +2,6 @@
 #include "ado/Decimal.h"
 #include <QDateTime>
 #include <QHash>
-#include <QStringMatcher>
 #include <array>
 
 namespace views {
@@ -88,6 +87,41 @@ int sign(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
 template <typename T>
 int order(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
+// Characters folded for comparisons without regard to case, as QString::toCaseFolded
+// folds them (one code unit for one), from a table made once.
+const char16_t* foldTable()
+{
+    static const std::vector<char16_t> table = [] {
+        std::vector<char16_t> t(0x10000);
+        for (char32_t c = 0; c <= 0xFFFF; ++c)
+            t[c] = (c >= 0xD800 && c <= 0xDFFF) ? char16_t(c) : char16_t(QChar::toCaseFolded(c));
+        return t;
+    }();
+    return table.data();
+}
+
+// whether `s` holds `needle` (case-folded) regardless of case
+bool containsFolded(QStringView s, const QString& needle)
+{
+    const qsizetype n = needle.size();
+    if (n == 0)
+        return true;
+    const char16_t* fold = foldTable();
+    const char16_t* data = s.utf16();
+    const char16_t* want = reinterpret_cast<const char16_t*>(needle.utf16());
+    const char16_t first = want[0];
+    for (qsizetype i = 0, last = s.size() - n; i <= last; ++i) {
+        if (fold[data[i]] != first)
+            continue;
+        qsizetype k = 1;
+        while (k < n && fold[data[i + k]] == want[k])
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
 // "%" any run, "_" any one character; both texts case-folded
 bool likeMatch(const QString& s, const QString& p)
 {
@@ -116,8 +150,7 @@ struct Cond {
     FilterOperator op = FilterOperator::Equal;
     Operand a, b;
     std::vector<Operand> list;
-    QStringMatcher matcher;
-    QString folded;                          // like: the case-folded pattern
+    QString folded;                          // like, contains: the case-folded operand
     const QHash<QString, QString>* lookup = nullptr;
     DayRange days;
     bool ignoreTime = false;
@@ -202,8 +235,8 @@ bool evalText(const Cond& c, const QVariant& v)
     case FilterOperator::NotBeginsWith: return !s.startsWith(c.a.text, Qt::CaseInsensitive);
     case FilterOperator::EndsWith: return s.endsWith(c.a.text, Qt::CaseInsensitive);
     case FilterOperator::NotEndsWith: return !s.endsWith(c.a.text, Qt::CaseInsensitive);
-    case FilterOperator::Contains: return c.matcher.indexIn(s) >= 0;
-    case FilterOperator::NotContains: return c.matcher.indexIn(s) < 0;
+    case FilterOperator::Contains: return containsFolded(s, c.folded);
+    case FilterOperator::NotContains: return !containsFolded(s, c.folded);
     default: return false;
     }
 }
@@ -378,9 +411,7 @@ FilterEvaluator::FilterEvaluator(const FilterCriteria& criteria,
         c.b = makeOperand(fc.value2);
         for (const QVariant& v : fc.values)
             c.list.push_back(makeOperand(v));
-        if (fc.op == FilterOperator::Contains || fc.op == FilterOperator::NotContains)
-            c.matcher = QStringMatcher(c.a.text, Qt::CaseInsensitive);
-        if (fc.op == FilterOperator::Like || fc.op == FilterOperator::NotLike)
+        if (isTextOperator(fc.op))
             c.folded = c.a.text.toCaseFolded();
         if (isRelativeDateOperator(fc.op))
             c.days = relativeDayRange(fc.op, today);
