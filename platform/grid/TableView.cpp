@@ -721,8 +721,12 @@ void BandHeader::paintEvent(QPaintEvent* e)
 {
     QHeaderView::paintEvent(e);
     QPainter p(viewport());
-    if (filterRowHeight() > 0)
+    if (filterRowHeight() > 0) {
+        // the filter row's editor follows its column (resized, moved, scrolled)
+        if (m_filterEditor && m_filterColumn)
+            m_filterEditor->setGeometry(filterCellRect(m_filterColumn->index()));
         paintFilterRow(p);
+    }
     auto* banded = qobject_cast<BandedTableView*>(m_view);
     const int bh = bandHeight();
     if (!banded || bh == 0)

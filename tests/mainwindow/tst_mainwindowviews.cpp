@@ -1,7 +1,8 @@
 // The main window's view widgets: the filter tiles, the service tiles and the report
 // tiles against the tables of their groups, the tiles' base and hover colours, the
 // caption style it gives the charts of report windows, the Russian texts of a chart
-// view's toolbox, and the look of the tile panels.
+// view's toolbox and of the grid views' filter (builder, custom filter, filter box),
+// and the look of the tile panels.
 #include "CoreFixtures.h"
 #include "LocalizeComponentStrings.h"
 #include "MainWindowFixtures.h"
@@ -15,7 +16,17 @@
 #include "views/ChartGrid.h"
 #include "views/ChartView.h"
 #include "views/TileControl.h"
+#include "ado/DataSource.h"
+#include "grid/TableView.h"
+#include "views/ViewTexts.h"
+#include "views/filter/CustomFilterDialog.h"
+#include "views/filter/FilterBox.h"
+#include "views/filter/FilterBuilderDialog.h"
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -24,6 +35,18 @@ using views::TileGroup;
 using views::TileItem;
 
 namespace {
+
+// a list of rows in memory, for views that need no server
+class RowsDataSet : public ado::DataSet {
+public:
+    RowsDataSet(std::vector<ado::FieldDef> fields, std::vector<QVariantList> rows)
+        : m_fields(std::move(fields)), m_rows(std::move(rows)) {}
+protected:
+    void doOpen() override { setRows(m_fields, std::make_unique<ado::MemoryRowSource>(m_rows)); }
+private:
+    std::vector<ado::FieldDef> m_fields;
+    std::vector<QVariantList> m_rows;
+};
 
 // one tile as its table gives it: name, caption, second text, colour ("" = the
 // control's), hidden in the form
@@ -266,6 +289,96 @@ private Q_SLOTS:
         d.series.push_back({QStringLiteral("Кол-во"), true, {ado::Decimal(3)}});
         view.setValues(d);
         QCOMPARE(view.valueHint(0, 0), QStringLiteral("Кол-во для Москва есть 3"));
+    }
+
+    // The grid views' filter reads Russian: the builder, the custom filter, the box.
+    void filterTextsReadRussian()
+    {
+        LocalizeComponentStrings();
+        const QList<views::FilterField> fields{
+            {QStringLiteral("NAME"), QStringLiteral("Наименование"), views::FieldKind::Text, {}},
+            {QStringLiteral("AMOUNT"), QStringLiteral("Сумма"), views::FieldKind::Number, {}},
+            {QStringLiteral("DAT"), QStringLiteral("Дата"), views::FieldKind::Date, {}}};
+        views::FilterBuilderDialog builder(fields);
+        QCOMPARE(builder.windowTitle(), QStringLiteral("Конструктор фильтров"));
+        const auto buttonText = [](QWidget* w, const char* name) {
+            return w->findChild<QPushButton*>(QString::fromLatin1(name))->text();
+        };
+        QCOMPARE(buttonText(&builder, "ButtonRemoveRow"), QStringLiteral("Удалить запись"));
+        QCOMPARE(buttonText(&builder, "ButtonAddCondition"), QStringLiteral("Добавить условие"));
+        QCOMPARE(buttonText(&builder, "ButtonAddGroup"), QStringLiteral("Добавить группу"));
+        QCOMPARE(buttonText(&builder, "ButtonClearAll"), QStringLiteral("Очистить все"));
+        QCOMPARE(buttonText(&builder, "ButtonOpen"), QStringLiteral("Открыть..."));
+        QCOMPARE(buttonText(&builder, "ButtonSaveAs"), QStringLiteral("Сохранить как..."));
+        QCOMPARE(buttonText(&builder, "ButtonApply"), QStringLiteral("Принять"));
+        QCOMPARE(buttonText(&builder, "ButtonOK"), QStringLiteral("ОК"));
+        QCOMPARE(buttonText(&builder, "ButtonCancel"), QStringLiteral("Отмена"));
+        QWidget* root = builder.tree()->itemWidget(builder.rootItem(), 0);
+        QCOMPARE(root->findChild<QLabel*>(QStringLiteral("LabelFilter"))->text(), QStringLiteral("Фильтр"));
+        QCOMPARE(root->findChild<QLabel*>(QStringLiteral("LabelApplies"))->text(), QStringLiteral("принять следующие условия"));
+        auto* join = root->findChild<QComboBox*>(QStringLiteral("ComboJoin"));
+        QStringList joins;
+        for (int i = 0; i < join->count(); ++i)
+            joins << join->itemText(i);
+        QCOMPARE(joins, (QStringList{"И", "ИЛИ", "ИСКЛЮЧАЮЩЕЕ И", "ИСКЛЮЧАЮЩЕЕ ИЛИ"}));
+
+        views::CustomFilterDialog custom(fields[0]);
+        QCOMPARE(custom.windowTitle(), QStringLiteral("Новый фильтр"));
+        QCOMPARE(custom.findChild<QLabel*>(QStringLiteral("LabelShowRows"))->text(), QStringLiteral("Показать здесь ряды:"));
+        QCOMPARE(custom.findChild<QLabel*>(QStringLiteral("LabelHintSingle"))->text(),
+                 QStringLiteral("Используйте _ для обозначения любого одного символа"));
+        QCOMPARE(custom.findChild<QLabel*>(QStringLiteral("LabelHintSeries"))->text(),
+                 QStringLiteral("Используйте % для обозначения любой последовательности символов"));
+        QCOMPARE(custom.operatorBox(0)->itemText(custom.operatorBox(0)->findData(int(views::FilterOperator::Like))),
+                 QStringLiteral("текст равен значению"));
+        QCOMPARE(views::text(views::area::FilterBuilder, "Invalid value"), QStringLiteral("Неверное значение"));
+        QCOMPARE(views::text(views::area::FilterBuilder, "Can't build filter from source"),
+                 QStringLiteral("Невозможно построить фильтр из источника"));
+
+        // a view with its filter box and filter row, in Russian words
+        RowsDataSet rows({{QStringLiteral("NAME"), QMetaType::QString}, {QStringLiteral("AMOUNT"), QMetaType::Type(qMetaTypeId<ado::Decimal>())},
+                          {QStringLiteral("CITY"), QMetaType::Int}},
+                         {{QStringLiteral("Иванов"), ado::Decimal(120).toVariant(), 1},
+                          {QStringLiteral("ивашкин"), ado::Decimal(80).toVariant(), QVariant()},
+                          {QStringLiteral("Петров"), ado::Decimal(75).toVariant(), 2}});
+        rows.open();
+        ado::DataSource source(&rows);
+        grid::TableView view;
+        view.setDataSource(&source);
+        view.setFilterRow(true);
+        view.createColumnsForFields();
+        view.columnByFieldName(QStringLiteral("NAME"))->setCaption(QStringLiteral("Наименование"));
+        view.columnByFieldName(QStringLiteral("AMOUNT"))->setCaption(QStringLiteral("Сумма"));
+        grid::EditorProperties city;
+        city.lookupItems = {{1, QStringLiteral("Москва")}, {2, QStringLiteral("Тула")}};
+        view.columnByFieldName(QStringLiteral("CITY"))->setCaption(QStringLiteral("Город"));
+        view.columnByFieldName(QStringLiteral("CITY"))->setEditor(city);
+        views::FilterCriteria c;
+        c.setRoot(views::FilterNode::ofGroup(views::FilterJoin::And, {
+            views::FilterNode::ofCondition({QStringLiteral("AMOUNT"), views::FilterOperator::Greater, 50}),
+            views::FilterNode::ofGroup(views::FilterJoin::Or, {
+                views::FilterNode::ofCondition({QStringLiteral("NAME"), views::FilterOperator::BeginsWith, QStringLiteral("ив")}),
+                views::FilterNode::ofGroup(views::FilterJoin::NotAnd, {
+                    views::FilterNode::ofCondition({QStringLiteral("CITY"), views::FilterOperator::Blanks})})})}));
+        view.filter()->setCriteria(c);
+        QCOMPARE(view.rowCount(), 3);
+        views::FilterBox* box = view.filterBoxWidget();
+        QCOMPARE(box->filterText(),
+                 QStringLiteral("Сумма более чем '50' и (Наименование начинается с 'ив' или не (Город пусто))"));
+        QCOMPARE(box->customizeButton()->text(), QStringLiteral("Настроить фильтр.."));
+        QCOMPARE(box->clearButton()->toolTip(), QStringLiteral("Очистить фильтр"));
+        view.resize(560, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        testenv::grabTo(&view, QStringLiteral("filter_view_russian.png"));
+        builder.setCriteria(view.filter()->criteria());
+        builder.resize(720, 300);
+        builder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&builder));
+        testenv::grabTo(&builder, QStringLiteral("filter_builder_russian.png"));
+        custom.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&custom));
+        testenv::grabTo(&custom, QStringLiteral("filter_custom_russian.png"));
     }
 
     void alertWindowOfTheMainWindow()

@@ -72,6 +72,8 @@ private Q_SLOTS:
     void initTestCase() { ado::registerDecimalType(); }
     void cleanup() { setFilterToday(QDate()); }
 
+    void everyOperatorOnEveryKind_data();
+    void everyOperatorOnEveryKind();
     void operators_data();
     void operators();
     void relativeDates_data();
@@ -92,6 +94,72 @@ private Q_SLOTS:
 
 // ---------------------------------------------------------------- one condition
 
+// Each kind with operands in another form of the same kind: the one that equals the
+// value, one below, one above, a beginning, a middle part, an ending and a like pattern.
+// Below and above are chosen so that comparing texts would give the wrong answer.
+void TestFilterCriteria::everyOperatorOnEveryKind_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<Op>("op");
+    QTest::addColumn<QVariant>("a");
+    QTest::addColumn<QVariant>("b");
+    QTest::addColumn<QVariantList>("list");
+    QTest::addColumn<bool>("expected");
+    struct Kind {
+        const char* name;
+        QVariant value;
+        const char *same, *below, *above, *begin, *middle, *end, *like;
+    };
+    const Kind kinds[] = {
+        {"text", str("Иванов"), "иВАНОВ", "Абрамов", "петров", "ИВ", "ван", "ОВ", "и_а%в"},
+        {"number", dec("12.50"), "12,5", "9", "100", "12", "2.5", "50", "1_._0"},
+        {"date", day(2025, 1, 2), "2.1.2025", "15.12.2024", "03.01.2025", "02.01", "01.20", "2025", "02.__.2025"},
+        {"date-time", at(2025, 1, 2, 10, 30), "02.01.2025 10:30", "15.12.2024 23:59", "02.01.2025 10:31",
+         "02.01.2025 10", "2025 10:", "10:30", "%.01.2025 1_:30"},
+    };
+    for (const Kind& k : kinds) {
+        const QVariant same = str(k.same), below = str(k.below), above = str(k.above);
+        const QVariant begin = str(k.begin), middle = str(k.middle), end = str(k.end), like = str(k.like);
+        const struct { Op op; QVariant a, b; QVariantList list; bool expected; } cases[] = {
+            {Op::Equal, same, {}, {}, true},
+            {Op::NotEqual, same, {}, {}, false},
+            {Op::Less, above, {}, {}, true},
+            {Op::LessOrEqual, below, {}, {}, false},
+            {Op::Greater, below, {}, {}, true},
+            {Op::GreaterOrEqual, above, {}, {}, false},
+            {Op::Between, below, above, {}, true},
+            {Op::NotBetween, below, above, {}, false},
+            {Op::In, {}, {}, {below, same}, true},
+            {Op::NotIn, {}, {}, {below, above}, true},
+            {Op::Like, like, {}, {}, true},
+            {Op::NotLike, like, {}, {}, false},
+            {Op::BeginsWith, begin, {}, {}, true},
+            {Op::NotBeginsWith, end, {}, {}, true},
+            {Op::Contains, middle, {}, {}, true},
+            {Op::NotContains, middle, {}, {}, false},
+            {Op::EndsWith, end, {}, {}, true},
+            {Op::NotEndsWith, begin, {}, {}, true},
+            {Op::Blanks, {}, {}, {}, false},
+            {Op::NonBlanks, {}, {}, {}, true},
+        };
+        for (const auto& c : cases) {
+            const QByteArray name = QByteArray(k.name) + ' ' + operatorKey(c.op);
+            QTest::newRow(name.constData()) << k.value << c.op << c.a << c.b << c.list << c.expected;
+        }
+    }
+}
+
+void TestFilterCriteria::everyOperatorOnEveryKind()
+{
+    QFETCH(QVariant, value);
+    QFETCH(Op, op);
+    QFETCH(QVariant, a);
+    QFETCH(QVariant, b);
+    QFETCH(QVariantList, list);
+    QFETCH(bool, expected);
+    QCOMPARE(FilterEvaluator::test(value, {QStringLiteral("F"), op, a, b, list}), expected);
+}
+
 void TestFilterCriteria::operators_data()
 {
     QTest::addColumn<QVariant>("value");
@@ -111,31 +179,20 @@ void TestFilterCriteria::operators_data()
     // texts: case ignored, Cyrillic too
     const QVariant ivanov = str("Иванов");
     row("text equals other case", ivanov, Op::Equal, str("иВАНОВ"), true);
-    row("text equals a prefix", ivanov, Op::Equal, str("Иван"), false);
-    row("text not equal same", ivanov, Op::NotEqual, str("ИВАНОВ"), false);
-    row("text less", ivanov, Op::Less, str("петров"), true);
     row("text greater regardless of case", ivanov, Op::Greater, str("АБРАМОВ"), true);
     row("text less or equal itself", ivanov, Op::LessOrEqual, str("ИВАНОВ"), true);
     row("text greater or equal later", ivanov, Op::GreaterOrEqual, str("Сидоров"), false);
     row("text between", ivanov, Op::Between, str("а"), true, str("к"));
     row("text between reversed", ivanov, Op::Between, str("К"), true, str("А"));
-    row("text not between", ivanov, Op::NotBetween, str("а"), false, str("к"));
     row("text in", ivanov, Op::In, none, true, none, {str("Петров"), str("иванов")});
-    row("text not in", ivanov, Op::NotIn, none, false, none, {str("Петров"), str("иванов")});
     row("like percent", ivanov, Op::Like, str("%ВАН%"), true);
     row("like underscore", ivanov, Op::Like, str("и_анов"), true);
     row("like underscore is one char", ivanov, Op::Like, str("и_нов"), false);
     row("like whole text", ivanov, Op::Like, str("иванов"), true);
     row("like without wildcard is whole", ivanov, Op::Like, str("иван"), false);
-    row("not like", ivanov, Op::NotLike, str("%ов"), false);
-    row("begins with", ivanov, Op::BeginsWith, str("ИВ"), true);
     row("does not begin with", ivanov, Op::NotBeginsWith, str("ив"), false);
-    row("contains", ivanov, Op::Contains, str("ВАН"), true);
     row("does not contain", ivanov, Op::NotContains, str("x"), true);
-    row("ends with", ivanov, Op::EndsWith, str("ОВ"), true);
     row("does not end with", ivanov, Op::NotEndsWith, str("ов"), false);
-    row("text is not blank", ivanov, Op::NonBlanks, none, true);
-    row("text is blank", ivanov, Op::Blanks, none, false);
     row("empty text is blank", str(""), Op::Blanks, none, true);
     row("empty text does not contain", str(""), Op::NotContains, str("a"), true);
     // only like has wildcards; quotes are plain characters
@@ -152,20 +209,16 @@ void TestFilterCriteria::operators_data()
     const QVariant amount = dec("12.50");
     row("number equals other scale", amount, Op::Equal, str("12.5"), true);
     row("number equals decimal comma", amount, Op::Equal, str("12,5"), true);
-    row("number greater than single digit", amount, Op::Greater, str("9"), true);
-    row("number less than hundred", amount, Op::Less, str("100"), true);
     row("number equals typed decimal", amount, Op::Equal, dec("12.500"), true);
     row("number equals double", amount, Op::Equal, 12.5, true);
     row("number beyond double", dec("12345678901234567.89"), Op::Greater, str("12345678901234567.88"), true);
     row("tenths add exactly", dec("0.30"), Op::Equal, str("0,3"), true);
     row("number between", amount, Op::Between, str("10"), true, str("13"));
-    row("number not between", amount, Op::NotBetween, str("10"), false, str("13"));
     row("number in", amount, Op::In, none, true, none, {str("1"), str("12,50")});
     row("number not in", amount, Op::NotIn, none, true, none, {str("1"), str("2")});
     row("letters equal no number", amount, Op::Equal, str("abc"), false);
     row("letters differ from every number", amount, Op::NotEqual, str("abc"), true);
     row("letters are not less", amount, Op::Less, str("abc"), false);
-    row("number begins with its digits", amount, Op::BeginsWith, str("12"), true);
     row("number contains its point", amount, Op::Contains, str(".5"), true);
     row("integer equals text", QVariant(7), Op::Equal, str("7"), true);
     row("integer greater than fraction", QVariant(7), Op::Greater, str("6,5"), true);
@@ -173,7 +226,6 @@ void TestFilterCriteria::operators_data()
 
     // dates compare as dates, never as their texts
     const QVariant jan2 = day(2025, 1, 2);
-    row("date after December by date", jan2, Op::Greater, str("15.12.2024"), true);
     row("date equals its text", jan2, Op::Equal, str("02.01.2025"), true);
     row("date equals short text", jan2, Op::Equal, str("2.1.2025"), true);
     row("date less iso text", jan2, Op::Less, str("2025-01-03"), true);
@@ -184,14 +236,11 @@ void TestFilterCriteria::operators_data()
     // date-times: with the time, or by their day when the view asks
     const QVariant noon = at(2025, 1, 2, 10, 30);
     row("date-time after December text", noon, Op::Greater, str("15.12.2024"), true);
-    row("date-time after late December", noon, Op::Greater, str("15.12.2024 23:59"), true);
     row("date-time is not midnight", noon, Op::Equal, str("02.01.2025"), false);
     row("date-time by day equals", noon, Op::Equal, str("02.01.2025"), true, none, noList, true);
     row("date-time later than its midnight", noon, Op::Greater, str("02.01.2025"), true);
     row("date-time by day not later", noon, Op::Greater, str("02.01.2025"), false, none, noList, true);
     row("date-time by day at most", noon, Op::LessOrEqual, day(2025, 1, 2), true, none, noList, true);
-    row("date-time equals to the minute", noon, Op::Equal, str("02.01.2025 10:30"), true);
-    row("date-time before a minute later", noon, Op::Less, str("02.01.2025 10:31"), true);
     row("date-time in by day", noon, Op::In, none, true, none, {str("01.01.2025"), str("02.01.2025")}, true);
     row("date-time between days", noon, Op::Between, day(2025, 1, 2), true, day(2025, 1, 2), noList, true);
 

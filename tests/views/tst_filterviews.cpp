@@ -32,6 +32,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -174,6 +175,8 @@ private Q_SLOTS:
     void onDemandListOffersNoFilter();
     void builderFiles();
     void layoutsDoNotKeepTheFilter();
+    void datesWithOrWithoutTime();
+    void textsFollowTheTranslator();
 
 private:
     struct Fixture {
@@ -748,6 +751,47 @@ void TestFilterViews::layoutsDoNotKeepTheFilter()
     // restoring a layout leaves a filter in force alone
     QVERIFY(f->view->restoreLayout(layout));
     QCOMPARE(f->view->rowCount(), 0);
+}
+
+void TestFilterViews::datesWithOrWithoutTime()
+{
+    auto f = fixture();
+    f->view->filter()->addCondition(QStringLiteral("DAT"), FilterOperator::Equal, QStringLiteral("02.01.2025"));
+    QCOMPARE(shownIds(*f->view), (QList<int>{3}));           // midnight alone
+    f->view->setDateFilterIgnoresTime(true);
+    QCOMPARE(shownIds(*f->view), (QList<int>{1, 3, 8}));     // the whole day
+    f->view->filter()->setConditions({{QStringLiteral("DAT"), FilterOperator::Greater, QStringLiteral("31.12.2024")}});
+    QCOMPARE(shownIds(*f->view), (QList<int>{1, 3, 5, 7, 8}));
+    f->view->setDateFilterIgnoresTime(false);
+    QCOMPARE(shownIds(*f->view), (QList<int>{1, 3, 5, 6, 7, 8}));   // 31.12.2024 23:59 is after its midnight
+}
+
+namespace {
+// answers every text with its area in front
+class AreaTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        return QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(source);
+    }
+};
+} // namespace
+
+void TestFilterViews::textsFollowTheTranslator()
+{
+    auto f = fixture();
+    f->view->filter()->addCondition(QStringLiteral("AMOUNT"), FilterOperator::Blanks);
+    FilterBuilderDialog builder(f->view->filterFields());
+    QCOMPARE(f->view->filterBoxWidget()->filterText(), QStringLiteral("Сумма is blank"));
+    AreaTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+    // widgets that exist take the texts of a translator installed later
+    QTRY_COMPARE(f->view->filterBoxWidget()->filterText(), QStringLiteral("Сумма filter|is blank"));
+    QCOMPARE(f->view->filterBoxWidget()->customizeButton()->text(), QStringLiteral("grid|Customize..."));
+    QCOMPARE(builder.windowTitle(), QStringLiteral("filterbuilder|Filter builder"));
+    QCOMPARE(button(&builder, "ButtonRemoveRow")->text(), QStringLiteral("filterbuilder|Remove Row"));
 }
 
 QTEST_MAIN(TestFilterViews)

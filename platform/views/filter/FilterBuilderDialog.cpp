@@ -104,11 +104,14 @@ public:
         andLabel = new QLabel(this);
         value2 = new FilterValueEdit(this);
         value2->setObjectName(QStringLiteral("EditValue2"));
+        field->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        op->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         layout->addWidget(field);
         layout->addWidget(op);
         layout->addWidget(value1, 1);
         layout->addWidget(andLabel);
         layout->addWidget(value2, 1);
+        layout->addStretch(0);           // takes the room of values an operator does without
 
         // captions that repeat get their field names
         QHash<QString, int> seen;
@@ -162,6 +165,8 @@ public:
         value1->setVisible(n != OperandCount::None);
         andLabel->setVisible(n == OperandCount::Two);
         value2->setVisible(n == OperandCount::Two);
+        auto* box = static_cast<QHBoxLayout*>(layout());
+        box->setStretch(box->count() - 1, n == OperandCount::None ? 1 : 0);
     }
     void retranslate()
     {
