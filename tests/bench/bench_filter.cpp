@@ -1,42 +1,16 @@
 // Cost of a grid view's filter: 200,000 rows decided by a two-level tree of five
 // conditions (text, exact number, date-time, lookup list, yes/no text) must take at
 // most twice a bare walk reading the same five fields, measured in the same run.
+#include "BenchTiming.h"
 #include "TestDatabase.h"
 #include "ado/DataSource.h"
 #include "ado/Decimal.h"
 #include "ado/Query.h"
 #include "grid/TableView.h"
 #include <QApplication>
-#include <QElapsedTimer>
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace {
-
-// medians of two measurements taken in turns (so that a busy machine slows both
-// alike), after one warm-up run of each
-template <class A, class B>
-std::pair<double, double> medianMsInTurns(A&& a, B&& b)
-{
-    std::vector<double> ta, tb;
-    for (int i = 0; i < 12; ++i) {
-        QElapsedTimer t;
-        t.start();
-        a();
-        const double da = double(t.nsecsElapsed()) / 1e6;
-        t.restart();
-        b();
-        const double db = double(t.nsecsElapsed()) / 1e6;
-        if (i > 0) {
-            ta.push_back(da);
-            tb.push_back(db);
-        }
-    }
-    std::sort(ta.begin(), ta.end());
-    std::sort(tb.begin(), tb.end());
-    return {ta[ta.size() / 2], tb[tb.size() / 2]};
-}
 
 views::FilterNode cond(const char* field, grid::FilterOperator op, const QVariant& a = {},
                        const QVariantList& list = {})
@@ -99,7 +73,7 @@ int main(int argc, char** argv)
     int shown = 0;
     int shownCapitals = 0;
     bool capital = false;
-    const auto [walk, applied] = medianMsInTurns(
+    const auto [walk, applied] = bench::medianMsInTurns(
         // a bare walk reading the five fields the filter reads
         [&] {
             rows.forEachRow([&](int row) {

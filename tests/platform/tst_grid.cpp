@@ -128,21 +128,9 @@ static void addItemColumns(TableView& view)
 
 // ---------------------------------------------------------------- texts
 
-namespace {
-// answers every text with its context in front, so that a test sees which context asked
-class ContextTranslator : public QTranslator {
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char*, int) const override
-    {
-        return QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(source);
-    }
-};
-} // namespace
-
 void TestGrid::textsGoThroughTheTranslator()
 {
-    ContextTranslator translator;
+    testenv::ContextTranslator translator;
     QCoreApplication::installTranslator(&translator);
     auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
     QCOMPARE(TableView::groupByBoxText(), QStringLiteral("grid|Drag a column header here to group by that column"));

@@ -766,25 +766,13 @@ void TestFilterViews::datesWithOrWithoutTime()
     QCOMPARE(shownIds(*f->view), (QList<int>{1, 3, 5, 6, 7, 8}));   // 31.12.2024 23:59 is after its midnight
 }
 
-namespace {
-// answers every text with its area in front
-class AreaTranslator : public QTranslator {
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char*, int) const override
-    {
-        return QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(source);
-    }
-};
-} // namespace
-
 void TestFilterViews::textsFollowTheTranslator()
 {
     auto f = fixture();
     f->view->filter()->addCondition(QStringLiteral("AMOUNT"), FilterOperator::Blanks);
     FilterBuilderDialog builder(f->view->filterFields());
     QCOMPARE(f->view->filterBoxWidget()->filterText(), QStringLiteral("Сумма is blank"));
-    AreaTranslator translator;
+    testenv::ContextTranslator translator;
     QCoreApplication::installTranslator(&translator);
     auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
     // widgets that exist take the texts of a translator installed later
