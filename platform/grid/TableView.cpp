@@ -346,9 +346,10 @@ void ViewModel::forEachRecord(const std::function<void(int record)>& visit) cons
         visit(r);
 }
 
-// Sorting, filtering and grouping a list read on demand walk all its rows once through
-// the dataset's row source: pages are read and dropped again, so memory holds only the
-// display order and the sort keys, never the whole result. A list without order,
+// Grouping a list read on demand (or sorting it where the server does not) walks all
+// its rows once through the dataset's row source: pages are read and dropped again, so
+// memory holds only the display order and the sort keys, never the whole result. Such
+// a list is never filtered (the view offers no filter on it). A list without order,
 // filter or grouping keeps the dataset's own order and reads only the pages it shows.
 void ViewModel::rebuild()
 {
@@ -369,6 +370,8 @@ void ViewModel::rebuild()
         if (!keys.contains(c))
             keys << c;
     const bool filtered = p->filtering();
+    if (p->serverOrdered())
+        keys.clear();   // the server gave the rows in the sort's order
     m_grouped = !group.isEmpty() && d;
     m_identity = !d || (keys.isEmpty() && !filtered);
     if (m_identity) {
@@ -1044,8 +1047,42 @@ void TableViewPrivate::onRowsReset()
     rebuildRows();
 }
 
+QList<ado::ServerSortTerm> TableViewPrivate::wantedServerOrder() const
+{
+    QList<ado::ServerSortTerm> terms;
+    if (!grouped.isEmpty() || filtering())
+        return terms;
+    for (Column* c : sorted)
+        terms.append({c->fieldName(), c->sortOrder() == SortOrder::Descending});
+    return terms;
+}
+
+bool TableViewPrivate::serverOrdered() const
+{
+    auto* query = qobject_cast<ado::Query*>(ds());
+    if (!query || !query->active() || !query->fetchOnDemand())
+        return false;
+    const QList<ado::ServerSortTerm> wanted = wantedServerOrder();
+    return !wanted.isEmpty() && query->serverOrder() == wanted;
+}
+
+bool TableViewPrivate::applyServerOrder()
+{
+    auto* query = qobject_cast<ado::Query*>(ds());
+    if (!query || !query->active() || !query->fetchOnDemand())
+        return false;
+    const QList<ado::ServerSortTerm> wanted = wantedServerOrder();
+    if (wanted == query->serverOrder())
+        return false;
+    // a sort the server cannot give (a name shared by two columns): the view sorts,
+    // on the dataset's own order
+    return query->setServerOrder(wanted) || (!query->serverOrder().isEmpty() && query->setServerOrder({}));
+}
+
 void TableViewPrivate::rebuildRows()
 {
+    if (applyServerOrder())
+        return;   // the dataset's new rows rebuilt the view
     pendingRebuild = false;
     syncing = true;
     model->rebuild();
@@ -1269,6 +1306,7 @@ QVariant TableViewPrivate::serverSummary(int fieldIndex, SummaryKind kind) const
     while (text.endsWith(QLatin1Char(';')))
         text.chop(1);
     ado::Query q(source->connection());
+    q.setReadOnlyText(source->readOnlyText());
     q.setSql(QStringLiteral("select ") + aggregate.arg(column) + QStringLiteral(" from (\n") + text
              + QStringLiteral("\n) as grid_rows"));
     ado::Parameters& from = source->parameters();

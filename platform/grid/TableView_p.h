@@ -1,4 +1,5 @@
 #pragma once
+#include "ado/Query.h"
 // Inner pieces of the table views: the model of the rows as displayed, the Qt view,
 // the header with bands, the footer and the cell delegate. Not part of the API.
 #include "TableView.h"
@@ -216,6 +217,14 @@ public:
     bool serverSummaries() const;
     QVariant serverSummary(int fieldIndex, SummaryKind kind) const;
     void rebuildRows();
+    // A list read on demand, sorted by its header and neither grouped nor filtered, is
+    // ordered by the server (the dataset reads its first page in that order): the
+    // view then keeps the dataset's order. serverOrdered() tells whether the dataset's
+    // order is the view's sort; applyServerOrder() asks the dataset for it, true when
+    // the dataset took a new order (its reset rebuilds the view).
+    bool serverOrdered() const;
+    bool applyServerOrder();
+    QList<ado::ServerSortTerm> wantedServerOrder() const;
     void updateSortIndicator();
     void showHeaderMenu(const QPoint& pos);
     // --- the filter (TableView_Filter.cpp) ---
