@@ -9,7 +9,10 @@
 #include "views/ChartGrid.h"
 #include "views/ChartView.h"
 #include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -38,7 +41,7 @@ int main(int argc, char** argv)
     level.addSeries(QStringLiteral("Сумма"), QStringLiteral("SUMMA"), views::Summary::Sum);
     level.setDataSource(&source);
     int categories = 0;
-    const auto [walk, reduce] = bench::medianMsInTurns(
+    const auto [walk, reduce] = benchtiming::medianMsInTurns(
         [&] {
             rows.forEachRow([&](int row) {
                 const QVariant c = rows.value(row, cat);

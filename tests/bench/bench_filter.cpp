@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     int shown = 0;
     int shownCapitals = 0;
     bool capital = false;
-    const auto [walk, applied] = bench::medianMsInTurns(
+    const auto [walk, applied] = benchtiming::medianMsInTurns(
         // a bare walk reading the five fields the filter reads
         [&] {
             rows.forEachRow([&](int row) {

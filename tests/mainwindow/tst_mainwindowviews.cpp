@@ -3,11 +3,16 @@
 // caption style it gives the charts of report windows, the Russian texts of a chart
 // view's toolbox and of the grid views' filter (builder, custom filter, filter box),
 // and the look of the tile panels.
+#include "ado/DataSource.h"
+#include "ado/Query.h"
 #include "CoreFixtures.h"
+#include "grid/TableView.h"
 #include "LocalizeComponentStrings.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "SchedulerTaskFields.h"
 #include "TDataModule1.h"
+#include "TestDatabase.h"
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
@@ -15,20 +20,24 @@
 #include "views/AlertWindow.h"
 #include "views/ChartGrid.h"
 #include "views/ChartView.h"
-#include "views/TileControl.h"
-#include "ado/DataSource.h"
-#include "grid/TableView.h"
-#include "views/ViewTexts.h"
 #include "views/filter/CustomFilterDialog.h"
 #include "views/filter/FilterBox.h"
 #include "views/filter/FilterBuilderDialog.h"
+#include "views/scheduler/SchedulerExport.h"
+#include "views/scheduler/SchedulerStorage.h"
+#include "views/scheduler/SchedulerView.h"
+#include "views/TileControl.h"
+#include "views/ViewTexts.h"
+#include "xlsx/WorkbookReader.h"
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using views::TileControl;
 using views::TileGroup;
@@ -379,6 +388,75 @@ private Q_SLOTS:
         custom.show();
         QVERIFY(QTest::qWaitForWindowExposed(&custom));
         testenv::grabTo(&custom, QStringLiteral("filter_custom_russian.png"));
+    }
+
+    // The tasks page's scheduler and its storage: the task list's fields mapped, both
+    // sources unbound, the built-in working day, reminders five minutes before.
+    void schedulerOnTheTasksPage()
+    {
+        views::SchedulerView* scheduler = mw->ui->cxScheduler1;
+        QVERIFY(mw->ui->TabSheetContactsPlan->isAncestorOf(scheduler));
+        QVERIFY(scheduler->isAncestorOf(scheduler->dateNavigator()));
+        views::SchedulerStorage* storage = mw->cxSchedulerDBStorage1;
+        QVERIFY(storage);
+        QCOMPARE(storage->objectName(), QStringLiteral("cxSchedulerDBStorage1"));
+        QCOMPARE(scheduler->storage(), storage);
+        QVERIFY(!storage->dataSource());
+        QVERIFY(!storage->resourceDataSource());
+        // the task list's fields as the tasks page maps them
+        views::SchedulerStorage expected;
+        schedulertest::mapTaskFields(expected);
+        for (int r = 0; r < views::SchedulerRoleCount; ++r)
+            QCOMPARE(storage->fieldName(views::SchedulerRole(r)), expected.fieldName(views::SchedulerRole(r)));
+        QCOMPARE(storage->customFieldNames(), expected.customFieldNames());
+        QCOMPARE(storage->resourceIdFieldName(), expected.resourceIdFieldName());
+        QCOMPARE(storage->resourceNameFieldName(), expected.resourceNameFieldName());
+        QVERIFY(storage->remindersEnabled());
+        QCOMPARE(storage->reminderMinutesBeforeStart(), 5);
+        QCOMPARE(scheduler->workStart(), QTime(8, 0));
+        QCOMPARE(scheduler->workFinish(), QTime(17, 0));
+    }
+
+    // The export of the scheduler, read back: the Russian column captions and the
+    // reminder five minutes before the start.
+    void schedulerExportReadsRussian()
+    {
+        ado::Connection connection;
+        connection.setSettings(testdb::freshDatabase());
+        connection.open();
+        ado::Query tasks(&connection);
+        tasks.setSql(QStringLiteral(
+            "SELECT 7 AS ID_CONTACT, timestamp '2024-03-11 10:00' AS DATA_CONTACT, "
+            "timestamp '2024-03-11 11:30' AS DATA_CONTACT_FINAL, 10 AS ID_MANAGER, 'Звонок' AS DISCRIPTION_VID_CONTCT, "
+            "'ООО Ромашка' AS COMPANY_NAME, 'Обсудить договор' AS PRIMECHANIE, 7915775 AS COLOR_SCHLURER"));
+        tasks.open();
+        ado::DataSource source(&tasks);
+        mw->cxSchedulerDBStorage1->setDataSource(&source);
+        auto unbind = qScopeGuard([&] { mw->cxSchedulerDBStorage1->setDataSource(nullptr); });
+        QTemporaryDir dir;
+        const QString file = dir.filePath(views::schedulerExportFileName());
+        views::exportSchedulerEvents(*mw->cxSchedulerDBStorage1, QDate(2024, 3, 11), QDate(2024, 3, 17), file);
+        const xlsx::SheetData sheet = xlsx::WorkbookReader(file).readSheet(0);
+        QStringList header;
+        for (int c = 0; c < sheet.columnCount(); ++c)
+            header << sheet.value(0, c).toString();
+        QCOMPARE(header, (QStringList{"Задача", "Дата начала", "Время начала", "Дата окончания", "Время окончания",
+                                      "Событие на весь день", "Напоминание вкл/выкл", "Дата напоминания",
+                                      "Время напоминания", "Категории", "Описание", "Контрагент",
+                                      "Показывать время как"}));
+        QCOMPARE(sheet.rowCount(), 2);
+        QCOMPARE(sheet.value(1, 0).toString(), QStringLiteral("Звонок"));
+        QCOMPARE(sheet.value(1, 6).toBool(), true);
+        QCOMPARE(sheet.value(1, 7).toDate(), QDate(2024, 3, 11));
+        QCOMPARE(sheet.value(1, 8).toTime(), QTime(9, 55));
+        QCOMPARE(sheet.value(1, 11).toString(), QStringLiteral("ООО Ромашка"));
+        QCOMPARE(sheet.value(1, 12).toString(), QStringLiteral("Занят"));
+        // the page as it looks with the task bound
+        mw->ui->cxScheduler1->selectDays(QDate(2024, 3, 11), QDate(2024, 3, 11));
+        mw->ui->suiPageControl1->setCurrentWidget(mw->ui->cxTabSheetTask);
+        mw->ui->PageControl_contacts->setCurrentWidget(mw->ui->TabSheetContactsPlan);
+        mw->ui->TabSheetContactsPlan->resize(1100, 600);
+        testenv::grabTo(mw->ui->TabSheetContactsPlan, QStringLiteral("main_scheduler_page.png"));
     }
 
     void alertWindowOfTheMainWindow()

@@ -1,19 +1,21 @@
 #pragma once
-// Timing shared by the benchmarks.
+// Timing of the benchmarks: two measurements taken in turns, so that a busy machine
+// slows both alike.
 #include <QElapsedTimer>
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-namespace bench {
+namespace benchtiming {
 
-// medians of two measurements taken in turns (so that a busy machine slows both
-// alike), after one warm-up run of each
-template <class A, class B>
-std::pair<double, double> medianMsInTurns(A&& a, B&& b)
+// Medians in milliseconds of `a` and `b`, each run 11 times after one warm-up run;
+// `prepare` runs before each turn, untimed.
+template <class A, class B, class P>
+std::pair<double, double> medianMsInTurns(A&& a, B&& b, P&& prepare)
 {
     std::vector<double> ta, tb;
     for (int i = 0; i < 12; ++i) {
+        prepare();
         QElapsedTimer t;
         t.start();
         a();
@@ -31,4 +33,10 @@ std::pair<double, double> medianMsInTurns(A&& a, B&& b)
     return {ta[ta.size() / 2], tb[tb.size() / 2]};
 }
 
-} // namespace bench
+template <class A, class B>
+std::pair<double, double> medianMsInTurns(A&& a, B&& b)
+{
+    return medianMsInTurns(std::forward<A>(a), std::forward<B>(b), [] {});
+}
+
+} // namespace benchtiming
