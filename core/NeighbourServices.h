@@ -8,6 +8,26 @@
 
 class QWidget;
 
+// The form configurator of the administration subsystem (frm_DockConfig): the
+// long-lived tool window that edits the layout of a card opened in design mode.
+class TFormConfiguratorLink {
+public:
+    virtual ~TFormConfiguratorLink() = default;
+    // the window itself (shown, hidden and lent to the card it edits)
+    virtual QWidget* Window() = 0;
+    // EditedForm: the card whose layout it edits
+    virtual void SetEditedForm(QWidget* Form) = 0;
+    // ChangesSaved: nothing unsaved
+    virtual bool ChangesSaved() const = 0;
+    virtual void SetChangesSaved(bool Saved) = 0;
+    // stores the edited card's layout into the configuration (errors reach the caller)
+    virtual void SaveFormConfig() = 0;
+    // the caption of LabelCurrentConfig
+    virtual void SetCurrentConfigCaption(const QString& Caption) = 0;
+    // the image indexes of the marks IsEditable and IsAdmin
+    virtual void SetAccessMarks(int IsEditableImage, int IsAdminImage) = 0;
+};
+
 struct TNeighbourServices {
     // the daily exchange-rate import of the finance subsystem, run after a log-in
     // (on its long-lived window frm_ImportExchange)
@@ -22,6 +42,14 @@ struct TNeighbourServices {
                        QWidget* TargetControl, std::optional<ado::Field> TargetField,
                        QWidget* TargetControl2)>
         ShowReferenceListWindow;
+
+    // the form configurator (none until the administration subsystem installs it)
+    TFormConfiguratorLink* FormConfigurator = nullptr;
+
+    // the forms master's "refresh" of its configuration list, keeping its row
+    // (Tfrm_FormConfigMaster::RefreshConfigButtonClick on frm_FormConfigMaster, while
+    // the master is open)
+    std::function<void()> RefreshFormConfigMaster;
 };
 
 TNeighbourServices& NeighbourServices();

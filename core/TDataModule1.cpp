@@ -5,6 +5,7 @@
 #include "NeighbourServices.h"
 #include "Tfrm_SetQuery.h"
 #include "Tfrm_TempMessage.h"
+#include "layout/LookAndFeel.h"
 #include <QApplication>
 #include <QMessageBox>
 
@@ -20,7 +21,7 @@ TMessageScript* CurrentMessageScript() { return g_script; }
 
 TNeighbourServices& NeighbourServices()
 {
-    static TNeighbourServices services{[] {}, {}};
+    static TNeighbourServices services{[] {}, {}, nullptr, {}};
     return services;
 }
 
@@ -115,6 +116,23 @@ TDataModule1::TDataModule1(QObject* Owner)
     ADOQuery_SETTINGS_GET_ID_SPR = query("ADOQuery_SETTINGS_GET_ID_SPR",
         QStringLiteral("SELECT * FROM SETTING_ADD_FIELDS_MODULE\n"
                        "WHERE ADD_FIELD_NAME = :ADD_FIELD_NAME AND ID_MODULE = :ID_MODULE"));
+
+    // custom fields on card layouts and the layout configurations
+    ADOQuery_select_add_fields = query("ADOQuery_select_add_fields",
+        QStringLiteral("SELECT * FROM SETTING_ADD_FIELDS_MODULE\n"
+                       "WHERE isnull(IS_DELETED,0) = 0 AND ID_MODULE = :id_module\nORDER BY ID"));
+    dxLayoutSkinLookAndFeel1 = new layout::LookAndFeel(this);
+    dxLayoutSkinLookAndFeel1->setObjectName(QStringLiteral("dxLayoutSkinLookAndFeel1"));
+    ADOQuery_SELECT_DEFAULT_CONFIG = query("ADOQuery_SELECT_DEFAULT_CONFIG",
+        QStringLiteral("SELECT dbo.GET_DEFAULT_CONFIG(:ID_MANAGER, :ID_FORM) AS ID_DEFAULT"));
+    ADOQuery_GET_DEFAULT_CONFIG = query("ADOQuery_GET_DEFAULT_CONFIG",
+        QStringLiteral("SELECT *, CASE WHEN TEXT_CONFIG IS NULL THEN 'False' ELSE 'True' END AS CONFIG_EXISTS\n"
+                       "FROM LIST_FORM_CONFIG\nWHERE ID_CONFIG = :ID_CONFIG"));
+    ADOQuery_MANAGER_CONFIG = query("ADOQuery_MANAGER_CONFIG",
+        QStringLiteral("SELECT * FROM LIST_MANAGER_FORM_CONFIG\nWHERE ID_CONFIG = :ID_CONFIG AND ID_MANAGER = :ID_MANAGER"));
+    ADOQuery_DEFAULT_CONFIG = query("ADOQuery_DEFAULT_CONFIG",
+        QStringLiteral("SELECT ID_CONFIG FROM LIST_MANAGER_FORM_CONFIG\n"
+                       "WHERE ID_MANAGER = :ID_MANAGER AND IS_DEFAULT = 'True'"));
 
     for (int module : RightsModules)
         ModuleRights.insert(module, TModuleRights{});

@@ -18,6 +18,8 @@
 
 class QComboBox;
 class QWidget;
+namespace ado { class DataSource; }
+namespace layout { class LayoutControl; class LookAndFeel; }
 namespace grid {
 class TableView;
 class BandedTableView;
@@ -175,7 +177,7 @@ public:
     void ToggleColumnAutoWidth(grid::TableView* View);
     void LoadStockDocFinalStates();
     // a card that may not be edited: every control of the layout read-only
-    void MakeLayoutReadOnly(QWidget* LayoutControl);
+    void MakeLayoutReadOnly(layout::LayoutControl* LayoutControl);
     void MakeControlReadOnly(QWidget* Control);
     void SaveHiddenModules(int Mask, bool Relayout);
     bool IsTaskStateFinal(int StateId);
@@ -207,6 +209,42 @@ public:
     // picture columns: the popup of the editor borrows the main window's AButton to apply
     void ImageFieldPopup(QObject* Sender, QWidget* Popup);
     void ImageFieldApplyMouseUp(QObject* Sender);
+
+    // --- custom fields on card layouts ---
+    // The name of the group AddCustomFieldItems makes (stored layouts refer to it).
+    static const QString CustomFieldsGroupName;
+    // One item "Item" + ADD_FIELD_NAME per enabled field of the module, with a
+    // data-aware editor on DataSource, in a new group of the available list captioned
+    // GroupCaption. Failures of a field are skipped; failures before (opening the
+    // dataset or the fields query) reach the caller.
+    void AddCustomFieldItems(layout::LayoutControl* LayoutControl, bool Editable, int ModuleId,
+                             ado::Query* FieldsQuery, ado::DataSource* DataSource, ado::DataSet* DataSet,
+                             const QString& GroupCaption);
+    ado::Query* ADOQuery_select_add_fields = nullptr;       // the module's fields, disabled ones too
+    layout::LookAndFeel* dxLayoutSkinLookAndFeel1 = nullptr;
+
+    // --- form layout configurations ---
+    void LoadDefaultFormConfig(int FormId, QWidget* Form);
+    void ApplyFormLayout(const QByteArray& LayoutStream, QWidget* Form);
+    void StoreFormLayout(QByteArray& LayoutStream, QWidget* Form);
+    void LoadLayoutFromStream(layout::LayoutControl* LayoutControl, const QByteArray& LayoutStream);
+    void OpenFormInDesignMode(int FormType, const QByteArray& LayoutStream, bool ConfigEditable,
+                              const QString& LayoutExists);
+    void ShowFormConfigurator(QWidget* Form);
+    void ShowCurrentFormConfig(const QString& ConfigName, int ConfigId);
+    void ConfirmSaveFormConfig(bool DesignMode, bool ConfigEditable, bool& CanClose);
+    bool UserHasDefaultFormConfig(int UserId);
+    // the layout control that configurations store for the form's class (none for
+    // other classes)
+    layout::LayoutControl* FormLayoutControl(QWidget* Form);
+    // every layout control of the form as built, under its key below FormsKey (what a
+    // card does at each show, before a configuration is applied); and back from there
+    void SaveFormDefaultLayouts(QWidget* Form);
+    void RestoreFormDefaultLayouts(QWidget* Form);
+    ado::Query* ADOQuery_SELECT_DEFAULT_CONFIG = nullptr;   // GET_DEFAULT_CONFIG as ID_DEFAULT
+    ado::Query* ADOQuery_GET_DEFAULT_CONFIG = nullptr;      // a layout row and CONFIG_EXISTS
+    ado::Query* ADOQuery_MANAGER_CONFIG = nullptr;          // the user's access row of a configuration
+    ado::Query* ADOQuery_DEFAULT_CONFIG = nullptr;          // the user's default configurations
 
     // --- reference lists of custom fields ---
     void ShowReferenceList(int ListId, bool Selectable, ado::DataSet* TargetDataSet, QWidget* TargetControl,

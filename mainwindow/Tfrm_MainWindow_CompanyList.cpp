@@ -39,6 +39,8 @@ void Tfrm_MainWindow::ReloadCompanyList(ado::Query* Query, int Scope)
     // the columns come with the rows; the server tells them without rows where a view
     // needs them first (ado::Query::describeFields)
     Query->setSql(BuildCompanyScopeWhere(Scope));
+    // the base SELECT is a text kept in the database: it may read, never write
+    Query->setReadOnlyText(QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 1)"));
     ado::Parameters& params = Query->parameters();
     if (ado::Parameter* p = params.findParam(QStringLiteral("ID_MANAGER")))
         p->setValue(GetCurrentUserId());

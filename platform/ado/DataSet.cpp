@@ -190,6 +190,18 @@ void DataSet::setRows(std::vector<FieldDef> fields, std::unique_ptr<RowSource> r
     m_rows = rows ? std::move(rows) : std::make_unique<MemoryRowSource>();
 }
 
+void DataSet::replaceRows(std::unique_ptr<RowSource> rows)
+{
+    checkBrowseMode();
+    m_rows = std::move(rows);
+    const bool any = m_rows->hasRow(0);
+    m_bof = true;
+    m_eof = !any;
+    resetRows();
+    m_current = -2;   // the first row is current now, whatever the old position was
+    setCurrent(any ? 0 : -1);
+}
+
 void DataSet::open()
 {
     if (active())

@@ -205,6 +205,9 @@ protected:
     // subclasses fetch: set m_fields and the row source
     virtual void doOpen() = 0;
     void setRows(std::vector<FieldDef> fields, std::unique_ptr<RowSource> rows);
+    // an open dataset takes other rows of the same fields (a new order of its result):
+    // a pending edit is posted first, the first row becomes current, views are told
+    void replaceRows(std::unique_ptr<RowSource> rows);
     void scrolled();
     // the parameters a master fills in (null: this dataset takes none)
     virtual Parameters* detailParameters() { return nullptr; }

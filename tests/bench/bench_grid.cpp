@@ -1,9 +1,11 @@
 // The counterparty list at scale, through the grid layer:
 //  1. 1,000,000 counterparties opened on demand in a banded table view: time from
 //     opening the list to its first rows painted, against psql fetching the first
-//     60 rows of the same ordered query through a cursor (limit 2x); run twice: the
+//     60 rows of the same ordered query with LIMIT 60 (limit 2x); run twice: the
 //     order column without an index (the server sorts), then with one (the server
 //     gives the first rows at once, so the list must not read to the end either);
+//     then a click on the header of a column without an index (the city) against
+//     psql's LIMIT 60 of the query ordered by that column (limit 2x);
 //  2. resident memory with the million-row list open against a 1,000-row list open,
 //     each measured in a child process of its own started after the fill (limit 1.1x);
 //  3. export of 100,000 rows x 10 columns with grid::exportToXlsx against reading
@@ -264,9 +266,12 @@ int main(int argc, char** argv)
                     median(ours), paintedOk ? "" : "  [first row not as expected]");
         std::printf("   of which the query's open:                         %.1f ms\n", median(opens));
         std::printf("   rows counted before the first paint:               %s\n", countedAtPaint ? "yes" : "no");
-        std::printf("   psql, cursor, first 60 rows:                       %.1f ms (median of 3)\n", median(theirs));
-        std::printf("   (psql with LIMIT 60 instead of a cursor:           %.1f ms)\n", psqlFirstRows(db, sql, true));
-        return verdict("   list / psql", median(ours) / median(theirs), 2.0) && paintedOk;
+        std::vector<double> limited;
+        for (int i = 0; i < 3; ++i)
+            limited.push_back(psqlFirstRows(db, sql, true));
+        std::printf("   psql, LIMIT 60:                                    %.1f ms (median of 3)\n", median(limited));
+        std::printf("   (psql, first 60 rows through a cursor:             %.1f ms)\n", median(theirs));
+        return verdict("   list / psql LIMIT 60", median(ours) / median(limited), 2.0) && paintedOk;
     };
     std::printf("order column COMPANY_NAME without an index:\n");
     ok = firstRows("a") && ok;
@@ -277,6 +282,32 @@ int main(int argc, char** argv)
     // the measures below run as before, without the index
     exec("DROP INDEX BENCH_COMPANY_NAME");
     exec("ANALYZE COMPANY");
+
+    // 1c. a click on the header of the city column (no index): the server orders
+    {
+        const QString sql = listSql(0);
+        const QString byCity = QString::fromUtf8(ListColumns) + QStringLiteral(" ORDER BY COMPANY.CITY");
+        psqlFirstRows(db, byCity, true);   // warm-up
+        std::vector<double> ours, theirs;
+        bool orderedOk = true;
+        for (int i = 0; i < 3; ++i) {
+            theirs.push_back(psqlFirstRows(db, byCity, true));
+            OpenList list(&connection, sql, true);
+            grid::Column* city = list.view->columnByFieldName(QStringLiteral("CITY"));
+            QElapsedTimer t;
+            t.start();
+            list.view->sortBy(city, grid::SortOrder::Ascending);
+            list.paint();
+            ours.push_back(ms(t));
+            orderedOk = orderedOk && !list.query->recordCountKnown()
+                && list.view->value(list.view->recordOfRow(0), city).toString() == QStringLiteral("Город 0")
+                && list.view->value(list.view->recordOfRow(0), list.view->column(0)).toInt() == 300;
+        }
+        std::printf("\n1c. header click on the city (no index), first rows painted: %.1f ms (median of 3)%s\n",
+                    median(ours), orderedOk ? "" : "  [not ordered by city on the server]");
+        std::printf("   psql, the query ordered by the city, LIMIT 60:     %.1f ms (median of 3)\n", median(theirs));
+        ok = verdict("   sort / psql LIMIT 60", median(ours) / median(theirs), 2.0) && orderedOk && ok;
+    }
 
     // 2. resident memory, each list in a child process of its own
     {

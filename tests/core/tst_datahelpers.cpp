@@ -13,9 +13,11 @@
 #include "ado/Query.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
+#include "layout/LayoutControl.h"
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -295,23 +297,40 @@ private Q_SLOTS:
         m_dm->MakeLayoutReadOnly(nullptr);   // none: nothing happens
 
         QWidget card;
-        auto* top = new QVBoxLayout(&card);
+        auto* control = new layout::LayoutControl(&card);
+        control->setObjectName("dxLayoutControl1");
+        auto* top = new QVBoxLayout(control);
         auto* plain = new QLineEdit;
+        plain->setObjectName("plain");
         top->addWidget(plain);
-        auto* group = new QHBoxLayout;             // a layout group
+        auto* group = new QHBoxLayout;             // a caption-less group
+        group->setObjectName("groupRow");
         auto* inGroup = new QPushButton("Сохранить");
+        inGroup->setObjectName("inGroup");
         group->addWidget(inGroup);
         auto* innerGroup = new QVBoxLayout;        // a group in a group
+        innerGroup->setObjectName("innerGroup");
         auto* deep = new QLineEdit;
+        deep->setObjectName("deep");
         innerGroup->addWidget(deep);
         group->addLayout(innerGroup);
         group->addStretch();
         top->addLayout(group);
+        auto* captioned = new QGroupBox("Адрес");  // a captioned group of the layout
+        captioned->setObjectName("captioned");
+        auto* captionedLayout = new QVBoxLayout(captioned);
+        auto* inCaptioned = new QLineEdit;
+        inCaptioned->setObjectName("inCaptioned");
+        captionedLayout->addWidget(inCaptioned);
+        top->addWidget(captioned);
+        // a group box that is one item's control: walked breadth-first
         auto* box = new QGroupBox("Реквизиты");
+        box->setObjectName("box");
+        box->setProperty("layoutRole", "control");
         auto* boxLayout = new QVBoxLayout(box);
         auto* inBox = new QLineEdit;
         boxLayout->addWidget(inBox);
-        auto* nestedBox = new QGroupBox("Адрес");
+        auto* nestedBox = new QGroupBox("Банк");
         auto* nestedLayout = new QVBoxLayout(nestedBox);
         auto* inNested = new QLineEdit;
         nestedLayout->addWidget(inNested);
@@ -321,18 +340,30 @@ private Q_SLOTS:
         nestedLayout->addWidget(gridInBox);
         boxLayout->addWidget(nestedBox);
         top->addWidget(box);
+        auto* spare = new QLineEdit;               // waits in the available list
+        spare->setObjectName("spare");
+        spare->setProperty("layoutRole", "available");
+        top->addWidget(spare);
+        auto* note = new QLabel("Примечание");     // a label is no item
+        note->setObjectName("note");
+        top->addWidget(note);
 
-        m_dm->MakeLayoutReadOnly(&card);
-        QVERIFY(card.isEnabled());
+        m_dm->MakeLayoutReadOnly(control);
+        QVERIFY(control->isEnabled());
         QVERIFY(!plain->isEnabled());
         QVERIFY(!inGroup->isEnabled());
         QVERIFY(!deep->isEnabled());
+        QVERIFY(!inCaptioned->isEnabled());
         QVERIFY(box->isEnabled());
         QVERIFY(nestedBox->isEnabled());
         QVERIFY(!inBox->isEnabled());
         QVERIFY(!inNested->isEnabled());
         QVERIFY(gridInBox->isEnabled());
         QVERIFY(!view->editing());
+        QVERIFY(!spare->isEnabled());
+        QVERIFY(note->isEnabled());
+        // the controls themselves were made read-only, not their places in the layout
+        QVERIFY(control->item("plain")->enabled());
     }
 
     void toggles()
