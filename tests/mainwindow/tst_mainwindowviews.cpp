@@ -10,6 +10,7 @@
 #include "LocalizeComponentStrings.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "RowsDataSet.h"
 #include "SchedulerTaskFields.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
@@ -48,17 +49,7 @@ using views::TileItem;
 
 namespace {
 
-// a list of rows in memory, for views that need no server
-class RowsDataSet : public ado::DataSet {
-public:
-    RowsDataSet(std::vector<ado::FieldDef> fields, std::vector<QVariantList> rows)
-        : m_fields(std::move(fields)), m_rows(std::move(rows)) {}
-protected:
-    void doOpen() override { setRows(m_fields, std::make_unique<ado::MemoryRowSource>(m_rows)); }
-private:
-    std::vector<ado::FieldDef> m_fields;
-    std::vector<QVariantList> m_rows;
-};
+using testenv::RowsDataSet;
 
 // one tile as its table gives it: name, caption, second text, colour ("" = the
 // control's), hidden in the form
@@ -367,6 +358,8 @@ private Q_SLOTS:
             QCOMPARE(int(g->sortOrder()), int(f->sortOrder()));
             QCOMPARE(g->excludedValues(), f->excludedValues());
         }
+    }
+
     // The grid views' filter reads Russian: the builder, the custom filter, the box.
     void filterTextsReadRussian()
     {

@@ -5,6 +5,7 @@
 // the source lacks; drill-down rows of a cell, a total and several ranges; layouts
 // through bytes and ini files; the exports read back.
 #include "TestDatabase.h"
+#include "RowsDataSet.h"
 #include "TestEnv.h"
 #include "ado/Connection.h"
 #include "ado/Query.h"
@@ -311,27 +312,13 @@ void TestPivot::cellsOnBothSources()
     }
 }
 
-namespace {
-// a dataset of rows given by code: one column of mixed number kinds
-class MemoryDataSet : public ado::DataSet {
-public:
-    MemoryDataSet(std::vector<ado::FieldDef> fields, std::vector<QVariantList> rows)
-        : m_fields(std::move(fields)), m_rows(std::move(rows)) {}
-protected:
-    void doOpen() override { setRows(m_fields, std::make_unique<ado::MemoryRowSource>(m_rows)); }
-private:
-    std::vector<ado::FieldDef> m_fields;
-    std::vector<QVariantList> m_rows;
-};
-} // namespace
-
 void TestPivot::mixedNumberKindsSumExactly()
 {
     // one column holding int, long long, decimal and double values, and NULL; members
     // 1 (int) and 1.00 (decimal) are one member
     ado::FieldDef g{QStringLiteral("G"), QMetaType::QVariant};
     ado::FieldDef v{QStringLiteral("V"), QMetaType::Type(qMetaTypeId<ado::Decimal>())};
-    MemoryDataSet ds({g, v}, {
+    testenv::RowsDataSet ds({g, v}, {
         {QVariant(1), QVariant(1)},
         {ado::Decimal::fromStringOrZero(QStringLiteral("1.00")).toVariant(), QVariant(qlonglong(10000000000LL))},
         {QVariant(2), ado::Decimal::fromStringOrZero(QStringLiteral("0.10")).toVariant()},
