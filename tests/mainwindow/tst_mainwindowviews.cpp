@@ -1,12 +1,19 @@
 // The main window's view widgets: the filter tiles, the service tiles and the report
 // tiles against the tables of their groups, the tiles' base and hover colours, the
 // caption style it gives the charts of report windows, the Russian texts of a chart
-// view's toolbox, and the look of the tile panels.
+// view's toolbox and of the grid views' filter (builder, custom filter, filter box),
+// and the look of the tile panels.
+#include "ado/DataSource.h"
+#include "ado/Query.h"
 #include "CoreFixtures.h"
+#include "grid/TableView.h"
 #include "LocalizeComponentStrings.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "RowsDataSet.h"
+#include "SchedulerTaskFields.h"
 #include "TDataModule1.h"
+#include "TestDatabase.h"
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
@@ -14,26 +21,35 @@
 #include "views/AlertWindow.h"
 #include "views/ChartGrid.h"
 #include "views/ChartView.h"
-#include "views/TileControl.h"
+#include "views/filter/CustomFilterDialog.h"
+#include "views/filter/FilterBox.h"
+#include "views/filter/FilterBuilderDialog.h"
 #include "views/scheduler/SchedulerExport.h"
 #include "views/scheduler/SchedulerStorage.h"
 #include "views/scheduler/SchedulerView.h"
-#include "SchedulerTaskFields.h"
-#include "TestDatabase.h"
-#include "ado/DataSource.h"
-#include "ado/Query.h"
+#include "views/TileControl.h"
+#include "views/ViewTexts.h"
+#include "views/pivot/PivotGrid.h"
 #include "xlsx/WorkbookReader.h"
 #include <QCalendarWidget>
-#include <QTemporaryDir>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using views::TileControl;
 using views::TileGroup;
 using views::TileItem;
 
 namespace {
+
+using testenv::RowsDataSet;
 
 // one tile as its table gives it: name, caption, second text, colour ("" = the
 // control's), hidden in the form
@@ -278,6 +294,162 @@ private Q_SLOTS:
         d.series.push_back({QStringLiteral("Кол-во"), true, {ado::Decimal(3)}});
         view.setValues(d);
         QCOMPARE(view.valueHint(0, 0), QStringLiteral("Кол-во для Москва есть 3"));
+    }
+
+    // The pivot grid of the analytics page: unbound, "ИТОГО" totals, totals for single
+    // values; the widgets' pivot texts read Russian.
+    void pivotGridOnTheAnalyticsPage()
+    {
+        views::PivotGrid* grid = mw->ui->OLAPGrid;
+        QVERIFY(grid);
+        QCOMPARE(grid->parentWidget(), mw->ui->cxTabSheetReportOlap);
+        QCOMPARE(grid->engine()->sourceKind(), views::PivotEngine::SourceKind::None);
+        QCOMPARE(grid->rowGrandTotalCaption(), QStringLiteral("ИТОГО"));
+        QCOMPARE(grid->columnGrandTotalCaption(), QStringLiteral("ИТОГО"));
+        QVERIFY(grid->totalsForSingleValues());
+        LocalizeComponentStrings();
+        views::PivotGrid fresh;
+        QCOMPARE(fresh.areaHintText(views::PivotArea::Row), QStringLiteral("Перетащите сюда поля строк"));
+        QCOMPARE(fresh.areaHintText(views::PivotArea::Column), QStringLiteral("Перетащите сюда поля столбцов"));
+        QCOMPARE(fresh.areaHintText(views::PivotArea::Data), QStringLiteral("Перетащите сюда поля данных"));
+        QCOMPARE(fresh.areaHintText(views::PivotArea::Filter), QStringLiteral("Перетащите сюда поля фильтра"));
+        QCOMPARE(fresh.rowGrandTotalCaption(), QStringLiteral("Общий итог"));
+        QCOMPARE(fresh.columnGrandTotalCaption(), QStringLiteral("Общий итог"));
+        QCOMPARE(views::PivotTable::totalCaption(QStringLiteral("Москва")), QStringLiteral("Москва Итог"));
+        QCOMPARE(grid->areaHintText(views::PivotArea::Row), QStringLiteral("Перетащите сюда поля строк"));
+        grid->resize(800, 300);
+        testenv::grabTo(grid, QStringLiteral("main_olap_grid.png"));
+    }
+
+    // "Сохранить в ini файл" passes "rep<ID>.ini" in the current folder: the layout read
+    // back by a fresh pivot; the file's content is re-created each time.
+    void savePivotLayoutToIni()
+    {
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        views::PivotEngine* e = mw->ui->OLAPGrid->engine();
+        e->beginUpdate();
+        for (const char* name : {"ID", "REGION", "YEAR", "AMOUNT"})
+            e->createField(QString::fromLatin1(name));
+        e->fieldByName(QStringLiteral("REGION"))->setArea(views::PivotArea::Row);
+        e->fieldByName(QStringLiteral("REGION"))->setSortOrder(views::PivotSortOrder::Descending);
+        e->fieldByName(QStringLiteral("REGION"))->setExcludedValues({QStringLiteral("Юг"), QVariant()});
+        e->fieldByName(QStringLiteral("YEAR"))->setArea(views::PivotArea::Column);
+        e->fieldByName(QStringLiteral("AMOUNT"))->setArea(views::PivotArea::Data);
+        e->fieldByName(QStringLiteral("ID"))->setVisible(false);
+        e->endUpdate();
+        {
+            QFile old(QStringLiteral("rep7.ini"));   // whatever was there before goes
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("[Old]\nJunk=1\n");
+        }
+        mw->SavePivotLayoutToIni(QStringLiteral("rep7.ini"));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("rep7.ini"))));
+
+        views::PivotEngine fresh;
+        for (const char* name : {"AMOUNT", "YEAR", "REGION", "ID"})
+            fresh.createField(QString::fromLatin1(name));
+        QVERIFY(fresh.restoreLayoutFromIni(QStringLiteral("rep7.ini")));
+        QDir::setCurrent(previous);
+        for (const views::PivotField* f : e->fields()) {
+            const views::PivotField* g = fresh.fieldByName(f->fieldName());
+            QCOMPARE(int(g->area()), int(f->area()));
+            QCOMPARE(g->areaIndex(), f->areaIndex());
+            QCOMPARE(g->visible(), f->visible());
+            QCOMPARE(int(g->sortOrder()), int(f->sortOrder()));
+            QCOMPARE(g->excludedValues(), f->excludedValues());
+        }
+    }
+
+    // The grid views' filter reads Russian: the builder, the custom filter, the box.
+    void filterTextsReadRussian()
+    {
+        LocalizeComponentStrings();
+        const QList<views::FilterField> fields{
+            {QStringLiteral("NAME"), QStringLiteral("Наименование"), views::FieldKind::Text, {}},
+            {QStringLiteral("AMOUNT"), QStringLiteral("Сумма"), views::FieldKind::Number, {}},
+            {QStringLiteral("DAT"), QStringLiteral("Дата"), views::FieldKind::Date, {}}};
+        views::FilterBuilderDialog builder(fields);
+        QCOMPARE(builder.windowTitle(), QStringLiteral("Конструктор фильтров"));
+        const auto buttonText = [](QWidget* w, const char* name) {
+            return w->findChild<QPushButton*>(QString::fromLatin1(name))->text();
+        };
+        QCOMPARE(buttonText(&builder, "ButtonRemoveRow"), QStringLiteral("Удалить запись"));
+        QCOMPARE(buttonText(&builder, "ButtonAddCondition"), QStringLiteral("Добавить условие"));
+        QCOMPARE(buttonText(&builder, "ButtonAddGroup"), QStringLiteral("Добавить группу"));
+        QCOMPARE(buttonText(&builder, "ButtonClearAll"), QStringLiteral("Очистить все"));
+        QCOMPARE(buttonText(&builder, "ButtonOpen"), QStringLiteral("Открыть..."));
+        QCOMPARE(buttonText(&builder, "ButtonSaveAs"), QStringLiteral("Сохранить как..."));
+        QCOMPARE(buttonText(&builder, "ButtonApply"), QStringLiteral("Принять"));
+        QCOMPARE(buttonText(&builder, "ButtonOK"), QStringLiteral("ОК"));
+        QCOMPARE(buttonText(&builder, "ButtonCancel"), QStringLiteral("Отмена"));
+        QWidget* root = builder.tree()->itemWidget(builder.rootItem(), 0);
+        QCOMPARE(root->findChild<QLabel*>(QStringLiteral("LabelFilter"))->text(), QStringLiteral("Фильтр"));
+        QCOMPARE(root->findChild<QLabel*>(QStringLiteral("LabelApplies"))->text(), QStringLiteral("принять следующие условия"));
+        auto* join = root->findChild<QComboBox*>(QStringLiteral("ComboJoin"));
+        QStringList joins;
+        for (int i = 0; i < join->count(); ++i)
+            joins << join->itemText(i);
+        QCOMPARE(joins, (QStringList{"И", "ИЛИ", "ИСКЛЮЧАЮЩЕЕ И", "ИСКЛЮЧАЮЩЕЕ ИЛИ"}));
+
+        views::CustomFilterDialog custom(fields[0]);
+        QCOMPARE(custom.windowTitle(), QStringLiteral("Новый фильтр"));
+        QCOMPARE(custom.findChild<QLabel*>(QStringLiteral("LabelShowRows"))->text(), QStringLiteral("Показать здесь ряды:"));
+        QCOMPARE(custom.findChild<QLabel*>(QStringLiteral("LabelHintSingle"))->text(),
+                 QStringLiteral("Используйте _ для обозначения любого одного символа"));
+        QCOMPARE(custom.findChild<QLabel*>(QStringLiteral("LabelHintSeries"))->text(),
+                 QStringLiteral("Используйте % для обозначения любой последовательности символов"));
+        QCOMPARE(custom.operatorBox(0)->itemText(custom.operatorBox(0)->findData(int(views::FilterOperator::Like))),
+                 QStringLiteral("текст равен значению"));
+        QCOMPARE(views::text(views::area::FilterBuilder, "Invalid value"), QStringLiteral("Неверное значение"));
+        QCOMPARE(views::text(views::area::FilterBuilder, "Can't build filter from source"),
+                 QStringLiteral("Невозможно построить фильтр из источника"));
+
+        // a view with its filter box and filter row, in Russian words
+        RowsDataSet rows({{QStringLiteral("NAME"), QMetaType::QString}, {QStringLiteral("AMOUNT"), QMetaType::Type(qMetaTypeId<ado::Decimal>())},
+                          {QStringLiteral("CITY"), QMetaType::Int}},
+                         {{QStringLiteral("Иванов"), ado::Decimal(120).toVariant(), 1},
+                          {QStringLiteral("ивашкин"), ado::Decimal(80).toVariant(), QVariant()},
+                          {QStringLiteral("Петров"), ado::Decimal(75).toVariant(), 2}});
+        rows.open();
+        ado::DataSource source(&rows);
+        grid::TableView view;
+        view.setDataSource(&source);
+        view.setFilterRow(true);
+        view.createColumnsForFields();
+        view.columnByFieldName(QStringLiteral("NAME"))->setCaption(QStringLiteral("Наименование"));
+        view.columnByFieldName(QStringLiteral("AMOUNT"))->setCaption(QStringLiteral("Сумма"));
+        grid::EditorProperties city;
+        city.lookupItems = {{1, QStringLiteral("Москва")}, {2, QStringLiteral("Тула")}};
+        view.columnByFieldName(QStringLiteral("CITY"))->setCaption(QStringLiteral("Город"));
+        view.columnByFieldName(QStringLiteral("CITY"))->setEditor(city);
+        views::FilterCriteria c;
+        c.setRoot(views::FilterNode::ofGroup(views::FilterJoin::And, {
+            views::FilterNode::ofCondition({QStringLiteral("AMOUNT"), views::FilterOperator::Greater, 50}),
+            views::FilterNode::ofGroup(views::FilterJoin::Or, {
+                views::FilterNode::ofCondition({QStringLiteral("NAME"), views::FilterOperator::BeginsWith, QStringLiteral("ив")}),
+                views::FilterNode::ofGroup(views::FilterJoin::NotAnd, {
+                    views::FilterNode::ofCondition({QStringLiteral("CITY"), views::FilterOperator::Blanks})})})}));
+        view.filter()->setCriteria(c);
+        QCOMPARE(view.rowCount(), 3);
+        views::FilterBox* box = view.filterBoxWidget();
+        QCOMPARE(box->filterText(),
+                 QStringLiteral("Сумма более чем '50' и (Наименование начинается с 'ив' или не (Город пусто))"));
+        QCOMPARE(box->customizeButton()->text(), QStringLiteral("Настроить фильтр.."));
+        QCOMPARE(box->clearButton()->toolTip(), QStringLiteral("Очистить фильтр"));
+        view.resize(560, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        testenv::grabTo(&view, QStringLiteral("filter_view_russian.png"));
+        builder.setCriteria(view.filter()->criteria());
+        builder.resize(720, 300);
+        builder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&builder));
+        testenv::grabTo(&builder, QStringLiteral("filter_builder_russian.png"));
+        custom.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&custom));
+        testenv::grabTo(&custom, QStringLiteral("filter_custom_russian.png"));
     }
 
     // The tasks page's scheduler and its storage: the task list's fields mapped, both
