@@ -227,7 +227,7 @@ public:
     virtual void Label32Click();                    // sales funnel
     virtual void Label35Click();                    // birthdays
     virtual void TileControlReportsItemDealClick(); // deals
-    // the grid view's own filter command: opens the filter builder for the view
+    // the grid view's own filter command: the filter builder over the view
     virtual void RunViewFilterCommand(grid::TableView* View);
     void Button_list_sending_emails_todayClick();
     void dxBarButton131Click();         // "Телефон": the softphone

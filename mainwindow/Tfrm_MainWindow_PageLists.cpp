@@ -181,9 +181,10 @@ void Tfrm_MainWindow::Label32Click() {}
 void Tfrm_MainWindow::Label35Click() {}
 void Tfrm_MainWindow::TileControlReportsItemDealClick() {}
 
-void Tfrm_MainWindow::RunViewFilterCommand(grid::TableView* /*View*/)
+void Tfrm_MainWindow::RunViewFilterCommand(grid::TableView* View)
 {
-    // the filter builder of the grid views opens here
+    // the builder is not offered while a list is read on demand
+    View->showFilterBuilder();
 }
 
 // --- the mailings of today and the softphone ---

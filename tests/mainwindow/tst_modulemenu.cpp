@@ -27,6 +27,7 @@
 #include "ui_Tfrm_AboutDevel.h"
 #include "ui_Tfrm_MainWindow.h"
 #include "views/TileControl.h"
+#include "views/filter/FilterBuilderDialog.h"
 #include "views/menu/MenuBox.h"
 #include <QAbstractButton>
 #include <QAction>
@@ -84,7 +85,13 @@ public:
     void Label32Click() override { ran << "Label32Click"; }
     void Label35Click() override { ran << "Label35Click"; }
     void TileControlReportsItemDealClick() override { ran << "TileControlReportsItemDealClick"; }
-    void RunViewFilterCommand(grid::TableView* view) override { filtered << view; }
+    bool openFilterBuilder = false;   // the view's own filter command runs too
+    void RunViewFilterCommand(grid::TableView* view) override
+    {
+        filtered << view;
+        if (openFilterBuilder)
+            Tfrm_MainWindow::RunViewFilterCommand(view);
+    }
 };
 
 using Handler = void (Tfrm_MainWindow::*)();
@@ -728,6 +735,17 @@ private Q_SLOTS:
                                                mw->cxGridDBBandedTableView1, mw->GridDBBandedTableView_DOCS,
                                                mw->GridDBBandedTableView_attach_doc};
         QCOMPARE(mw->filtered, expected);
+
+        // the command opens the filter builder of the view
+        mw->openFilterBuilder = true;
+        bool done = false;
+        QWidget* over = nullptr;
+        testenv::whenModalShows([](QWidget* w) { return qobject_cast<views::FilterBuilderDialog*>(w) != nullptr; },
+                                [&](QWidget* w) { over = w->parentWidget(); }, done);
+        ui()->dxBarLargeButton82->trigger();
+        mw->openFilterBuilder = false;
+        QVERIFY(done);
+        QCOMPARE(over, static_cast<QWidget*>(mw->dxDBGrid2DBBandedTableView1));
     }
 
     void autoSize()
@@ -972,6 +990,7 @@ private Q_SLOTS:
         QList<Record> r = testwin::records();
         QCOMPARE(r.size(), 1);
         QCOMPARE(r[0].fields.value("GridView").value<QObject*>(), static_cast<QObject*>(mw->dxDBGrid1DBBandedTableView1));
+        QCOMPARE(r[0].fields.value("LabelText").toString(), QStringLiteral("Список контрагентов"));
         QVERIFY(r[0].globalNamedIt);
         testwin::reset();
         ui()->dxBarButton251->trigger();
