@@ -230,6 +230,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("disabledPages");
         const QStringList all{"box_menu_list", "box_menu_companys", "box_menu_tasks", "box_menu_deals",
                               "box_menu_orders", "box_menu_doc", "box_menu_finance", "box_menu_analisys",
+                              "box_menu_chat", "box_menu_message", "box_menu_tel", "box_menu_cloud",
                               "box_menu_service"};
         auto without = [&all](const QStringList& gone) {
             QStringList out = all;
@@ -261,11 +262,15 @@ private Q_SLOTS:
         layOut();
         const QList<QPair<QString, int>> shown = menuEntries();
         QStringList names;
+        const int column = ui()->LeftMenuPanelIcons->height();
+        const int lower = 5;   // "В сети" to "Сервис" stand at the bottom
         for (int i = 0; i < shown.size(); ++i) {
             names << shown[i].first;
-            // 46 pixels each, top-aligned and closed up (the service entry stands at the bottom)
-            if (shown[i].first != QLatin1String("box_menu_service"))
+            // 46 pixels each, top-aligned and closed up; the lower entries end at the bottom
+            if (i < shown.size() - lower)
                 QCOMPARE(shown[i].second, 46 * i);
+            else
+                QCOMPARE(shown[i].second, column - 46 * int(shown.size() - i));
         }
         QCOMPARE(names, entries);
         for (int page = 0; page < ui()->suiPageControl1->count(); ++page) {
@@ -305,8 +310,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("page");
         QTest::newRow("tasks icon") << "box_menu_tasks" << 1;
         QTest::newRow("deals caption") << "box_caption_menu_deals" << 2;
-        QTest::newRow("processes picture") << "Image_menu_orders" << 3;
-        QTest::newRow("documents caption label") << "Label_menu_doc" << 4;
+        QTest::newRow("processes picture") << "Button_menu_orders" << 3;
+        QTest::newRow("documents caption label") << "caption_menu_doc" << 4;
         QTest::newRow("finance icon") << "box_menu_finance" << 5;
         QTest::newRow("mailings caption") << "box_caption_menu_mails" << 7;
         QTest::newRow("analytics icon") << "box_menu_analisys" << 8;
