@@ -40,25 +40,8 @@ namespace {
 
 const QString Password = QStringLiteral("Пароль-1");
 
-// The main window with the page commands that the module pages complete recorded
-// instead of run.
-class RecordingWindow : public Tfrm_MainWindow {
-public:
-    using Tfrm_MainWindow::Tfrm_MainWindow;
-    QStringList ran;
-    QList<grid::TableView*> filtered;
-    void BuildTaskFilter() override { ran << "BuildTaskFilter"; }
-    void cxButtonShowDealFromPeriodClick() override { ran << "cxButtonShowDealFromPeriodClick"; }
-    void cxButtonShowProjectFromPeriodClick() override { ran << "cxButtonShowProjectFromPeriodClick"; }
-    void cxButtonShowProjectStepsFromPeriodClick() override { ran << "cxButtonShowProjectStepsFromPeriodClick"; }
-    void Button_list_docsClick() override { ran << "Button_list_docsClick"; }
-    void Button_list_attach_fileClick() override { ran << "Button_list_attach_fileClick"; }
-    void Button_list_monyClick() override { ran << "Button_list_monyClick"; }
-    void suiButton1Click() override { ran << "suiButton1Click"; }
-    void Button_list_sending_emailsClick() override { ran << "Button_list_sending_emailsClick"; }
-    void suiEdit1PropertiesButtonClick(int index) override { ran << QStringLiteral("suiEdit1PropertiesButtonClick %1").arg(index); }
-    void RunViewFilterCommand(grid::TableView* view) override { filtered << view; }
-};
+using testmain::RecordingWindow;
+
 
 // the shared print holder as its subsystem installs it: the printer and its links
 struct PrintHolder {
@@ -194,11 +177,8 @@ private Q_SLOTS:
         exec("INSERT INTO LIST_MANYS (ID_MANY, ID_COMPANY, ID_MANAGER, ID_NAPR, SUM_RUB) VALUES "
              "(501, 1, 10, 2, 300), (502, 1, 10, 1, 1000.50), (503, 2, 10, 1, 0.25)");
 
-        mw = testmain::newWindows<RecordingWindow>();
-        testmain::logIn(db, QStringLiteral("admin"), Password);
+        mw = testmain::newLoggedInWindows<RecordingWindow>(db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
-        for (QTimer* t : mw->SessionTimers())
-            t->stop();
         mw->resize(1366, 860);
         mw->show();
         QVERIFY(QTest::qWaitForWindowExposed(mw));

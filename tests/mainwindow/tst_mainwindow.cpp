@@ -87,13 +87,6 @@ int onlineOf(const ado::ConnectionSettings& s, int userId)
     return online;
 }
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
 
 } // namespace
 
@@ -683,7 +676,7 @@ private Q_SLOTS:
     // Help opens the file named by help_crm; a missing machine key is reported.
     void help()
     {
-        UrlCatcher catcher;
+        testenv::UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
         QDesktopServices::setUrlHandler("https", &catcher, "open");
         mw->ToolButton_helpClick();

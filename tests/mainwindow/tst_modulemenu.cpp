@@ -55,44 +55,7 @@ const QString Password = QStringLiteral("Пароль-1");
 const QString NotConnected = QStringLiteral(": окно не подключено к программе.");
 const QString RefusedWindow = QStringLiteral("У Вас недостаточно прав доступа на открытие этого окна.");
 
-// The main window with the page commands that the module pages complete recorded
-// instead of run.
-class RecordingWindow : public Tfrm_MainWindow {
-public:
-    using Tfrm_MainWindow::Tfrm_MainWindow;
-    QStringList ran;
-    QList<grid::TableView*> filtered;
-    void suiButton1Click() override { ran << "suiButton1Click"; }
-    void ToolButton39Click() override { ran << "ToolButton39Click"; }
-    void ToolButton46Click() override { ran << "ToolButton46Click"; }
-    void ToolButtonAddNewDealClick() override { ran << "ToolButtonAddNewDealClick"; }
-    void ToolButton102Click() override { ran << "ToolButton102Click"; }
-    void BarLargeButton_attachClick() override { ran << "BarLargeButton_attachClick"; }
-    void dxBarLargeButton72Click() override { ran << "dxBarLargeButton72Click"; }
-    void Button_list_docsClick() override { ran << "Button_list_docsClick"; }
-    void BarLargeButton_ADD_FINANSClick() override { ran << "BarLargeButton_ADD_FINANSClick"; }
-    void ToolButton45Click() override { ran << "ToolButton45Click"; }
-    void dxBarButton267Click() override { ran << "dxBarButton267Click"; }
-    void Button_list_sending_emailsClick() override { ran << "Button_list_sending_emailsClick"; }
-    void cxButton3Click() override { ran << "cxButton3Click"; }
-    void suiURLLabel30Click() override { ran << "suiURLLabel30Click"; }
-    void Label30Click() override { ran << "Label30Click"; }
-    void suiURLLabel1Click() override { ran << "suiURLLabel1Click"; }
-    void cxButton1Click() override { ran << "cxButton1Click"; }
-    void cxButton2Click() override { ran << "cxButton2Click"; }
-    void URLLabel_reports_processClick() override { ran << "URLLabel_reports_processClick"; }
-    void Label29Click() override { ran << "Label29Click"; }
-    void Label32Click() override { ran << "Label32Click"; }
-    void Label35Click() override { ran << "Label35Click"; }
-    void TileControlReportsItemDealClick() override { ran << "TileControlReportsItemDealClick"; }
-    bool openFilterBuilder = false;   // the view's own filter command runs too
-    void RunViewFilterCommand(grid::TableView* view) override
-    {
-        filtered << view;
-        if (openFilterBuilder)
-            Tfrm_MainWindow::RunViewFilterCommand(view);
-    }
-};
+using testmain::RecordingWindow;
 
 using Handler = void (Tfrm_MainWindow::*)();
 
@@ -185,14 +148,11 @@ private Q_SLOTS:
         // report 10 is granted to the group; 11 and 13 are not
         exec("INSERT INTO LIST_REPORTS_CONFIG_ADMIN_USER (ID_LIST_REPORT_CONFIG, ID_GROUP) VALUES (10, 7)");
 
-        mw = testmain::newWindows<RecordingWindow>();
         reg::Registry r(reg::Root::CurrentUser);
         QVERIFY(r.openKey(Tfrm_MainWindow::ConstantKey, true));
         r.closeKey();
-        testmain::logIn(db, QStringLiteral("admin"), Password);
+        mw = testmain::newLoggedInWindows<RecordingWindow>(db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
-        for (QTimer* t : mw->SessionTimers())
-            t->stop();
         generalRights = DataModule1->GeneralRights;
         moduleRights = DataModule1->ModuleRights;
     }

@@ -38,14 +38,6 @@ namespace {
 const QString Password = QStringLiteral("Пароль-1");
 const QString RefusedWindow = QStringLiteral("У Вас недостаточно прав доступа на открытие этого окна.");
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
-
 QColor colourOf(QWidget* box)
 {
     return box->property("color").value<QColor>();
@@ -84,11 +76,8 @@ private Q_SLOTS:
         testmain::addGroupRights(db.database);
         testdb::execAsOwner(db.database, QStringLiteral("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) "
                                                         "VALUES (1, 'Альфа', 10), (2, 'Бета', 10)"));
-        mw = testmain::newWindows();
-        testmain::logIn(db, QStringLiteral("admin"), Password);
+        mw = testmain::newLoggedInWindows(db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
-        for (QTimer* t : mw->SessionTimers())
-            t->stop();
         generalRights = DataModule1->GeneralRights;
         mw->resize(1366, 860);
         mw->show();
@@ -339,7 +328,7 @@ private Q_SLOTS:
     // "Облако" opens the address of the machine-wide setting, or ours by default.
     void cloud()
     {
-        UrlCatcher catcher;
+        testenv::UrlCatcher catcher;
         QDesktopServices::setUrlHandler("https", &catcher, "open");
         ui()->box_menu_cloud->click();
         QCOMPARE(catcher.opened, QList<QUrl>{QUrl(Tfrm_MainWindow::CloudDefaultAddress)});
@@ -516,7 +505,7 @@ private Q_SLOTS:
     // The version group: the help named by help_crm, the version and the maker's windows.
     void versionTiles()
     {
-        UrlCatcher catcher;
+        testenv::UrlCatcher catcher;
         QDesktopServices::setUrlHandler("https", &catcher, "open");
         testenv::writeSystemValue(Tfrm_MainWindow::HelpKey, "help_crm", "https://help.example.org/crm");
         ui()->TileControlOfServiceItem5->click();

@@ -1,6 +1,9 @@
 #pragma once
 // Test isolation helpers: private config folders for the registry layer.
+#include <QList>
+#include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QTranslator>
 #include <QVariant>
 #include <functional>
@@ -40,6 +43,16 @@ public:
     {
         return QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(source);
     }
+};
+
+// Takes the addresses the program hands the desktop to open, in place of the desktop
+// (QDesktopServices::setUrlHandler(scheme, &catcher, "open")).
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
 };
 
 } // namespace testenv
