@@ -12,6 +12,7 @@ PACKAGES=(
   qt6-translations-l10n libqt6sql6-psql libgl-dev
   libsodium-dev libpq-dev
   libxlsxwriter-dev libzip-dev
+  libzint-dev qt6-image-formats-plugins poppler-utils unrtf
   postgresql-15 postgresql-contrib
   fonts-dejavu-core fonts-liberation2
 )
