@@ -51,6 +51,12 @@ bool isMatrixBarcode(const Placed& p)
     return t == QLatin1String("QR") || t == QLatin1String("DATAMATRIX") || t == QLatin1String("AZTEC");
 }
 
+TemplateError unknownField(const Template& t, const Placed& p, const ExprNode& n, const DataLink& link)
+{
+    return TemplateError(t.fileName, p.line, p.text,
+                         QStringLiteral("неизвестное поле «%1» набора данных «%2»").arg(n.field, link.userName()));
+}
+
 // keeps the report's data sets as the host left them, whatever happens
 struct Restore {
     std::function<void()> run;
@@ -205,8 +211,7 @@ void Engine::openUsed()
                 throw TemplateError(m_t.fileName, p.line, p.text,
                                     QStringLiteral("в запросе набора данных «%1» нет поля «%2»").arg(link->userName(), n.field));
             if (n.column < 0)
-                throw TemplateError(m_t.fileName, p.line, p.text,
-                                    QStringLiteral("неизвестное поле «%1» набора данных «%2»").arg(n.field, link->userName()));
+                throw unknownField(m_t, p, n, *link);
         });
     };
     for (const Placed& p : m_t.placed)
@@ -220,9 +225,7 @@ void Engine::checkNames(Report& report, const Template& t)
     for (const Placed& p : t.placed)
         p.expression->forEachNode([&](const ExprNode& n) {
             if (n.kind == ExprNode::Kind::Field && !e.m_links[size_t(n.link)].link->offers(n.field))
-                throw TemplateError(t.fileName, p.line, p.text,
-                                    QStringLiteral("неизвестное поле «%1» набора данных «%2»")
-                                        .arg(n.field, e.m_links[size_t(n.link)].link->userName()));
+                throw unknownField(t, p, n, *e.m_links[size_t(n.link)].link);
         });
 }
 
@@ -575,12 +578,8 @@ void Engine::emitEach(const Node& n)
                 try {
                     key = evaluatePlaced(n.groups[g].key);
                     changed = changed || !value::equal(key, previous[g]);
-                } catch (const ValueError& e) {
-                    m_scopes.pop_back();
+                } catch (const ValueError& e) {   // comparing keys of different kinds
                     runtimeFail(m_t.placed[size_t(n.groups[g].key)], e.reason());
-                } catch (...) {
-                    m_scopes.pop_back();
-                    throw;
                 }
                 starts[g][i] = changed;
                 previous[g] = key;

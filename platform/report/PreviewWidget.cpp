@@ -176,6 +176,7 @@ PreviewWidget::PreviewWidget(QWidget* parent) : QWidget(parent)
             setZoom(z);
     });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { scrolled(); });
+    m_scroll->viewport()->installEventFilter(this);
     updateNavigation();
 }
 
@@ -257,8 +258,11 @@ void PreviewWidget::fitWidth()
     m_zoomBox->setCurrentIndex(0);
     if (!m_report || m_report->paperPx().width() <= 0)
         return;
+    const double zoom = qBound(0.2, (m_scroll->viewport()->width() - 2.0 * kGap) / m_report->paperPx().width(), 4.0);
+    if (std::abs(zoom - m_zoom) < 0.002)
+        return;
     const int page = m_current;
-    m_zoom = qBound(0.2, (m_scroll->viewport()->width() - 2.0 * kGap) / m_report->paperPx().width(), 4.0);
+    m_zoom = zoom;
     m_canvas->setZoom(m_zoom);
     setCurrentPage(page);
 }
@@ -273,11 +277,15 @@ void PreviewWidget::showEvent(QShowEvent* event)
     }
 }
 
-void PreviewWidget::resizeEvent(QResizeEvent* event)
+bool PreviewWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    if (m_fitWidth && m_report)
-        fitWidth();
+    // the pages keep the width of the view while it is "fit to width"
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_fitWidth && m_report)
+        QTimer::singleShot(0, this, [this] {
+            if (m_fitWidth)
+                fitWidth();
+        });
+    return QWidget::eventFilter(watched, event);
 }
 
 void PreviewWidget::scrolled()

@@ -93,6 +93,8 @@ QString ReportDesigner::text() const
 void ReportDesigner::setTemplate(const QString& html, const QString& fileName)
 {
     m_document->setHtml(html);
+    // text typed without a font of its own (new table cells) takes the template's font
+    m_document->setDefaultFont(m_document->begin().charFormat().font().resolve(m_document->defaultFont()));
     m_document->setModified(false);
     m_fileName = fileName;
     m_checkText.clear();
@@ -404,13 +406,22 @@ void ReportDesigner::connectFormatting()
     connect(ui->toolButtonAlignCenter, &QToolButton::clicked, this, [edit] { edit->setAlignment(Qt::AlignHCenter); });
     connect(ui->toolButtonAlignRight, &QToolButton::clicked, this, [edit] { edit->setAlignment(Qt::AlignRight); });
     connect(ui->toolButtonTable, &QToolButton::clicked, this, [edit] {
+        // grid lines as the pages draw them: the table's colour between white cells
         QTextTableFormat f;
-        f.setBorder(1);
-        f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        f.setCellSpacing(0);
+        f.setBorder(0);
+        f.setCellSpacing(1);
         f.setCellPadding(2);
+        f.setBackground(Qt::darkGray);
         f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-        edit->textCursor().insertTable(2, 3, f);
+        QTextTable* table = edit->textCursor().insertTable(2, 3, f);
+        for (int r = 0; r < table->rows(); ++r)
+            for (int c = 0; c < table->columns(); ++c) {
+                QTextTableCell cell = table->cellAt(r, c);
+                QTextCharFormat cf = cell.format();
+                cf.setBackground(Qt::white);
+                cell.setFormat(cf);
+            }
+        edit->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
     });
     connect(ui->toolButtonPicture, &QToolButton::clicked, this, [this, edit] {
         const QString file = dialogs().openFileName(this, QStringLiteral("Вставить рисунок"), QString(),
