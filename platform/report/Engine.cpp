@@ -260,9 +260,10 @@ int Engine::defaultRow(int link)
 
 void Engine::reopenDetailsOf(int link, int row)
 {
+    const ado::DataSet* master = m_links[size_t(link)].link->dataSet();
     for (size_t j = 0; j < m_links.size(); ++j) {
         LinkState& d = m_links[j];
-        if (d.master != link || !d.used)
+        if (!d.used || d.link->master() != master || int(j) == link)
             continue;
         d.link->reopenFor(row);
         d.serial = nextSerial();
@@ -275,23 +276,28 @@ void Engine::reopenDetailsOf(int link, int row)
 
 void Engine::restoreDetails()
 {
-    std::function<void(int, bool)> restore = [&](int i, bool again) {
-        for (size_t j = 0; j < m_links.size(); ++j) {
-            LinkState& d = m_links[j];
-            if (d.master != i || !d.used)
-                continue;
-            const bool run = again || d.reopened;
-            if (run) {
-                const ado::DataSet* master = m_links[size_t(i)].link->dataSet();
-                d.link->reopenFor(master->active() ? master->recNo() : -1);
-                d.reopened = false;
-            }
-            restore(int(j), run);
-        }
+    bool any = false;
+    for (const LinkState& s : m_links)
+        any = any || s.reopened;
+    if (!any)
+        return;
+    // masters first: a detail follows its master's current row again
+    auto depth = [&](size_t i) {
+        int d = 0;
+        for (int k = m_links[i].master; k >= 0 && d < int(m_links.size()); k = m_links[size_t(k)].master)
+            ++d;
+        return d;
     };
+    std::vector<size_t> order;
     for (size_t i = 0; i < m_links.size(); ++i)
-        if (m_links[i].master < 0)
-            restore(int(i), false);
+        if (m_links[i].used && m_links[i].link->master())
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return depth(a) < depth(b); });
+    for (size_t i : order) {
+        const ado::DataSet* master = m_links[i].link->master();
+        m_links[i].link->reopenFor(master->active() ? master->recNo() : -1);
+        m_links[i].reopened = false;
+    }
 }
 
 // ---------------------------------------------------------------- evaluation

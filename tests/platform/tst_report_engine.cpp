@@ -455,6 +455,16 @@ void TestReportEngine::masterKeepsItsRowAndViews()
     // the detail follows the master's current row again (client 3)
     QCOMPARE(m_orders->recordCount(), 2);
     QCOMPARE(m_orders->value(0, m_orders->fieldIndex(QStringLiteral("CLIENT_ID"))).toInt(), 3);
+
+    // the same query under a second name (one counterparty, two field lists): its rows
+    // run the detail too
+    r.addDataSet(QStringLiteral("C2"), m_clients.get());
+    r.loadFromText(tdr(QStringLiteral("<p>[#each C2]</p><p>[C2.\"CODE\"]: [Count(O)]</p><p>[#end]</p>")), QStringLiteral("m2.tdr"));
+    QVERIFY(r.prepareReport());
+    QCOMPARE(pageTexts(*r.prepared()).value(0),
+             (QStringList{QStringLiteral("RM-0001: 3"), QStringLiteral("PT-0002: 0"), QStringLiteral("VK-0003: 2")}));
+    QCOMPARE(m_clients->recNo(), 2);
+    QCOMPARE(moved.count(), 0);
 }
 
 void TestReportEngine::clientFilterIsHonoured()
