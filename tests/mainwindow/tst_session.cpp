@@ -673,6 +673,40 @@ private Q_SLOTS:
         QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
     }
 
+    // Marking read writes the message's state and its history row together: when the
+    // server refuses the history row, the message stays unread there and in the list,
+    // and the next focus marks it read once.
+    void messageMarkedReadWholeOrNot()
+    {
+        const ado::ConnectionSettings s = adminDatabase();
+        exec(s.database, "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, ENABLED) VALUES (20, 'Коллега', 'True')");
+        exec(s.database, "ALTER TABLE LIST_HISTORY_NOTEPAD ADD CONSTRAINT refused CHECK (ID_NOTEPAD_TXT < 0)");
+        exec(s.database, "INSERT INTO LIST_NOTEPAD_TXT (ID_NOTEPAD_TXT, ID_MANAGER, ID_MANAGER_SEND, TEXT_MESSAGE, "
+                         "DATA_TXT, TIME_TXT, ID_PRIZNAK_NOTEPAD_MESSAGE) VALUES "
+                         "(1, 10, 20, 'Вам письмо', CAST(GETDATE() AS date), GETDATE(), 2)");
+        logIn(s, "admin", AdminPassword);
+        mw->ui->DockPanel_Community->show();
+        try {
+            mw->MenuItem28Click();   // the list focuses the message: its marking is refused
+        } catch (const std::exception&) {
+        }
+        ado::Query* list = mw->ADOQuery_SELECT_LIST_NOTEPAD;
+        QVERIFY(list->locate("ID_NOTEPAD_TXT", 1));
+        QVERIFY_THROWS_EXCEPTION(std::exception, mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged());
+        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 2);
+        QVERIFY(scalarOf(s, "SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").isNull());
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 0);
+        QCOMPARE(list->fieldByName("ID_PRIZNAK_NOTEPAD_MESSAGE").asInteger(), 2);
+        QVERIFY(list->fieldByName("DATE_READ").isNull());
+        QCOMPARE(list->state(), ado::DataSetState::Browse);
+
+        exec(s.database, "ALTER TABLE LIST_HISTORY_NOTEPAD DROP CONSTRAINT refused");
+        mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
+        mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
+        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 1);
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
+    }
+
     // The reply to today's message quotes it, several lines kept, to its sender.
     void replyQuotesTheMessage()
     {
