@@ -192,6 +192,8 @@ public:
     bool serverSummaries() const;
     QVariant serverSummary(int fieldIndex, SummaryKind kind) const;
     void rebuildRows();
+    // a row typed into the view could not be written: editError() and the program's handler
+    void reportEditError(const QString& message);
     // A list read on demand, sorted by its header and neither grouped nor filtered, is
     // ordered by the server (the dataset reads its first page in that order): the
     // view then keeps the dataset's order. serverOrdered() tells whether the dataset's
@@ -205,5 +207,8 @@ public:
     void showColumnChooser();
     int defaultRowHeight() const;
 };
+
+// the program's handler of rows that could not be written (TableView::setEditErrorHandler)
+std::function<void(TableView*, const QString&)>& editErrorHandler();
 
 } // namespace grid::detail

@@ -601,6 +601,29 @@ private Q_SLOTS:
         QCOMPARE(scalarOf(s, "SELECT ONLINE FROM MANAGERS WHERE ID_MANAGER = 10").toInt(), 2);
         QVERIFY(mw->dxDBGrid1->isHidden());
         QCOMPARE(mw->StatusPanelText(5), QString());
+        // the connection is closed again, and the session-log row the log-in opened is ended
+        QVERIFY(!DataModule1->ADOConnection1->connected());
+        QCOMPARE(DataModule1->SessionRowId, 0);
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_COUNTRY WHERE ID_MANAGER = 10").toInt(), 1);
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_COUNTRY WHERE ID_MANAGER = 10 AND DATE_OUT IS NULL").toInt(), 0);
+    }
+
+    // A scope of the counterparty list that cannot be stored for the user is said; the
+    // list goes by it all the same.
+    void scopeThatCannotBeStoredIsSaid()
+    {
+        const ado::ConnectionSettings s = adminDatabase();
+        logIn(s, "admin", AdminPassword);
+        script.said.clear();
+        exec(s.database, "ALTER TABLE MANAGERS ADD CONSTRAINT refused CHECK (COMPANY_DATA_ID IS DISTINCT FROM 4) NOT VALID");
+        mw->SaveCompanyDataScope(4);
+        const QStringList infos = script.texts(TMessageScript::Info);
+        QCOMPARE(infos.size(), 1);
+        QVERIFY2(infos.first().startsWith(QStringLiteral("Не удалось сохранить выбранный фильтр списка контрагентов: "))
+                     && infos.first().contains(QStringLiteral("refused")),
+                 qPrintable(infos.first()));
+        QCOMPARE(mw->CompanyDataScope, 4);
+        QVERIFY(scalarOf(s, "SELECT COMPANY_DATA_ID FROM MANAGERS WHERE ID_MANAGER = 10").isNull());
     }
 
     // The heartbeat's tree lists the enabled users with their presence; the count
@@ -881,6 +904,62 @@ private Q_SLOTS:
         QVERIFY(timersRunning());
         QCOMPARE(mw->CompanyDataScope, 4);
         QCOMPARE(mw->ui->LabelNameOfFilter->text(), QStringLiteral("Мои компании"));
+    }
+
+    // A statement of the heartbeat or the poll that the server refuses on a live
+    // connection is said with the server's text, once while it repeats; the session
+    // goes on (timers, user, connection), and the next good tick clears it.
+    void timerErrorKeepsTheSession_data()
+    {
+        QTest::addColumn<QString>("timer");
+        QTest::addColumn<QString>("refuse");
+        QTest::addColumn<QString>("allow");
+        QTest::addColumn<QString>("serverText");
+        QTest::newRow("heartbeat") << "heartbeat"
+            << "ALTER TABLE MANAGERS ADD CONSTRAINT refused CHECK (ONLINE IS DISTINCT FROM 1) NOT VALID"
+            << "ALTER TABLE MANAGERS DROP CONSTRAINT refused" << "refused";
+        QTest::newRow("messenger poll") << "poll" << "ALTER TABLE LIST_NOTEPAD_TXT RENAME TO LIST_NOTEPAD_AWAY"
+                                        << "ALTER TABLE LIST_NOTEPAD_AWAY RENAME TO LIST_NOTEPAD_TXT"
+                                        << "list_notepad_txt";
+    }
+    void timerErrorKeepsTheSession()
+    {
+        QFETCH(QString, timer);
+        QFETCH(QString, refuse);
+        QFETCH(QString, allow);
+        QFETCH(QString, serverText);
+        const ado::ConnectionSettings s = adminDatabase();
+        logIn(s, "admin", AdminPassword);
+        QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        script.said.clear();
+        auto tick = [&] {
+            if (timer == QLatin1String("heartbeat"))
+                mw->Timer_user_onlineTimer();
+            else
+                mw->Timer_new_message_notpad_todayTimer();
+        };
+        exec(s.database, refuse);
+        tick();
+        tick();
+        const QStringList infos = script.texts(TMessageScript::Info);
+        QCOMPARE(infos.size(), 1);
+        QVERIFY2(infos.first().startsWith(QStringLiteral("Ошибка обращения к базе данных: "))
+                     && infos.first().contains(serverText),
+                 qPrintable(infos.first()));
+        QCOMPARE(saidCount(script, LostText), 0);
+        QVERIFY(timersRunning());
+        QVERIFY(DataModule1->ADOConnection1->connected());
+        QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        QVERIFY(!frm_ConectWindow->isVisible());
+
+        exec(s.database, allow);
+        tick();
+        exec(s.database, refuse);
+        tick();   // a failure after a good tick is said again
+        exec(s.database, allow);
+        QCOMPARE(script.texts(TMessageScript::Info).size(), 2);
+        QCOMPARE(saidCount(script, LostText), 0);
+        QVERIFY(timersRunning());
     }
 
 };
