@@ -5,6 +5,7 @@
 #include "TDataModule1.h"
 #include "ado/Query.h"
 #include "registry/Registry.h"
+#include "secret/SecretBox.h"
 #include "ui_Tfrm_ConectWindow.h"
 #include <QKeyEvent>
 #include <QPainter>
@@ -183,6 +184,7 @@ void Tfrm_ConectWindow::FormShow()
         return;
     ui->suiEdit_user_use->setText(SqlLogin);
     ui->suiEdit_pas_use->setText(SqlPasswordStored);
+    m_shownPassword = SqlPasswordStored;
     if (AuthMode == 1) {
         ui->suiRadioButton1->setChecked(true);
         suiRadioButton1Click();
@@ -285,9 +287,31 @@ bool Tfrm_ConectWindow::LoadConnectionSettings()
 
 void Tfrm_ConectWindow::ToolButton1Click()
 {
+    // Return pressed again while the log-in runs (a message of the set-up is open)
+    // starts no second one
+    if (m_loggingIn)
+        return;
+    m_loggingIn = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_loggingIn};
     BindQueries();
-    if (!IsProtectedForm(SqlPasswordStored))
-        SqlPasswordStored = ProtectPassword(RecoverPassword(SqlPasswordStored));
+    auto failed = [this](const std::exception& e) {
+        ClearProgress();
+        AddProgressLine(QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "), ProgressImageNone);
+        AddProgressLine(ExceptionText(e), ProgressImageNone);
+        CheckBox_setingsClick();
+    };
+    try {
+        // a key file that others can read is refused, and said here
+        secret::checkKeyFile();
+        if (!IsProtectedForm(SqlPasswordStored))
+            SqlPasswordStored = ProtectPassword(RecoverPassword(SqlPasswordStored));
+    } catch (const std::exception& e) {
+        failed(e);
+        return;
+    }
     // the plain password goes only into the connection itself
     const QString plain = AuthMode == 1 ? QString() : RecoverPassword(SqlPasswordStored);
     ConnectionString = BuildConnectionString(AuthMode, ui->Edit_ServerName->text(), ui->Edit_base_name->text(),
@@ -308,12 +332,12 @@ void Tfrm_ConectWindow::ToolButton1Click()
         ui->box_menu_set_left->setVisible(false);
         ui->box_menu_set_right->setVisible(true);
     } catch (const std::exception& e) {
-        ClearProgress();
-        AddProgressLine(QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "), ProgressImageNone);
-        AddProgressLine(ExceptionText(e), ProgressImageNone);
-        CheckBox_setingsClick();
+        failed(e);
         return;
     }
+    // the CRM password does not stay in the window once the user is in
+    if (CurrentUserId != 0)
+        ui->Edit2->clear();
     try {
         if (NeighbourServices().ImportTodayRates)
             NeighbourServices().ImportTodayRates();
@@ -416,8 +440,15 @@ void Tfrm_ConectWindow::Button_applyClick()
     } else {
         AuthMode = 2;
         SqlLogin = ui->suiEdit_user_use->text();
+        // the box shows the stored form: left as it was shown, the stored password stays
+        // (protected meanwhile, maybe); anything typed is a password, whatever it starts with
         const QString typed = ui->suiEdit_pas_use->text();
-        SqlPasswordStored = IsStoredForm(typed) ? typed : ProtectPassword(typed);
+        if (typed != m_shownPassword)
+            SqlPasswordStored = ProtectPassword(typed);
+        else if (!IsProtectedForm(SqlPasswordStored))
+            SqlPasswordStored = ProtectPassword(RecoverPassword(SqlPasswordStored));
+        ui->suiEdit_pas_use->setText(SqlPasswordStored);
+        m_shownPassword = SqlPasswordStored;
         user.writeString(QStringLiteral("USER_USE"), ui->suiEdit_user_use->text());
         user.writeString(QStringLiteral("PAS_USE"), SqlPasswordStored);
         user.writeInteger(QStringLiteral("TIP_CONECT"), 2);

@@ -104,6 +104,8 @@ private:
     void ReadConnectionValues(reg::Registry& key);
     bool PanelOpen() const;
     QColor m_progressColour;
+    bool m_loggingIn = false;   // the log-in command is running
+    QString m_shownPassword;    // the stored form the panel's password box was given
 };
 
 extern Tfrm_ConectWindow* frm_ConectWindow;

@@ -10,6 +10,7 @@
 #include "Tfrm_ConectWindow.h"
 #include "ado/Query.h"
 #include "registry/Registry.h"
+#include "secret/SecretBox.h"
 #include "ui_Tfrm_ConectWindow.h"
 #include <QDir>
 #include <QSignalSpy>
@@ -249,6 +250,19 @@ private Q_SLOTS:
         QVERIFY(IsProtectedForm(w->SqlPasswordStored));
         QCOMPARE(RecoverPassword(userString(UserKey, "PAS_USE")), QStringLiteral("new-secret"));
 
+        // a password typed with the stored forms' prefixes is a password like any other
+        for (const QString& typed : {QStringLiteral("XXXsecret"), QStringLiteral("TDP1:secret"),
+                                     QStringLiteral("TDP1:") + QString::fromLatin1(QByteArray("abc").toBase64())}) {
+            w->ui->suiEdit_pas_use->setText(typed);
+            w->Button_applyClick();
+            QVERIFY(IsProtectedForm(w->SqlPasswordStored));
+            QCOMPARE(RecoverPassword(w->SqlPasswordStored), typed);
+            QCOMPARE(RecoverPassword(userString(UserKey, "PAS_USE")), typed);
+            // applied again untouched, it stays that password
+            w->Button_applyClick();
+            QCOMPARE(RecoverPassword(w->SqlPasswordStored), typed);
+        }
+
         // windows mode keeps the stored login and password
         const QString before = userString(UserKey, "PAS_USE");
         w->ui->suiRadioButton1->setChecked(true);
@@ -351,6 +365,60 @@ private Q_SLOTS:
         DataModule1->ADOConnection1->close();
         w->ui->ComboBox_SelectUsers->setCurrentText(QStringLiteral("Петров"));
         QCOMPARE(w->ui->ComboBox_SelectUsers->currentText(), QStringLiteral("* в случае не опознания *"));
+    }
+
+    // Return pressed again while a log-in runs (its set-up shows a message) starts no
+    // second log-in.
+    void returnDuringLogInStartsNoOther()
+    {
+        const ado::ConnectionSettings s = testdb::freshDatabase();
+        w->ui->Edit_ServerName->setText(s.host + "," + QString::number(s.port));
+        w->ui->Edit_base_name->setText(s.database);
+        w->AuthMode = 2;
+        w->SqlLogin = s.user;
+        w->SqlPasswordStored = ProtectPassword(s.password);
+        int connects = 0, disconnects = 0;
+        DataModule1->ADOConnection1->AfterConnect = [&] {
+            ++connects;
+            QTest::keyClick(w->ui->Edit2, Qt::Key_Return);
+            w->ToolButton1Click();
+        };
+        DataModule1->ADOConnection1->BeforeDisconnect = [&] { ++disconnects; };
+        QTest::keyClick(w->ui->Edit2, Qt::Key_Return);
+        QCOMPARE(connects, 1);
+        QCOMPARE(disconnects, 0);
+        QVERIFY(DataModule1->ADOConnection1->connected());
+        DataModule1->ADOConnection1->AfterConnect = [] {};
+        DataModule1->ADOConnection1->BeforeDisconnect = [] {};
+        DataModule1->ADOConnection1->close();
+        // once it has ended, Return logs in again
+        QTest::keyClick(w->ui->Edit2, Qt::Key_Return);
+        QVERIFY(DataModule1->ADOConnection1->connected());
+        DataModule1->ADOConnection1->close();
+    }
+
+    // A key file that others may read is refused at log-in, with what to do about it;
+    // the server is not reached.
+    void keyFileReadableByOthers()
+    {
+        const ado::ConnectionSettings s = testdb::programSettings();
+        w->ui->Edit_ServerName->setText(s.host + "," + QString::number(s.port));
+        w->ui->Edit_base_name->setText(s.database);
+        w->AuthMode = 2;
+        w->SqlLogin = s.user;
+        w->SqlPasswordStored = ProtectPassword(s.password);
+        QVERIFY(QFile::setPermissions(secret::keyFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                 | QFileDevice::ReadOther));
+        int connects = 0;
+        DataModule1->ADOConnection1->BeforeConnect = [&] { ++connects; };
+        w->ToolButton1Click();
+        DataModule1->ADOConnection1->BeforeConnect = nullptr;
+        QCOMPARE(connects, 0);
+        QVERIFY(!DataModule1->ADOConnection1->connected());
+        const QStringList lines = treeLines(w);
+        QCOMPARE(lines.value(0), QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "));
+        QVERIFY2(lines.value(1).contains(QStringLiteral("chmod 600")), qPrintable(lines.value(1)));
+        QVERIFY(!w->ui->GroupBox2->isHidden());
     }
 
     // Windows mode: the operating-system user over the local socket (peer authentication)

@@ -213,6 +213,7 @@ private Q_SLOTS:
         QVERIFY(w->UserEnabled);
         QVERIFY(w->DbAdminPrivilege);   // the program's login belongs to the marker role db_owner
         QVERIFY(w->Timer1->isActive());
+        QVERIFY(w->ui->Edit2->text().isEmpty());   // the CRM password does not stay in the window
         QVERIFY(timersRunning());
         QCOMPARE(progressLines(), (QStringList{"[OK] ВХОД В MSSQL", "УСПЕШНО ", "[OK] ЛОГИН И ПАРОЛЬ ",
                                                "[OK] ГРУППА", "[OK] ОТДЕЛ"}));
@@ -324,6 +325,7 @@ private Q_SLOTS:
         QCOMPARE(w->CurrentUserId, 0);
         QVERIFY(!w->Timer1->isActive());
         QVERIFY(timersStopped());
+        QCOMPARE(w->ui->Edit2->text(), password);   // kept for another try
         int image = 0;
         const QStringList shown = progressLines(&image, 2);
         QCOMPARE(shown, (QStringList{"[OK] ВХОД В MSSQL", "УСПЕШНО "} + lines));
