@@ -150,9 +150,11 @@ QString Tfrm_ConectWindow::BuildConnectionString(int authMode, const QString& se
 }
 
 ado::ConnectionSettings Tfrm_ConectWindow::SettingsFor(int authMode, const QString& server, const QString& base,
-                                                       const QString& sqlLogin, const QString& plainPassword)
+                                                       const QString& sqlLogin, const QString& plainPassword,
+                                                       const QString& sslMode)
 {
     ado::ConnectionSettings settings;
+    settings.sslMode = sslMode;
     ado::setDataSource(settings, server.trimmed());
     settings.database = base;
     if (authMode == 1) {
@@ -208,6 +210,8 @@ void Tfrm_ConectWindow::ReadConnectionValues(reg::Registry& key)
     AuthMode = key.readInteger(QStringLiteral("TIP_CONECT"));
     SqlLogin = key.readString(QStringLiteral("USER_USE"));
     SqlPasswordStored = key.readString(QStringLiteral("PAS_USE"));
+    // encryption of the connection: set by an administrator, none stored = prefer
+    SslMode = key.readString(QStringLiteral("SSLMODE"));
 }
 
 bool Tfrm_ConectWindow::LoadConnectionSettings()
@@ -256,6 +260,8 @@ bool Tfrm_ConectWindow::LoadConnectionSettings()
                                               ? SqlPasswordStored
                                               : ProtectPassword(RecoverPassword(SqlPasswordStored));
                 copy.writeString(QStringLiteral("PAS_USE"), converted);
+                if (!SslMode.isEmpty())
+                    copy.writeString(QStringLiteral("SSLMODE"), SslMode);
                 SqlPasswordStored = converted;
                 copy.closeKey();
             } catch (const std::exception&) {
@@ -323,7 +329,7 @@ void Tfrm_ConectWindow::ToolButton1Click()
         c->close();
         Reconnecting = false;
         ado::ConnectionSettings settings =
-            SettingsFor(AuthMode, ui->Edit_ServerName->text(), ui->Edit_base_name->text(), SqlLogin, plain);
+            SettingsFor(AuthMode, ui->Edit_ServerName->text(), ui->Edit_base_name->text(), SqlLogin, plain, SslMode);
         settings.connectTimeoutSec = c->connectionTimeout();
         settings.commandTimeoutSec = c->commandTimeout();
         c->setSettings(settings);

@@ -397,6 +397,25 @@ private Q_SLOTS:
         DataModule1->ADOConnection1->close();
     }
 
+    // The connection's encryption comes from the stored settings: a mode the test
+    // server cannot meet makes the log-in fail there; none stored connects (prefer).
+    void storedSslModeIsUsed()
+    {
+        const ado::ConnectionSettings s = testdb::programSettings();
+        for (const QString& mode : {QStringLiteral("require"), QString()}) {
+            writeUser(UserKey, {{"SERVER", s.host + "," + QString::number(s.port)}, {"BASE", s.database},
+                                {"TIP_CONECT", 2}, {"USER_USE", s.user}, {"PAS_USE", ProtectPassword(s.password)},
+                                {"SSLMODE", mode}});
+            w->FormShow();
+            QCOMPARE(w->SslMode, mode);
+            w->ToolButton1Click();
+            QCOMPARE(DataModule1->ADOConnection1->connected(), mode.isEmpty());
+            if (!mode.isEmpty())
+                QVERIFY2(treeLines(w).value(1).contains(QStringLiteral("SSL")), qPrintable(treeLines(w).join('\n')));
+            DataModule1->ADOConnection1->close();
+        }
+    }
+
     // A key file that others may read is refused at log-in, with what to do about it;
     // the server is not reached.
     void keyFileReadableByOthers()
