@@ -610,6 +610,50 @@ private Q_SLOTS:
         QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_COUNTRY WHERE ID_MANAGER = 10 AND DATE_OUT IS NULL").toInt(), 0);
     }
 
+    // The counterparty list's base SELECT is kept in the database: a second statement,
+    // a write or a function that writes is refused with a message naming the setting,
+    // read whole or on demand, nothing changes, and the session starts all the same.
+    void storedListTextRunsReadOnly_data()
+    {
+        QTest::addColumn<QString>("mainSql");
+        QTest::addColumn<bool>("onDemand");
+        QTest::addColumn<QString>("failure");
+        const QString second = "SELECT COMPANY.ID_COMPANY, COMPANY.COMPANY_NAME FROM COMPANY; DELETE FROM COMPANY";
+        const QString update = "UPDATE COMPANY SET COMPANY_NAME = 'изменено'";
+        const QString writes = "SELECT COMPANY.ID_COMPANY, COMPANY.COMPANY_NAME, dbo.T_WRITES() AS W FROM COMPANY";
+        for (bool onDemand : {false, true}) {
+            const QString mode = onDemand ? QStringLiteral(", on demand") : QString();
+            QTest::newRow(qPrintable("a second statement" + mode)) << second << onDemand << "больше одного оператора";
+            QTest::newRow(qPrintable("an UPDATE" + mode)) << update << onDemand << "пытается изменить данные";
+            QTest::newRow(qPrintable("a function that writes" + mode)) << writes << onDemand << "пытается изменить данные";
+        }
+    }
+    void storedListTextRunsReadOnly()
+    {
+        QFETCH(QString, mainSql);
+        QFETCH(bool, onDemand);
+        QFETCH(QString, failure);
+        const ado::ConnectionSettings s = adminDatabase();
+        exec(s.database, "INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) VALUES (1, 'ООО Ромашка', 10)");
+        exec(s.database, "CREATE TABLE dbo.T_WRITTEN (X integer); CREATE FUNCTION dbo.T_WRITES() RETURNS integer "
+                         "LANGUAGE sql AS 'INSERT INTO dbo.T_WRITTEN VALUES (1) RETURNING 1'");
+        exec(s.database, "UPDATE SETTING_MODULE_SQL SET MAIN_SQL = $$" + mainSql + "$$ WHERE ID_MODULE = 1");
+        DataModule1->LoadRam = onDemand;   // as the workstation's setting gives it
+        logIn(s, "admin", AdminPassword);
+        QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        QCOMPARE(mw->ADOQuery1->fetchOnDemand(), onDemand);
+        const QStringList infos = script.texts(TMessageScript::Info);
+        QVERIFY2(infos.size() == 1, qPrintable(infos.join("\n")));
+        QVERIFY2(infos.first().startsWith(QStringLiteral("Ошибка загрузки списка контрагентов. Запрос из настройки "
+                                                         "SETTING_MODULE_SQL.MAIN_SQL (модуль 1) не выполнен"))
+                     && infos.first().contains(failure),
+                 qPrintable(infos.first()));
+        QCOMPARE(scalarOf(s, "SELECT string_agg(ID_COMPANY || COMPANY_NAME, ',') FROM COMPANY").toString(),
+                 QStringLiteral("1ООО Ромашка"));
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM T_WRITTEN").toInt(), 0);
+        QVERIFY(timersRunning());
+    }
+
     // A scope of the counterparty list that cannot be stored for the user is said; the
     // list goes by it all the same.
     void scopeThatCannotBeStoredIsSaid()
