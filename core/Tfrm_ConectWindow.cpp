@@ -378,6 +378,7 @@ QIcon progressIcon(int imageIndex)
 void Tfrm_ConectWindow::AddProgressLine(const QString& Text, int ImageIndex)
 {
     auto* line = new QTreeWidgetItem(ui->TreeView_HI, QStringList{Text});
+    line->setToolTip(0, Text);   // a long error is cut in the line, whole in its tip
     line->setData(0, ProgressImageRole, ImageIndex);
     line->setIcon(0, progressIcon(ImageIndex));
 }

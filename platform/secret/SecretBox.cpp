@@ -80,8 +80,8 @@ void requirePrivate(int fd, const QString& path)
     if (::fstat(fd, &st) != 0)
         fail(QStringLiteral("Cannot read the secret key file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     if ((st.st_mode & 077) != 0 || st.st_uid != ::geteuid())
-        fail(QStringLiteral("Файл ключа %1 доступен не только его владельцу (права %2), поэтому ключ не используется. "
-                            "Оставьте доступ к нему только себе командой: chmod 600 \"%1\"")
+        fail(QStringLiteral("Выполните chmod 600 \"%1\": этот файл ключа доступен не только владельцу (права %2), "
+                            "поэтому ключ не используется.")
                  .arg(path)
                  .arg(QString::number(st.st_mode & 0777, 8)));
 }

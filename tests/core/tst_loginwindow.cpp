@@ -438,6 +438,7 @@ private Q_SLOTS:
         QCOMPARE(lines.value(0), QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "));
         QVERIFY2(lines.value(1).contains(QStringLiteral("chmod 600")), qPrintable(lines.value(1)));
         QVERIFY(!w->ui->GroupBox2->isHidden());
+        testenv::grabTo(w, QStringLiteral("login_key_file_refused.png"));
     }
 
     // Windows mode: the operating-system user over the local socket (peer authentication)
