@@ -131,6 +131,7 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
 
     BuildShell();
     BuildPageGrids();
+    BuildScheduler();
     BuildSessionComponents();
     BuildMessenger();
 

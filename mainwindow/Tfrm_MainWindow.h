@@ -18,7 +18,7 @@
 namespace Ui { class Tfrm_MainWindow; }
 namespace ado { class Query; class StoredProc; class Command; class DataSource; }
 namespace grid { class Grid; class BandedTableView; class TableView; }
-namespace views { class AlertWindowManager; }
+namespace views { class AlertWindowManager; class SchedulerStorage; }
 class QLabel;
 class QPlainTextEdit;
 class QSystemTrayIcon;
@@ -84,6 +84,9 @@ public:
     // working day of the task scheduler, as the registry gives it
     QTime SchedulerWorkStart;
     QTime SchedulerWorkFinish;
+    // the scheduler takes the working day read from the registry; a value that is no
+    // time leaves its built-in hour
+    void ApplySchedulerWorkTime();
     // the support contact named when a second session under one login is refused
     QString SupportContact() const;
 
@@ -231,6 +234,9 @@ public:
     grid::BandedTableView* GridDBBandedTableViewMONY = nullptr;
     grid::Grid* GridStockDoc = nullptr;              // stock documents
     grid::BandedTableView* GridDBBandedTableViewStockDoc = nullptr;
+    // the storage of the tasks scheduler (ui->cxScheduler1): the task list's fields
+    // mapped, unbound until the tasks page binds its list and its users
+    views::SchedulerStorage* cxSchedulerDBStorage1 = nullptr;
 
     // registry keys of the frame
     static const QString SettingsKey;     // "\SOFTWARE\Quillary CRM\Forms\SETTINGS"
@@ -245,6 +251,7 @@ protected:
 private:
     void BuildShell();
     void BuildPageGrids();
+    void BuildScheduler();
     void BindDataSets();
     void CloseSidePanels();
     QToolBar* AddBar(QWidget* host, const QString& name, const QList<QAction*>& actions, bool large);

@@ -14,6 +14,8 @@
 #include "ui_Tfrm_ConectWindow.h"
 #include "ui_Tfrm_MainWindow.h"
 #include <QAction>
+#include <algorithm>
+#include <cmath>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QSignalBlocker>
@@ -43,6 +45,13 @@ QTime readTime(const reg::Registry& r, const QString& name)
     if (v.metaType().id() == QMetaType::QDateTime)
         return v.toDateTime().time();
     const QString text = v.toString().trimmed();
+    // a date-time number: whole days, the fraction is the time of day
+    bool number = false;
+    const double days = text.toDouble(&number);
+    if (number && std::isfinite(days) && days >= 0) {
+        const qint64 msecs = qRound64((days - std::floor(days)) * 86400000.0);
+        return QTime::fromMSecsSinceStartOfDay(int(std::min<qint64>(msecs, 86400000 - 1)));
+    }
     QTime t = QTime::fromString(text, QStringLiteral("H:mm:ss"));
     return t.isValid() ? t : QTime::fromString(text, QStringLiteral("H:mm"));
 }
@@ -402,6 +411,7 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
                 SchedulerWorkStart = readTime(r, QStringLiteral("work_start"));
                 SchedulerWorkFinish = readTime(r, QStringLiteral("work_finish"));
                 r.closeKey();
+                ApplySchedulerWorkTime();
             }
         } catch (...) {
         }

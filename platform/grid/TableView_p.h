@@ -9,6 +9,7 @@
 #include <QCache>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -16,6 +17,9 @@
 #include <QTimer>
 #include <functional>
 #include <vector>
+
+class QMenu;
+namespace views { class FilterBox; }
 
 namespace grid::detail {
 
@@ -104,15 +108,28 @@ public:
     explicit BandHeader(TableView* view);
     QSize sizeHint() const override;
     int bandHeight() const;
+    // the filter row: a strip under the column headers (0 when not shown)
+    int filterRowHeight() const;
+    QRect filterCellRect(int logicalIndex) const;
+    // opens the filter row's editor on a column (TableView_Filter.cpp)
+    QLineEdit* openFilterEditor(Column* column);
+    QLineEdit* filterEditor() const { return m_filterEditor; }
+    void closeFilterEditor();
 protected:
     void paintEvent(QPaintEvent* e) override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 private:
+    void paintFilterRow(QPainter& p) const;
+    bool inFilterRow(const QPoint& pos) const;
     TableView* m_view;
     int m_pressed = -1;                 // section pressed, for a drop on the group-by panel
     QList<int> m_orderAtPress;          // logical indexes in visual order at the press
+    QPointer<QLineEdit> m_filterEditor;
+    QPointer<Column> m_filterColumn;
+    QTimer* m_filterTyping = nullptr;   // typing settles before the rows are filtered
 };
 
 class InnerTable : public QTableView {
@@ -121,6 +138,7 @@ public:
     void adjustRowHeights();
     void scheduleAdjust();
     using QTableView::sizeHintForColumn;
+    using QTableView::updateGeometries;       // the header's height follows its size hint
     bool isEditing() const { return state() == EditingState; }
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -158,6 +176,13 @@ public:
     FooterBar* footerBar = nullptr;
     QScrollBar* hscroll = nullptr;
     Filter* filter = nullptr;
+    views::FilterBox* filterBox = nullptr;
+    bool filterBoxOn = true;
+    bool filterRowOn = false;
+    QString filterRowHint;
+    bool ignoreTime = false;
+    bool filterSwitching = false;           // the view itself switches the filter off
+    int shownFilterRowHeight = 0;
     QList<Column*> sorted;                  // sort columns in order
     QList<Column*> grouped;                 // group columns in order
     bool groupByBox = false;
@@ -204,6 +229,14 @@ public:
     QList<ado::ServerSortTerm> wantedServerOrder() const;
     void updateSortIndicator();
     void showHeaderMenu(const QPoint& pos);
+    // --- the filter (TableView_Filter.cpp) ---
+    bool filterOffered() const;            // not while the list is read on demand
+    bool filtering() const { return filterOffered() && filter->isActive(); }
+    void addFilterMenuItems(QMenu& menu, Column* c);
+    void filterChanged();                  // rows, box and row follow the filter
+    void updateFilterControls();
+    // decides the rows of the dataset by the filter (only while filtering())
+    std::function<bool(int record)> filterPredicate() const;
     void showColumnChooser();
     int defaultRowHeight() const;
 };

@@ -1,6 +1,7 @@
 // Cost of a chart level: 200,000 rows reduced to one exact sum per category must
 // take at most twice a bare walk of the same two fields, measured in the same run;
 // and of eleven chart views bound to one list, only the one shown computes.
+#include "BenchTiming.h"
 #include "TestDatabase.h"
 #include "ado/DataSource.h"
 #include "ado/Decimal.h"
@@ -12,34 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-namespace {
-
-// medians of two measurements taken in turns (so that a busy machine slows both
-// alike), after one warm-up run of each
-template <class A, class B>
-std::pair<double, double> medianMsInTurns(A&& a, B&& b)
-{
-    std::vector<double> ta, tb;
-    for (int i = 0; i < 12; ++i) {
-        QElapsedTimer t;
-        t.start();
-        a();
-        const double da = double(t.nsecsElapsed()) / 1e6;
-        t.restart();
-        b();
-        const double db = double(t.nsecsElapsed()) / 1e6;
-        if (i > 0) {
-            ta.push_back(da);
-            tb.push_back(db);
-        }
-    }
-    std::sort(ta.begin(), ta.end());
-    std::sort(tb.begin(), tb.end());
-    return {ta[ta.size() / 2], tb[tb.size() / 2]};
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -68,7 +41,7 @@ int main(int argc, char** argv)
     level.addSeries(QStringLiteral("Сумма"), QStringLiteral("SUMMA"), views::Summary::Sum);
     level.setDataSource(&source);
     int categories = 0;
-    const auto [walk, reduce] = medianMsInTurns(
+    const auto [walk, reduce] = benchtiming::medianMsInTurns(
         [&] {
             rows.forEachRow([&](int row) {
                 const QVariant c = rows.value(row, cat);

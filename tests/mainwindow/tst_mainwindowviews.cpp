@@ -1,12 +1,18 @@
 // The main window's view widgets: the filter tiles, the service tiles and the report
 // tiles against the tables of their groups, the tiles' base and hover colours, the
 // caption style it gives the charts of report windows, the Russian texts of a chart
-// view's toolbox, and the look of the tile panels.
+// view's toolbox and of the grid views' filter (builder, custom filter, filter box),
+// and the look of the tile panels.
+#include "ado/DataSource.h"
+#include "ado/Query.h"
 #include "CoreFixtures.h"
+#include "grid/TableView.h"
 #include "LocalizeComponentStrings.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "SchedulerTaskFields.h"
 #include "TDataModule1.h"
+#include "TestDatabase.h"
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
@@ -14,16 +20,42 @@
 #include "views/AlertWindow.h"
 #include "views/ChartGrid.h"
 #include "views/ChartView.h"
+#include "views/filter/CustomFilterDialog.h"
+#include "views/filter/FilterBox.h"
+#include "views/filter/FilterBuilderDialog.h"
+#include "views/scheduler/SchedulerExport.h"
+#include "views/scheduler/SchedulerStorage.h"
+#include "views/scheduler/SchedulerView.h"
 #include "views/TileControl.h"
+#include "views/ViewTexts.h"
+#include "xlsx/WorkbookReader.h"
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using views::TileControl;
 using views::TileGroup;
 using views::TileItem;
 
 namespace {
+
+// a list of rows in memory, for views that need no server
+class RowsDataSet : public ado::DataSet {
+public:
+    RowsDataSet(std::vector<ado::FieldDef> fields, std::vector<QVariantList> rows)
+        : m_fields(std::move(fields)), m_rows(std::move(rows)) {}
+protected:
+    void doOpen() override { setRows(m_fields, std::make_unique<ado::MemoryRowSource>(m_rows)); }
+private:
+    std::vector<ado::FieldDef> m_fields;
+    std::vector<QVariantList> m_rows;
+};
 
 // one tile as its table gives it: name, caption, second text, colour ("" = the
 // control's), hidden in the form
@@ -266,6 +298,165 @@ private Q_SLOTS:
         d.series.push_back({QStringLiteral("Кол-во"), true, {ado::Decimal(3)}});
         view.setValues(d);
         QCOMPARE(view.valueHint(0, 0), QStringLiteral("Кол-во для Москва есть 3"));
+    }
+
+    // The grid views' filter reads Russian: the builder, the custom filter, the box.
+    void filterTextsReadRussian()
+    {
+        LocalizeComponentStrings();
+        const QList<views::FilterField> fields{
+            {QStringLiteral("NAME"), QStringLiteral("Наименование"), views::FieldKind::Text, {}},
+            {QStringLiteral("AMOUNT"), QStringLiteral("Сумма"), views::FieldKind::Number, {}},
+            {QStringLiteral("DAT"), QStringLiteral("Дата"), views::FieldKind::Date, {}}};
+        views::FilterBuilderDialog builder(fields);
+        QCOMPARE(builder.windowTitle(), QStringLiteral("Конструктор фильтров"));
+        const auto buttonText = [](QWidget* w, const char* name) {
+            return w->findChild<QPushButton*>(QString::fromLatin1(name))->text();
+        };
+        QCOMPARE(buttonText(&builder, "ButtonRemoveRow"), QStringLiteral("Удалить запись"));
+        QCOMPARE(buttonText(&builder, "ButtonAddCondition"), QStringLiteral("Добавить условие"));
+        QCOMPARE(buttonText(&builder, "ButtonAddGroup"), QStringLiteral("Добавить группу"));
+        QCOMPARE(buttonText(&builder, "ButtonClearAll"), QStringLiteral("Очистить все"));
+        QCOMPARE(buttonText(&builder, "ButtonOpen"), QStringLiteral("Открыть..."));
+        QCOMPARE(buttonText(&builder, "ButtonSaveAs"), QStringLiteral("Сохранить как..."));
+        QCOMPARE(buttonText(&builder, "ButtonApply"), QStringLiteral("Принять"));
+        QCOMPARE(buttonText(&builder, "ButtonOK"), QStringLiteral("ОК"));
+        QCOMPARE(buttonText(&builder, "ButtonCancel"), QStringLiteral("Отмена"));
+        QWidget* root = builder.tree()->itemWidget(builder.rootItem(), 0);
+        QCOMPARE(root->findChild<QLabel*>(QStringLiteral("LabelFilter"))->text(), QStringLiteral("Фильтр"));
+        QCOMPARE(root->findChild<QLabel*>(QStringLiteral("LabelApplies"))->text(), QStringLiteral("принять следующие условия"));
+        auto* join = root->findChild<QComboBox*>(QStringLiteral("ComboJoin"));
+        QStringList joins;
+        for (int i = 0; i < join->count(); ++i)
+            joins << join->itemText(i);
+        QCOMPARE(joins, (QStringList{"И", "ИЛИ", "ИСКЛЮЧАЮЩЕЕ И", "ИСКЛЮЧАЮЩЕЕ ИЛИ"}));
+
+        views::CustomFilterDialog custom(fields[0]);
+        QCOMPARE(custom.windowTitle(), QStringLiteral("Новый фильтр"));
+        QCOMPARE(custom.findChild<QLabel*>(QStringLiteral("LabelShowRows"))->text(), QStringLiteral("Показать здесь ряды:"));
+        QCOMPARE(custom.findChild<QLabel*>(QStringLiteral("LabelHintSingle"))->text(),
+                 QStringLiteral("Используйте _ для обозначения любого одного символа"));
+        QCOMPARE(custom.findChild<QLabel*>(QStringLiteral("LabelHintSeries"))->text(),
+                 QStringLiteral("Используйте % для обозначения любой последовательности символов"));
+        QCOMPARE(custom.operatorBox(0)->itemText(custom.operatorBox(0)->findData(int(views::FilterOperator::Like))),
+                 QStringLiteral("текст равен значению"));
+        QCOMPARE(views::text(views::area::FilterBuilder, "Invalid value"), QStringLiteral("Неверное значение"));
+        QCOMPARE(views::text(views::area::FilterBuilder, "Can't build filter from source"),
+                 QStringLiteral("Невозможно построить фильтр из источника"));
+
+        // a view with its filter box and filter row, in Russian words
+        RowsDataSet rows({{QStringLiteral("NAME"), QMetaType::QString}, {QStringLiteral("AMOUNT"), QMetaType::Type(qMetaTypeId<ado::Decimal>())},
+                          {QStringLiteral("CITY"), QMetaType::Int}},
+                         {{QStringLiteral("Иванов"), ado::Decimal(120).toVariant(), 1},
+                          {QStringLiteral("ивашкин"), ado::Decimal(80).toVariant(), QVariant()},
+                          {QStringLiteral("Петров"), ado::Decimal(75).toVariant(), 2}});
+        rows.open();
+        ado::DataSource source(&rows);
+        grid::TableView view;
+        view.setDataSource(&source);
+        view.setFilterRow(true);
+        view.createColumnsForFields();
+        view.columnByFieldName(QStringLiteral("NAME"))->setCaption(QStringLiteral("Наименование"));
+        view.columnByFieldName(QStringLiteral("AMOUNT"))->setCaption(QStringLiteral("Сумма"));
+        grid::EditorProperties city;
+        city.lookupItems = {{1, QStringLiteral("Москва")}, {2, QStringLiteral("Тула")}};
+        view.columnByFieldName(QStringLiteral("CITY"))->setCaption(QStringLiteral("Город"));
+        view.columnByFieldName(QStringLiteral("CITY"))->setEditor(city);
+        views::FilterCriteria c;
+        c.setRoot(views::FilterNode::ofGroup(views::FilterJoin::And, {
+            views::FilterNode::ofCondition({QStringLiteral("AMOUNT"), views::FilterOperator::Greater, 50}),
+            views::FilterNode::ofGroup(views::FilterJoin::Or, {
+                views::FilterNode::ofCondition({QStringLiteral("NAME"), views::FilterOperator::BeginsWith, QStringLiteral("ив")}),
+                views::FilterNode::ofGroup(views::FilterJoin::NotAnd, {
+                    views::FilterNode::ofCondition({QStringLiteral("CITY"), views::FilterOperator::Blanks})})})}));
+        view.filter()->setCriteria(c);
+        QCOMPARE(view.rowCount(), 3);
+        views::FilterBox* box = view.filterBoxWidget();
+        QCOMPARE(box->filterText(),
+                 QStringLiteral("Сумма более чем '50' и (Наименование начинается с 'ив' или не (Город пусто))"));
+        QCOMPARE(box->customizeButton()->text(), QStringLiteral("Настроить фильтр.."));
+        QCOMPARE(box->clearButton()->toolTip(), QStringLiteral("Очистить фильтр"));
+        view.resize(560, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        testenv::grabTo(&view, QStringLiteral("filter_view_russian.png"));
+        builder.setCriteria(view.filter()->criteria());
+        builder.resize(720, 300);
+        builder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&builder));
+        testenv::grabTo(&builder, QStringLiteral("filter_builder_russian.png"));
+        custom.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&custom));
+        testenv::grabTo(&custom, QStringLiteral("filter_custom_russian.png"));
+    }
+
+    // The tasks page's scheduler and its storage: the task list's fields mapped, both
+    // sources unbound, the built-in working day, reminders five minutes before.
+    void schedulerOnTheTasksPage()
+    {
+        views::SchedulerView* scheduler = mw->ui->cxScheduler1;
+        QVERIFY(mw->ui->TabSheetContactsPlan->isAncestorOf(scheduler));
+        QVERIFY(scheduler->isAncestorOf(scheduler->dateNavigator()));
+        views::SchedulerStorage* storage = mw->cxSchedulerDBStorage1;
+        QVERIFY(storage);
+        QCOMPARE(storage->objectName(), QStringLiteral("cxSchedulerDBStorage1"));
+        QCOMPARE(scheduler->storage(), storage);
+        QVERIFY(!storage->dataSource());
+        QVERIFY(!storage->resourceDataSource());
+        // the task list's fields as the tasks page maps them
+        views::SchedulerStorage expected;
+        schedulertest::mapTaskFields(expected);
+        for (int r = 0; r < views::SchedulerRoleCount; ++r)
+            QCOMPARE(storage->fieldName(views::SchedulerRole(r)), expected.fieldName(views::SchedulerRole(r)));
+        QCOMPARE(storage->customFieldNames(), expected.customFieldNames());
+        QCOMPARE(storage->resourceIdFieldName(), expected.resourceIdFieldName());
+        QCOMPARE(storage->resourceNameFieldName(), expected.resourceNameFieldName());
+        QVERIFY(storage->remindersEnabled());
+        QCOMPARE(storage->reminderMinutesBeforeStart(), 5);
+        QCOMPARE(scheduler->workStart(), QTime(8, 0));
+        QCOMPARE(scheduler->workFinish(), QTime(17, 0));
+    }
+
+    // The export of the scheduler, read back: the Russian column captions and the
+    // reminder five minutes before the start.
+    void schedulerExportReadsRussian()
+    {
+        ado::Connection connection;
+        connection.setSettings(testdb::freshDatabase());
+        connection.open();
+        ado::Query tasks(&connection);
+        tasks.setSql(QStringLiteral(
+            "SELECT 7 AS ID_CONTACT, timestamp '2024-03-11 10:00' AS DATA_CONTACT, "
+            "timestamp '2024-03-11 11:30' AS DATA_CONTACT_FINAL, 10 AS ID_MANAGER, 'Звонок' AS DISCRIPTION_VID_CONTCT, "
+            "'ООО Ромашка' AS COMPANY_NAME, 'Обсудить договор' AS PRIMECHANIE, 7915775 AS COLOR_SCHLURER"));
+        tasks.open();
+        ado::DataSource source(&tasks);
+        mw->cxSchedulerDBStorage1->setDataSource(&source);
+        auto unbind = qScopeGuard([&] { mw->cxSchedulerDBStorage1->setDataSource(nullptr); });
+        QTemporaryDir dir;
+        const QString file = dir.filePath(views::schedulerExportFileName());
+        views::exportSchedulerEvents(*mw->cxSchedulerDBStorage1, QDate(2024, 3, 11), QDate(2024, 3, 17), file);
+        const xlsx::SheetData sheet = xlsx::WorkbookReader(file).readSheet(0);
+        QStringList header;
+        for (int c = 0; c < sheet.columnCount(); ++c)
+            header << sheet.value(0, c).toString();
+        QCOMPARE(header, (QStringList{"Задача", "Дата начала", "Время начала", "Дата окончания", "Время окончания",
+                                      "Событие на весь день", "Напоминание вкл/выкл", "Дата напоминания",
+                                      "Время напоминания", "Категории", "Описание", "Контрагент",
+                                      "Показывать время как"}));
+        QCOMPARE(sheet.rowCount(), 2);
+        QCOMPARE(sheet.value(1, 0).toString(), QStringLiteral("Звонок"));
+        QCOMPARE(sheet.value(1, 6).toBool(), true);
+        QCOMPARE(sheet.value(1, 7).toDate(), QDate(2024, 3, 11));
+        QCOMPARE(sheet.value(1, 8).toTime(), QTime(9, 55));
+        QCOMPARE(sheet.value(1, 11).toString(), QStringLiteral("ООО Ромашка"));
+        QCOMPARE(sheet.value(1, 12).toString(), QStringLiteral("Занят"));
+        // the page as it looks with the task bound
+        mw->ui->cxScheduler1->selectDays(QDate(2024, 3, 11), QDate(2024, 3, 11));
+        mw->ui->suiPageControl1->setCurrentWidget(mw->ui->cxTabSheetTask);
+        mw->ui->PageControl_contacts->setCurrentWidget(mw->ui->TabSheetContactsPlan);
+        mw->ui->TabSheetContactsPlan->resize(1100, 600);
+        testenv::grabTo(mw->ui->TabSheetContactsPlan, QStringLiteral("main_scheduler_page.png"));
     }
 
     void alertWindowOfTheMainWindow()

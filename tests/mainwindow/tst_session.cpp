@@ -24,6 +24,7 @@
 #include "ui_Tfrm_ConectWindow.h"
 #include "ui_Tfrm_MainWindow.h"
 #include "views/AlertWindow.h"
+#include "views/scheduler/SchedulerView.h"
 #include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -245,6 +246,42 @@ private Q_SLOTS:
         // the login window closes itself once its progress has run
         w->show();
         QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 5000);
+    }
+
+    // Step 27: the scheduler's working day from this workstation's registry; without
+    // the key, or for a value that is no time, the scheduler's built-in hours.
+    void schedulerWorkingDay_data()
+    {
+        QTest::addColumn<QString>("start");    // "-": no key at all
+        QTest::addColumn<QString>("finish");
+        QTest::addColumn<QTime>("workStart");
+        QTest::addColumn<QTime>("workFinish");
+        QTest::newRow("no key") << "-" << "" << QTime(8, 0) << QTime(17, 0);
+        QTest::newRow("times") << "09:30:00" << "18:15:00" << QTime(9, 30) << QTime(18, 15);
+        QTest::newRow("date-time numbers") << "0.375" << "45362.75" << QTime(9, 0) << QTime(18, 0);
+        QTest::newRow("start after finish") << "19:00:00" << "07:00:00" << QTime(19, 0) << QTime(7, 0);
+        QTest::newRow("no times") << "вечер" << "" << QTime(8, 0) << QTime(17, 0);
+        QTest::newRow("one of them") << "10:00" << "25:61" << QTime(10, 0) << QTime(17, 0);
+    }
+    void schedulerWorkingDay()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, finish);
+        QFETCH(QTime, workStart);
+        QFETCH(QTime, workFinish);
+        if (start != "-") {
+            reg::Registry r(reg::Root::CurrentUser);
+            QVERIFY(r.openKey(QStringLiteral("\\SOFTWARE\\Quillary CRM\\Forms\\SCHEDULER"), true));
+            r.writeString("work_start", start);
+            if (!finish.isEmpty())
+                r.writeString("work_finish", finish);
+            r.closeKey();
+        }
+        const ado::ConnectionSettings s = adminDatabase();
+        logIn(s, "admin", AdminPassword);
+        QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        QCOMPARE(mw->ui->cxScheduler1->workStart(), workStart);
+        QCOMPARE(mw->ui->cxScheduler1->workFinish(), workFinish);
     }
 
     // Version of the database against the client's 8.1.0: a message at most, and the

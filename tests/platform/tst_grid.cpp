@@ -128,21 +128,9 @@ static void addItemColumns(TableView& view)
 
 // ---------------------------------------------------------------- texts
 
-namespace {
-// answers every text with its context in front, so that a test sees which context asked
-class ContextTranslator : public QTranslator {
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char*, int) const override
-    {
-        return QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(source);
-    }
-};
-} // namespace
-
 void TestGrid::textsGoThroughTheTranslator()
 {
-    ContextTranslator translator;
+    testenv::ContextTranslator translator;
     QCoreApplication::installTranslator(&translator);
     auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
     QCOMPARE(TableView::groupByBoxText(), QStringLiteral("grid|Drag a column header here to group by that column"));
@@ -787,13 +775,13 @@ void TestGrid::lazyListSortedWithBoundedMemory()
     QCOMPARE(view.value(view.recordOfRow(0), view.column(0)).toInt(), 30000);
     QCOMPARE(view.value(view.recordOfRow(29999), view.column(0)).toInt(), 1);
     QVERIFY2(q.loadedRowCount() <= 40 * 500, qPrintable(QString::number(q.loadedRowCount())));
-    // a filter is the view's: it sorts the rows itself, on the dataset's own order
+    // a list read on demand is not filtered: a filter put on it is switched off, the
+    // server's order stays
     view.filter()->addCondition(QStringLiteral("ID"), FilterOperator::LessOrEqual, 10);
-    QVERIFY(q.serverOrder().isEmpty());
-    QCOMPARE(view.rowCount(), 10);
-    QCOMPARE(view.value(view.recordOfRow(0), view.column(0)).toInt(), 10);
-    view.filter()->clear();
+    QVERIFY(!view.filteringOffered());
+    QVERIFY(!view.filter()->enabled());
     QCOMPARE(q.serverOrder().size(), 1);
+    QCOMPARE(view.rowCount(), 30000);
     QCOMPARE(view.value(view.recordOfRow(0), view.column(0)).toInt(), 30000);
     view.sortBy(view.column(0), SortOrder::None);
     QVERIFY(q.serverOrder().isEmpty());
