@@ -8,6 +8,7 @@
 #include "secret/SecretBox.h"
 #include "ui_Tfrm_ConectWindow.h"
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QPainter>
 #include <QGuiApplication>
 #include <QScreen>
@@ -297,11 +298,7 @@ void Tfrm_ConectWindow::ToolButton1Click()
     // starts no second one
     if (m_loggingIn)
         return;
-    m_loggingIn = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_loggingIn};
+    const QScopedValueRollback<bool> running(m_loggingIn, true);
     BindQueries();
     auto failed = [this](const std::exception& e) {
         ClearProgress();

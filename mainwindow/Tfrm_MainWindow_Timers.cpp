@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -55,11 +56,7 @@ void Tfrm_MainWindow::ConnectionLost(bool afterDisconnectCleanUp)
         t->stop();
     if (m_losingConnection)
         return;
-    m_losingConnection = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_losingConnection};
+    const QScopedValueRollback<bool> losing(m_losingConnection, true);
     DataModule1->ShowPlainMessage(ConnectionLostText);
     if (afterDisconnectCleanUp)
         ADOConnection1AfterDisconnect(this);

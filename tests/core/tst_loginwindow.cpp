@@ -64,6 +64,16 @@ class TestLoginWindow : public QObject {
     TMessageScript script;
     Tfrm_ConectWindow* w = nullptr;
 
+    // the boxes and session fields of a database log-in to `s`, its password stored protected
+    void useDatabaseLogin(const ado::ConnectionSettings& s)
+    {
+        w->ui->Edit_ServerName->setText(s.host + "," + QString::number(s.port));
+        w->ui->Edit_base_name->setText(s.database);
+        w->AuthMode = 2;
+        w->SqlLogin = s.user;
+        w->SqlPasswordStored = ProtectPassword(s.password);
+    }
+
 private Q_SLOTS:
     void initTestCase() { testcore::createGlobalDataModule(); }
     void cleanupTestCase() { testcore::deleteGlobalDataModule(); }
@@ -372,11 +382,7 @@ private Q_SLOTS:
     void returnDuringLogInStartsNoOther()
     {
         const ado::ConnectionSettings s = testdb::freshDatabase();
-        w->ui->Edit_ServerName->setText(s.host + "," + QString::number(s.port));
-        w->ui->Edit_base_name->setText(s.database);
-        w->AuthMode = 2;
-        w->SqlLogin = s.user;
-        w->SqlPasswordStored = ProtectPassword(s.password);
+        useDatabaseLogin(s);
         int connects = 0, disconnects = 0;
         DataModule1->ADOConnection1->AfterConnect = [&] {
             ++connects;
@@ -421,11 +427,7 @@ private Q_SLOTS:
     void keyFileReadableByOthers()
     {
         const ado::ConnectionSettings s = testdb::programSettings();
-        w->ui->Edit_ServerName->setText(s.host + "," + QString::number(s.port));
-        w->ui->Edit_base_name->setText(s.database);
-        w->AuthMode = 2;
-        w->SqlLogin = s.user;
-        w->SqlPasswordStored = ProtectPassword(s.password);
+        useDatabaseLogin(s);
         QVERIFY(QFile::setPermissions(secret::keyFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                                  | QFileDevice::ReadOther));
         int connects = 0;
