@@ -166,6 +166,10 @@ public:
     void RestoreTaskRowHeight();
     void SaveLayoutsOnce(int userId);   // before a disconnect and at the close
     void SetPageGridsGroupByBox(bool visible);
+    // the analytics page's pivot grid OLAPGrid stores its layout into the ini file
+    // fileName, the file's content re-created; a file that cannot be written throws
+    // views::Error
+    void SavePivotLayoutToIni(const QString& fileName);
     // the page grid views in the order they are stored and restored
     struct TPageGridLayout {
         grid::BandedTableView* view;

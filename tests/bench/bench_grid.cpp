@@ -10,6 +10,7 @@
 //     each measured in a child process of its own started after the fill (limit 1.1x);
 //  3. export of 100,000 rows x 10 columns with grid::exportToXlsx against reading
 //     the same query whole plus a bare libxlsxwriter write of the same cells (limit 1.5x).
+#include "BenchSupport.h"
 #include "TestEnv.h"
 #include "TestDatabase.h"
 #include "ado/Connection.h"
@@ -55,13 +56,9 @@ QString listSql(int limitRows)
 
 using testenv::residentKb;
 
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
+using bench::ms;
+using bench::verdict;
 
 // The counterparty list as the window builds it: an on-demand query bound to a
 // banded table view, shown, with its first screen painted.
@@ -175,33 +172,13 @@ void bareWrite(const ado::Query& q, const QString& fileName)
 // through a cursor (or, for comparison, with LIMIT 60)
 double psqlFirstRows(const ado::ConnectionSettings& db, const QString& sql, bool limit = false)
 {
-    const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
-    if (psql.isEmpty())
-        qFatal("psql not found");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGPASSWORD"), db.password);
-    p.setProcessEnvironment(env);
-    QStringList args = {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), db.host,
-                        QStringLiteral("-p"), QString::number(db.port), QStringLiteral("-U"), db.user,
-                        QStringLiteral("-d"), db.database, QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")};
-    if (limit)
-        args << QStringLiteral("-c") << sql + QStringLiteral(" LIMIT 60");
-    else
-        args << QStringLiteral("-c") << QStringLiteral("BEGIN")
-             << QStringLiteral("-c") << QStringLiteral("DECLARE c CURSOR FOR ") + sql
-             << QStringLiteral("-c") << QStringLiteral("FETCH 60 FROM c")
-             << QStringLiteral("-c") << QStringLiteral("COMMIT");
-    QElapsedTimer t;
-    t.start();
-    p.start(psql, args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        qFatal("psql failed: %s", p.readAllStandardError().constData());
-    const double elapsed = ms(t);
-    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    const bench::PsqlRun run = limit ? bench::runPsql(db, {sql + QStringLiteral(" LIMIT 60")})
+                                     : bench::runPsql(db, {QStringLiteral("BEGIN"), QStringLiteral("DECLARE c CURSOR FOR ") + sql,
+                                                           QStringLiteral("FETCH 60 FROM c"), QStringLiteral("COMMIT")});
+    const QList<QByteArray> lines = run.output.split('\n');
     if (lines.size() < 62)
         qFatal("psql printed %d lines", int(lines.size()));
-    return elapsed;
+    return run.ms;
 }
 
 // child process: opens the list (limitRows > 0: only that many counterparties)
@@ -229,13 +206,6 @@ int rssChild(const QString& database, int limitRows)
     std::printf("%ld %ld %ld %d %.1f %d\n", before, open, end, list.view->rowCount(), jumpMs,
                 list.query->loadedRowCount());
     return 0;
-}
-
-bool verdict(const char* what, double ratio, double limit)
-{
-    const bool ok = ratio <= limit;
-    std::printf("%s: ratio %.2f (limit %.2f): %s\n", what, ratio, limit, ok ? "PASS" : "FAIL");
-    return ok;
 }
 
 } // namespace
@@ -342,14 +312,11 @@ int main(int argc, char** argv)
     // 2. resident memory, each list in a child process of its own
     {
         auto child = [&](int limitRows) {
-            QProcess p;
-            p.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--rss"), db.database, QString::number(limitRows)});
-            if (!p.waitForFinished(600000) || p.exitCode() != 0)
-                qFatal("memory child failed: %s", p.readAllStandardError().constData());
-            const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-            return std::vector<long>{f.value(0).toLong(), f.value(1).toLong(), f.value(2).toLong(),
-                                     f.value(3).toLong(), long(f.value(4).toDouble()), f.value(5).toLong()};
+            std::vector<long> f;
+            for (double v : bench::runMemoryChild(db.database, limitRows))
+                f.push_back(long(v));
+            f.resize(6);
+            return f;
         };
         const std::vector<long> small = child(1000);
         const std::vector<long> big = child(0);

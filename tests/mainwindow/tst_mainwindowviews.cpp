@@ -10,6 +10,7 @@
 #include "LocalizeComponentStrings.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "RowsDataSet.h"
 #include "SchedulerTaskFields.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
@@ -28,10 +29,13 @@
 #include "views/scheduler/SchedulerView.h"
 #include "views/TileControl.h"
 #include "views/ViewTexts.h"
+#include "views/pivot/PivotGrid.h"
 #include "xlsx/WorkbookReader.h"
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -45,17 +49,7 @@ using views::TileItem;
 
 namespace {
 
-// a list of rows in memory, for views that need no server
-class RowsDataSet : public ado::DataSet {
-public:
-    RowsDataSet(std::vector<ado::FieldDef> fields, std::vector<QVariantList> rows)
-        : m_fields(std::move(fields)), m_rows(std::move(rows)) {}
-protected:
-    void doOpen() override { setRows(m_fields, std::make_unique<ado::MemoryRowSource>(m_rows)); }
-private:
-    std::vector<ado::FieldDef> m_fields;
-    std::vector<QVariantList> m_rows;
-};
+using testenv::RowsDataSet;
 
 // one tile as its table gives it: name, caption, second text, colour ("" = the
 // control's), hidden in the form
@@ -298,6 +292,72 @@ private Q_SLOTS:
         d.series.push_back({QStringLiteral("Кол-во"), true, {ado::Decimal(3)}});
         view.setValues(d);
         QCOMPARE(view.valueHint(0, 0), QStringLiteral("Кол-во для Москва есть 3"));
+    }
+
+    // The pivot grid of the analytics page: unbound, "ИТОГО" totals, totals for single
+    // values; the widgets' pivot texts read Russian.
+    void pivotGridOnTheAnalyticsPage()
+    {
+        views::PivotGrid* grid = mw->ui->OLAPGrid;
+        QVERIFY(grid);
+        QCOMPARE(grid->parentWidget(), mw->ui->cxTabSheetReportOlap);
+        QCOMPARE(grid->engine()->sourceKind(), views::PivotEngine::SourceKind::None);
+        QCOMPARE(grid->rowGrandTotalCaption(), QStringLiteral("ИТОГО"));
+        QCOMPARE(grid->columnGrandTotalCaption(), QStringLiteral("ИТОГО"));
+        QVERIFY(grid->totalsForSingleValues());
+        LocalizeComponentStrings();
+        views::PivotGrid fresh;
+        QCOMPARE(fresh.areaHintText(views::PivotArea::Row), QStringLiteral("Перетащите сюда поля строк"));
+        QCOMPARE(fresh.areaHintText(views::PivotArea::Column), QStringLiteral("Перетащите сюда поля столбцов"));
+        QCOMPARE(fresh.areaHintText(views::PivotArea::Data), QStringLiteral("Перетащите сюда поля данных"));
+        QCOMPARE(fresh.areaHintText(views::PivotArea::Filter), QStringLiteral("Перетащите сюда поля фильтра"));
+        QCOMPARE(fresh.rowGrandTotalCaption(), QStringLiteral("Общий итог"));
+        QCOMPARE(fresh.columnGrandTotalCaption(), QStringLiteral("Общий итог"));
+        QCOMPARE(views::PivotTable::totalCaption(QStringLiteral("Москва")), QStringLiteral("Москва Итог"));
+        QCOMPARE(grid->areaHintText(views::PivotArea::Row), QStringLiteral("Перетащите сюда поля строк"));
+        grid->resize(800, 300);
+        testenv::grabTo(grid, QStringLiteral("main_olap_grid.png"));
+    }
+
+    // "Сохранить в ini файл" passes "rep<ID>.ini" in the current folder: the layout read
+    // back by a fresh pivot; the file's content is re-created each time.
+    void savePivotLayoutToIni()
+    {
+        QTemporaryDir dir;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        views::PivotEngine* e = mw->ui->OLAPGrid->engine();
+        e->beginUpdate();
+        for (const char* name : {"ID", "REGION", "YEAR", "AMOUNT"})
+            e->createField(QString::fromLatin1(name));
+        e->fieldByName(QStringLiteral("REGION"))->setArea(views::PivotArea::Row);
+        e->fieldByName(QStringLiteral("REGION"))->setSortOrder(views::PivotSortOrder::Descending);
+        e->fieldByName(QStringLiteral("REGION"))->setExcludedValues({QStringLiteral("Юг"), QVariant()});
+        e->fieldByName(QStringLiteral("YEAR"))->setArea(views::PivotArea::Column);
+        e->fieldByName(QStringLiteral("AMOUNT"))->setArea(views::PivotArea::Data);
+        e->fieldByName(QStringLiteral("ID"))->setVisible(false);
+        e->endUpdate();
+        {
+            QFile old(QStringLiteral("rep7.ini"));   // whatever was there before goes
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("[Old]\nJunk=1\n");
+        }
+        mw->SavePivotLayoutToIni(QStringLiteral("rep7.ini"));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("rep7.ini"))));
+
+        views::PivotEngine fresh;
+        for (const char* name : {"AMOUNT", "YEAR", "REGION", "ID"})
+            fresh.createField(QString::fromLatin1(name));
+        QVERIFY(fresh.restoreLayoutFromIni(QStringLiteral("rep7.ini")));
+        QDir::setCurrent(previous);
+        for (const views::PivotField* f : e->fields()) {
+            const views::PivotField* g = fresh.fieldByName(f->fieldName());
+            QCOMPARE(int(g->area()), int(f->area()));
+            QCOMPARE(g->areaIndex(), f->areaIndex());
+            QCOMPARE(g->visible(), f->visible());
+            QCOMPARE(int(g->sortOrder()), int(f->sortOrder()));
+            QCOMPARE(g->excludedValues(), f->excludedValues());
+        }
     }
 
     // The grid views' filter reads Russian: the builder, the custom filter, the box.
