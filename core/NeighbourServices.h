@@ -1,7 +1,11 @@
 #pragma once
 // Entry points of later subsystems that the application core calls. Each one is
 // installed at start-up by the subsystem that owns it; until then it does nothing.
+// The windows of later subsystems are installed here too, one creation hook per
+// window class (see WindowHooks.h).
+#include "WindowHooks.h"
 #include "ado/DataSet.h"
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -43,6 +47,15 @@ struct TNeighbourServices {
                        QWidget* TargetControl2)>
         ShowReferenceListWindow;
 
+    // The goods catalogue of the goods subsystem (pick mode, target query, target id,
+    // caller card, target line id); pick mode 0 with no target only browses it. Its
+    // failures are said by the catalogue itself.
+    std::function<void(int PickMode, ado::DataSet* TargetQuery, int TargetId, QWidget* CallerCard,
+                       int TargetLineId)>
+        PickGoodsFromCatalogue;
+
+    // the creation hooks of the windows of later subsystems, by class name
+    QHash<QString, TWindowHook> WindowHooks;
     // the form configurator (none until the administration subsystem installs it)
     TFormConfiguratorLink* FormConfigurator = nullptr;
 

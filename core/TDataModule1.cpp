@@ -24,7 +24,11 @@ TMessageScript* CurrentMessageScript() { return g_script; }
 
 TNeighbourServices& NeighbourServices()
 {
-    static TNeighbourServices services{[] {}, {}, nullptr, {}};
+    static TNeighbourServices services = [] {
+        TNeighbourServices s;
+        s.ImportTodayRates = [] {};
+        return s;
+    }();
     return services;
 }
 
@@ -119,6 +123,19 @@ TDataModule1::TDataModule1(QObject* Owner)
     ADOQuery_SETTINGS_GET_ID_SPR = query("ADOQuery_SETTINGS_GET_ID_SPR",
         QStringLiteral("SELECT * FROM SETTING_ADD_FIELDS_MODULE\n"
                        "WHERE ADD_FIELD_NAME = :ADD_FIELD_NAME AND ID_MODULE = :ID_MODULE"));
+
+    // card openers, telephony and the counterparty list's lookups
+    ADOQuery_GET_COUNT_SIP_LINE = query("ADOQuery_GET_COUNT_SIP_LINE", QString());
+    ADOQuery_SELECT_TIP_COMPANY = query("ADOQuery_SELECT_TIP_COMPANY",
+        QStringLiteral("SELECT ID_VID_COMPANY, DISCRIPTION FROM VID_COMPANY"));
+    ADOQuery_SELECT_COMPANY_CATEGORY = query("ADOQuery_SELECT_COMPANY_CATEGORY",
+        QStringLiteral("SELECT ID, NAME FROM LIST_SPR_CATEGORY"));
+    ADOQuery_SELECT_LIST_STATUS = query("ADOQuery_SELECT_LIST_STATUS", QStringLiteral("SELECT * FROM LIST_STATUS_COMPANY"));
+    ADOQuery_YUR_FIZ = query("ADOQuery_YUR_FIZ", QStringLiteral("SELECT * FROM LIST_SPR_YUR_FIZ"));
+    ADOQuery_select_form_sobst = query("ADOQuery_select_form_sobst", QStringLiteral("SELECT * FROM LIST_SPR_FORM_SOBST"));
+    ADOQuery_YUR_OR_FIZ = query("ADOQuery_YUR_OR_FIZ",
+        QStringLiteral("SELECT YUR_FIZ FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"));
+    ADOQuery_YUR_OR_FIZ->paramByName(QStringLiteral("ID_COMPANY")).setDataType(QMetaType::Int);
 
     // custom fields on card layouts and the layout configurations
     ADOQuery_select_add_fields = query("ADOQuery_select_add_fields",

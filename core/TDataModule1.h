@@ -296,6 +296,53 @@ public:
     ado::Query* ADOQuery_SETTINGS_GET_SQL_SPR = nullptr;
     ado::Query* ADOQuery_SETTINGS_GET_ID_SPR = nullptr;
 
+    // --- card openers and dialog launchers: windows of other subsystems, created
+    // through their hooks (WindowHooks.h), shown modally and deleted; the card edits
+    // or reloads the caller's list through the fields it is given ---
+    // OpenedFrom: 1 main-window and report lists, 2 counterparty cards, 3 deal and
+    // project cards (the card does not depend on it)
+    void OpenTaskCard(ado::DataSource* ListDataSource, ado::DataSet* ListQuery, int OpenedFrom,
+                      bool CompanyButtonVisible, QObject* GridView);
+    // the card's modal result (0 when no card was opened)
+    int OpenProjectCard(int ProjectId, ado::DataSet* ListDataSet, bool CompanyButtonEnabled, QObject* GridView);
+    void OpenDealCard(int DealId, ado::DataSet* ListDataSet);
+    // the counterparty card of the source's current row (the main window's opener)
+    void OpenCompanyCard(ado::DataSource* ListDataSource);
+    // Mode: 1 the main window's finance page, 2 a counterparty or deal card
+    void OpenPaymentCard(ado::DataSet* ListQuery, int PaymentId, int Mode);
+    // Mode: 0 open or print, 1 new from the main window, 2 new from a counterparty card;
+    // StockDocId: the document to open, or for a new one the document it is based on
+    void OpenStockDocCard(ado::DataSet* ListQuery, int CompanyId, bool PrintOnly, bool LockCounterparty, int Mode,
+                          bool IsNew, int StockDocId);
+    // the new ID_COMPANY, -1 when nothing was added
+    int RunNewCounterpartyDialog(bool SkipNextStepChooser, bool DisableAddNext, const QString& PresetName);
+    // "12, 40": the counterparties outside the recycle bin that meet Condition (column
+    // names and parameters of ListQuery only) and that ListQuery does not return; empty
+    // when there is none or on any error
+    QString ListCompaniesOutsideQuery(ado::Query* ListQuery, const QString& Condition);
+    // names and responsible users of the counterparties of IdList ("12, 40")
+    void ShowHiddenCompanies(const QString& IdList);
+    // the SELECT of ShowHiddenCompanies; its one parameter ID_LIST is an integer array
+    static const QString HiddenCompaniesSql;
+
+    // --- telephony ---
+    // the user has a SIP line that exists; otherwise the phone status says why
+    bool CheckSipLine(int UserId);
+    // the softphone's commands for a phone that is on or off, and the phone status
+    void SetPhoneSwitchState(bool On);
+    // the phone status message of the main window: one line and the on or off picture
+    void ShowPhoneStatusMessage(bool PhoneOn, const QString& Text);
+    bool IsSipLogFormEnabled(int UserId);
+    ado::Query* ADOQuery_GET_COUNT_SIP_LINE = nullptr;
+
+    // --- lookups of the counterparty list, reloaded after each opening of the list ---
+    ado::Query* ADOQuery_SELECT_TIP_COMPANY = nullptr;       // counterparty kinds
+    ado::Query* ADOQuery_SELECT_COMPANY_CATEGORY = nullptr;  // categories
+    ado::Query* ADOQuery_SELECT_LIST_STATUS = nullptr;       // statuses
+    ado::Query* ADOQuery_YUR_FIZ = nullptr;                  // legal forms (loaded once)
+    ado::Query* ADOQuery_select_form_sobst = nullptr;        // forms of ownership
+    ado::Query* ADOQuery_YUR_OR_FIZ = nullptr;               // YUR_FIZ of one counterparty
+
     // --- message windows ---
     void ShowInfoMessage(const QString& Text);
     bool AskYesNo(const QString& Text);

@@ -32,7 +32,8 @@ constexpr ColumnDef CompanyColumns[] = {
     {"dxDBGrid1DBBandedTableView1IS_FAVORITES", "", " ", 35, true, Kept::Width},
     {"dxDBGrid1DBBandedTableView1FavoritesHidden", "IsAny", " ", 35, false, Kept::Hidden},
     {"dxDBGrid1DBBandedTableView1COLOR_STATUS", "COLOR_STATUS", "::", 33, true, Kept::Width},
-    {"dxDBGrid1ID_COMPANY", "ID_COMPANY", "ID", 60, true}};
+    {"dxDBGrid1ID_COMPANY", "ID_COMPANY", "ID", 60, true},
+    {"dxDBGrid1COUNTRY_COMPANY", "COUNTRY_COMPANY", "Страна", 100, false}};
 constexpr ColumnDef TaskColumns[] = {
     {"dxDBGrid2ID_CH", "ID_CH", " ", 40, true, Kept::Width},
     {"dxDBGrid2DBBandedTableView1MARKER", "MARKER_ON", " ", 35, true, Kept::Width},

@@ -206,7 +206,9 @@ private Q_SLOTS:
     void reportTiles()
     {
         TileControl* control = mw->ui->TileControlReports;
-        QCOMPARE(control->parentWidget(), mw->ui->cxTabSheetReportTiles);
+        // the tiles fill the report area of the analytics page
+        QVERIFY(mw->ui->ScrollBox1->isAncestorOf(control));
+        QCOMPARE(mw->ui->ScrollBox1->parentWidget(), mw->ui->cxTabSheetReportTiles);
         const QList<TileGroup*> groups = control->groups();
         QCOMPARE(groups.size(), 3);
         const QList<QStringList> captions{

@@ -42,26 +42,8 @@ const QString LostText = QStringLiteral(
 
 void exec(const QString& database, const QString& sql) { testdb::execAsOwner(database, sql); }
 
-// A rights group with one department, and a user in both whose password is stored
-// as the database keeps it.
-void addUser(const QString& database, int id, const QString& login, const QString& password,
-             const QString& enabled = QStringLiteral("'True'"), const QString& group = QStringLiteral("7"),
-             const QString& department = QStringLiteral("3"))
-{
-    exec(database, QStringLiteral("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, PASWORD, ENABLED, ID_GROUP, "
-                                  "ID_GROUP_COMPANY) VALUES (%1, 'Пользователь %1', '%2', "
-                                  "public.crypt('%3', public.gen_salt('bf', 4)), %4, %5, %6)")
-                       .arg(id).arg(login, password, enabled, group, department));
-}
-
-// Rights of group 7: every row of every module readable and editable, no command flag.
-void addGroupRights(const QString& database)
-{
-    for (int m : {1, 2, 3, 4, 5, 6, 13, 20})
-        exec(database, QStringLiteral("INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ, ALL_EDIT) "
-                                      "VALUES (7, %1, 'True', 'True')").arg(m));
-    exec(database, "INSERT INTO SETTINGS_ADMIN_USER_OTHER (ID_GROUP) VALUES (7)");
-}
+using testmain::addGroupRights;
+using testmain::addUser;
 
 const QString NoRightsWarning = QStringLiteral(
     "ВНИМАНИЕ у Вас не определены права доступа к списку [Контрагентов]. Вам будут доступны контрагенты только с "
@@ -143,18 +125,9 @@ class TestSession : public QObject {
                 return false;
         return true;
     }
-    // the login window's boxes as a user fills them, then its log-in command
     void logIn(const ado::ConnectionSettings& s, const QString& login, const QString& password)
     {
-        Tfrm_ConectWindow* c = frm_ConectWindow;
-        c->ui->Edit_ServerName->setText(s.host + "," + QString::number(s.port));
-        c->ui->Edit_base_name->setText(s.database);
-        c->ui->Edit1->setText(login);
-        c->ui->Edit2->setText(password);
-        c->AuthMode = 2;
-        c->SqlLogin = s.user;
-        c->SqlPasswordStored = ProtectPassword(s.password);
-        c->ToolButton1Click();
+        testmain::logIn(s, login, password);
     }
     ado::ConnectionSettings adminDatabase()
     {
