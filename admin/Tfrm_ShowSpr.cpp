@@ -93,6 +93,8 @@ void Tfrm_ShowSpr::FormShow()
         m_model = nullptr;
         ADOQuery1->close();
         ADOQuery1->setSql(SqlText);
+        // the list's SELECT is kept in the database: it may read, never write
+        ADOQuery1->setReadOnlyText(QStringLiteral("SETTING_LIST_SPR.SQL_TEXT"));
         ADOQuery1->open();
     } catch (const std::exception& e) {
         if (DataModule1)

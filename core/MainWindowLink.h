@@ -29,6 +29,16 @@ public:
     // the hidden button AButton that a picture popup borrows as its apply button
     virtual QAbstractButton* AButton() { return nullptr; }
 
+    // --- card openers and the phone status ---
+    // the legal-entity or private-person card of the source's current counterparty,
+    // after the read-right check
+    virtual void OpenCompanyCard(ado::DataSource* /*ListDataSource*/) {}
+    // the phone status message: shown with this one line and the on or off picture
+    virtual void ShowPhoneStatusMessage(bool /*PhoneOn*/, const QString& /*Text*/) {}
+    // the client's version and build date, as the window caption and the about window show them
+    virtual QString ClientVersion() const { return {}; }
+    virtual QString ClientBuildDate() const { return {}; }
+
     // --- the messenger of the main window ---
     // rebuilds the message list from Sql (with the messenger's period when UsePeriod) and
     // stands on MessageId

@@ -5,6 +5,8 @@
 #include "NeighbourServices.h"
 #include "Tfrm_SetQuery.h"
 #include "Tfrm_TempMessage.h"
+#include "grid/TableView.h"
+#include "layout/LookAndFeel.h"
 #include <QApplication>
 #include <QMessageBox>
 
@@ -13,6 +15,8 @@ TMainWindowLink* MainWindowLink = nullptr;
 
 namespace {
 TMessageScript* g_script = nullptr;
+// the data module whose message window says the grids' refused rows
+TDataModule1* g_gridErrorModule = nullptr;
 }
 
 void InstallMessageScript(TMessageScript* script) { g_script = script; }
@@ -20,7 +24,11 @@ TMessageScript* CurrentMessageScript() { return g_script; }
 
 TNeighbourServices& NeighbourServices()
 {
-    static TNeighbourServices services{[] {}, {}};
+    static TNeighbourServices services = [] {
+        TNeighbourServices s;
+        s.ImportTodayRates = [] {};
+        return s;
+    }();
     return services;
 }
 
@@ -116,12 +124,53 @@ TDataModule1::TDataModule1(QObject* Owner)
         QStringLiteral("SELECT * FROM SETTING_ADD_FIELDS_MODULE\n"
                        "WHERE ADD_FIELD_NAME = :ADD_FIELD_NAME AND ID_MODULE = :ID_MODULE"));
 
+    // card openers, telephony and the counterparty list's lookups
+    ADOQuery_GET_COUNT_SIP_LINE = query("ADOQuery_GET_COUNT_SIP_LINE", QString());
+    ADOQuery_SELECT_TIP_COMPANY = query("ADOQuery_SELECT_TIP_COMPANY",
+        QStringLiteral("SELECT ID_VID_COMPANY, DISCRIPTION FROM VID_COMPANY"));
+    ADOQuery_SELECT_COMPANY_CATEGORY = query("ADOQuery_SELECT_COMPANY_CATEGORY",
+        QStringLiteral("SELECT ID, NAME FROM LIST_SPR_CATEGORY"));
+    ADOQuery_SELECT_LIST_STATUS = query("ADOQuery_SELECT_LIST_STATUS", QStringLiteral("SELECT * FROM LIST_STATUS_COMPANY"));
+    ADOQuery_YUR_FIZ = query("ADOQuery_YUR_FIZ", QStringLiteral("SELECT * FROM LIST_SPR_YUR_FIZ"));
+    ADOQuery_select_form_sobst = query("ADOQuery_select_form_sobst", QStringLiteral("SELECT * FROM LIST_SPR_FORM_SOBST"));
+    ADOQuery_YUR_OR_FIZ = query("ADOQuery_YUR_OR_FIZ",
+        QStringLiteral("SELECT YUR_FIZ FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"));
+    ADOQuery_YUR_OR_FIZ->paramByName(QStringLiteral("ID_COMPANY")).setDataType(QMetaType::Int);
+
+    // custom fields on card layouts and the layout configurations
+    ADOQuery_select_add_fields = query("ADOQuery_select_add_fields",
+        QStringLiteral("SELECT * FROM SETTING_ADD_FIELDS_MODULE\n"
+                       "WHERE isnull(IS_DELETED,0) = 0 AND ID_MODULE = :id_module\nORDER BY ID"));
+    dxLayoutSkinLookAndFeel1 = new layout::LookAndFeel(this);
+    dxLayoutSkinLookAndFeel1->setObjectName(QStringLiteral("dxLayoutSkinLookAndFeel1"));
+    ADOQuery_SELECT_DEFAULT_CONFIG = query("ADOQuery_SELECT_DEFAULT_CONFIG",
+        QStringLiteral("SELECT dbo.GET_DEFAULT_CONFIG(:ID_MANAGER, :ID_FORM) AS ID_DEFAULT"));
+    ADOQuery_GET_DEFAULT_CONFIG = query("ADOQuery_GET_DEFAULT_CONFIG",
+        QStringLiteral("SELECT *, CASE WHEN TEXT_CONFIG IS NULL THEN 'False' ELSE 'True' END AS CONFIG_EXISTS\n"
+                       "FROM LIST_FORM_CONFIG\nWHERE ID_CONFIG = :ID_CONFIG"));
+    ADOQuery_MANAGER_CONFIG = query("ADOQuery_MANAGER_CONFIG",
+        QStringLiteral("SELECT * FROM LIST_MANAGER_FORM_CONFIG\nWHERE ID_CONFIG = :ID_CONFIG AND ID_MANAGER = :ID_MANAGER"));
+    ADOQuery_DEFAULT_CONFIG = query("ADOQuery_DEFAULT_CONFIG",
+        QStringLiteral("SELECT ID_CONFIG FROM LIST_MANAGER_FORM_CONFIG\n"
+                       "WHERE ID_MANAGER = :ID_MANAGER AND IS_DEFAULT = 'True'"));
+
     for (int module : RightsModules)
         ModuleRights.insert(module, TModuleRights{});
+
+    // a row typed into a grid that the server refuses: the user is told, the row keeps
+    // what was typed
+    g_gridErrorModule = this;
+    grid::TableView::setEditErrorHandler([this](grid::TableView*, const QString& message) {
+        ShowInfoMessage(QStringLiteral("Изменения не сохранены: ") + message);
+    });
 }
 
 TDataModule1::~TDataModule1()
 {
+    if (g_gridErrorModule == this) {
+        grid::TableView::setEditErrorHandler({});
+        g_gridErrorModule = nullptr;
+    }
     // the program is ending: close without calling into windows that may be gone
     ADOConnection1->AfterConnect = nullptr;
     ADOConnection1->BeforeDisconnect = nullptr;

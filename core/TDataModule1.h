@@ -18,6 +18,8 @@
 
 class QComboBox;
 class QWidget;
+namespace ado { class DataSource; }
+namespace layout { class LayoutControl; class LookAndFeel; }
 namespace grid {
 class TableView;
 class BandedTableView;
@@ -175,7 +177,7 @@ public:
     void ToggleColumnAutoWidth(grid::TableView* View);
     void LoadStockDocFinalStates();
     // a card that may not be edited: every control of the layout read-only
-    void MakeLayoutReadOnly(QWidget* LayoutControl);
+    void MakeLayoutReadOnly(layout::LayoutControl* LayoutControl);
     void MakeControlReadOnly(QWidget* Control);
     void SaveHiddenModules(int Mask, bool Relayout);
     bool IsTaskStateFinal(int StateId);
@@ -187,6 +189,12 @@ public:
     // --- custom fields ---
     int GetModuleIdByName(const QString& ModuleName);
     QString GetModuleTableName(int ModuleId);
+    // The command of custom-field DDL: adds the column FieldName ("ADD_" + technical
+    // name) of type TypeName (CharCount other than 0: its length) to the module's table. The
+    // server does it for a logged-in user whose group may add fields there (the
+    // program's login cannot change tables); it checks the name and the type and waits
+    // a few seconds at most for the table. Throws ado::Error with the server's message.
+    void AddCustomFieldColumn(int ModuleId, const QString& FieldName, const QString& TypeName, int CharCount);
     bool AddCustomFieldColumns(int ModuleId, grid::TableView* View);
     bool AddCustomFieldCardRows(int ModuleId, grid::CardView* View);
     bool AddCustomFieldGridRows(int ModuleId, grid::VerticalGrid* Grid);
@@ -201,6 +209,42 @@ public:
     // picture columns: the popup of the editor borrows the main window's AButton to apply
     void ImageFieldPopup(QObject* Sender, QWidget* Popup);
     void ImageFieldApplyMouseUp(QObject* Sender);
+
+    // --- custom fields on card layouts ---
+    // The name of the group AddCustomFieldItems makes (stored layouts refer to it).
+    static const QString CustomFieldsGroupName;
+    // One item "Item" + ADD_FIELD_NAME per enabled field of the module, with a
+    // data-aware editor on DataSource, in a new group of the available list captioned
+    // GroupCaption. Failures of a field are skipped; failures before (opening the
+    // dataset or the fields query) reach the caller.
+    void AddCustomFieldItems(layout::LayoutControl* LayoutControl, bool Editable, int ModuleId,
+                             ado::Query* FieldsQuery, ado::DataSource* DataSource, ado::DataSet* DataSet,
+                             const QString& GroupCaption);
+    ado::Query* ADOQuery_select_add_fields = nullptr;       // the module's fields, disabled ones too
+    layout::LookAndFeel* dxLayoutSkinLookAndFeel1 = nullptr;
+
+    // --- form layout configurations ---
+    void LoadDefaultFormConfig(int FormId, QWidget* Form);
+    void ApplyFormLayout(const QByteArray& LayoutStream, QWidget* Form);
+    void StoreFormLayout(QByteArray& LayoutStream, QWidget* Form);
+    void LoadLayoutFromStream(layout::LayoutControl* LayoutControl, const QByteArray& LayoutStream);
+    void OpenFormInDesignMode(int FormType, const QByteArray& LayoutStream, bool ConfigEditable,
+                              const QString& LayoutExists);
+    void ShowFormConfigurator(QWidget* Form);
+    void ShowCurrentFormConfig(const QString& ConfigName, int ConfigId);
+    void ConfirmSaveFormConfig(bool DesignMode, bool ConfigEditable, bool& CanClose);
+    bool UserHasDefaultFormConfig(int UserId);
+    // the layout control that configurations store for the form's class (none for
+    // other classes)
+    layout::LayoutControl* FormLayoutControl(QWidget* Form);
+    // every layout control of the form as built, under its key below FormsKey (what a
+    // card does at each show, before a configuration is applied); and back from there
+    void SaveFormDefaultLayouts(QWidget* Form);
+    void RestoreFormDefaultLayouts(QWidget* Form);
+    ado::Query* ADOQuery_SELECT_DEFAULT_CONFIG = nullptr;   // GET_DEFAULT_CONFIG as ID_DEFAULT
+    ado::Query* ADOQuery_GET_DEFAULT_CONFIG = nullptr;      // a layout row and CONFIG_EXISTS
+    ado::Query* ADOQuery_MANAGER_CONFIG = nullptr;          // the user's access row of a configuration
+    ado::Query* ADOQuery_DEFAULT_CONFIG = nullptr;          // the user's default configurations
 
     // --- reference lists of custom fields ---
     void ShowReferenceList(int ListId, bool Selectable, ado::DataSet* TargetDataSet, QWidget* TargetControl,
@@ -251,6 +295,53 @@ public:
     ado::Query* ADOQuery_SETINGS_GET_TABLE_NAME_MODULE = nullptr;
     ado::Query* ADOQuery_SETTINGS_GET_SQL_SPR = nullptr;
     ado::Query* ADOQuery_SETTINGS_GET_ID_SPR = nullptr;
+
+    // --- card openers and dialog launchers: windows of other subsystems, created
+    // through their hooks (WindowHooks.h), shown modally and deleted; the card edits
+    // or reloads the caller's list through the fields it is given ---
+    // OpenedFrom: 1 main-window and report lists, 2 counterparty cards, 3 deal and
+    // project cards (the card does not depend on it)
+    void OpenTaskCard(ado::DataSource* ListDataSource, ado::DataSet* ListQuery, int OpenedFrom,
+                      bool CompanyButtonVisible, QObject* GridView);
+    // the card's modal result (0 when no card was opened)
+    int OpenProjectCard(int ProjectId, ado::DataSet* ListDataSet, bool CompanyButtonEnabled, QObject* GridView);
+    void OpenDealCard(int DealId, ado::DataSet* ListDataSet);
+    // the counterparty card of the source's current row (the main window's opener)
+    void OpenCompanyCard(ado::DataSource* ListDataSource);
+    // Mode: 1 the main window's finance page, 2 a counterparty or deal card
+    void OpenPaymentCard(ado::DataSet* ListQuery, int PaymentId, int Mode);
+    // Mode: 0 open or print, 1 new from the main window, 2 new from a counterparty card;
+    // StockDocId: the document to open, or for a new one the document it is based on
+    void OpenStockDocCard(ado::DataSet* ListQuery, int CompanyId, bool PrintOnly, bool LockCounterparty, int Mode,
+                          bool IsNew, int StockDocId);
+    // the new ID_COMPANY, -1 when nothing was added
+    int RunNewCounterpartyDialog(bool SkipNextStepChooser, bool DisableAddNext, const QString& PresetName);
+    // "12, 40": the counterparties outside the recycle bin that meet Condition (column
+    // names and parameters of ListQuery only) and that ListQuery does not return; empty
+    // when there is none or on any error
+    QString ListCompaniesOutsideQuery(ado::Query* ListQuery, const QString& Condition);
+    // names and responsible users of the counterparties of IdList ("12, 40")
+    void ShowHiddenCompanies(const QString& IdList);
+    // the SELECT of ShowHiddenCompanies; its one parameter ID_LIST is an integer array
+    static const QString HiddenCompaniesSql;
+
+    // --- telephony ---
+    // the user has a SIP line that exists; otherwise the phone status says why
+    bool CheckSipLine(int UserId);
+    // the softphone's commands for a phone that is on or off, and the phone status
+    void SetPhoneSwitchState(bool On);
+    // the phone status message of the main window: one line and the on or off picture
+    void ShowPhoneStatusMessage(bool PhoneOn, const QString& Text);
+    bool IsSipLogFormEnabled(int UserId);
+    ado::Query* ADOQuery_GET_COUNT_SIP_LINE = nullptr;
+
+    // --- lookups of the counterparty list, reloaded after each opening of the list ---
+    ado::Query* ADOQuery_SELECT_TIP_COMPANY = nullptr;       // counterparty kinds
+    ado::Query* ADOQuery_SELECT_COMPANY_CATEGORY = nullptr;  // categories
+    ado::Query* ADOQuery_SELECT_LIST_STATUS = nullptr;       // statuses
+    ado::Query* ADOQuery_YUR_FIZ = nullptr;                  // legal forms (loaded once)
+    ado::Query* ADOQuery_select_form_sobst = nullptr;        // forms of ownership
+    ado::Query* ADOQuery_YUR_OR_FIZ = nullptr;               // YUR_FIZ of one counterparty
 
     // --- message windows ---
     void ShowInfoMessage(const QString& Text);

@@ -150,6 +150,21 @@ QString TDataModule1::GetModuleTableName(int ModuleId)
     return table;
 }
 
+void TDataModule1::AddCustomFieldColumn(int ModuleId, const QString& FieldName, const QString& TypeName,
+                                        int CharCount)
+{
+    ado::Command ddl(ADOConnection1);
+    ddl.setCommandText(QStringLiteral(
+        "SELECT dbo.ADD_CUSTOM_FIELD_COLUMN(:ID_MODULE, :ADD_FIELD_NAME, :ADD_FIELD_TYPE, :CHAR_COUNT)"));
+    ddl.paramByName(QStringLiteral("ID_MODULE")).setValue(ModuleId);
+    ddl.paramByName(QStringLiteral("ADD_FIELD_NAME")).setValue(FieldName);
+    ddl.paramByName(QStringLiteral("ADD_FIELD_TYPE")).setValue(TypeName);
+    ado::Parameter& count = ddl.paramByName(QStringLiteral("CHAR_COUNT"));
+    count.setDataType(QMetaType::Int);
+    count.setValue(CharCount != 0 ? QVariant(CharCount) : QVariant());
+    ddl.execute();
+}
+
 bool TDataModule1::IsValidCustomFieldName(const QString& Name)
 {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));

@@ -6,9 +6,9 @@
 #include "Tfrm_ConectWindow.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
+#include "layout/LayoutControl.h"
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLayout>
 #include <deque>
 
 void TDataModule1::Reopen(ado::Query& Query, std::initializer_list<std::pair<QString, QVariant>> Parameters)
@@ -112,27 +112,28 @@ void TDataModule1::LoadStockDocFinalStates()
     }
 }
 
-void TDataModule1::MakeLayoutReadOnly(QWidget* LayoutControl)
+void TDataModule1::MakeLayoutReadOnly(layout::LayoutControl* LayoutControl)
 {
-    if (!LayoutControl || !LayoutControl->layout())
+    if (!LayoutControl)
         return;
-    // first in, first out: groups (nested layouts) give their items, items their control
-    std::deque<QLayoutItem*> items;
-    QLayout* top = LayoutControl->layout();
-    for (int i = 0; i < top->count(); ++i)
-        items.push_back(top->itemAt(i));
-    while (!items.empty()) {
-        QLayoutItem* item = items.front();
-        items.pop_front();
-        if (QLayout* group = item->layout()) {
-            for (int i = 0; i < group->count(); ++i)
-                items.push_back(group->itemAt(i));
+    // first in, first out: groups give their nodes, items their control
+    std::deque<layout::LayoutNode*> nodes;
+    for (layout::LayoutNode* node : LayoutControl->topLevelNodes())
+        nodes.push_back(node);
+    while (!nodes.empty()) {
+        layout::LayoutNode* node = nodes.front();
+        nodes.pop_front();
+        if (layout::LayoutGroup* group = node->asGroup()) {
+            for (layout::LayoutNode* child : group->children())
+                nodes.push_back(child);
             continue;
         }
-        QWidget* control = item->widget();
+        layout::LayoutItem* item = node->asItem();
+        QWidget* control = item ? item->control() : nullptr;
         if (!control)
             continue;
         if (qobject_cast<QGroupBox*>(control)) {
+            // a group box holding controls: walked breadth-first
             std::deque<QWidget*> inside{control};
             while (!inside.empty()) {
                 QWidget* box = inside.front();

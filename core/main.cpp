@@ -7,6 +7,7 @@
 #include "ErrorText.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_MessageTimeContact.h"
+#include "Tfrm_SearchCompanyAccessLimited.h"
 #include "Tfrm_ShowSpr.h"
 #include "ado/Decimal.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char* argv[])
         DataModule1 = new TDataModule1(&app);
         // entry points of the subsystems that the core calls
         admin::InstallAdminServices();
+        counterparties::InstallCounterpartyWindows();
         // 4. the due-task reminder
         frm_MessageTimeContact = new Tfrm_MessageTimeContact(nullptr);
         // 5-36. the long-lived dialogs and list windows of the other subsystems, each

@@ -161,6 +161,7 @@ const Assignment Assignments[] = {
     {"grid", "Delete record?", "Удалить запись из базы?"},
     {"grid", "Delete all selected records?", "Удалить все выделенные записи из базы?"},
     {"grid", "Customize...", "Настроить фильтр.."},
+    {"grid", "Clear Filter", "Очистить фильтр"},   // our filter box's clear button
 
     // scheduler
     {"scheduler", "&Cancel", "Отмена"},
@@ -257,6 +258,9 @@ const Assignment FilterBuilderTexts[] = {
     {"filterbuilder", "applies to the following conditions", "принять следующие условия"},
     {"filterbuilder", "&Remove Row", "Удалить запись"},
     {"filterbuilder", "Filter", "Фильтр"},
+    // our filter dialogs' own: OK apart from "Принять" (Apply), the file type
+    {"filterbuilder", "OK", "ОК"},
+    {"filterbuilder", "Filters (*.flt)", "Фильтры (*.flt)"},
 };
 
 const Assignment FilterOperators[] = {

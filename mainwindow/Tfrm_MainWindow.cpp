@@ -6,7 +6,9 @@
 #include "grid/Grid.h"
 #include "grid/TableView.h"
 #include "registry/Registry.h"
+#include "WindowHooks.h"
 #include "ui_Tfrm_MainWindow.h"
+#include <QDialog>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -60,6 +62,34 @@ const char* const ShellStyle = R"(
 QWidget[pageBar="true"] QToolBar { border: none; background: #f7f7fb; }
 QFrame[periodBar="true"] { background: #eef0f8; }
 #StatusBar1 QLabel { padding: 0 8px; border-right: 1px solid #c8c8d8; }
+#DockSiteMessage { background: white; border: 1px solid #3a6ea5; }
+#DockPanelStatusOfTelephoneCaption { background: #3a6ea5; }
+#DockPanelStatusOfTelephoneCaption QLabel, #DockPanelStatusOfTelephoneCaption QToolButton { color: white; font-weight: bold; }
+)";
+
+// the dark colour scheme, over the shell's own look
+const char* const DarkStyle = R"(
+#centralwidget, #PanelMain { background: #2b2b2b; }
+#dxRibbon1 QWidget#dxRibbon1TabMain, #dxRibbon1 QWidget#dxRibbon1TabAnalytics,
+#dxRibbon1 QWidget#dxRibbon1TabAdmin { background: #333333; }
+#dxRibbon1 QToolBar { border-right: 1px solid #444444; }
+#dxRibbon1 QToolButton, QWidget[pageBar="true"] QToolButton, #StatusBar1 QToolButton { color: #e6e6e6; }
+#dxRibbon1 QToolButton:disabled, QWidget[pageBar="true"] QToolButton:disabled { color: #7a7a7a; }
+#GroupBoxTopMain QLabel { color: #e6e6e6; }
+QWidget[pageBar="true"] QToolBar { background: #333333; }
+#GroupBoxTopMain { background: #303030; border-bottom: 1px solid #202020; }
+QFrame[periodBar="true"] { background: #383838; }
+QFrame[periodBar="true"] QLabel { color: #e6e6e6; }
+#StatusBar1, #StatusBar1 QLabel { background: #2b2b2b; color: #e6e6e6; }
+#box_menu_add, #box_menu_refresh, #box_menu_filter { background: #3c3c4c; }
+#box_menu_add QLabel, #box_menu_refresh QLabel, #box_menu_filter QLabel { color: #e6e6e6; }
+QAbstractItemView { background: #1e1e1e; color: #e6e6e6; alternate-background-color: #262626;
+                    selection-background-color: #3a6ea5; selection-color: white; }
+QAbstractItemView::indicator { border: 1px solid #a0a0a0; background: #1e1e1e; width: 12px; height: 12px; }
+QAbstractItemView::indicator:checked { background: #6fa8dc; }
+QHeaderView::section { background: #333333; color: #e6e6e6; border: 1px solid #444444; padding: 2px 4px; }
+QTabWidget::pane, QStackedWidget, QScrollArea, QScrollArea > QWidget > QWidget { background: #2b2b2b; }
+QLineEdit, QDateEdit, QTimeEdit, QComboBox { background: #1e1e1e; color: #e6e6e6; border: 1px solid #555555; }
 )";
 
 // a round badge with a glyph: the pictures of the left menu and of a few commands
@@ -79,6 +109,22 @@ QIcon badgeIcon(const QColor& background, const QString& glyph, const QColor& fo
     p.setPen(foreground);
     p.drawText(QRectF(0, 0, 64, 64), Qt::AlignCenter, glyph);
     return QIcon(pm);
+}
+
+// The scheme for the close (COLOR_SCHEMA) and for the next show (`color` of the
+// SETTINGS key, created when missing); a registry failure leaves the scheme applied.
+void StoreColorScheme(int colorScheme, int color)
+{
+    if (DataModule1)
+        DataModule1->ColorScheme = colorScheme;
+    try {
+        reg::Registry r(reg::Root::CurrentUser);
+        if (r.openKey(SettingsRegistryKey, true)) {
+            r.writeInteger(QStringLiteral("color"), color);
+            r.closeKey();
+        }
+    } catch (...) {
+    }
 }
 
 // Writes one value into a key of the current user that exists already (the key is
@@ -120,10 +166,26 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     LocalizeComponentStrings();
     // (the platform's file dialogs and the main thread need no set-up of their own here)
 
+    // 5. the tiles' base colour, also the hover colour of the left menu
+    TileBaseColor = ui->TileControlItemCompanysAll->color();
+    MenuHoverColor = ui->TileControlItemCompanysAll->color();
+    // the captions of the report charts: bold, 13 pixels, black
+    ChartCaptionStyle.font.setFamilies({QStringLiteral("Segoe UI Symbol"), QStringLiteral("DejaVu Sans")});
+    ChartCaptionStyle.font.setBold(true);
+    ChartCaptionStyle.font.setPixelSize(13);
+    ChartCaptionStyle.color = Qt::black;
+
     BuildShell();
     BuildPageGrids();
+    BuildScheduler();
     BuildSessionComponents();
     BuildMessenger();
+    BuildPageLists();
+    BuildModuleMenu();
+    BuildOpeners();
+    // the colours of the form, the way back from the dark scheme
+    m_formPalette = palette();
+    // (a dragged item's picture needs no style of its own: Qt draws drag pictures itself)
 
     // 6. page controls
     hideTabs(ui->suiPageControl1);
@@ -180,18 +242,34 @@ void Tfrm_MainWindow::BuildShell()
         a->setIcon(icon(QStyle::SP_FileDialogDetailedView));
     ui->BarLargeButton_IMP_EXCEL->setIcon(icon(QStyle::SP_ArrowDown));
     ui->BarLargeButton_SIPLIST->setIcon(icon(QStyle::SP_MediaVolume));
+    // a bar item that drops down a menu of commands
+    auto subItem = [this](QAction* item, const char* menuName, const QList<QAction*>& commands) {
+        auto* menu = new QMenu(item->text(), this);
+        menu->setObjectName(QLatin1String(menuName));
+        menu->addActions(commands);
+        item->setMenu(menu);
+    };
+    ui->UserName1->setMenu(ui->PopupMenuUser);
+    ui->dxBarButton85->setIcon(badgeIcon(QColor(0x2e, 0x9d, 0x4f), QStringLiteral("+")));
+    ui->AboutDevelButton->setIcon(icon(QStyle::SP_MessageBoxInformation));
+    ui->dxBarSubItemColorScheme->setIcon(icon(QStyle::SP_DesktopIcon));
+    subItem(ui->dxBarSubItemColorScheme, "dxBarSubItemColorSchemeMenu", {ui->BarButtonColorDark, ui->BarButtonColorBlue});
     AddBar(ui->dxRibbon1TabMain, QStringLiteral("dxBarSession"), {ui->dxBarLargeButton109, ui->UserName1}, true);
+    AddBar(ui->dxRibbon1TabMain, QStringLiteral("dxBarCreate"), {ui->dxBarButton85}, true);
     AddBar(ui->dxRibbon1TabMain, QStringLiteral("dxBarCommunity"), {ui->dxBarButton282, ui->BarSubItem_USERS_LIST}, true);
-    AddBar(ui->dxRibbon1TabMain, QStringLiteral("dxBarHelp"), {ui->ToolButton_help}, true);
+    AddBar(ui->dxRibbon1TabMain, QStringLiteral("dxBarHelp"),
+           {ui->ToolButton_help, ui->AboutDevelButton, ui->dxBarSubItemColorScheme}, true);
     static_cast<QHBoxLayout*>(ui->dxRibbon1TabMain->layout())->addStretch();
     AddBar(ui->dxRibbon1TabAnalytics, QStringLiteral("dxBarOlap"), {ui->dxBarButtonOLAPSaveToIniFile}, true);
     static_cast<QHBoxLayout*>(ui->dxRibbon1TabAnalytics->layout())->addStretch();
     for (QAction* a : {ui->BarLargeButton_MasterForm, ui->BarLargeButton_LIST_TOVAR, ui->dxBarButtonGoodDirectory})
         a->setIcon(icon(QStyle::SP_FileDialogDetailedView));
+    ui->dxBarSubItemConfigurator->setIcon(icon(QStyle::SP_FileDialogListView));
+    subItem(ui->dxBarSubItemConfigurator, "dxBarSubItemConfiguratorMenu", {ui->dxBarButtonHideModules, ui->dxBarButton90});
     AddBar(ui->dxRibbon1TabAdmin, QStringLiteral("dxBarAdmin"),
            {ui->BarLargeButtonSQL, ui->BarLargeButton_MasterForm, ui->BarLargeButtonADD_FIELDS, ui->BarLargeButtonADD_SPRS,
             ui->BarLargeButton_SIPLIST, ui->BarLargeButton_IMP_EXCEL, ui->BarLargeButton_add_spr,
-            ui->BarLargeButton_LIST_TOVAR}, true);
+            ui->BarLargeButton_LIST_TOVAR, ui->dxBarSubItemConfigurator}, true);
     static_cast<QHBoxLayout*>(ui->dxRibbon1TabAdmin->layout())->addStretch();
 
     // the command bars of the pages
@@ -200,6 +278,8 @@ void Tfrm_MainWindow::BuildShell()
     const QIcon addIcon = badgeIcon(QColor(0x2e, 0x9d, 0x4f), QStringLiteral("+"));
     const QIcon listIcon = icon(QStyle::SP_FileDialogListView);
     const QIcon fieldIcon = icon(QStyle::SP_FileDialogNewFolder);
+    const QIcon refreshIcon = icon(QStyle::SP_BrowserReload);
+    const QIcon filterIcon = icon(QStyle::SP_FileDialogContentsView);
     struct PageBar {
         QWidget* host;
         const char* name;
@@ -208,25 +288,36 @@ void Tfrm_MainWindow::BuildShell()
         QAction* trashCmd;
         QAction* trashMarkedCmd;
         QAction* directories;
-        QAction* addFields;
+        QList<QAction*> directoryItems;   // the page's "Справочники" menu (empty: none)
+        const char* tableMenu;            // the page's "Таблица" menu: custom fields, auto-size, ...
+        QList<QAction*> tableItems;
+        QList<QAction*> extra;            // further commands of the page's bar
     };
     const PageBar bars[] = {
         {ui->BarDockCompany, "dxBarCompany", ui->dxBarLargeButton1, ui->BarButton_excel1, ui->BarButton_trash1,
-         ui->BarButton_all_send_trash, ui->BarSubItem_spr1, ui->dxBarButtonCompanyTableAddFields},
+         ui->BarButton_all_send_trash, ui->BarSubItem_spr1, {ui->dxBarButton30, ui->dxBarButton29, ui->dxBarButton31},
+         "dxBarSubItemCompanyTable", {ui->dxBarButtonCompanyTableAddFields, ui->dxBarButton251, ui->dxBarButton226}, {}},
         {ui->BarDockTask, "dxBarTask", ui->dxBarLargeButton29, ui->BarButton_excel2, ui->BarButton_trash2,
-         ui->dxBarButton252, ui->BarSubItem_spr2, ui->dxBarButtonTaskTableAddFields},
+         ui->dxBarButton252, ui->BarSubItem_spr2, {ui->dxBarButtonAlgorithm}, "dxBarSubItemTaskTable",
+         {ui->dxBarButtonTaskTableAddFields, ui->dxBarButton_auto_size_task_grid, ui->dxBarButtonContactTablePaintRecords},
+         {ui->ToolButton46, ui->dxBarButton212, ui->dxBarLargeButton82}},
         {ui->BarDockDeal, "dxBarDeal", ui->ToolButtonAddNewDeal, ui->dxBarButtonDealExportToExcel,
-         ui->dxBarButtonDealTrash, ui->dxBarButtonDealDeleteAllSelected, ui->dxBarSubItemDealDirectories,
-         ui->dxBarButtonDealTableAddFields},
+         ui->dxBarButtonDealTrash, ui->dxBarButtonDealDeleteAllSelected, ui->dxBarSubItemDealDirectories, {},
+         "dxBarSubItemDealTable", {ui->dxBarButtonDealTableAddFields}, {}},
         {ui->BarDockProject, "dxBarProject", ui->dxBarLargeButton38, ui->BarButton_excel3, ui->BarButton_trash3,
-         ui->dxBarButton261, ui->BarSubItem_spr3, ui->dxBarButtonProjectTableAddFields},
+         ui->dxBarButton261, ui->BarSubItem_spr3, {}, "dxBarSubItemProjectTable",
+         {ui->dxBarButtonProjectTableAddFields, ui->dxBarButton_auto_size_proc_grid},
+         {ui->dxBarButtonRefreshProjects, ui->dxBarLargeButton89}},
         {ui->BarDockDocs, "dxBarDocs", ui->dxBarLargeButton72, ui->BarButton_excel4, ui->BarButton_trash4,
-         ui->dxBarButton108, ui->BarSubItem_spr4, ui->dxBarButtonDocumentsTableAddFields},
+         ui->dxBarButton108, ui->BarSubItem_spr4, {}, "dxBarSubItemDocsTable",
+         {ui->dxBarButtonDocumentsTableAddFields, ui->dxBarButton238}, {ui->dxBarButton239, ui->dxBarButton260}},
         {ui->BarDockMoney, "dxBarMoney", ui->BarLargeButton_ADD_FINANS, ui->BarButton_excel5, ui->BarButton_trash5,
-         ui->dxBarButton262, ui->BarSubItem_spr5, ui->dxBarButtonFinancesTableAddFields},
+         ui->dxBarButton262, ui->BarSubItem_spr5, {ui->dxBarButtonDictionaryNds}, "dxBarSubItemMoneyTable",
+         {ui->dxBarButtonFinancesTableAddFields, ui->dxBarButton_auto_size_grid_fin}, {ui->Button_menu_refresh}},
         {ui->BarDockStockDoc, "dxBarStockDoc", ui->dxBarLargeButton90, ui->BarButtonStockDocExport,
          ui->BarButtonStockDocSendToTrash, ui->dxBarButtonStockDocSendAllSelectToTrash, ui->BarSubItem_spr6,
-         ui->dxBarButtonStocDocAddField},
+         {ui->dxBarButtonStockDirectory, ui->dxBarButtonGoodTypeDirectory, ui->dxBarButtonGoodDirectory},
+         "dxBarSubItemStockDocTable", {ui->dxBarButtonStocDocAddField, ui->dxBarButton288}, {ui->BarLargeButtonMo6}},
     };
     for (const PageBar& b : bars) {
         b.addCmd->setIcon(addIcon);
@@ -234,15 +325,29 @@ void Tfrm_MainWindow::BuildShell()
         b.trashCmd->setIcon(trashIcon);
         b.trashMarkedCmd->setIcon(trashIcon);
         b.directories->setIcon(listIcon);
-        b.addFields->setIcon(fieldIcon);
         b.host->setProperty("pageBar", true);
+        if (!b.directoryItems.isEmpty())
+            subItem(b.directories, (QLatin1String(b.name) + QLatin1String("Directories")).toLatin1().constData(),
+                    b.directoryItems);
+        auto* table = new QAction(QStringLiteral("Таблица"), this);
+        table->setObjectName(QLatin1String(b.tableMenu));
+        table->setIcon(fieldIcon);
+        subItem(table, (QLatin1String(b.tableMenu) + QLatin1String("Menu")).toLatin1().constData(), b.tableItems);
         QList<QAction*> actions{b.addCmd};
         if (b.host == ui->BarDockCompany) {
             ui->dxBarLargeButton4->setIcon(icon(QStyle::SP_FileDialogInfoView));
             ui->dxBarButtonMergeCompany->setIcon(icon(QStyle::SP_FileDialogContentsView));
             actions << ui->dxBarLargeButton4 << ui->dxBarButtonMergeCompany;
         }
-        actions << b.exportCmd << b.trashCmd << b.trashMarkedCmd << b.directories << b.addFields;
+        for (QAction* a : b.extra) {
+            if (a->text().contains(QStringLiteral("Обновить")))
+                a->setIcon(refreshIcon);
+            else if (a->text().contains(QStringLiteral("Фильтры")))
+                a->setIcon(filterIcon);
+            else if (a->icon().isNull())
+                a->setIcon(listIcon);
+        }
+        actions << b.extra << b.exportCmd << b.trashCmd << b.trashMarkedCmd << b.directories << table;
         if (b.host == ui->BarDockCompany) {
             // "Ресурс памяти": how the counterparty list is held
             auto* ram = new QMenu(QStringLiteral("Ресурс памяти"), this);
@@ -267,6 +372,13 @@ void Tfrm_MainWindow::BuildShell()
     AddBar(ui->dxRibbon1TabMain, QStringLiteral("dxBarMessenger"), {ui->dxStart_Community, ui->dxBarButton284}, true);
     ui->dxStart_Community->setIcon(badgeIcon(QColor(0xe0, 0x8a, 0x1e), QStringLiteral("✉")));
     ui->dxBarButton284->setIcon(badgeIcon(QColor(0x3a, 0x6e, 0xa5), QStringLiteral("✉")));
+    // the stock page's extra bar, shown and hidden by "ЕЩЕ"
+    ui->dxBarSubItemStockReports->setIcon(icon(QStyle::SP_FileDialogDetailedView));
+    subItem(ui->dxBarSubItemStockReports, "dxBarSubItemStockReportsMenu",
+            {ui->dxBarButtonTurnoverBalanceSheet, ui->dxBarButtonStockInventory});
+    ui->dxBarDockControlStockDoc->setProperty("pageBar", true);
+    AddBar(ui->dxBarDockControlStockDoc, QStringLiteral("dxBarStockDocMore"), {ui->dxBarSubItemStockReports}, true);
+    static_cast<QHBoxLayout*>(ui->dxBarDockControlStockDoc->layout())->addStretch();
     for (QFrame* f : findChildren<QFrame*>(QRegularExpression(QStringLiteral("^PanelPeriod"))))
         f->setProperty("periodBar", true);
     ui->ButtonTaskPeriod->setMenu(ui->PopupMenuTaskPeriod);
@@ -280,6 +392,9 @@ void Tfrm_MainWindow::BuildShell()
     for (const auto& [label, glyph] : pictures)
         label->setPixmap(badgeIcon(Qt::transparent, QString::fromUtf8(glyph), QColor(0xe8, 0xe8, 0xe8)).pixmap(28, 28));
     ui->ToolButton1->setIcon(badgeIcon(QColor(0x2e, 0x9d, 0x4f), QStringLiteral("→")));
+    // the phone status pictures: on and off
+    ui->ImageMessageAboutTelOn->setPixmap(badgeIcon(QColor(0x2e, 0x9d, 0x4f), QStringLiteral("☎")).pixmap(36, 36));
+    ui->ImageMessageAboutTelOf->setPixmap(badgeIcon(QColor(0xc0, 0x39, 0x2b), QStringLiteral("☎")).pixmap(36, 36));
 
     // status bar: six panels, panel 5 holds the user's name
     for (int i = 0; i < int(StatusBar1Panels.size()); ++i) {
@@ -290,6 +405,23 @@ void Tfrm_MainWindow::BuildShell()
         StatusBar1Panels[size_t(i)] = panel;
     }
     StatusBar1Panels[0]->setText(QStringLiteral("Tavrin CRM ") + AppVersion);
+    // the status bar's add menu and new message
+    auto* add = new QToolButton(ui->StatusBar1);
+    add->setObjectName(QStringLiteral("ButtonStatusBasAdd"));
+    add->setText(QStringLiteral("Добавить"));
+    add->setIcon(addIcon);
+    add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    add->setAutoRaise(true);
+    add->setMenu(ui->PopupMenuStatusBar);
+    add->setPopupMode(QToolButton::InstantPopup);
+    ui->StatusBar1->addPermanentWidget(add);
+    auto* message = new QToolButton(ui->StatusBar1);
+    message->setObjectName(QStringLiteral("cxButton5"));
+    message->setIcon(badgeIcon(QColor(0xe0, 0x8a, 0x1e), QStringLiteral("✉")));
+    message->setToolTip(QStringLiteral("Новое сообщение"));
+    message->setAccessibleName(QStringLiteral("Новое сообщение"));
+    message->setAutoRaise(true);
+    ui->StatusBar1->addPermanentWidget(message);
 
     ui->DockPanel_Community->setMinimumWidth(240);
 
@@ -347,10 +479,13 @@ void Tfrm_MainWindow::BindDataSets()
 {
     if (!DataModule1)
         return;
-    for (ado::DataSet* d : std::initializer_list<ado::DataSet*>{
-             ADOQuery1, ADOQuery2, ADOStoredProc_UPDATE_ONLINE, ADOQuery_connect_count, ADOQuery_SELECT_OLAP_REPORTS,
-             ADOQuery_new_message_notpad_today, ADOQuery_COUNT_NEW_MESSAGE, ADOQuery_SELECT_LIST_NOTEPAD,
-             ADOQuery_where_id_user, ADOQuery_WHERE_TIME})
+    QList<ado::DataSet*> dataSets{ADOQuery1, ADOQuery2, ADOStoredProc_UPDATE_ONLINE, ADOQuery_connect_count,
+                                  ADOQuery_SELECT_OLAP_REPORTS, ADOQuery_new_message_notpad_today,
+                                  ADOQuery_COUNT_NEW_MESSAGE, ADOQuery_SELECT_LIST_NOTEPAD, ADOQuery_where_id_user,
+                                  ADOQuery_WHERE_TIME};
+    for (ado::Query* list : PageLists())
+        dataSets << list;
+    for (ado::DataSet* d : dataSets)
         if (!d->connection())
             d->setConnection(DataModule1->ADOConnection1);
     ADOCommand_all->setConnection(DataModule1->ADOConnection1);
@@ -424,9 +559,41 @@ void Tfrm_MainWindow::CloseSidePanels()
         w->setFixedWidth(0);
 }
 
+// The dark colour scheme: a dark palette and the shell's dark look; the data module's
+// ColorScheme 3 (stored at close) and `color` 1 in the SETTINGS key (read at show).
 void Tfrm_MainWindow::BarButtonColorDarkClick()
 {
-    // the dark colour scheme comes with the colour schemes of the window
+    QPalette dark = m_formPalette;
+    const QColor window(0x2b, 0x2b, 0x2b), base(0x1e, 0x1e, 0x1e), text(0xe6, 0xe6, 0xe6);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        dark.setColor(group, QPalette::Window, window);
+        dark.setColor(group, QPalette::WindowText, text);
+        dark.setColor(group, QPalette::Base, base);
+        dark.setColor(group, QPalette::AlternateBase, QColor(0x26, 0x26, 0x26));
+        dark.setColor(group, QPalette::Text, text);
+        dark.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(group, QPalette::ButtonText, text);
+        dark.setColor(group, QPalette::Highlight, QColor(0x3a, 0x6e, 0xa5));
+        dark.setColor(group, QPalette::HighlightedText, Qt::white);
+        dark.setColor(group, QPalette::ToolTipBase, window);
+        dark.setColor(group, QPalette::ToolTipText, text);
+    }
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    setStyleSheet(QString::fromUtf8(ShellStyle) + QString::fromUtf8(DarkStyle));
+    setPalette(dark);
+    m_darkScheme = true;
+    StoreColorScheme(3, 1);
+}
+
+// "По умолчанию": the colours of the form; ColorScheme 1 and `color` 0.
+void Tfrm_MainWindow::BarButtonColorBlueClick()
+{
+    setStyleSheet(QString::fromUtf8(ShellStyle));
+    setPalette(m_formPalette);
+    m_darkScheme = false;
+    StoreColorScheme(1, 0);
 }
 
 void Tfrm_MainWindow::ToolButton1Click()
@@ -492,7 +659,12 @@ void Tfrm_MainWindow::ADOConnection1AfterDisconnect(QObject* /*Sender*/)
     ui->LeftMenuPanelCaption->show();
     // 7. scratch query
     ADOQuery2->close();
-    // 8. the softphone goes off with the session once it is part of the program
+    // 8. a phone that is on goes off without a word, and its window closes
+    if (QDialog* phone = WindowGlobal(QStringLiteral("Tfrm_SoftPhone")); phone && phone->property("PhoneOn").toBool()) {
+        QMetaObject::invokeMethod(phone, "ChangePhoneState", Qt::DirectConnection, Q_ARG(bool, false),
+                                  Q_ARG(bool, false));
+        phone->close();
+    }
     // 9. tray icon
     TrayIcon1->hide();
 }
@@ -515,6 +687,12 @@ void Tfrm_MainWindow::SaveLayoutsOnce(int userId)
         } catch (...) {
         }
     }
+}
+
+void Tfrm_MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
 }
 
 bool Tfrm_MainWindow::FormCloseQuery()
@@ -581,7 +759,3 @@ void Tfrm_MainWindow::MonthPeriodClick()
     suiButton1Click();
 }
 
-void Tfrm_MainWindow::suiButton1Click()
-{
-    // the task list of the period is loaded by the tasks page
-}

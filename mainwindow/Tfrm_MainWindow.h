@@ -5,18 +5,29 @@
 // login), the connect command, the disconnect handlers, the close.
 #include "MainWindowLink.h"
 #include "MainWindowSql.h"
+#include "views/ChartView.h"
+#include <QColor>
 #include <QDate>
 #include <QMainWindow>
+#include <QPalette>
+#include <QRect>
 #include <QTime>
 #include <QString>
+#include <QVariantMap>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui { class Tfrm_MainWindow; }
 namespace ado { class Query; class StoredProc; class Command; class DataSource; }
 namespace grid { class Grid; class BandedTableView; class TableView; }
+namespace views { class AlertWindowManager; class SchedulerStorage; }
+class QAbstractButton;
+class QDialog;
+class TModalWindow;
 class QLabel;
+class QPushButton;
 class QPlainTextEdit;
 class QSystemTrayIcon;
 class QTimer;
@@ -37,6 +48,12 @@ public:
     bool GridLayoutsSaved = false;      // the page grids' layouts were stored in this run
     bool TaskRowHeightSaved = false;    // the task row height was stored in this run
     bool ForgottenMarkerEnabled = true; // red marking of forgotten counterparties
+    // colour of the counterparties' "Все" tile, which the tiles' hover feedback restores
+    QColor TileBaseColor;
+    // hover colour of the left menu: the same tile's colour
+    QColor MenuHoverColor;
+    // the value captions of every chart of the report windows
+    views::ValueCaptionStyle ChartCaptionStyle;
 
     // today's date as the period commands see it (tests put a fixed day here)
     std::function<QDate()> Today = [] { return QDate::currentDate(); };
@@ -51,11 +68,12 @@ public:
     void FormClose();
     void ToolButton_helpClick();
     void MonthPeriodClick();            // tasks page: the calendar month holding today
-    // the tasks period's "Показать": reloads the task list while connected (the task
-    // list itself comes with the tasks page)
-    void suiButton1Click();
-    // the dark colour scheme (completed together with the colour schemes)
+    // the colour schemes of the ribbon: "Темный" and "По умолчанию"
     void BarButtonColorDarkClick();
+    void BarButtonColorBlueClick();
+    bool DarkColorScheme() const { return m_darkScheme; }
+    // placement of the phone status dock over the counterparty list
+    void FormResize();
 
     // --- the session: after-login set-up (run inside the connection's opening) ---
     int OnlineUserCount = 0;            // users online at the last rebuild of the users-online tree
@@ -75,6 +93,9 @@ public:
     // working day of the task scheduler, as the registry gives it
     QTime SchedulerWorkStart;
     QTime SchedulerWorkFinish;
+    // the scheduler takes the working day read from the registry; a value that is no
+    // time leaves its built-in hour
+    void ApplySchedulerWorkTime();
     // the support contact named when a second session under one login is refused
     QString SupportContact() const;
 
@@ -99,6 +120,10 @@ public:
     // stops the four session timers, says so once, optionally cleans up after the
     // disconnect, and shows the login window again
     void ConnectionLost(bool afterDisconnectCleanUp);
+    // A statement of the heartbeat or the messenger poll failed: the lost-connection
+    // path when the connection is gone, else the server's text (once until a tick
+    // succeeds again) and the session goes on.
+    void SessionTimerFailed(const std::exception& Error, bool AfterDisconnectCleanUp);
     // the connection is open and the server answers (one empty statement): the sweep and
     // the reminder, whose own errors are not taken as a lost connection, ask first
     bool SessionConnected() const;
@@ -131,17 +156,132 @@ public:
     void RefreshCompanyList();
     void UpdateFilterCaption();
 
-    // --- module menu ---
+    // --- module menu, the active page's add and reload, the status bar's add menu ---
     void LayoutModuleMenu() override;
     void ApplyModuleVisibility(QWidget* MenuBox, QWidget* CaptionBox, bool OnlyHide, int ModuleBit, QWidget* TabSheet);
+    // hover feedback of the menus: the boxes take the colour, the caption the text
+    // (an empty text leaves the caption as it is)
+    void HighlightMenuBox(QWidget* Box1, QWidget* Box2, const QColor& Colour, QWidget* CaptionControl, QString Text);
     void TopMenuCompanyClick();
+    void TopMenuTaskClick();
+    void TopMenuDealClick();
+    void TopMenuProcessClick();
+    void TopMenuDocClick();
+    void TopMenuFinClick();
+    void TopMenuMailClick();
+    void TopMenuReportsClick();
+    void TopMenuSetingClick();          // "Сервис": the service panel
+    void BarLargeButtonMo6Click();      // "ЕЩЕ" of the stock page
+    void dxBarLargeButton1Click();      // "Добавить" of the active page
+    void box_menu_refreshClick();       // "Обновить" of the active page, the current row kept
+    void N1Click();                     // status bar add menu: "Контрагент" (the active page's add)
+    void N2Click();                     // "Задача": a new task for no counterparty
+    void N6Click();                     // "Проект"
+    void N3Click();                     // "Документ"
+    void N4Click();                     // "Финансы"
+    void N5Click();                     // "Склад"
+    // filter-builder commands of the tasks, projects and documents pages
+    void dxBarLargeButton82Click();
+    void dxBarLargeButton89Click();
+    void dxBarLargeButton58Click();
+    void dxBarButtonContactTablePaintRecordsClick();   // "Окрасить все"
+    void SaveSelectionMode();
     void RestoreSelectionMode();
+    void N_ExitClick();                 // "Выйти"
 
-    // --- entry points of the pages that later parts of the window complete ---
+    // --- the lists of the module pages; each page's SQL and commands come with its page ---
+    TActivePageList ActivePageList() override;
+    QAbstractButton* AButton() override;
+    // the planner's event the user selected last, by its custom fields ("ID_CONTACT",
+    // "ID_COMPANY", ...); set by the task scheduler, cleared when ADOQuery_plan reopens
+    std::optional<QVariantMap> SelectedSchedulerEvent;
+    bool TaskCardIsOpen = false;        // set by the task card while it opens a counterparty card
+    // reloads that keep the current row
+    void cxButtonRefreshDealClick();
+    void dxBarButtonRefreshProjectsClick();
+    void dxBarButtonRefreshProjectStepsClick();
+    void dxBarButton232Click();         // documents
+    void dxBarButton240Click();         // attached files
+    void dxBarButton250Click();         // finance
+    void dxBarLargeButton90Click();     // "Добавить" of the stock page
+
+    // Entry points of the page commands that the module pages complete; the shell's
+    // commands above call them.
+    virtual void suiButton1Click();                 // tasks of the period
+    virtual void ToolButton39Click();               // tasks "Добавить"
+    virtual void ToolButton46Click();               // tasks "СОХРАНИТЬ": posts the current task row
+    virtual void ToolButtonAddNewDealClick();       // deals "Добавить"
+    virtual void ToolButton102Click();              // projects "Добавить"
+    virtual void BarLargeButton_attachClick();      // attached files "Прикрепить"
+    virtual void dxBarLargeButton72Click();         // documents "Добавить"
+    virtual void Button_list_docsClick();           // documents of the period
+    virtual void BarLargeButton_ADD_FINANSClick();  // finance "Добавить"
+    virtual void ToolButton45Click();               // mailings "Добавить"
+    virtual void dxBarButton267Click();             // mailings: recipients reloaded
+    virtual void Button_list_sending_emailsClick(); // mailings of the period
+    // report openers of the pages and of the reports subsystem (analytics tiles)
+    virtual void cxButton3Click();                  // calls and meetings
+    virtual void suiURLLabel30Click();              // call log
+    virtual void Label30Click();                    // documents
+    virtual void suiURLLabel1Click();               // tasks, documents and finance
+    virtual void cxButton1Click();                  // payments
+    virtual void cxButton2Click();                  // goods sales
+    virtual void URLLabel_reports_processClick();   // processes
+    virtual void Label29Click();                    // goods rating
+    virtual void Label32Click();                    // sales funnel
+    virtual void Label35Click();                    // birthdays
+    virtual void TileControlReportsItemDealClick(); // deals
+    // the grid view's own filter command: the filter builder over the view
+    virtual void RunViewFilterCommand(grid::TableView* View);
     void Button_list_sending_emails_todayClick();
-    void Button_list_sending_emailsClick();
     void dxBarButton131Click();         // "Телефон": the softphone
     void DialPhoneNumber(int UserId, const QString& Number);
+
+    // --- dialog openers of the shell ---
+    void ToolButton108Click();          // "Выбрать поля": the column chooser of the counterparties
+    void SQL1Click();                   // "SQL скрипт"
+    void N168Click();                   // "Районы"
+    void N169Click();                   // "Регион"
+    void N164Click();                   // "Улицы"
+    void dxBarButton90Click();          // "Доп.поля": custom fields
+    void BarLargeButton_add_sprClick(); // extra reference lists
+    void dxDBGrid1COUNTRY_COMPANYPropertiesButtonClick();
+    void ADOQuery1AfterOpen();          // lookups of the counterparty list
+    void AboutButtonClick();            // "Версия"
+    void AboutDevelButtonClick();       // "Разработчик"
+    void cxButton5Click();              // new message from the status bar
+    void dxBarButtonSendCompanyClick(); // "Передать другому"
+    void dxBarButtonHideModulesClick(); // "Скрытие модулей"
+    void dxBarButtonDictionaryNdsClick();
+    void dxBarButtonAlgorithmClick();
+    void dxBarButtonStockDirectoryClick();
+    void dxBarButtonGoodTypeDirectoryClick();
+    void dxBarButtonGoodDirectoryClick();
+    void dxBarButtonTurnoverBalanceSheetClick();
+    void dxBarButtonStockInventoryClick();
+    // "Создать новое поле" of a page's "Таблица" menu: the new custom field of a module
+    void OpenNewFieldWindow(int ModuleId);
+    void dxBarButtonDocumentsTableAddFieldsClick();   // documents 4, attached files 12
+    void ToolButton2Click();            // "Новое": a new internal message
+    void ToolButton5Click();            // "Подробнее": the counterparty card
+    void N33Click();                    // "Сменить отдел"
+    void N31Click();                    // users list
+    void N34Click();                    // departments list
+    void N30Click();                    // user groups
+    // report windows of the analytics tiles, laid over the report area
+    void suiURLLabel12Click();          // full counterparty list (report 10)
+    void suiURLLabel_TIME_MANAGERClick();   // user connections (report 11)
+    void cxLabel19Click();              // ABC-XYZ (report 13)
+    // the common launcher: rights, geometry over the report area, export by ReportSave
+    void OpenEmbeddedReportWindow(const QString& ClassName, int ReportId, const QString& Refusal);
+    // where a report window stands: over ScrollBox1, from the top of Splitter7 (screen pixels)
+    QRect ReportArea() const;
+
+    // --- card openers and the phone status ---
+    void OpenCompanyCard(ado::DataSource* ListDataSource) override;
+    void ShowPhoneStatusMessage(bool PhoneOn, const QString& Text) override;
+    QString ClientVersion() const override { return AppVersion; }
+    QString ClientBuildDate() const override { return AppBuildDate; }
 
     // --- layouts of the page grids ---
     void SaveGridLayouts();
@@ -150,6 +290,10 @@ public:
     void RestoreTaskRowHeight();
     void SaveLayoutsOnce(int userId);   // before a disconnect and at the close
     void SetPageGridsGroupByBox(bool visible);
+    // the analytics page's pivot grid OLAPGrid stores its layout into the ini file
+    // fileName, the file's content re-created; a file that cannot be written throws
+    // views::Error
+    void SavePivotLayoutToIni(const QString& fileName);
     // the page grid views in the order they are stored and restored
     struct TPageGridLayout {
         grid::BandedTableView* view;
@@ -157,6 +301,10 @@ public:
         QString viewName;
     };
     std::array<TPageGridLayout, 9> PageGridLayouts() const;
+
+    // --- page commands ---
+    // gives every chart view of a report window the caption style of all its diagrams
+    void PrepareReportCharts(QWidget* Form);
 
     // the base SELECT of a module list, from SETTING_MODULE_SQL
     QString LoadModuleMainSql(int moduleId);
@@ -189,7 +337,32 @@ public:
     ado::DataSource* DataSource1 = nullptr;          // the counterparty list's source
     ado::Command* ADOCommand_all = nullptr;
     QTimer* Timer_new_message_icon = nullptr;
-    QWidget* AlertMsg = nullptr;                     // the alert window at the bottom right
+    QPushButton* AButton_ = nullptr;                 // AButton: hidden, lent to picture popups
+
+    // lists of the module pages and their data sources
+    ado::Query* ADOQuery_plan = nullptr;                     // tasks
+    ado::DataSource* DataSource_plan = nullptr;
+    ado::Query* ADOQuery_Deal = nullptr;                     // deals
+    ado::DataSource* DataSource_Deal = nullptr;
+    ado::Query* ADOQuery_select_project = nullptr;           // projects
+    ado::DataSource* DataSource_select_project = nullptr;
+    ado::Query* ADOQuery_StepsProjects = nullptr;            // project steps
+    ado::DataSource* DataSource_StepsProjects = nullptr;
+    ado::Query* ADOQuery_LIST_DOCUMENTS = nullptr;           // documents
+    ado::DataSource* DataSource_LIST_DOCUMENTS = nullptr;
+    ado::Query* ADOQuery_LIST_ATTACH_DOC = nullptr;          // attached files
+    ado::DataSource* DataSource_LIST_ATTACH_DOC = nullptr;
+    ado::Query* ADOQuery_LIST_MONY = nullptr;                // payments
+    ado::DataSource* DataSource_LIST_MONY = nullptr;
+    ado::Query* ADOQueryStockDoc = nullptr;                  // stock documents
+    ado::DataSource* DataSourceStockDoc = nullptr;
+    ado::Query* ADOQueryStockDocTovar = nullptr;             // goods lines of the stock documents
+    ado::DataSource* DataSourceStockDocTovar = nullptr;
+    ado::Query* ADOQuery_SELECT_LIST_SENDING_MAILS = nullptr;   // mailings
+    ado::DataSource* DataSource_SELECT_LIST_SENDING_MAILS = nullptr;
+    // the page lists in the order they are bound to the connection
+    QList<ado::Query*> PageLists() const;
+    views::AlertWindowManager* AlertMsg = nullptr;   // alert windows at the bottom right
     int TrayIconIndex = 0;                           // picture of the tray icon: the unread count, 21 above 20
     grid::Grid* dxDBGrid_notepad = nullptr;
     grid::BandedTableView* dxDBGrid_notepadDBBandedTableView1 = nullptr;
@@ -214,6 +387,9 @@ public:
     grid::BandedTableView* GridDBBandedTableViewMONY = nullptr;
     grid::Grid* GridStockDoc = nullptr;              // stock documents
     grid::BandedTableView* GridDBBandedTableViewStockDoc = nullptr;
+    // the storage of the tasks scheduler (ui->cxScheduler1): the task list's fields
+    // mapped, unbound until the tasks page binds its list and its users
+    views::SchedulerStorage* cxSchedulerDBStorage1 = nullptr;
 
     // registry keys of the frame
     static const QString SettingsKey;     // "\SOFTWARE\Quillary CRM\Forms\SETTINGS"
@@ -224,10 +400,24 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildShell();
+    void BuildModuleMenu();
+    void BuildPageLists();
+    void BuildOpeners();
+    // an administration command of the ribbon, whatever runs it, asks its right first
+    bool AdminRightGranted(bool Right);
+    // an opener's window of another subsystem, created, shown and deleted; a failure is
+    // said as Failure + the error text in the plain message box (an empty Failure lets
+    // the error reach the caller)
+    void ShowWindow(const QString& ClassName, bool StoreGlobal, const QString& Failure,
+                    const std::function<void(TModalWindow&)>& Prepare = {});
+    // reopens an open list on the row of the same key
+    void ReopenKeepingRow(ado::DataSet* List, const QString& KeyField);
     void BuildPageGrids();
+    void BuildScheduler();
     void BindDataSets();
     void CloseSidePanels();
     QToolBar* AddBar(QWidget* host, const QString& name, const QList<QAction*>& actions, bool large);
@@ -246,6 +436,9 @@ private:
                         const std::function<void(QPlainTextEdit*)>& Prefill);
     bool m_shownOnce = false;
     bool m_losingConnection = false;
+    QString m_lastTimerError;   // the failure of a session timer last said
+    bool m_darkScheme = false;
+    QPalette m_formPalette;
     std::unique_ptr<ado::Command> m_commandAll;
 };
 

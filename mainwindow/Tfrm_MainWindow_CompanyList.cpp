@@ -1,6 +1,6 @@
 // The counterparty list of the first page: its scope, its SQL, its data mode, and
-// the filter caption of the module header; the module menu and the task-row mode
-// that the log-in restores.
+// the filter caption of the module header.
+#include "ErrorText.h"
 #include "Gridselectunit.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
@@ -39,6 +39,8 @@ void Tfrm_MainWindow::ReloadCompanyList(ado::Query* Query, int Scope)
     // the columns come with the rows; the server tells them without rows where a view
     // needs them first (ado::Query::describeFields)
     Query->setSql(BuildCompanyScopeWhere(Scope));
+    // the base SELECT is a text kept in the database: it may read, never write
+    Query->setReadOnlyText(QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 1)"));
     ado::Parameters& params = Query->parameters();
     if (ado::Parameter* p = params.findParam(QStringLiteral("ID_MANAGER")))
         p->setValue(GetCurrentUserId());
@@ -75,7 +77,11 @@ void Tfrm_MainWindow::SaveCompanyDataScope(int Scope)
         ADOCommand_all->paramByName(QStringLiteral("COMPANY_DATA_ID")).setValue(Scope);
         ADOCommand_all->paramByName(QStringLiteral("ID_MANAGER")).setValue(GetCurrentUserId());
         ADOCommand_all->execute();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // the list is rebuilt for the new scope all the same; the user learns it will not
+        // be the scope of the next session
+        DataModule1->ShowInfoMessage(QStringLiteral("Не удалось сохранить выбранный фильтр списка контрагентов: ")
+                                     + ExceptionText(e));
     }
 }
 
@@ -120,91 +126,4 @@ void Tfrm_MainWindow::UpdateFilterCaption()
     if (value < 0 || value > 4 || captions[page][value][0] == '\0')
         return;
     ui->LabelNameOfFilter->setText(QString::fromUtf8(captions[page][value]));
-}
-
-void Tfrm_MainWindow::ApplyModuleVisibility(QWidget* MenuBox, QWidget* CaptionBox, bool OnlyHide, int ModuleBit,
-                                            QWidget* TabSheet)
-{
-    const bool visible = (ModuleBit & DataModule1->HiddenModulesMask) != ModuleBit;
-    for (QWidget* box : {MenuBox, CaptionBox}) {
-        if (!box)
-            continue;
-        if (!OnlyHide)
-            box->setVisible(visible);
-        else if (!visible)
-            box->setVisible(false);
-    }
-    if (TabSheet && TabSheet->isEnabled() != visible) {
-        if (!OnlyHide)
-            TabSheet->setEnabled(visible);
-        else if (!visible)
-            TabSheet->setEnabled(false);
-    }
-}
-
-void Tfrm_MainWindow::LayoutModuleMenu()
-{
-    struct Entry {
-        QWidget* menu;
-        QWidget* caption;
-        int bit;
-        QWidget* page;
-    };
-    // in their top-to-bottom order: counterparties, tasks, deals, projects, documents,
-    // finance, analytics (the list entry above and the mailings entry stay as they are)
-    const Entry entries[] = {
-        {ui->box_menu_companys, ui->box_caption_menu_companys, 1, ui->cxTabSheetCompany},
-        {ui->box_menu_tasks, ui->box_caption_menu_tasks, 2, ui->cxTabSheetTask},
-        {ui->box_menu_deals, ui->box_caption_menu_deals, 512, ui->cxTabSheetDeal},
-        {ui->box_menu_orders, ui->box_caption_menu_orders, 4, ui->cxTabSheetProject},
-        {ui->box_menu_doc, ui->box_caption_menu_doc, 8, ui->cxTabSheetDocs},
-        {ui->box_menu_finance, ui->box_caption_menu_finance, 16, ui->cxTabSheetMoney},
-        {ui->box_menu_analisys, ui->box_caption_menu_analisys, 128, ui->cxTabSheetAnalytics}};
-    for (const Entry& e : entries) {
-        e.menu->setVisible(true);
-        e.caption->setVisible(true);
-    }
-    for (const Entry& e : entries)
-        ApplyModuleVisibility(e.menu, e.caption, false, e.bit, e.page);
-}
-
-void Tfrm_MainWindow::TopMenuCompanyClick() { ui->suiPageControl1->setCurrentIndex(0); }
-
-void Tfrm_MainWindow::RestoreSelectionMode()
-{
-    try {
-        reg::Registry r(reg::Root::CurrentUser);
-        if (r.keyExists(SettingsKey) && r.openKey(SettingsKey, false)) {
-            if (r.valueExists(ContactSelectTypeByStateValue))
-                PaintWholeTaskRow = r.readBool(ContactSelectTypeByStateValue);
-            r.closeKey();
-        }
-    } catch (...) {
-    }
-}
-
-// --- entry points that the mailings page and the softphone complete ---
-
-void Tfrm_MainWindow::Button_list_sending_emails_todayClick()
-{
-    const QDate today = QDate::currentDate();
-    ui->DateEdit_SENDING_MAILS1->setDate(today);
-    ui->DateEdit_SENDING_MAILS2->setDate(today);
-    Button_list_sending_emailsClick();
-}
-
-void Tfrm_MainWindow::Button_list_sending_emailsClick()
-{
-    // the mailings list of the period is loaded by the mailings page
-}
-
-void Tfrm_MainWindow::dxBarButton131Click()
-{
-    DialPhoneNumber(GetCurrentUserId(), QString());
-    ui->LeftMenuPanelCaption->hide();
-}
-
-void Tfrm_MainWindow::DialPhoneNumber(int /*UserId*/, const QString& /*Number*/)
-{
-    // the softphone opens here once the program has one
 }

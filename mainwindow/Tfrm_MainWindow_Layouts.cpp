@@ -1,9 +1,11 @@
 // The page grids of the main window and the layouts users give them: column
 // order, widths, visibility, sorting and grouping of the nine list views, and the
-// height of the task rows, kept per workstation user in the registry.
+// height of the task rows, kept per workstation user in the registry; and the
+// layout of the analytics page's pivot grid, saved to an ini file on request.
 #include "Gridselectunit.h"
 #include "TDataModule1.h"
 #include "Tfrm_MainWindow.h"
+#include "views/pivot/PivotGrid.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
 #include "registry/Registry.h"
@@ -30,7 +32,8 @@ constexpr ColumnDef CompanyColumns[] = {
     {"dxDBGrid1DBBandedTableView1IS_FAVORITES", "", " ", 35, true, Kept::Width},
     {"dxDBGrid1DBBandedTableView1FavoritesHidden", "IsAny", " ", 35, false, Kept::Hidden},
     {"dxDBGrid1DBBandedTableView1COLOR_STATUS", "COLOR_STATUS", "::", 33, true, Kept::Width},
-    {"dxDBGrid1ID_COMPANY", "ID_COMPANY", "ID", 60, true}};
+    {"dxDBGrid1ID_COMPANY", "ID_COMPANY", "ID", 60, true},
+    {"dxDBGrid1COUNTRY_COMPANY", "COUNTRY_COMPANY", "Страна", 100, false}};
 constexpr ColumnDef TaskColumns[] = {
     {"dxDBGrid2ID_CH", "ID_CH", " ", 40, true, Kept::Width},
     {"dxDBGrid2DBBandedTableView1MARKER", "MARKER_ON", " ", 35, true, Kept::Width},
@@ -261,4 +264,9 @@ void Tfrm_MainWindow::SetPageGridsGroupByBox(bool visible)
 {
     for (const TPageGridLayout& g : PageGridLayouts())
         g.view->setGroupByBox(visible);
+}
+
+void Tfrm_MainWindow::SavePivotLayoutToIni(const QString& fileName)
+{
+    ui->OLAPGrid->engine()->saveLayoutToIni(fileName);
 }

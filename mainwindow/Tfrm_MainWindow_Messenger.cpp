@@ -12,6 +12,7 @@
 #include "grid/Grid.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_MainWindow.h"
+#include "views/AlertWindow.h"
 #include <QAction>
 #include <QDockWidget>
 #include <QLabel>
@@ -138,21 +139,9 @@ void Tfrm_MainWindow::BuildSessionComponents()
     connect(Timer_TIME_CONTACT, &QTimer::timeout, this, [this] { Timer_TIME_CONTACTTimer(); });
     connect(Timer_new_message_notpad_today, &QTimer::timeout, this, [this] { Timer_new_message_notpad_todayTimer(); });
 
-    // the alert window of new messages
-    AlertMsg = new QFrame(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // the alert windows of new messages
+    AlertMsg = new views::AlertWindowManager(this);
     AlertMsg->setObjectName(QStringLiteral("AlertMsg"));
-    AlertMsg->setStyleSheet(QStringLiteral("#AlertMsg { background: #fffbe6; border: 1px solid #c8b060; }"));
-    auto* alertLayout = new QVBoxLayout(AlertMsg);
-    auto* alertCaption = new QLabel(AlertMsg);
-    alertCaption->setObjectName(QStringLiteral("AlertMsgCaption"));
-    alertCaption->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    auto* alertText = new QLabel(AlertMsg);
-    alertText->setObjectName(QStringLiteral("AlertMsgText"));
-    alertText->setWordWrap(true);
-    alertText->setMinimumWidth(260);
-    alertLayout->addWidget(alertCaption);
-    alertLayout->addWidget(alertText);
-    AlertMsg->hide();
 }
 
 // The message list of the dock and the commands around it.
@@ -220,11 +209,27 @@ void Tfrm_MainWindow::dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged()
     if (list->fieldByName(QStringLiteral("ID_PRIZNAK_NOTEPAD_MESSAGE")).asInteger() != 2
         || list->fieldByName(QStringLiteral("ID_MANAGER")).asInteger() != GetCurrentUserId())
         return;
-    list->edit();
-    list->fieldByName(QStringLiteral("ID_PRIZNAK_NOTEPAD_MESSAGE")).setValue(1);
-    list->fieldByName(QStringLiteral("DATE_READ")).setValue(QDateTime::currentDateTime());
-    list->post();
-    AddMessageStateHistory(list->fieldByName(QStringLiteral("ID_NOTEPAD_TXT")).asInteger(), 1);
+    // the new state and its history row are stored together or not at all; when they
+    // are not, the list shows the message unread again
+    const int row = list->recNo();
+    const int state = list->fieldIndex(QStringLiteral("ID_PRIZNAK_NOTEPAD_MESSAGE"));
+    const int read = list->fieldIndex(QStringLiteral("DATE_READ"));
+    const QVariant oldState = list->value(row, state);
+    const QVariant oldRead = list->value(row, read);
+    try {
+        ado::Transaction transaction(*DataModule1->ADOConnection1);
+        list->edit();
+        list->fieldByName(QStringLiteral("ID_PRIZNAK_NOTEPAD_MESSAGE")).setValue(1);
+        list->fieldByName(QStringLiteral("DATE_READ")).setValue(QDateTime::currentDateTime());
+        list->post();
+        AddMessageStateHistory(list->fieldByName(QStringLiteral("ID_NOTEPAD_TXT")).asInteger(), 1);
+        transaction.commit();
+    } catch (...) {
+        list->cancel();
+        list->setClientValue(row, state, oldState);
+        list->setClientValue(row, read, oldRead);
+        throw;
+    }
 }
 
 // The new-message window to one preset recipient, shown modally and deleted; a

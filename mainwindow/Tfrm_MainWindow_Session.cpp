@@ -14,25 +14,27 @@
 #include "ui_Tfrm_ConectWindow.h"
 #include "ui_Tfrm_MainWindow.h"
 #include <QAction>
+#include <algorithm>
+#include <cmath>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QSignalBlocker>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
 // The user row of a log-in. The typed login and password reach the server only as
-// parameters; the password is checked there against its salted hash (only on the rows
-// of that login), and no password column is selected.
+// parameters; the server's CHECK_MANAGER_LOGIN compares the password with the stored
+// hash of that login's rows (the program cannot read the hash) and answers with the
+// first matching user, once per log-in.
 const QString UserQuerySql = QStringLiteral(
     "SELECT ID_MANAGER, MANAGER_NAME, LOGIN, ID_GROUP, ID_GROUP_COMPANY, TIP, ENABLED, HIDDEN_MODULES,\n"
     "       COLOR_SCHLURER_MARKER, SAVE_ALL_CALL, SHOW_PHONE_PANEL, EXCEL_SAVE_LIST_COMPANY,\n"
     "       EXCEL_SAVE_REPORT, SAVE_REPORT_COMPANY\n"
     "FROM MANAGERS\n"
-    "WHERE LOGIN = :LOGIN\n"
-    "  AND CASE WHEN LOGIN = :LOGIN THEN PASWORD = public.crypt(:PASWORD, PASWORD) ELSE false END\n"
-    "ORDER BY ID_MANAGER");
+    "WHERE ID_MANAGER = (SELECT dbo.CHECK_MANAGER_LOGIN(:LOGIN, :PASWORD))");
 
 // A time of day kept in the registry: a time value or its "hh:mm[:ss]" text.
 QTime readTime(const reg::Registry& r, const QString& name)
@@ -43,6 +45,13 @@ QTime readTime(const reg::Registry& r, const QString& name)
     if (v.metaType().id() == QMetaType::QDateTime)
         return v.toDateTime().time();
     const QString text = v.toString().trimmed();
+    // a date-time number: whole days, the fraction is the time of day
+    bool number = false;
+    const double days = text.toDouble(&number);
+    if (number && std::isfinite(days) && days >= 0) {
+        const qint64 msecs = qRound64((days - std::floor(days)) * 86400000.0);
+        return QTime::fromMSecsSinceStartOfDay(int(std::min<qint64>(msecs, 86400000 - 1)));
+    }
     QTime t = QTime::fromString(text, QStringLiteral("H:mm:ss"));
     return t.isValid() ? t : QTime::fromString(text, QStringLiteral("H:mm"));
 }
@@ -402,6 +411,7 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
                 SchedulerWorkStart = readTime(r, QStringLiteral("work_start"));
                 SchedulerWorkFinish = readTime(r, QStringLiteral("work_finish"));
                 r.closeKey();
+                ApplySchedulerWorkTime();
             }
         } catch (...) {
         }
@@ -420,8 +430,9 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
     }
 }
 
-// Undoes what a failed set-up had started: the timers stop, the user goes offline
-// and nobody is logged in; the window shows the logged-off state.
+// Undoes what a failed set-up had started: the timers stop, the session-log row it
+// opened ends, the user goes offline and nobody is logged in; the window shows the
+// logged-off state, and the connection is closed again, as after any failed log-in.
 void Tfrm_MainWindow::AbandonSession()
 {
     Tfrm_ConectWindow* w = frm_ConectWindow;
@@ -432,11 +443,20 @@ void Tfrm_MainWindow::AbandonSession()
     w->Timer1->stop();
     if (userId != 0) {
         try {
+            DataModule1->RegisterLogOut(userId);
             SetUserOffline(userId);
         } catch (...) {
         }
     }
+    DataModule1->SessionRowId = 0;
     ADOConnection1AfterDisconnect(this);
+    // nothing of the session stands, so the disconnect handlers have nothing to do
+    ado::Connection* c = DataModule1->ADOConnection1;
+    const std::function<void()> before = std::exchange(c->BeforeDisconnect, nullptr);
+    const std::function<void()> after = std::exchange(c->AfterDisconnect, nullptr);
+    c->close();
+    c->BeforeDisconnect = before;
+    c->AfterDisconnect = after;
 }
 
 // Which commands the user's rights allow, and the frame of a session shown.

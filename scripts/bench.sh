@@ -12,7 +12,10 @@ source "$ROOT/scripts/test_server.sh"
 export QT_QPA_PLATFORM=offscreen
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
-  for f in "$BUILD_DIR"/tests/bench/bench_*; do [ -x "$f" ] && names+=("$(basename "$f")"); done
+  # the programs only (the build keeps folders of the same names beside them)
+  for f in "$BUILD_DIR"/tests/bench/bench_*; do
+    if [ -f "$f" ] && [ -x "$f" ]; then names+=("$(basename "$f")"); fi
+  done
 fi
 for name in "${names[@]}"; do
   echo "== $name"

@@ -1,6 +1,8 @@
 # Starts the throwaway PostgreSQL of a test or benchmark run on a free local port,
-# builds the template database from db/ and exports the TAVRIN_TEST_* variables
-# that tests/support/TestDatabase.h reads. The server stops when the shell exits.
+# builds the template database from db/, makes the program's restricted login (tests
+# connect with it; the superuser only creates databases and roles) and exports the
+# TAVRIN_TEST_* variables that tests/support/TestDatabase.h reads. The server stops
+# when the shell exits.
 # Needs scripts/setup.sh and scripts/pg_local.sh sourced first.
 WORK="$(mktemp -d /tmp/tavrin-test.XXXXXX)"
 chmod 0755 "$WORK"
@@ -30,3 +32,10 @@ PGPASSWORD="$TAVRIN_TEST_PGPASSWORD" "$BUILD_DIR/db/tavrindesk-db" create \
   --host 127.0.0.1 --port "$TAVRIN_TEST_PGPORT" --user "$TAVRIN_TEST_PGUSER" \
   --password-env PGPASSWORD --dbname "$TAVRIN_TEST_TEMPLATE"
 
+
+export TAVRIN_TEST_APPUSER=tavrin_app
+export TAVRIN_TEST_APPPASSWORD="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)"
+PGPASSWORD="$TAVRIN_TEST_PGPASSWORD" "$BUILD_DIR/db/tavrindesk-db" create-login \
+  --host 127.0.0.1 --port "$TAVRIN_TEST_PGPORT" --user "$TAVRIN_TEST_PGUSER" \
+  --db-password-env PGPASSWORD --dbname "$TAVRIN_TEST_TEMPLATE" \
+  --role "$TAVRIN_TEST_APPUSER" --password-env TAVRIN_TEST_APPPASSWORD

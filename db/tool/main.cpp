@@ -7,6 +7,11 @@
 // Connection: --host, --port, --user, --dbname, and the password in an environment
 // variable (never on the command line). Messages go to stderr; the exit code is 0 on
 // success, 1 on failure, 2 on a usage error.
+//
+// The connecting role is a superuser (or, once the database is laid out, a member of
+// tavrindesk_owner). Only the roles, the extensions and the ownership of the schema dbo
+// are made with its own rights; files are applied and users added as the NOLOGIN role
+// tavrindesk_owner. The conventions for the files are in db/CMakeLists.txt.
 #include <QByteArray>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -259,15 +264,149 @@ QMap<QString, Applied> appliedFiles(Connection& c)
     return applied;
 }
 
+// ---- roles and ownership ----
+//
+// The schema dbo and everything in it belong to the NOLOGIN role OwnerRole; the files
+// of db/ are applied as that role (SET ROLE), never with a superuser's rights. The
+// program's login is a member of ProgramRole (rows only) and of the marker MarkerRole.
+const QString OwnerRole = QStringLiteral("tavrindesk_owner");
+const QString ProgramRole = QStringLiteral("tavrindesk_program");
+const QString MarkerRole = QStringLiteral("db_owner");
+// Extensions are created here, by the connecting superuser, before any file runs;
+// files of db/ never create one.
+const char* const Extensions[] = {"citext", "pgcrypto"};
+// how long the program's login may keep a transaction open without a statement
+const int IdleInTransactionSeconds = 300;
+
+bool roleExists(Connection& c, const QString& role)
+{
+    return !c.rows(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1"), {role.toUtf8()}).isEmpty();
+}
+
+// Creates the owner, program and marker roles when missing (needs CREATEROLE).
+void ensureRoles(Connection& c)
+{
+    for (const QString& role : {OwnerRole, ProgramRole, MarkerRole}) {
+        if (!roleExists(c, role)) {
+            c.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(quoteIdentifier(role)));
+            say(QStringLiteral("created role %1").arg(role));
+        }
+    }
+}
+
+// A database made before the owner role existed: the schema dbo and everything in it
+// pass to the owner role, and what was granted to other roles on them (the program's
+// former login, db_owner) is taken back. The current file of privileges grants the
+// program its rights again.
+void moveToOwnerRole(Connection& c)
+{
+    const QString owner = quoteIdentifier(OwnerRole);
+    Transaction t(c);
+    c.exec(QStringLiteral("ALTER SCHEMA dbo OWNER TO %1").arg(owner));
+    const QList<Row> relations = c.rows(QStringLiteral(
+        "SELECT c.oid::regclass::text, c.relkind FROM pg_class c "
+        "WHERE c.relnamespace = 'dbo'::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S') "
+        "AND NOT (c.relkind = 'S' AND EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_class'::regclass "
+        "AND d.objid = c.oid AND d.deptype IN ('a', 'i')))"));
+    for (const Row& r : relations) {
+        const QString kind = r.value(1);
+        const QString statement = kind == QLatin1String("v") ? QStringLiteral("VIEW")
+                                  : kind == QLatin1String("m") ? QStringLiteral("MATERIALIZED VIEW")
+                                  : kind == QLatin1String("f") ? QStringLiteral("FOREIGN TABLE")
+                                  : kind == QLatin1String("S") ? QStringLiteral("SEQUENCE")
+                                                               : QStringLiteral("TABLE");
+        c.exec(QStringLiteral("ALTER %1 %2 OWNER TO %3").arg(statement, r.value(0), owner));
+    }
+    for (const Row& r : c.rows(QStringLiteral(
+             "SELECT p.oid::regprocedure::text FROM pg_proc p WHERE p.pronamespace = 'dbo'::regnamespace")))
+        c.exec(QStringLiteral("ALTER ROUTINE %1 OWNER TO %2").arg(r.value(0), owner));
+    for (const Row& r : c.rows(QStringLiteral(
+             "SELECT t.oid::regtype::text, t.typtype FROM pg_type t WHERE t.typnamespace = 'dbo'::regnamespace "
+             "AND t.typtype IN ('d', 'e', 'r') AND t.typelem = 0")))
+        c.exec(QStringLiteral("ALTER %1 %2 OWNER TO %3")
+                   .arg(r.value(1) == QLatin1String("d") ? QStringLiteral("DOMAIN") : QStringLiteral("TYPE"),
+                        r.value(0), owner));
+
+    // privileges other roles hold on the schema and its objects
+    const QList<Row> grantees = c.rows(QStringLiteral(
+        "SELECT DISTINCT quote_ident(r.rolname) FROM ("
+        "  SELECT (aclexplode(c.relacl)).grantee FROM pg_class c WHERE c.relnamespace = 'dbo'::regnamespace"
+        "  UNION SELECT (aclexplode(p.proacl)).grantee FROM pg_proc p WHERE p.pronamespace = 'dbo'::regnamespace"
+        "  UNION SELECT (aclexplode(n.nspacl)).grantee FROM pg_namespace n WHERE n.nspname = 'dbo'"
+        ") g JOIN pg_roles r ON r.oid = g.grantee WHERE r.rolname <> $1"), {OwnerRole.toUtf8()});
+    for (const Row& r : grantees) {
+        const QString role = r.value(0);
+        for (const char* kind : {"TABLES", "SEQUENCES", "FUNCTIONS"})
+            c.exec(QStringLiteral("REVOKE ALL ON ALL %1 IN SCHEMA dbo FROM %2").arg(QLatin1String(kind), role));
+        c.exec(QStringLiteral("REVOKE ALL ON SCHEMA dbo FROM %1").arg(role));
+    }
+    // default privileges that other roles set up in dbo
+    const QList<Row> defaults = c.rows(QStringLiteral(
+        "SELECT quote_ident(pg_get_userbyid(d.defaclrole)), d.defaclobjtype, "
+        "       CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(a.grantee)) END "
+        "FROM pg_default_acl d, aclexplode(d.defaclacl) a "
+        "WHERE d.defaclnamespace = 'dbo'::regnamespace AND pg_get_userbyid(d.defaclrole) <> $1"),
+        {OwnerRole.toUtf8()});
+    for (const Row& r : defaults) {
+        const QString objects = r.value(1) == QLatin1String("r") ? QStringLiteral("TABLES")
+                                : r.value(1) == QLatin1String("S") ? QStringLiteral("SEQUENCES")
+                                : r.value(1) == QLatin1String("f") ? QStringLiteral("FUNCTIONS")
+                                : r.value(1) == QLatin1String("T") ? QStringLiteral("TYPES")
+                                                                   : QStringLiteral("SCHEMAS");
+        c.exec(QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE %1 IN SCHEMA dbo REVOKE ALL ON %2 FROM %3")
+                   .arg(r.value(0), objects, r.value(2)));
+    }
+    t.commit();
+    say(QStringLiteral("moved the schema dbo and its objects to the role %1").arg(OwnerRole));
+}
+
+// What only the connecting (super)user can do, before any file runs: the roles, the
+// extensions, the schema dbo owned by the owner role. Each step runs only when
+// something is missing, so an up-to-date database needs no special rights here.
+void prepareDatabase(Connection& c)
+{
+    ensureRoles(c);
+    for (const char* extension : Extensions) {
+        if (c.rows(QStringLiteral("SELECT 1 FROM pg_extension WHERE extname = $1"), {QByteArray(extension)}).isEmpty())
+            c.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS %1 WITH SCHEMA public").arg(QLatin1String(extension)));
+    }
+    // the owner role owns the database too (files may create schemas)
+    const QList<Row> database = c.rows(QStringLiteral(
+        "SELECT pg_get_userbyid(datdba), quote_ident(datname) FROM pg_database WHERE datname = current_database()"));
+    if (database.value(0).value(0) != OwnerRole)
+        c.exec(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(database.value(0).value(1), quoteIdentifier(OwnerRole)));
+    const QList<Row> schema = c.rows(QStringLiteral(
+        "SELECT pg_get_userbyid(nspowner) FROM pg_namespace WHERE nspname = 'dbo'"));
+    if (schema.isEmpty())
+        c.exec(QStringLiteral("CREATE SCHEMA dbo AUTHORIZATION %1").arg(quoteIdentifier(OwnerRole)));
+    else if (schema.first().value(0) != OwnerRole)
+        moveToOwnerRole(c);
+}
+
+// From here on the connection acts as the owner role: a trigger or function that
+// runs during the tool's writes runs with that role's rights, not a superuser's.
+void actAsOwner(Connection& c)
+{
+    try {
+        c.exec(QStringLiteral("SET ROLE %1").arg(quoteIdentifier(OwnerRole)));
+    } catch (const Failure& e) {
+        throw Failure{QStringLiteral("cannot act as the role %1 (the connecting role must be a superuser or a "
+                                     "member of it): %2").arg(OwnerRole, e.message)};
+    }
+    c.exec(QByteArrayLiteral("SET search_path TO dbo, public"));
+}
+
 // Applies every file not yet recorded, each in its own transaction together with
-// its record. A recorded file whose content changed stops the run before anything
-// is applied.
+// its record, as the owner role. A recorded file whose content changed stops the run
+// before anything is applied. Afterwards the program gets its column privileges on
+// tables with hidden columns again (a file may have added columns to them).
 void upgrade(Connection& c, const QString& sqlDir)
 {
     const QList<SqlFile> files = sqlFiles(sqlDir);
+    prepareDatabase(c);
+    actAsOwner(c);
     // one upgrade at a time per database
     c.exec(QByteArrayLiteral("SELECT pg_advisory_lock(7306114)"));
-    c.exec(QByteArrayLiteral("SET search_path TO dbo, public"));
     const QMap<QString, Applied> applied = appliedFiles(c);
 
     bool changed = false;
@@ -302,6 +441,9 @@ void upgrade(Connection& c, const QString& sqlDir)
     }
     if (count == 0)
         say(QStringLiteral("database is up to date; nothing to apply"));
+    if (c.rows(QStringLiteral("SELECT to_regprocedure('dbo.grant_program_columns()') IS NOT NULL")).value(0).value(0)
+        == QLatin1String("t"))
+        c.exec(QByteArrayLiteral("SELECT dbo.GRANT_PROGRAM_COLUMNS()"));
     c.exec(QByteArrayLiteral("SELECT pg_advisory_unlock(7306114)"));
 }
 
@@ -329,11 +471,6 @@ int cmdCreate(const Options& o, bool ifMissing)
     }
     Connection c(o, o.dbname);
     upgrade(c, o.sqlDir);
-    // the database owner belongs to the owner role
-    const QList<Row> owner = c.rows(QStringLiteral(
-        "SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()"));
-    if (!owner.isEmpty())
-        c.exec(QStringLiteral("GRANT db_owner TO %1").arg(quoteIdentifier(owner.first().value(0))));
     return 0;
 }
 
@@ -485,7 +622,7 @@ int cmdAddUser(const Options& o, const QString& login, const QString& name, cons
                                          : secretFromEnvironment(passwordEnv, QStringLiteral("the user's password"));
 
     Connection c(o, o.dbname);
-    c.exec(QByteArrayLiteral("SET search_path TO dbo, public"));
+    actAsOwner(c);
     QString id;
     AdminPlacement placement;
     {
@@ -495,7 +632,7 @@ int cmdAddUser(const Options& o, const QString& login, const QString& name, cons
             throw Failure{QStringLiteral("a user with the login \"%1\" already exists").arg(login)};
         const QList<Row> r = c.rows(QStringLiteral(
             "INSERT INTO dbo.MANAGERS (MANAGER_NAME, LOGIN, PASWORD, ENABLED, DATA_INPUT) "
-            "VALUES ($1, $2, public.crypt($3, public.gen_salt('bf')), 'True', current_date) "
+            "VALUES ($1, $2, dbo.HASH_MANAGER_PASSWORD($3), 'True', current_date) "
             "RETURNING ID_MANAGER"),
             {name.toUtf8(), login.toUtf8(), password});
         id = r.value(0).value(0);
@@ -526,9 +663,20 @@ int cmdCreateLogin(const Options& o, const QString& role, const QString& passwor
     if (!isIdentifier(o.dbname))
         throw Failure{QStringLiteral("database name \"%1\" is not a plain identifier ([A-Za-z_][A-Za-z0-9_]*)")
                           .arg(o.dbname), 2};
+    if (role == OwnerRole || role == ProgramRole || role == MarkerRole)
+        throw Failure{QStringLiteral("the role %1 belongs to the database's layout; give the program's login a name "
+                                     "of its own").arg(role), 2};
     const QByteArray password = secretFromEnvironment(passwordEnv, QStringLiteral("the login's password"));
 
     Connection c(o, o.dbname);
+    const QList<Row> existing = c.rows(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = $1"),
+                                       {role.toUtf8()});
+    const bool exists = !existing.isEmpty();
+    if (exists && existing.first().value(0) == QLatin1String("t"))
+        throw Failure{QStringLiteral("the role %1 is a superuser; the program's login must be a role of its own").arg(role)};
+    if (c.rows(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = 'dbo' AND pg_get_userbyid(nspowner) = $1"),
+               {OwnerRole.toUtf8()}).isEmpty())
+        throw Failure{QStringLiteral("database %1 is not brought up to date yet (run upgrade first)").arg(o.dbname)};
     // the server gets the password's verifier, never the password
     char* verifier = PQencryptPasswordConn(c.pg(), password.constData(), role.toUtf8().constData(), nullptr);
     if (!verifier)
@@ -539,15 +687,30 @@ int cmdCreateLogin(const Options& o, const QString& role, const QString& passwor
 
     const QString r = quoteIdentifier(role);
     Transaction t(c);
-    const bool exists = !c.rows(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1"), {role.toUtf8()}).isEmpty();
-    c.exec(QStringLiteral("%1 ROLE %2 WITH LOGIN PASSWORD %3")
+    ensureRoles(c);
+    c.exec(QStringLiteral("%1 ROLE %2 WITH LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS "
+                          "INHERIT PASSWORD %3")
                .arg(exists ? QStringLiteral("ALTER") : QStringLiteral("CREATE"), r, verifierLiteral));
-    c.exec(QStringLiteral("GRANT db_owner TO %1").arg(r));
+    // whatever the login held before (direct grants, other roles, objects of its own) goes
+    for (const Row& m : c.rows(QStringLiteral(
+             "SELECT quote_ident(g.rolname) FROM pg_auth_members a JOIN pg_roles g ON g.oid = a.roleid "
+             "JOIN pg_roles u ON u.oid = a.member WHERE u.rolname = $1 AND g.rolname NOT IN ($2, $3)"),
+             {role.toUtf8(), ProgramRole.toUtf8(), MarkerRole.toUtf8()}))
+        c.exec(QStringLiteral("REVOKE %1 FROM %2").arg(m.value(0), r));
+    for (const char* kind : {"TABLES", "SEQUENCES", "FUNCTIONS"})
+        c.exec(QStringLiteral("REVOKE ALL ON ALL %1 IN SCHEMA dbo FROM %2").arg(QLatin1String(kind), r));
+    c.exec(QStringLiteral("REVOKE ALL ON SCHEMA dbo FROM %1").arg(r));
+    c.exec(QStringLiteral("REASSIGN OWNED BY %1 TO %2").arg(r, quoteIdentifier(OwnerRole)));
+
+    c.exec(QStringLiteral("GRANT %1 TO %2").arg(quoteIdentifier(ProgramRole), r));
+    c.exec(QStringLiteral("GRANT %1 TO %2").arg(quoteIdentifier(MarkerRole), r));
     c.exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(quoteIdentifier(o.dbname), r));
-    c.exec(QStringLiteral("GRANT USAGE ON SCHEMA dbo TO %1").arg(r));
-    c.exec(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA dbo TO %1").arg(r));
-    c.exec(QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA dbo TO %1").arg(r));
-    c.exec(QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA dbo TO %1").arg(r));
+    // statement parameters (typed passwords among them) never reach the server's log
+    c.exec(QStringLiteral("ALTER ROLE %1 SET log_parameter_max_length = 0").arg(r));
+    c.exec(QStringLiteral("ALTER ROLE %1 SET log_parameter_max_length_on_error = 0").arg(r));
+    // a transaction left open blocks upgrades and new custom fields: the server ends it
+    c.exec(QStringLiteral("ALTER ROLE %1 SET idle_in_transaction_session_timeout = '%2s'")
+               .arg(r).arg(IdleInTransactionSeconds));
     t.commit();
     say(QStringLiteral("%1 login %2").arg(exists ? QStringLiteral("updated") : QStringLiteral("created"), role));
     return 0;

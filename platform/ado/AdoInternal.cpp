@@ -13,6 +13,9 @@
 
 namespace ado::detail {
 
+const QString NulCharacterMessage = QStringLiteral(
+    "Текст содержит символ с кодом 0, который база данных не может сохранить; уберите его и повторите.");
+
 namespace {
 
 bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
@@ -266,6 +269,82 @@ SqlScan scanSql(const QString& sql)
 
 namespace {
 
+// For each character of an SQL text: true when it is code at the top level (outside
+// parentheses, quoted strings, quoted identifiers, comments and dollar-quoted bodies).
+std::vector<bool> topLevelCode(const QString& sql)
+{
+    const int n = int(sql.size());
+    std::vector<bool> top(size_t(n), false);
+    int depth = 0;
+    int i = 0;
+    auto at = [&](int k) { return k < n ? sql[k] : QChar(); };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const bool escapes = c == QLatin1Char('\'') && i > 0
+                                 && (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e'))
+                                 && (i < 2 || !isIdentChar(sql[i - 2]));
+            ++i;
+            while (i < n) {
+                if (escapes && sql[i] == QLatin1Char('\\')) {
+                    i += 2;
+                    continue;
+                }
+                if (sql[i] == c) {
+                    if (at(i + 1) == c) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+        } else if (c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
+            int nested = 1;
+            i += 2;
+            while (i < n && nested > 0) {
+                if (sql[i] == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
+                    ++nested;
+                    i += 2;
+                } else if (sql[i] == QLatin1Char('*') && at(i + 1) == QLatin1Char('/')) {
+                    --nested;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
+        } else if (c == QLatin1Char('$') && (i == 0 || !isIdentChar(sql[i - 1]))) {
+            int j = i + 1;
+            if (j < n && isNameStart(sql[j])) {
+                while (j < n && isNameChar(sql[j]))
+                    ++j;
+            }
+            if (at(j) == QLatin1Char('$')) {
+                const QString tag = sql.mid(i, j - i + 1);
+                const int close = int(sql.indexOf(tag, j + 1));
+                i = close < 0 ? n : close + int(tag.size());
+            } else {
+                top[size_t(i)] = depth == 0;
+                ++i;
+            }
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            depth = std::max(0, depth - 1);
+            ++i;
+        } else {
+            top[size_t(i)] = depth == 0;
+            ++i;
+        }
+    }
+    return top;
+}
+
 // the words after which "x IS NULL" is a condition of its own
 bool startsCondition(const QString& sql, int pos)
 {
@@ -331,6 +410,93 @@ QList<BoundStatement> bindStatements(const QString& sql, const Parameters* param
         start = end + 1;
     }
     return out;
+}
+
+StatementParts splitStatement(const QString& statement)
+{
+    StatementParts parts;
+    const std::vector<bool> top = topLevelCode(statement);
+    const int n = int(statement.size());
+    int orderAt = -1;      // start of the last top-level ORDER
+    int orderItems = -1;   // first character after its BY
+    int i = 0;
+    auto wordAt = [&](int k, int& end) {
+        end = k;
+        while (end < n && top[size_t(end)] && isIdentChar(statement[end]))
+            ++end;
+        return statement.mid(k, end - k).toUpper();
+    };
+    while (i < n) {
+        if (!top[size_t(i)] || !isNameStart(statement[i]) || (i > 0 && isIdentChar(statement[i - 1]))) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        const QString word = wordAt(i, end);
+        if (word == QLatin1String("ORDER")) {
+            int k = end;
+            while (k < n && (statement[k].isSpace() || !top[size_t(k)]))
+                ++k;
+            int byEnd = k;
+            if (wordAt(k, byEnd) == QLatin1String("BY")) {
+                orderAt = i;
+                orderItems = byEnd;
+                end = byEnd;
+            }
+        } else if (word == QLatin1String("LIMIT") || word == QLatin1String("OFFSET") || word == QLatin1String("FETCH")
+                   || word == QLatin1String("FOR")) {
+            parts.closed = true;
+        } else if (word == QLatin1String("UNION") || word == QLatin1String("INTERSECT")
+                   || word == QLatin1String("EXCEPT")) {
+            orderAt = orderItems = -1;   // an ORDER BY before it belonged to a part
+        }
+        i = end;
+    }
+    if (orderAt < 0) {
+        parts.body = statement;
+    } else {
+        parts.body = statement.left(orderAt);
+        parts.order = statement.mid(orderItems).trimmed();
+    }
+    return parts;
+}
+
+QStringList splitTopLevelCommas(const QString& text)
+{
+    const std::vector<bool> top = topLevelCode(text);
+    QStringList out;
+    int start = 0;
+    for (int i = 0; i < int(text.size()); ++i) {
+        if (top[size_t(i)] && text[i] == QLatin1Char(',')) {
+            out << text.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    out << text.mid(start).trimmed();
+    return out;
+}
+
+QString firstWord(const QString& statement)
+{
+    const int n = int(statement.size());
+    int i = 0;
+    while (i < n) {
+        if (statement[i].isSpace() || statement[i] == QLatin1Char('(')) {
+            ++i;
+        } else if (statement.mid(i, 2) == QLatin1String("--")) {
+            while (i < n && statement[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (statement.mid(i, 2) == QLatin1String("/*")) {
+            const int close = int(statement.indexOf(QStringLiteral("*/"), i + 2));
+            i = close < 0 ? n : close + 2;
+        } else {
+            break;
+        }
+    }
+    int end = i;
+    while (end < n && isNameChar(statement[end]))
+        ++end;
+    return statement.mid(i, end - i).toUpper();
 }
 
 bool isPlainIdentifier(const QString& name)
@@ -401,9 +567,14 @@ PgValue toPg(const QVariant& v, QMetaType::Type nullType, bool untyped)
         case QMetaType::QByteArray:
             out.text = QByteArrayLiteral("\\x") + v.toByteArray().toHex();
             break;
-        default:
-            out.text = v.toString().toUtf8();
+        default: {
+            const QString text = v.toString();
+            // PostgreSQL text cannot hold U+0000, and libpq would end the value there
+            if (text.contains(QChar(0)))
+                throw Error(NulCharacterMessage);
+            out.text = text.toUtf8();
             break;
+        }
         }
     }
     if (untyped)
@@ -571,6 +742,8 @@ QString errorText(PGconn* conn, const PGresult* res)
 
 PgResult exec(PGconn* conn, const QString& sql, const QList<PgValue>& params)
 {
+    if (sql.contains(QChar(0)))
+        throw Error(NulCharacterMessage);
     const QByteArray text = sql.toUtf8();
     PGresult* raw = nullptr;
     if (params.isEmpty()) {
@@ -588,8 +761,34 @@ PgResult exec(PGconn* conn, const QString& sql, const QList<PgValue>& params)
     PgResult res(raw);
     const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
-        throw Error(errorText(conn, res.get()), PQstatus(conn) != CONNECTION_OK);
+        throwFailure(conn, res.get());
     return res;
+}
+
+void throwFailure(PGconn* conn, const PGresult* res)
+{
+    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    throw Error(errorText(conn, res), PQstatus(conn) != CONNECTION_OK,
+                state ? QString::fromLatin1(state) : QString());
+}
+
+PgResult execReadOnly(PGconn* conn, const QString& sql, const QList<PgValue>& params)
+{
+    const bool own = PQtransactionStatus(conn) == PQTRANS_IDLE;
+    // inside a transaction of the caller: a savepoint whose end also ends the setting
+    exec(conn, own ? QStringLiteral("BEGIN READ ONLY")
+                   : QStringLiteral("SAVEPOINT ado_read_only; SET LOCAL transaction_read_only = on"));
+    try {
+        PgResult r = exec(conn, sql, params);
+        exec(conn, own ? QStringLiteral("COMMIT")
+                       : QStringLiteral("ROLLBACK TO SAVEPOINT ado_read_only; RELEASE SAVEPOINT ado_read_only"));
+        return r;
+    } catch (...) {
+        if (PQstatus(conn) == CONNECTION_OK)
+            PQclear(PQexec(conn, own ? "ROLLBACK"
+                                     : "ROLLBACK TO SAVEPOINT ado_read_only; RELEASE SAVEPOINT ado_read_only"));
+        throw;
+    }
 }
 
 PgResult execText(PGconn* conn, const QString& sql, const Parameters& params, bool untyped)

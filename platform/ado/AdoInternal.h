@@ -50,6 +50,21 @@ struct BoundStatement {
 // type a parameter that is only tested for null, and the answer is known beforehand.
 QList<BoundStatement> bindStatements(const QString& sql, const Parameters* params = nullptr);
 
+// One statement taken apart for paging: the statement without its trailing ORDER BY
+// clause, and that clause's list. `closed`: the statement ends in LIMIT, OFFSET,
+// FETCH or a locking clause at its top level, so nothing can be appended to it.
+struct StatementParts {
+    QString body;
+    QString order;    // the items after the last top-level ORDER BY ("" when none)
+    bool closed = false;
+};
+StatementParts splitStatement(const QString& statement);
+// splits at the top-level commas (outside parentheses, quotes and comments)
+QStringList splitTopLevelCommas(const QString& text);
+// the statement's first word, upper-cased (blanks, comments and opening parentheses
+// before it skipped): SELECT, WITH, UPDATE, ...
+QString firstWord(const QString& statement);
+
 // "abc" -> true for plain identifiers: a letter or '_' followed by letters, digits, '_'
 bool isPlainIdentifier(const QString& name);
 // a plain identifier as PostgreSQL folds it unquoted, then quoted: ID_CLIENT -> "id_client"
@@ -58,6 +73,9 @@ QString quoteFolded(const QString& name);
 QString quoteQualifiedName(const QString& name);
 
 // --- values ---
+
+// the error of a text holding U+0000 (PostgreSQL text cannot hold it)
+extern const QString NulCharacterMessage;
 
 struct PgValue {
     QByteArray text;
@@ -92,6 +110,13 @@ QString errorText(PGconn* conn, const PGresult* res);
 // statements runs as one implicit transaction). Throws ado::Error, connectionLost
 // set when the connection went down.
 PgResult exec(PGconn* conn, const QString& sql, const QList<PgValue>& params = {});
+// throws the ado::Error of a failed result (the server's text, its error code, and
+// whether the connection went down)
+[[noreturn]] void throwFailure(PGconn* conn, const PGresult* res);
+// Runs one statement in a read-only transaction of its own (or, inside the caller's
+// transaction, read-only under a savepoint that is undone afterwards): a statement
+// that would write fails, and nothing it did stays.
+PgResult execReadOnly(PGconn* conn, const QString& sql, const QList<PgValue>& params = {});
 // Runs an SQL text with ":NAME" parameters taken from `params`; a text of several
 // statements with parameters runs statement by statement inside one transaction.
 // Returns the last statement's result.

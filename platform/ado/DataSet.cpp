@@ -190,6 +190,18 @@ void DataSet::setRows(std::vector<FieldDef> fields, std::unique_ptr<RowSource> r
     m_rows = rows ? std::move(rows) : std::make_unique<MemoryRowSource>();
 }
 
+void DataSet::replaceRows(std::unique_ptr<RowSource> rows)
+{
+    checkBrowseMode();
+    m_rows = std::move(rows);
+    const bool any = m_rows->hasRow(0);
+    m_bof = true;
+    m_eof = !any;
+    resetRows();
+    m_current = -2;   // the first row is current now, whatever the old position was
+    setCurrent(any ? 0 : -1);
+}
+
 void DataSet::open()
 {
     if (active())
@@ -198,11 +210,47 @@ void DataSet::open()
         BeforeOpen(*this);
     try {
         doOpen();
+        if (m_rows)
+            m_rows->hasRow(0);   // a source read on demand reads its first page here
     } catch (...) {
         m_fields.clear();
         m_rows.reset();
         throw;
     }
+    finishOpen();
+}
+
+void DataSet::requery()
+{
+    if (!active()) {
+        open();
+        return;
+    }
+    checkBrowseMode();
+    if (BeforeOpen)
+        BeforeOpen(*this);
+    std::vector<FieldDef> shownFields = m_fields;
+    std::unique_ptr<RowSource> shownRows = std::move(m_rows);
+    try {
+        doOpen();
+        if (m_rows)
+            m_rows->hasRow(0);
+    } catch (...) {
+        m_fields = std::move(shownFields);
+        m_rows = std::move(shownRows);
+        throw;
+    }
+    std::vector<FieldDef> fields = std::move(m_fields);
+    std::unique_ptr<RowSource> rows = std::move(m_rows);
+    m_fields = std::move(shownFields);
+    m_rows = std::move(shownRows);
+    close();
+    setRows(std::move(fields), std::move(rows));
+    finishOpen();
+}
+
+void DataSet::finishOpen()
+{
     if (!m_rows)
         m_rows = std::make_unique<MemoryRowSource>();
     m_write.reset();
@@ -643,6 +691,17 @@ const detail::WriteInfo& DataSet::writeInfo()
 
 namespace {
 
+// The table's columns the dataset shows, for RETURNING: the program may lack the
+// right to read the table's other columns (RETURNING * would need them all).
+QString returningList(const detail::WriteInfo& w)
+{
+    QStringList cols;
+    for (const QString& c : w.column)
+        if (!c.isEmpty() && !cols.contains(detail::quoteIdent(c)))
+            cols << detail::quoteIdent(c);
+    return cols.join(QStringLiteral(", "));
+}
+
 // "k1" = $n AND "k2" IS NULL ...
 QString keyCondition(const detail::WriteInfo& w, const QVariantList& row, QList<detail::PgValue>& values)
 {
@@ -705,7 +764,8 @@ void DataSet::post()
         } else {
             const QString where = keyCondition(w, original, values);
             const detail::PgResult r = detail::exec(conn,
-                QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *").arg(w.table, sets.join(QStringLiteral(", ")), where),
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
+                    .arg(w.table, sets.join(QStringLiteral(", ")), where, returningList(w)),
                 values);
             if (PQntuples(r.get()) == 0)
                 throw Error(QStringLiteral("Row cannot be located for updating. "
@@ -729,9 +789,9 @@ void DataSet::post()
             marks << QStringLiteral("$") + QString::number(values.size());
         }
         const QString sql = cols.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING *").arg(w.table)
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING *")
-                  .arg(w.table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(w.table, returningList(w))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                  .arg(w.table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), returningList(w));
         const detail::PgResult r = detail::exec(conn, sql, values);
         stored = mergeReturned(w, m_fields, r.get(), m_buffer);
         const int row = m_rows->appendRow(stored);

@@ -173,6 +173,8 @@ Decimal Decimal::rounded(int decimals) const
 
 Decimal Decimal::operator+(const Decimal& o) const
 {
+    if (m_scale == o.m_scale)   // the usual case of a column's values: no scaling
+        return DecimalAccess::make(addChecked(m_units, o.m_units), m_scale);
     int scale = 0;
     const auto [a, b] = aligned(*this, o, scale);
     return DecimalAccess::make(addChecked(a, b), scale);

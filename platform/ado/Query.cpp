@@ -1,6 +1,8 @@
 #include "Query.h"
 #include "AdoInternal.h"
 #include "Connection.h"
+#include <QRegularExpression>
+#include <algorithm>
 #include <map>
 
 namespace ado {
@@ -34,39 +36,144 @@ QList<detail::PgValue> valuesFor(const detail::BoundStatement& st, const Paramet
     return values;
 }
 
-// Rows read in pages through a scrollable server-side cursor, on a connection of
-// its own (its transaction stays open while the dataset is open). Opening reads the
-// first page only; the number of rows is known once a page comes back short (the end
-// of the result was read) or, when asked before that, by moving the cursor over the
-// rest of the result once (counted, then kept). Pages not used lately are dropped, so
-// memory stays bounded whatever the size of the result.
+// A text kept in the database runs as one statement, read-only; its failures name it.
+Error moreThanOneStatement(const QString& origin)
+{
+    return Error(QStringLiteral("Запрос из настройки %1 не выполнен: в нём больше одного оператора, а допускается "
+                                "только один запрос SELECT.").arg(origin));
+}
+
+Error readOnlyFailure(const QString& origin, const Error& e)
+{
+    if (e.sqlState() == QLatin1String("25006"))   // read_only_sql_transaction
+        return Error(QStringLiteral("Запрос из настройки %1 не выполнен: он пытается изменить данные, а такие запросы "
+                                    "только читают. %2").arg(origin, e.message()),
+                     e.connectionLost(), e.sqlState());
+    return Error(QStringLiteral("Запрос из настройки %1 не выполнен: %2").arg(origin, e.message()), e.connectionLost(),
+                 e.sqlState());
+}
+
+// The columns of a result: their definitions, and for each the table column it reads
+// (table 0 for a computed one), as the server describes the statement.
+struct DescribedColumns {
+    std::vector<FieldDef> fields;
+    std::vector<int> tableColumn;
+};
+
+DescribedColumns describeStatement(PGconn* conn, const detail::BoundStatement& st, const QList<detail::PgValue>& values)
+{
+    std::vector<Oid> types;
+    for (const detail::PgValue& v : values)
+        types.push_back(v.type);
+    detail::PgResult prepared(PQprepare(conn, "", st.text.toUtf8().constData(), int(types.size()), types.data()));
+    if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+        detail::throwFailure(conn, prepared.get());
+    detail::PgResult described(PQdescribePrepared(conn, ""));
+    if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK)
+        detail::throwFailure(conn, described.get());
+    DescribedColumns out;
+    out.fields = detail::describe(described.get());
+    for (int c = 0; c < PQnfields(described.get()); ++c)
+        out.tableColumn.push_back(PQftablecol(described.get(), c));
+    return out;
+}
+
+QString quotedName(const QString& name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// Rows read in pages, each page one statement of its own on a connection of the
+// source's own: no transaction (and no lock) stays open between pages, so changes to
+// the tables (a new column, an upgrade) are never held up by an open list.
 //
-// Rows the dataset deletes are remembered by their place in the result, so the
-// visible indexes skip them whether or not the count is known; rows it appends come
-// after the result's end and therefore make the source count itself first.
-class CursorRowSource : public RowSource {
+// The rows come in a total order: the statement's own ORDER BY (or the order the
+// dataset asked for, setServerOrder) followed by the row's key (the dataset's key
+// fields, else the primary key of the table of its first column). A page is read with
+// LIMIT and OFFSET; the page after or before one already read is read from that page's
+// last or first row onwards (keyset), which the server finds without counting the rows
+// in front. A statement whose order or key cannot be named by its result columns is
+// read by LIMIT and OFFSET in its own order.
+//
+// Opening reads nothing; the first page is read when the first row is asked for. The
+// number of rows is known once a page comes back short or, when asked before that,
+// by counting the result on the server (then kept). Pages not used lately are
+// dropped, so memory stays bounded whatever the size of the result.
+//
+// The result is read as it stands on the server at each page, not as it stood when
+// the list was opened: a row the dataset deletes is gone and the rows after it move up;
+// a row it appends takes its place in the order (without a key it is shown after the
+// last row, until the list is opened again).
+class PagedRowSource : public RowSource {
 public:
     static constexpr int kPage = 500;
     static constexpr int kMaxPages = 40;
 
-    CursorRowSource(const ConnectionSettings& settings, const QString& sql, const Parameters& params)
+    PagedRowSource(const ConnectionSettings& settings, const QString& sql, const Parameters& params,
+                   const QStringList& keyHint, const QList<ServerSortTerm>& order, const QString& readOnlyOrigin)
+        : m_readOnlyOrigin(readOnlyOrigin)
     {
         const QList<detail::BoundStatement> statements = detail::bindStatements(sql, &params);
         if (statements.size() != 1)
-            throw Error(QStringLiteral("A query fetched on demand must be a single statement"));
+            throw readOnlyOrigin.isEmpty()
+                ? Error(QStringLiteral("A query fetched on demand must be a single statement"))
+                : moreThanOneStatement(readOnlyOrigin);
+        const detail::BoundStatement& st = statements.first();
+        // a stored text read page by page must read: pages of a write cannot be read
+        static const QStringList reading = {QStringLiteral("SELECT"), QStringLiteral("WITH"), QStringLiteral("VALUES"),
+                                            QStringLiteral("TABLE")};
+        if (!readOnlyOrigin.isEmpty() && !reading.contains(detail::firstWord(st.text)))
+            throw readOnlyFailure(readOnlyOrigin, Error(QStringLiteral("Это не запрос SELECT."),
+                                                        false, QStringLiteral("25006")));
+        m_values = valuesFor(st, params);
         m_connection.setSettings(settings);
         m_connection.open();
         PGconn* conn = detail::handle(m_connection);
-        detail::exec(conn, QStringLiteral("BEGIN"));
-        detail::exec(conn, QStringLiteral("DECLARE ado_rows SCROLL CURSOR FOR ") + statements.first().text,
-                     valuesFor(statements.first(), params));
-        detail::PgResult described(PQdescribePortal(conn, "ado_rows"));
-        if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK)
-            throw Error(detail::errorText(conn, described.get()), PQstatus(conn) != CONNECTION_OK);
-        m_fields = detail::describe(described.get());
+        const DescribedColumns described = describeStatement(conn, st, m_values);
+        m_fields = described.fields;
+
+        const detail::StatementParts parts = detail::splitStatement(st.text);
+        if (parts.closed) {
+            // LIMIT, OFFSET or a locking clause of its own: pages of the whole statement
+            m_body = QStringLiteral("SELECT * FROM (\n") + st.text + QStringLiteral("\n) AS ado_rows");
+            return;
+        }
+        m_body = parts.body;
+        m_key = keyColumns(conn, described, keyHint);
+        for (const ServerSortTerm& t : order) {
+            const int f = uniqueField(t.field);
+            if (f < 0) {
+                m_terms.clear();   // the result has no such column (any more): its own order
+                break;
+            }
+            m_terms.push_back({f, t.descending, t.descending});
+        }
+        m_orderApplied = !m_terms.empty();
+        if (m_orderApplied) {
+            m_keyset = true;
+        } else {
+            m_ownOrder = parts.order;
+            m_keyset = !m_key.empty() && mapOwnOrder(conn, described);
+        }
+        m_notNull = notNullColumns(conn, described);
+        if (m_key.empty()) {
+            m_keyset = false;
+        } else {
+            for (int k : m_key) {
+                bool present = false;
+                for (const Term& t : m_terms)
+                    present = present || t.field == k;
+                if (!present)
+                    m_keyTerms.push_back({k, false, false});
+            }
+        }
     }
 
     const std::vector<FieldDef>& fields() const { return m_fields; }
+    // the order asked for is the order of the pages
+    bool orderApplied() const { return m_orderApplied; }
 
     bool isLazy() const override { return true; }
     bool countKnown() const override { return m_countKnown; }
@@ -77,14 +184,14 @@ public:
         return knownRowCount();
     }
 
-    int knownRowCount() override { return m_sourceRows - int(m_deleted.size()) + int(m_appended.size()); }
+    int knownRowCount() override { return m_sourceRows + int(m_appended.size()); }
 
     bool hasRow(int index) override
     {
         if (index < 0)
             return false;
         if (index >= knownRowCount() && !m_countKnown)
-            page(sourceIndex(index) / kPage);   // the rows known to exist grow, or the end is met
+            page(index / kPage);   // the rows known to exist grow, or the end is met
         return index < knownRowCount();
     }
 
@@ -92,13 +199,12 @@ public:
     {
         if (const int a = appendedIndex(index); a >= 0)
             return m_appended.at(size_t(a));
-        const int s = sourceIndex(index);
-        if (auto it = m_overrides.find(s); it != m_overrides.end())
+        if (auto it = m_overrides.find(index); it != m_overrides.end())
             return it->second;
-        const Page& p = page(s / kPage);
-        if (size_t(s % kPage) >= p.rows.size())
+        const Page& p = page(index / kPage);
+        if (size_t(index % kPage) >= p.rows.size())
             throw Error(QStringLiteral("Row %1 out of range").arg(index));
-        return p.rows[size_t(s % kPage)];
+        return p.rows[size_t(index % kPage)];
     }
 
     void updateRow(int index, const QVariantList& values) override
@@ -106,25 +212,44 @@ public:
         if (const int a = appendedIndex(index); a >= 0)
             m_appended.at(size_t(a)) = values;
         else
-            m_overrides[sourceIndex(index)] = values;
+            m_overrides[index] = values;
     }
 
+    // The row is on the server already. With a key, it takes its place in the order:
+    // the rows before it are counted there. Without one, it is shown after the last row
+    // of the result, which is counted first.
     int appendRow(const QVariantList& values) override
     {
-        countRows();   // an appended row comes after the last row of the result
+        if (m_keyset) {
+            QList<detail::PgValue> params = m_values;
+            const QString before = keysetCondition(values, params, true);
+            const detail::PgResult r = run(QStringLiteral("SELECT count(*) FROM (\n") + m_body
+                                               + QStringLiteral("\n) AS ado_rows\nWHERE ") + before, params);
+            const int position = QByteArray(PQgetvalue(r.get(), 0, 0)).toInt();
+            if (m_countKnown)
+                ++m_sourceRows;
+            shiftFrom(position, +1);
+            countRows();
+            return position;
+        }
+        if (!m_countKnown) {
+            countRows();
+            m_sourceRows = std::max(0, m_sourceRows - 1);   // the new row is shown at the end
+        }
         m_appended.push_back(values);
-        return rowCount() - 1;
+        return knownRowCount() - 1;
     }
 
+    // The row is gone from the server: the rows after it move up by one.
     void removeRow(int index) override
     {
         if (const int a = appendedIndex(index); a >= 0) {
             m_appended.erase(m_appended.begin() + a);
             return;
         }
-        const int s = sourceIndex(index);
-        m_overrides.erase(s);
-        m_deleted.insert(std::lower_bound(m_deleted.begin(), m_deleted.end(), s), s);
+        m_overrides.erase(index);
+        shiftFrom(index + 1, -1);
+        m_sourceRows = std::max(0, m_sourceRows - 1);
     }
 
     int loadedRowCount() override
@@ -140,37 +265,341 @@ private:
         std::vector<QVariantList> rows;
         quint64 used = 0;
     };
+    // a column of the order: the field, its direction, and where its NULLs go
+    struct Term {
+        int field;
+        bool descending;
+        bool nullsFirst;
+    };
 
-    // the place among the appended rows of visible row `index`, or -1 for a row of the
-    // result (rows are appended only once the count is known)
+    // for each field: whether it reads a table column declared NOT NULL
+    std::vector<bool> notNullColumns(PGconn* conn, const DescribedColumns& d) const
+    {
+        std::vector<bool> notNull(d.fields.size(), false);
+        QStringList pairs;
+        for (size_t i = 0; i < d.fields.size(); ++i)
+            if (d.fields[i].tableOid != 0)
+                pairs << QStringLiteral("(%1,%2)").arg(d.fields[i].tableOid).arg(d.tableColumn[i]);
+        if (pairs.isEmpty())
+            return notNull;
+        const detail::PgResult r = detail::exec(conn, QStringLiteral(
+            "SELECT a.attrelid, a.attnum FROM pg_attribute a WHERE a.attnotnull AND (a.attrelid::bigint, a.attnum) "
+            "IN (VALUES %1)").arg(pairs.join(QLatin1Char(','))));
+        for (int k = 0; k < PQntuples(r.get()); ++k) {
+            const quint32 table = QByteArray(PQgetvalue(r.get(), k, 0)).toUInt();
+            const int column = QByteArray(PQgetvalue(r.get(), k, 1)).toInt();
+            for (size_t i = 0; i < d.fields.size(); ++i)
+                if (d.fields[i].tableOid == table && d.tableColumn[i] == column)
+                    notNull[i] = true;
+        }
+        return notNull;
+    }
+
+    // the field whose name is `name` when exactly one column has it, else -1
+    int uniqueField(const QString& name) const
+    {
+        int found = -1;
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            if (m_fields[i].name.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (found >= 0)
+                return -1;
+            found = int(i);
+        }
+        return found;
+    }
+
+    // The key of the rows: the key fields the dataset names, else the primary key of
+    // the table the first column comes from, when the result holds all its columns.
+    std::vector<int> keyColumns(PGconn* conn, const DescribedColumns& d, const QStringList& hint) const
+    {
+        std::vector<int> key;
+        if (!hint.isEmpty()) {
+            for (const QString& name : hint) {
+                const int f = uniqueField(name.trimmed());
+                if (f < 0)
+                    return {};
+                key.push_back(f);
+            }
+            return key;
+        }
+        if (d.fields.empty() || d.fields.front().tableOid == 0)
+            return {};
+        const quint32 table = d.fields.front().tableOid;
+        detail::PgValue oid;
+        oid.null = false;
+        oid.text = QByteArray::number(table);
+        oid.type = 26;
+        const detail::PgResult r = detail::exec(conn, QStringLiteral(
+            "SELECT a.attnum FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+            "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = $1 AND i.indisprimary"), {oid});
+        for (int k = 0; k < PQntuples(r.get()); ++k) {
+            const int attnum = QByteArray(PQgetvalue(r.get(), k, 0)).toInt();
+            int found = -1;
+            for (size_t i = 0; i < d.fields.size(); ++i)
+                if (d.fields[i].tableOid == table && d.tableColumn[i] == attnum)
+                    found = int(i);
+            if (found < 0 || uniqueField(d.fields[size_t(found)].name) != found)
+                return {};
+            key.push_back(found);
+        }
+        return key;
+    }
+
+    // Names the statement's own ORDER BY items by result columns (an ordinal, the name of
+    // a result column, or a table column the result shows under its own name); false
+    // when one of them cannot be named so.
+    bool mapOwnOrder(PGconn* conn, const DescribedColumns& d)
+    {
+        if (m_ownOrder.isEmpty())
+            return true;
+        static const QRegularExpression item(QStringLiteral(
+            "^(.*?)(?:\\s+(ASC|DESC))?(?:\\s+NULLS\\s+(FIRST|LAST))?$"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression reference(QStringLiteral(
+            "^(?:(?:\"(?:[^\"]|\"\")+\"|[A-Za-z_][A-Za-z0-9_$]*)\\s*\\.\\s*)?"
+            "(?:(\"(?:[^\"]|\"\")+\"|[A-Za-z_][A-Za-z0-9_$]*)\\s*\\.\\s*)?"
+            "(\"(?:[^\"]|\"\")+\"|[A-Za-z_][A-Za-z0-9_$]*)$"));
+        auto unquote = [](const QString& part) {
+            if (part.startsWith(QLatin1Char('"')))
+                return part.mid(1, part.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+            return part.toLower();
+        };
+        std::vector<Term> terms;
+        for (const QString& text : detail::splitTopLevelCommas(m_ownOrder)) {
+            const QRegularExpressionMatch m = item.match(text);
+            if (!m.hasMatch())
+                return false;
+            const QString expression = m.captured(1).trimmed();
+            const bool descending = m.captured(2).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+            const bool nullsFirst = m.captured(3).isEmpty()
+                ? descending : m.captured(3).compare(QLatin1String("FIRST"), Qt::CaseInsensitive) == 0;
+            int field = -1;
+            bool ordinal = false;
+            const int number = expression.toInt(&ordinal);
+            if (ordinal) {
+                field = number >= 1 && number <= int(m_fields.size()) && uniqueField(m_fields[size_t(number - 1)].name)
+                                                                                == number - 1
+                            ? number - 1 : -1;
+            } else {
+                const QRegularExpressionMatch r = reference.match(expression);
+                if (!r.hasMatch())
+                    return false;
+                const QString table = r.captured(1).isEmpty() ? QString() : unquote(r.captured(1));
+                const QString column = unquote(r.captured(2));
+                const int f = uniqueField(column);
+                if (f < 0)
+                    return false;
+                const quint32 oid = d.fields[size_t(f)].tableOid;
+                if (oid == 0) {
+                    // a computed column, named by its alias
+                    field = table.isEmpty() ? f : -1;
+                } else {
+                    // the result column must be that very table column
+                    detail::PgValue t, c;
+                    t.null = c.null = false;
+                    t.text = QByteArray::number(oid);
+                    t.type = 26;
+                    c.text = QByteArray::number(d.tableColumn[size_t(f)]);
+                    c.type = 21;
+                    const detail::PgResult r2 = detail::exec(conn, QStringLiteral(
+                        "SELECT c.relname, a.attname FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+                        "WHERE c.oid = $1 AND a.attnum = $2"), {t, c});
+                    if (PQntuples(r2.get()) == 1
+                        && QString::fromUtf8(PQgetvalue(r2.get(), 0, 1)) == column
+                        && (table.isEmpty() || QString::fromUtf8(PQgetvalue(r2.get(), 0, 0)) == table))
+                        field = f;
+                }
+            }
+            if (field < 0)
+                return false;
+            terms.push_back({field, descending, nullsFirst});
+        }
+        m_terms = std::move(terms);
+        return true;
+    }
+
+    // the place among the rows shown after the result of visible row `index`, or -1
+    // for a row of the result
     int appendedIndex(int index) const
     {
-        const int kept = m_sourceRows - int(m_deleted.size());
-        return m_countKnown && index >= kept ? index - kept : -1;
+        return !m_appended.empty() && m_countKnown && index >= m_sourceRows ? index - m_sourceRows : -1;
     }
 
-    int sourceIndex(int visible) const
+    // Rows from `first` on moved by `by` places on the server: the pages holding them
+    // are read again when needed, and the edited rows keep their rows.
+    void shiftFrom(int first, int by)
     {
-        int s = visible;
-        for (int d : m_deleted) {
-            if (d <= s)
-                ++s;
+        for (auto it = m_pages.begin(); it != m_pages.end();) {
+            if ((it->first + 1) * kPage > first + std::min(by, 0))
+                it = m_pages.erase(it);
             else
-                break;
+                ++it;
         }
-        return s;
+        std::map<int, QVariantList> moved;
+        for (auto& [index, values] : m_overrides)
+            moved.emplace(index >= first ? index + by : index, std::move(values));
+        m_overrides = std::move(moved);
     }
 
-    // The rows of the result not read yet are moved over once; the cursor's position
-    // does not matter to page reads, which place it themselves.
+    detail::PgResult run(const QString& sql, const QList<detail::PgValue>& values)
+    {
+        PGconn* conn = detail::handle(m_connection);
+        if (m_readOnlyOrigin.isEmpty())
+            return detail::exec(conn, sql, values);
+        try {
+            return detail::execReadOnly(conn, sql, values);
+        } catch (const Error& e) {
+            throw readOnlyFailure(m_readOnlyOrigin, e);
+        }
+    }
+
+    // ORDER BY of the pages: the order terms (or the statement's own items), then the key
+    QString orderClause(bool reversed) const
+    {
+        QStringList items;
+        auto term = [&](const Term& t) {
+            const bool desc = t.descending != reversed;
+            const bool nullsFirst = t.nullsFirst != reversed;
+            return quotedName(m_fields[size_t(t.field)].name) + (desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"))
+                   + (nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+        };
+        if (m_terms.empty() && !m_ownOrder.isEmpty())
+            items << m_ownOrder + QLatin1Char('\n');   // a comment at its end stays closed
+        for (const Term& t : m_terms)
+            items << term(t);
+        for (const Term& t : m_keyTerms)
+            items << term(t);
+        return items.isEmpty() ? QString() : QStringLiteral("\nORDER BY ") + items.join(QStringLiteral(", "));
+    }
+
+    // the rows after `row` in the order (before it, reversed): a condition on the
+    // result's columns, its values appended to `values`
+    QString keysetCondition(const QVariantList& row, QList<detail::PgValue>& values, bool reversed) const
+    {
+        std::vector<Term> terms = m_terms;
+        terms.insert(terms.end(), m_keyTerms.begin(), m_keyTerms.end());
+        QStringList alternatives;
+        QStringList equalBefore;
+        for (const Term& t : terms) {
+            const QString column = QStringLiteral("ado_rows.") + quotedName(m_fields[size_t(t.field)].name);
+            const QVariant v = row.value(t.field);
+            const bool nullValue = !v.isValid() || v.isNull();
+            const bool desc = t.descending != reversed;
+            const bool nullsFirst = t.nullsFirst != reversed;
+            QString after;
+            if (nullValue) {
+                after = nullsFirst ? column + QStringLiteral(" IS NOT NULL") : QString();
+            } else {
+                values.append(detail::toPg(v, m_fields[size_t(t.field)].type));
+                const QString mark = QStringLiteral("$") + QString::number(values.size());
+                after = column + (desc ? QStringLiteral(" < ") : QStringLiteral(" > ")) + mark;
+                // a column that holds no NULL keeps the condition a plain range (an index's)
+                if (!nullsFirst && !m_notNull[size_t(t.field)])
+                    after = QStringLiteral("(") + after + QStringLiteral(" OR ") + column + QStringLiteral(" IS NULL)");
+            }
+            if (!after.isEmpty())
+                alternatives << (equalBefore.isEmpty() ? after : equalBefore.join(QStringLiteral(" AND ")) + QStringLiteral(" AND ") + after);
+            if (nullValue) {
+                equalBefore << column + QStringLiteral(" IS NULL");
+            } else {
+                const QString mark = QStringLiteral("$") + QString::number(values.size());
+                equalBefore << column + QStringLiteral(" = ") + mark;
+            }
+        }
+        if (alternatives.isEmpty())
+            return QStringLiteral("false");
+        QString condition = QStringLiteral("(") + alternatives.join(QStringLiteral(")\n   OR (")) + QLatin1Char(')');
+        // The rows after a value of the first column lie on one side of it (when no NULL
+        // follows the values): said once more as a plain range, an index can find them.
+        const Term& first = terms.front();
+        const QVariant v = row.value(first.field);
+        const bool nullsFirst = first.nullsFirst != reversed;
+        if (!v.isNull() && v.isValid() && (nullsFirst || m_notNull[size_t(first.field)])) {
+            values.append(detail::toPg(v, m_fields[size_t(first.field)].type));
+            condition = QStringLiteral("ado_rows.") + quotedName(m_fields[size_t(first.field)].name)
+                        + ((first.descending != reversed) ? QStringLiteral(" <= $") : QStringLiteral(" >= $"))
+                        + QString::number(values.size()) + QStringLiteral("\n  AND ") + condition;
+        }
+        return condition;
+    }
+
+    std::vector<QVariantList> readPage(int number)
+    {
+        QList<detail::PgValue> values = m_values;
+        QString sql;
+        bool reversed = false;
+        const auto before = m_pages.find(number - 1);
+        const auto after = m_pages.find(number + 1);
+        if (m_keyset && number > 0 && before != m_pages.end() && int(before->second.rows.size()) == kPage) {
+            // the page after one read: from its last row on
+            sql = QStringLiteral("SELECT * FROM (\n") + m_body + QStringLiteral("\n) AS ado_rows\nWHERE ")
+                  + keysetCondition(before->second.rows.back(), values, false) + orderClause(false)
+                  + QStringLiteral("\nLIMIT %1").arg(kPage);
+        } else if (m_keyset && number > 0 && after != m_pages.end() && !after->second.rows.empty()) {
+            // the page before one read: back from its first row
+            reversed = true;
+            sql = QStringLiteral("SELECT * FROM (\n") + m_body + QStringLiteral("\n) AS ado_rows\nWHERE ")
+                  + keysetCondition(after->second.rows.front(), values, true) + orderClause(true)
+                  + QStringLiteral("\nLIMIT %1").arg(kPage);
+        } else {
+            sql = m_body + orderClause(false) + QStringLiteral("\nLIMIT %1 OFFSET %2").arg(kPage).arg(qint64(number) * kPage);
+        }
+        const detail::PgResult r = run(sql, values);
+        const int n = PQntuples(r.get());
+        const std::vector<int> columns = resultColumns(r.get());
+        std::vector<QVariantList> rows;
+        rows.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            QVariantList values;
+            values.reserve(qsizetype(m_fields.size()));
+            for (size_t f = 0; f < m_fields.size(); ++f)
+                values.append(detail::fromPg(r.get(), i, columns[f], m_fields[f].type));
+            rows.push_back(std::move(values));
+        }
+        if (reversed)
+            std::reverse(rows.begin(), rows.end());
+        return rows;
+    }
+
+    // Where each field is among a page's columns: in place, or, when the table got
+    // columns since the list was opened (a custom field added by someone), by name.
+    std::vector<int> resultColumns(const PGresult* r) const
+    {
+        const int n = PQnfields(r);
+        std::vector<int> columns(m_fields.size());
+        bool inPlace = n == int(m_fields.size());
+        for (int f = 0; inPlace && f < n; ++f)
+            inPlace = QString::fromUtf8(PQfname(r, f)) == m_fields[size_t(f)].name;
+        for (size_t f = 0; f < m_fields.size(); ++f) {
+            if (inPlace) {
+                columns[f] = int(f);
+                continue;
+            }
+            int found = -1;
+            for (int c = 0; c < n; ++c) {
+                if (QString::fromUtf8(PQfname(r, c)) != m_fields[f].name)
+                    continue;
+                if (found >= 0 || PQftype(r, c) == 0)
+                    found = -2;
+                else
+                    found = c;
+            }
+            if (found < 0)
+                throw Error(QStringLiteral("Столбцы списка изменились на сервере; откройте список заново."));
+            columns[f] = found;
+        }
+        return columns;
+    }
+
+    // The rows of the result not read yet are counted once, on the server.
     void countRows()
     {
         if (m_countKnown)
             return;
-        PGconn* conn = detail::handle(m_connection);
-        const detail::PgResult moved = detail::exec(conn,
-            QStringLiteral("MOVE ABSOLUTE %1 IN ado_rows; MOVE ALL IN ado_rows").arg(m_sourceRows));
-        setCount(m_sourceRows + detail::affectedRows(moved.get()));
+        const detail::PgResult counted = run(
+            QStringLiteral("SELECT count(*) FROM (\n") + m_body + QStringLiteral("\n) AS ado_rows"), m_values);
+        setCount(QByteArray(PQgetvalue(counted.get(), 0, 0)).toInt());
     }
 
     void setCount(int sourceRows)
@@ -183,15 +612,10 @@ private:
     {
         auto it = m_pages.find(number);
         if (it == m_pages.end()) {
-            PGconn* conn = detail::handle(m_connection);
-            const qint64 first = qint64(number) * kPage;
-            const detail::PgResult r = detail::exec(conn,
-                QStringLiteral("MOVE ABSOLUTE %1 IN ado_rows; FETCH FORWARD %2 FROM ado_rows").arg(first).arg(kPage));
             Page p;
-            const int n = PQntuples(r.get());
-            p.rows.reserve(size_t(n));
-            for (int i = 0; i < n; ++i)
-                p.rows.push_back(detail::readRow(r.get(), i, m_fields));
+            p.rows = readPage(number);
+            const int n = int(p.rows.size());
+            const qint64 first = qint64(number) * kPage;
             if (!m_countKnown) {
                 if (n > 0)
                     m_sourceRows = std::max(m_sourceRows, int(first) + n);
@@ -217,13 +641,22 @@ private:
 
     Connection m_connection;
     std::vector<FieldDef> m_fields;
+    QList<detail::PgValue> m_values;   // of the statement's own parameters ($1..$n)
+    QString m_body;                    // the statement without its ORDER BY
+    QString m_ownOrder;                // its ORDER BY items, when the pages keep them
+    std::vector<Term> m_terms;         // the order named by result columns
+    std::vector<Term> m_keyTerms;      // the key columns not already in the order
+    std::vector<int> m_key;
+    std::vector<bool> m_notNull;       // per field: a NOT NULL table column
+    bool m_keyset = false;             // pages may be read from a neighbouring page's rows
+    bool m_orderApplied = false;
+    QString m_readOnlyOrigin;          // a stored text: each page read-only
     bool m_countKnown = false;                // the end of the result was reached or counted
     int m_sourceRows = 0;                     // rows of the result known to exist: all once m_countKnown
     std::map<int, Page> m_pages;
     quint64 m_tick = 0;
-    std::map<int, QVariantList> m_overrides;  // by source index
-    std::vector<int> m_deleted;               // source indexes, ascending
-    std::vector<QVariantList> m_appended;
+    std::map<int, QVariantList> m_overrides;  // rows edited by the dataset, by place
+    std::vector<QVariantList> m_appended;     // rows added after the result (no key)
 };
 
 } // namespace
@@ -246,15 +679,47 @@ void Query::doOpen()
     Connection& c = requireConnection(connection());
     Parameters& params = parameters();
     if (m_onDemand) {
-        auto source = std::make_unique<CursorRowSource>(c.settings(), m_sql.text(), params);
+        auto source = std::make_unique<PagedRowSource>(c.settings(), m_sql.text(), params, keyFields(), m_serverOrder,
+                                                       m_readOnlyOrigin);
+        if (!source->orderApplied())
+            m_serverOrder.clear();
         std::vector<FieldDef> fields = source->fields();
         setRows(std::move(fields), std::move(source));
+        return;
+    }
+    if (!m_readOnlyOrigin.isEmpty()) {
+        const QList<detail::BoundStatement> statements = detail::bindStatements(m_sql.text(), &params);
+        if (statements.size() != 1)
+            throw moreThanOneStatement(m_readOnlyOrigin);
+        try {
+            const detail::PgResult r = detail::execReadOnly(detail::handle(c), statements.first().text,
+                                                            valuesFor(statements.first(), params));
+            std::vector<FieldDef> fields = detail::describe(r.get());
+            auto rows = readAll(r.get(), fields);
+            setRows(std::move(fields), std::move(rows));
+        } catch (const Error& e) {
+            throw readOnlyFailure(m_readOnlyOrigin, e);
+        }
         return;
     }
     const detail::PgResult r = detail::execText(detail::handle(c), m_sql.text(), params);
     std::vector<FieldDef> fields = detail::describe(r.get());
     auto rows = readAll(r.get(), fields);
     setRows(std::move(fields), std::move(rows));
+}
+
+bool Query::setServerOrder(const QList<ServerSortTerm>& terms)
+{
+    if (!active() || !m_onDemand || terms == m_serverOrder)
+        return active() && m_onDemand && terms == m_serverOrder;
+    Connection& c = requireConnection(connection());
+    auto source = std::make_unique<PagedRowSource>(c.settings(), m_sql.text(), parameters(), keyFields(), terms,
+                                                   m_readOnlyOrigin);
+    if (!terms.isEmpty() && !source->orderApplied())
+        return false;
+    m_serverOrder = terms;
+    replaceRows(std::move(source));
+    return true;
 }
 
 int Query::execSql()
@@ -279,10 +744,10 @@ std::vector<FieldDef> Query::describeFields()
     // prepared and described, never run
     detail::PgResult prepared(PQprepare(conn, "", st.text.toUtf8().constData(), int(types.size()), types.data()));
     if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
-        throw Error(detail::errorText(conn, prepared.get()), PQstatus(conn) != CONNECTION_OK);
+        detail::throwFailure(conn, prepared.get());
     detail::PgResult described(PQdescribePrepared(conn, ""));
     if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK)
-        throw Error(detail::errorText(conn, described.get()), PQstatus(conn) != CONNECTION_OK);
+        detail::throwFailure(conn, described.get());
     return detail::describe(described.get());
 }
 

@@ -22,6 +22,13 @@ private:
     QStringList m_lines;
 };
 
+// One column of an order given by its field name.
+struct ServerSortTerm {
+    QString field;
+    bool descending = false;
+    bool operator==(const ServerSortTerm&) const = default;
+};
+
 class Query : public DataSet {
     Q_OBJECT
 public:
@@ -36,12 +43,27 @@ public:
     int execSql();
     // the field list of the query without fetching its rows
     std::vector<FieldDef> describeFields();
-    // fetch on demand: rows are read in pages through a server-side cursor on a
-    // connection of their own. Opening reads the first page only; recordCount() is
-    // exact, counted the first time it is asked (or known once the pages read reach
-    // the end) and kept.
+    // fetch on demand: rows are read in pages, each page a statement of its own on a
+    // connection of their own (no transaction stays open between pages). Opening reads
+    // the first page only; recordCount() is exact, counted the first time it is asked
+    // (or known once the pages read reach the end) and kept. The text must be a single
+    // statement.
     void setFetchOnDemand(bool on) { m_onDemand = on; }
     bool fetchOnDemand() const { return m_onDemand; }
+    // A query fetched on demand and open: orders its rows on the server by these
+    // fields (each the name of one column of the result) in place of the text's own
+    // ORDER BY, and shows the first page of that order. An empty list brings the text's
+    // own order back. False, and nothing changes, when the rows cannot be ordered so (not
+    // open, not on demand, a name that is not exactly one column). The order is kept
+    // when the query is opened again while its result has those columns.
+    bool setServerOrder(const QList<ServerSortTerm>& terms);
+    const QList<ServerSortTerm>& serverOrder() const { return m_serverOrder; }
+    // A text kept in the database (a setting), named by `origin` for messages: it must be
+    // a single statement and runs in a read-only transaction, so a second statement or
+    // a statement that writes fails with a message naming the setting, and changes
+    // nothing. An empty origin: an ordinary query.
+    void setReadOnlyText(const QString& origin) { m_readOnlyOrigin = origin; }
+    QString readOnlyText() const { return m_readOnlyOrigin; }
 protected:
     void doOpen() override;
     Parameters* detailParameters() override { return &parameters(); }
@@ -50,6 +72,8 @@ private:
     Parameters m_params;
     bool m_paramsParsed = false;
     bool m_onDemand = false;
+    QList<ServerSortTerm> m_serverOrder;
+    QString m_readOnlyOrigin;
 };
 
 class Command {

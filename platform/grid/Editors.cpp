@@ -96,6 +96,7 @@ ButtonEditor::ButtonEditor(const EditorProperties& props, QWidget* parent)
         b->setFocusPolicy(Qt::NoFocus);
         b->setCursor(Qt::ArrowCursor);
         layout->addWidget(b);
+        m_buttons << b;
         connect(b, &QToolButton::clicked, this, [this, i] { clickButton(i); });
     }
     setFocusProxy(m_edit);

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractButton;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -25,12 +26,15 @@ public:
     QString text() const;
     void setText(const QString& text);
     QLineEdit* lineEdit() const { return m_edit; }
+    // the editor's buttons, in order
+    QList<QAbstractButton*> buttons() const { return m_buttons; }
     void clickButton(int index);
 Q_SIGNALS:
     void buttonClicked(int index);
 private:
     EditorProperties m_props;
     QLineEdit* m_edit;
+    QList<QAbstractButton*> m_buttons;
 };
 
 // A picture (EditorKind::Image): the cell shows it; "..." opens a popup with the

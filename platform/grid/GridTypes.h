@@ -1,6 +1,7 @@
 #pragma once
 // Shared types of the grid layer: editor descriptions of columns and rows,
 // footer summaries, and the link rule of hyperlink cells.
+#include "views/filter/FilterFields.h"
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -59,6 +60,10 @@ struct EditorProperties {
     std::function<void(QObject* editor, QWidget* popup)> onPopup;
 
     // CheckBox: a NULL value shows unchecked (always).
+
+    // Lookup list (any kind): a cell shows, for its value, the text of the item whose key
+    // equals it (a value without an item shows as it is); the filter offers the texts.
+    QList<views::LookupItem> lookupItems;
 
     static EditorProperties ofKind(EditorKind k) { EditorProperties p; p.kind = k; return p; }
 };

@@ -4,6 +4,7 @@
 #include "ado/Decimal.h"
 #include "ado/Query.h"
 #include "registry/Registry.h"
+#include "views/filter/FilterBox.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -14,7 +15,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QImage>
-#include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,6 +97,9 @@ int compareRaw(const QVariant& a, const QVariant& b)
 
 QString formatValue(const QVariant& raw, const EditorProperties& e)
 {
+    if (!e.lookupItems.isEmpty() && !isNull(raw))
+        if (const auto text = views::lookupText(e.lookupItems, raw))
+            return *text;
     switch (e.kind) {
     case EditorKind::CheckBox:
     case EditorKind::Image:
@@ -343,9 +346,10 @@ void ViewModel::forEachRecord(const std::function<void(int record)>& visit) cons
         visit(r);
 }
 
-// Sorting, filtering and grouping a list read on demand walk all its rows once through
-// the dataset's row source: pages are read and dropped again, so memory holds only the
-// display order and the sort keys, never the whole result. A list without order,
+// Grouping a list read on demand (or sorting it where the server does not) walks all
+// its rows once through the dataset's row source: pages are read and dropped again, so
+// memory holds only the display order and the sort keys, never the whole result. Such
+// a list is never filtered (the view offers no filter on it). A list without order,
 // filter or grouping keeps the dataset's own order and reads only the pages it shows.
 void ViewModel::rebuild()
 {
@@ -365,7 +369,9 @@ void ViewModel::rebuild()
     for (Column* c : p->sorted)
         if (!keys.contains(c))
             keys << c;
-    const bool filtered = p->filter->isActive();
+    const bool filtered = p->filtering();
+    if (p->serverOrdered())
+        keys.clear();   // the server gave the rows in the sort's order
     m_grouped = !group.isEmpty() && d;
     m_identity = !d || (keys.isEmpty() && !filtered);
     if (m_identity) {
@@ -384,19 +390,11 @@ void ViewModel::rebuild()
     m_total = n;
     m_shown = 0;
     // filter
-    QHash<QString, int> fieldOf;
+    const std::function<bool(int)> accepts = filtered ? p->filterPredicate() : std::function<bool(int)>();
     m_order.reserve(size_t(n));
     for (int r = 0; r < n; ++r) {
-        if (filtered) {
-            const bool ok = p->filter->accepts([&](const QString& name) -> QVariant {
-                auto it = fieldOf.find(name);
-                if (it == fieldOf.end())
-                    it = fieldOf.insert(name, d->fieldIndex(name));
-                return it.value() >= 0 ? d->value(r, it.value()) : QVariant();
-            });
-            if (!ok)
-                continue;
-        }
+        if (accepts && !accepts(r))
+            continue;
         m_order.push_back(r);
     }
     // sort: grouping columns first, then the sort columns; keys read once per record
@@ -613,15 +611,29 @@ bool ViewModel::setData(const QModelIndex& index, const QVariant& value, int rol
         d->field(fi).setValue(v);
         d->post();
     } catch (const std::exception& e) {
-        try {
-            d->cancel();
-        } catch (const std::exception&) {
-        }
-        editError = QString::fromUtf8(e.what());
-        Q_EMIT m_view->editError(editError);
+        // the row stays in edit with what was typed: the user may correct it or cancel
+        m_view->d->reportEditError(QString::fromUtf8(e.what()));
         return false;
     }
     return true;
+}
+
+std::function<void(TableView*, const QString&)>& editErrorHandler()
+{
+    static std::function<void(TableView*, const QString&)> handler;
+    return handler;
+}
+
+void TableViewPrivate::reportEditError(const QString& message)
+{
+    model->editError = message;
+    Q_EMIT q->editError(message);
+    // told once the cell's editor has closed, outside the model's update
+    if (editErrorHandler())
+        QTimer::singleShot(0, q, [view = QPointer<TableView>(q), message] {
+            if (view && editErrorHandler())
+                editErrorHandler()(view, message);
+        });
 }
 
 QVariant ViewModel::headerData(int section, Qt::Orientation o, int role) const
@@ -710,7 +722,7 @@ int BandHeader::bandHeight() const
 QSize BandHeader::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
-    s.setHeight(std::max(s.height(), fontMetrics().height() + 10) + bandHeight());
+    s.setHeight(std::max(s.height(), fontMetrics().height() + 10) + bandHeight() + filterRowHeight());
     return s;
 }
 
@@ -718,17 +730,24 @@ void BandHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
 {
     QRect r = rect;
     r.setTop(rect.top() + bandHeight());
+    r.setBottom(rect.bottom() - filterRowHeight());
     QHeaderView::paintSection(painter, r, logicalIndex);
 }
 
 void BandHeader::paintEvent(QPaintEvent* e)
 {
     QHeaderView::paintEvent(e);
+    QPainter p(viewport());
+    if (filterRowHeight() > 0) {
+        // the filter row's editor follows its column (resized, moved, scrolled)
+        if (m_filterEditor && m_filterColumn)
+            m_filterEditor->setGeometry(filterCellRect(m_filterColumn->index()));
+        paintFilterRow(p);
+    }
     auto* banded = qobject_cast<BandedTableView*>(m_view);
     const int bh = bandHeight();
     if (!banded || bh == 0)
         return;
-    QPainter p(viewport());
     // runs of neighbouring visible sections that belong to the same band
     struct Run { int band; int left; int right; };
     QList<Run> runs;
@@ -763,6 +782,14 @@ void BandHeader::mousePressEvent(QMouseEvent* e)
 {
     if (e->position().y() < bandHeight())
         return;   // bands are captions only
+    if (inFilterRow(e->position().toPoint())) {
+        // a click into the filter row opens its editor on that column
+        if (e->button() == Qt::LeftButton)
+            if (Column* c = m_view->column(logicalIndexAt(e->position().toPoint())))
+                openFilterEditor(c);
+        m_pressed = -1;
+        return;
+    }
     m_pressed = e->button() == Qt::LeftButton ? logicalIndexAt(e->position().toPoint()) : -1;
     m_orderAtPress.clear();
     for (int v = 0; v < count(); ++v)
@@ -774,6 +801,8 @@ void BandHeader::mousePressEvent(QMouseEvent* e)
 // their places
 void BandHeader::mouseReleaseEvent(QMouseEvent* e)
 {
+    if (inFilterRow(e->position().toPoint()) && m_pressed < 0)
+        return;
     QLabel* panel = m_view->d->groupPanel;
     const QPoint global = e->globalPosition().toPoint();
     const bool onPanel = m_pressed >= 0 && e->button() == Qt::LeftButton && panel->isVisible()
@@ -918,8 +947,9 @@ void InnerTable::currentChanged(const QModelIndex& current, const QModelIndex& p
                 d->ds()->setRecNo(record);
             } catch (const std::exception& e) {
                 // the pending edit could not be written (or an event refused the move):
-                // the dataset stays where it was and the view follows it back
-                qWarning("grid: %s", e.what());
+                // the dataset stays where it was, the view follows it back, and the user
+                // is told why
+                d->reportEditError(QString::fromUtf8(e.what()));
                 QTimer::singleShot(0, m_view, [d] { d->syncCurrentFromDataSet(); });
             }
             d->syncing = false;
@@ -1024,6 +1054,7 @@ void TableViewPrivate::bindDataSet(ado::DataSet* ds)
 
 void TableViewPrivate::onRowsReset()
 {
+    updateFilterControls();
     if (updating > 0) {
         pendingRebuild = true;
         return;
@@ -1031,8 +1062,42 @@ void TableViewPrivate::onRowsReset()
     rebuildRows();
 }
 
+QList<ado::ServerSortTerm> TableViewPrivate::wantedServerOrder() const
+{
+    QList<ado::ServerSortTerm> terms;
+    if (!grouped.isEmpty() || filtering())
+        return terms;
+    for (Column* c : sorted)
+        terms.append({c->fieldName(), c->sortOrder() == SortOrder::Descending});
+    return terms;
+}
+
+bool TableViewPrivate::serverOrdered() const
+{
+    auto* query = qobject_cast<ado::Query*>(ds());
+    if (!query || !query->active() || !query->fetchOnDemand())
+        return false;
+    const QList<ado::ServerSortTerm> wanted = wantedServerOrder();
+    return !wanted.isEmpty() && query->serverOrder() == wanted;
+}
+
+bool TableViewPrivate::applyServerOrder()
+{
+    auto* query = qobject_cast<ado::Query*>(ds());
+    if (!query || !query->active() || !query->fetchOnDemand())
+        return false;
+    const QList<ado::ServerSortTerm> wanted = wantedServerOrder();
+    if (wanted == query->serverOrder())
+        return false;
+    // a sort the server cannot give (a name shared by two columns): the view sorts,
+    // on the dataset's own order
+    return query->setServerOrder(wanted) || (!query->serverOrder().isEmpty() && query->setServerOrder({}));
+}
+
 void TableViewPrivate::rebuildRows()
 {
+    if (applyServerOrder())
+        return;   // the dataset's new rows rebuilt the view
     pendingRebuild = false;
     syncing = true;
     model->rebuild();
@@ -1256,6 +1321,7 @@ QVariant TableViewPrivate::serverSummary(int fieldIndex, SummaryKind kind) const
     while (text.endsWith(QLatin1Char(';')))
         text.chop(1);
     ado::Query q(source->connection());
+    q.setReadOnlyText(source->readOnlyText());
     q.setSql(QStringLiteral("select ") + aggregate.arg(column) + QStringLiteral(" from (\n") + text
              + QStringLiteral("\n) as grid_rows"));
     ado::Parameters& from = source->parameters();
@@ -1311,27 +1377,7 @@ void TableViewPrivate::showHeaderMenu(const QPoint& pos)
     menu.addAction(groupByBox ? trGrid("Hide Group By Box") : trGrid("Group By Box"), q,
                    [this] { q->setGroupByBox(!groupByBox); });
     if (c) {
-        menu.addSeparator();
-        // the column's filter: all rows, blanks, non-blanks, or a text the values contain
-        const auto setColumnFilter = [this, c](FilterOperator op, const QVariant& value, bool on) {
-            QSignalBlocker block(filter);
-            filter->removeConditionsOf(c->fieldName());
-            if (on)
-                filter->addCondition(c->fieldName(), op, value);
-            block.unblock();
-            Q_EMIT filter->changed();
-        };
-        const auto trFilter = [](const char* text) { return QCoreApplication::translate("filter", text); };
-        menu.addAction(trFilter("(All)"), q, [=] { setColumnFilter(FilterOperator::Equal, {}, false); });
-        menu.addAction(trFilter("(Blanks)"), q, [=] { setColumnFilter(FilterOperator::Blanks, {}, true); });
-        menu.addAction(trFilter("(NonBlanks)"), q, [=] { setColumnFilter(FilterOperator::NonBlanks, {}, true); });
-        menu.addAction(trFilter("(Custom...)"), q, [this, c, setColumnFilter] {
-            bool ok = false;
-            const QString text = QInputDialog::getText(q, c->headerText(), Filter::operatorText(FilterOperator::Contains),
-                                                       QLineEdit::Normal, QString(), &ok);
-            if (ok)
-                setColumnFilter(FilterOperator::Contains, text, !text.isEmpty());
-        });
+        addFilterMenuItems(menu, c);
         menu.addSeparator();
         if (c->customizable())
             menu.addAction(trGrid("Remove This Column"), q, [c] { c->setVisible(false); });
@@ -1381,9 +1427,18 @@ TableView::TableView(QWidget* parent) : QWidget(parent), d(std::make_unique<deta
 {
     d->q = this;
     d->filter = new Filter(this);
+    d->filterRowHint = QStringLiteral("Фильтр по первым символам");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+
+    // the filter box stands at the top, shown while the view has a filter
+    d->filterBox = new views::FilterBox(this);
+    d->filterBox->setVisible(false);
+    connect(d->filterBox, &views::FilterBox::enabledToggled, this, [this](bool on) { d->filter->setActive(on); });
+    connect(d->filterBox, &views::FilterBox::clearClicked, this, [this] { d->filter->clear(); });
+    connect(d->filterBox, &views::FilterBox::customizeClicked, this, [this] { showFilterBuilder(); });
+    layout->addWidget(d->filterBox);
 
     d->groupPanel = new QLabel(this);
     d->groupPanel->setObjectName(QStringLiteral("GroupByBox"));
@@ -1483,7 +1538,7 @@ TableView::TableView(QWidget* parent) : QWidget(parent), d(std::make_unique<deta
         sortBy(c, c->sortOrder() == SortOrder::Ascending ? SortOrder::Descending : SortOrder::Ascending);
     });
     connect(d->header, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { d->showHeaderMenu(pos); });
-    connect(d->filter, &Filter::changed, this, [this] { d->onRowsReset(); });
+    connect(d->filter, &Filter::changed, this, [this] { d->filterChanged(); });
     connect(d->table, &QAbstractItemView::clicked, this, [this](const QModelIndex& idx) {
         const int record = d->model->recordOfModelRow(idx.row());
         if (record >= 0)
@@ -1616,14 +1671,16 @@ void TableView::columnChanged(Column* c, int what)
     case Column::ChangeBinding:
         d->model->refreshFieldIndexes();
         d->model->columnDataChanged(index);
-        if (d->sorted.contains(c) || d->grouped.contains(c) || d->filter->isActive())
+        if (d->sorted.contains(c) || d->grouped.contains(c) || d->filtering())
             d->onRowsReset();
         d->invalidateSummaries();
+        d->updateFilterControls();
         break;
     case Column::ChangeCaption:
         Q_EMIT d->model->headerDataChanged(Qt::Horizontal, index, index);
         d->header->viewport()->update();
         d->updateGroupPanel();
+        d->updateFilterControls();
         break;
     case Column::ChangeWidth:
         if (d->autoWidth)
@@ -1644,6 +1701,11 @@ void TableView::columnChanged(Column* c, int what)
         columnsChanged();
         break;
     case Column::ChangeEditor:
+        // a lookup list changes what text operators read
+        if (d->filtering())
+            d->onRowsReset();
+        d->updateFilterControls();
+        [[fallthrough]];
     case Column::ChangeAlignment:
         d->model->columnDataChanged(index);
         if (c->editor().kind == EditorKind::ButtonEdit && c->editor().alwaysShowButton)
@@ -1805,6 +1867,11 @@ void TableView::setValue(int record, Column* c, const QVariant& v)
     if (!ds || !ds->active() || fi < 0 || !ds->hasRecord(record))
         return;
     ds->setClientValue(record, fi, v);
+}
+
+void TableView::setEditErrorHandler(std::function<void(TableView* view, const QString& message)> handler)
+{
+    detail::editErrorHandler() = std::move(handler);
 }
 
 // --- sorting, filtering, grouping

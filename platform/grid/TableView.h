@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // Table views of the grid layer: the rows of a dataset through columns bound to its
 // fields, with sorting, a shared filter, grouping, footer summaries, multi-select,
 // in-place editors by kind and layout storage in the registry. BandedTableView adds
@@ -21,6 +22,7 @@ namespace ado {
 class DataSet;
 class DataSource;
 }
+namespace views { class FilterBox; }
 
 namespace grid {
 
@@ -88,13 +90,46 @@ public:
     void sortBy(Column* column, SortOrder order);   // by this column alone (None clears)
     void clearSorting();
     QList<Column*> sortedColumns() const;
-    Filter* filter() const;                   // shared with the filter builder
+    // the view's one filter: the header menu, the filter row, the filter box and the
+    // filter builder all edit it; it narrows the rows shown, walked and summed. Layouts
+    // do not store it.
+    Filter* filter() const;
     QList<Column*> groupedColumns() const;    // in grouping order
     void groupBy(Column* column, int groupIndex = -1);   // -1: append
     void ungroup(Column* column);
     void clearGrouping();
     void fullExpand();
     void fullCollapse();
+
+    // --- the filter's controls ---
+    // Filtering is offered unless the list is read on demand: then the header menu has
+    // no filter items, the filter row and box are hidden, the builder does not open and
+    // a filter in force is switched off.
+    bool filteringOffered() const;
+    // The navigator's filter command: the filter builder over the view's columns
+    // (hidden ones too), modal; what it applies becomes the view's filter. False when
+    // filtering is not offered.
+    bool showFilterBuilder();
+    // The header menu's "(Custom...)": two conditions on one column, modal.
+    bool showCustomFilter(Column* column);
+    // the view's fields as the filter sees them: captions, kinds, lookup lists
+    QList<views::FilterField> filterFields() const;
+    QString filterText() const;               // the filter in words, with the columns' captions
+    // the filter row under the header: typing into a column's cell gives the column a
+    // "begins with" condition as the user types
+    bool filterRow() const;
+    void setFilterRow(bool on);
+    QString filterRowHint() const;            // shown while the row is empty
+    void setFilterRowHint(const QString& hint);
+    QString filterRowText(Column* column) const;
+    void setFilterRowText(Column* column, const QString& text);
+    // the filter box at the top, shown while the view has a filter (on by default)
+    bool filterBox() const;
+    void setFilterBox(bool on);
+    views::FilterBox* filterBoxWidget() const;
+    // date-time values compare by their day alone
+    bool dateFilterIgnoresTime() const;
+    void setDateFilterIgnoresTime(bool on);
 
     // --- footer ---
     QVariant footerValue(Column* column) const;   // invalid when the column has no summary
@@ -130,6 +165,10 @@ public:
 
     // --- editors ---
     static TableView* ownerOfEditor(QObject* editor);   // the view whose in-place editor this is
+    // Who tells the user that a row typed into a view could not be written (the
+    // server's text): installed once by the program; without one, editError() alone
+    // reports it. The row keeps the typed values either way.
+    static void setEditErrorHandler(std::function<void(TableView* view, const QString& message)> handler);
     QWidget* activeEditor() const;
     int editorRecord() const;                 // record of the open in-place editor (-1 none)
     Column* editorColumn() const;
@@ -152,6 +191,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     virtual void columnsChanged();            // banded views redraw their bands
 

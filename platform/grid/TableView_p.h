@@ -1,4 +1,5 @@
 #pragma once
+#include "ado/Query.h"
 // Inner pieces of the table views: the model of the rows as displayed, the Qt view,
 // the header with bands, the footer and the cell delegate. Not part of the API.
 #include "TableView.h"
@@ -8,6 +9,7 @@
 #include <QCache>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -15,6 +17,9 @@
 #include <QTimer>
 #include <functional>
 #include <vector>
+
+class QMenu;
+namespace views { class FilterBox; }
 
 namespace grid::detail {
 
@@ -103,15 +108,28 @@ public:
     explicit BandHeader(TableView* view);
     QSize sizeHint() const override;
     int bandHeight() const;
+    // the filter row: a strip under the column headers (0 when not shown)
+    int filterRowHeight() const;
+    QRect filterCellRect(int logicalIndex) const;
+    // opens the filter row's editor on a column (TableView_Filter.cpp)
+    QLineEdit* openFilterEditor(Column* column);
+    QLineEdit* filterEditor() const { return m_filterEditor; }
+    void closeFilterEditor();
 protected:
     void paintEvent(QPaintEvent* e) override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 private:
+    void paintFilterRow(QPainter& p) const;
+    bool inFilterRow(const QPoint& pos) const;
     TableView* m_view;
     int m_pressed = -1;                 // section pressed, for a drop on the group-by panel
     QList<int> m_orderAtPress;          // logical indexes in visual order at the press
+    QPointer<QLineEdit> m_filterEditor;
+    QPointer<Column> m_filterColumn;
+    QTimer* m_filterTyping = nullptr;   // typing settles before the rows are filtered
 };
 
 class InnerTable : public QTableView {
@@ -120,6 +138,7 @@ public:
     void adjustRowHeights();
     void scheduleAdjust();
     using QTableView::sizeHintForColumn;
+    using QTableView::updateGeometries;       // the header's height follows its size hint
     bool isEditing() const { return state() == EditingState; }
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -157,6 +176,13 @@ public:
     FooterBar* footerBar = nullptr;
     QScrollBar* hscroll = nullptr;
     Filter* filter = nullptr;
+    views::FilterBox* filterBox = nullptr;
+    bool filterBoxOn = true;
+    bool filterRowOn = false;
+    QString filterRowHint;
+    bool ignoreTime = false;
+    bool filterSwitching = false;           // the view itself switches the filter off
+    int shownFilterRowHeight = 0;
     QList<Column*> sorted;                  // sort columns in order
     QList<Column*> grouped;                 // group columns in order
     bool groupByBox = false;
@@ -191,10 +217,31 @@ public:
     bool serverSummaries() const;
     QVariant serverSummary(int fieldIndex, SummaryKind kind) const;
     void rebuildRows();
+    // a row typed into the view could not be written: editError() and the program's handler
+    void reportEditError(const QString& message);
+    // A list read on demand, sorted by its header and neither grouped nor filtered, is
+    // ordered by the server (the dataset reads its first page in that order): the
+    // view then keeps the dataset's order. serverOrdered() tells whether the dataset's
+    // order is the view's sort; applyServerOrder() asks the dataset for it, true when
+    // the dataset took a new order (its reset rebuilds the view).
+    bool serverOrdered() const;
+    bool applyServerOrder();
+    QList<ado::ServerSortTerm> wantedServerOrder() const;
     void updateSortIndicator();
     void showHeaderMenu(const QPoint& pos);
+    // --- the filter (TableView_Filter.cpp) ---
+    bool filterOffered() const;            // not while the list is read on demand
+    bool filtering() const { return filterOffered() && filter->isActive(); }
+    void addFilterMenuItems(QMenu& menu, Column* c);
+    void filterChanged();                  // rows, box and row follow the filter
+    void updateFilterControls();
+    // decides the rows of the dataset by the filter (only while filtering())
+    std::function<bool(int record)> filterPredicate() const;
     void showColumnChooser();
     int defaultRowHeight() const;
 };
+
+// the program's handler of rows that could not be written (TableView::setEditErrorHandler)
+std::function<void(TableView*, const QString&)>& editErrorHandler();
 
 } // namespace grid::detail

@@ -1,13 +1,16 @@
 // The counterparty list at scale, through the grid layer:
 //  1. 1,000,000 counterparties opened on demand in a banded table view: time from
 //     opening the list to its first rows painted, against psql fetching the first
-//     60 rows of the same ordered query through a cursor (limit 2x); run twice: the
+//     60 rows of the same ordered query with LIMIT 60 (limit 2x); run twice: the
 //     order column without an index (the server sorts), then with one (the server
 //     gives the first rows at once, so the list must not read to the end either);
+//     then a click on the header of a column without an index (the city) against
+//     psql's LIMIT 60 of the query ordered by that column (limit 2x);
 //  2. resident memory with the million-row list open against a 1,000-row list open,
 //     each measured in a child process of its own started after the fill (limit 1.1x);
 //  3. export of 100,000 rows x 10 columns with grid::exportToXlsx against reading
 //     the same query whole plus a bare libxlsxwriter write of the same cells (limit 1.5x).
+#include "BenchSupport.h"
 #include "TestEnv.h"
 #include "TestDatabase.h"
 #include "ado/Connection.h"
@@ -53,13 +56,9 @@ QString listSql(int limitRows)
 
 using testenv::residentKb;
 
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
+using bench::ms;
+using bench::verdict;
 
 // The counterparty list as the window builds it: an on-demand query bound to a
 // banded table view, shown, with its first screen painted.
@@ -173,33 +172,13 @@ void bareWrite(const ado::Query& q, const QString& fileName)
 // through a cursor (or, for comparison, with LIMIT 60)
 double psqlFirstRows(const ado::ConnectionSettings& db, const QString& sql, bool limit = false)
 {
-    const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
-    if (psql.isEmpty())
-        qFatal("psql not found");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGPASSWORD"), db.password);
-    p.setProcessEnvironment(env);
-    QStringList args = {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), db.host,
-                        QStringLiteral("-p"), QString::number(db.port), QStringLiteral("-U"), db.user,
-                        QStringLiteral("-d"), db.database, QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")};
-    if (limit)
-        args << QStringLiteral("-c") << sql + QStringLiteral(" LIMIT 60");
-    else
-        args << QStringLiteral("-c") << QStringLiteral("BEGIN")
-             << QStringLiteral("-c") << QStringLiteral("DECLARE c CURSOR FOR ") + sql
-             << QStringLiteral("-c") << QStringLiteral("FETCH 60 FROM c")
-             << QStringLiteral("-c") << QStringLiteral("COMMIT");
-    QElapsedTimer t;
-    t.start();
-    p.start(psql, args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        qFatal("psql failed: %s", p.readAllStandardError().constData());
-    const double elapsed = ms(t);
-    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    const bench::PsqlRun run = limit ? bench::runPsql(db, {sql + QStringLiteral(" LIMIT 60")})
+                                     : bench::runPsql(db, {QStringLiteral("BEGIN"), QStringLiteral("DECLARE c CURSOR FOR ") + sql,
+                                                           QStringLiteral("FETCH 60 FROM c"), QStringLiteral("COMMIT")});
+    const QList<QByteArray> lines = run.output.split('\n');
     if (lines.size() < 62)
         qFatal("psql printed %d lines", int(lines.size()));
-    return elapsed;
+    return run.ms;
 }
 
 // child process: opens the list (limitRows > 0: only that many counterparties)
@@ -207,7 +186,7 @@ double psqlFirstRows(const ado::ConnectionSettings& db, const QString& sql, bool
 // the last row
 int rssChild(const QString& database, int limitRows)
 {
-    ado::ConnectionSettings s = testdb::serverSettings();
+    ado::ConnectionSettings s = testdb::programSettings();
     s.database = database;
     ado::Connection connection;
     connection.setSettings(s);
@@ -229,13 +208,6 @@ int rssChild(const QString& database, int limitRows)
     return 0;
 }
 
-bool verdict(const char* what, double ratio, double limit)
-{
-    const bool ok = ratio <= limit;
-    std::printf("%s: ratio %.2f (limit %.2f): %s\n", what, ratio, limit, ok ? "PASS" : "FAIL");
-    return ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -247,7 +219,7 @@ int main(int argc, char** argv)
         return rssChild(args.at(2), args.at(3).toInt());
 
     const ado::ConnectionSettings db = testdb::freshDatabase();
-    auto exec = [&](const char* sql) { testdb::execAsSuperuser(db.database, QString::fromUtf8(sql)); };
+    auto exec = [&](const char* sql) { testdb::execAsOwner(db.database, QString::fromUtf8(sql)); };
     std::printf("filling 1,000,000 counterparties...\n");
     std::fflush(stdout);
     QElapsedTimer fill;
@@ -294,9 +266,12 @@ int main(int argc, char** argv)
                     median(ours), paintedOk ? "" : "  [first row not as expected]");
         std::printf("   of which the query's open:                         %.1f ms\n", median(opens));
         std::printf("   rows counted before the first paint:               %s\n", countedAtPaint ? "yes" : "no");
-        std::printf("   psql, cursor, first 60 rows:                       %.1f ms (median of 3)\n", median(theirs));
-        std::printf("   (psql with LIMIT 60 instead of a cursor:           %.1f ms)\n", psqlFirstRows(db, sql, true));
-        return verdict("   list / psql", median(ours) / median(theirs), 2.0) && paintedOk;
+        std::vector<double> limited;
+        for (int i = 0; i < 3; ++i)
+            limited.push_back(psqlFirstRows(db, sql, true));
+        std::printf("   psql, LIMIT 60:                                    %.1f ms (median of 3)\n", median(limited));
+        std::printf("   (psql, first 60 rows through a cursor:             %.1f ms)\n", median(theirs));
+        return verdict("   list / psql LIMIT 60", median(ours) / median(limited), 2.0) && paintedOk;
     };
     std::printf("order column COMPANY_NAME without an index:\n");
     ok = firstRows("a") && ok;
@@ -308,17 +283,40 @@ int main(int argc, char** argv)
     exec("DROP INDEX BENCH_COMPANY_NAME");
     exec("ANALYZE COMPANY");
 
+    // 1c. a click on the header of the city column (no index): the server orders
+    {
+        const QString sql = listSql(0);
+        const QString byCity = QString::fromUtf8(ListColumns) + QStringLiteral(" ORDER BY COMPANY.CITY");
+        psqlFirstRows(db, byCity, true);   // warm-up
+        std::vector<double> ours, theirs;
+        bool orderedOk = true;
+        for (int i = 0; i < 3; ++i) {
+            theirs.push_back(psqlFirstRows(db, byCity, true));
+            OpenList list(&connection, sql, true);
+            grid::Column* city = list.view->columnByFieldName(QStringLiteral("CITY"));
+            QElapsedTimer t;
+            t.start();
+            list.view->sortBy(city, grid::SortOrder::Ascending);
+            list.paint();
+            ours.push_back(ms(t));
+            orderedOk = orderedOk && !list.query->recordCountKnown()
+                && list.view->value(list.view->recordOfRow(0), city).toString() == QStringLiteral("Город 0")
+                && list.view->value(list.view->recordOfRow(0), list.view->column(0)).toInt() == 300;
+        }
+        std::printf("\n1c. header click on the city (no index), first rows painted: %.1f ms (median of 3)%s\n",
+                    median(ours), orderedOk ? "" : "  [not ordered by city on the server]");
+        std::printf("   psql, the query ordered by the city, LIMIT 60:     %.1f ms (median of 3)\n", median(theirs));
+        ok = verdict("   sort / psql LIMIT 60", median(ours) / median(theirs), 2.0) && orderedOk && ok;
+    }
+
     // 2. resident memory, each list in a child process of its own
     {
         auto child = [&](int limitRows) {
-            QProcess p;
-            p.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--rss"), db.database, QString::number(limitRows)});
-            if (!p.waitForFinished(600000) || p.exitCode() != 0)
-                qFatal("memory child failed: %s", p.readAllStandardError().constData());
-            const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-            return std::vector<long>{f.value(0).toLong(), f.value(1).toLong(), f.value(2).toLong(),
-                                     f.value(3).toLong(), long(f.value(4).toDouble()), f.value(5).toLong()};
+            std::vector<long> f;
+            for (double v : bench::runMemoryChild(db.database, limitRows))
+                f.push_back(long(v));
+            f.resize(6);
+            return f;
         };
         const std::vector<long> small = child(1000);
         const std::vector<long> big = child(0);

@@ -58,7 +58,7 @@ void TestAmountInWords::initTestCase()
 {
     const ado::ConnectionSettings s = testdb::freshDatabase();
     DataModule1 = testcore::connectedDataModule(s).release();
-    testdb::execAsSuperuser(s.database, QStringLiteral(
+    testdb::execAsOwner(s.database, QStringLiteral(
         "INSERT INTO LIST_CURRENCY (CURRENCYID, CURRENCYNomSg, CURRENCYNomSgShort, CURRENCYGenSg, CURRENCYGenPl,"
         " CURRENCYNomSgCoins, CURRENCYGenSgCoins, CURRENCYGenPlCoins, CURRENCYUseAndConjunction, CURRENCYIsActive,"
         " CURRENCYPriority) VALUES"

@@ -9,13 +9,16 @@
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "Tfrm_ConectWindow.h"
+#include "ado/DataSource.h"
 #include "ado/Decimal.h"
 #include "ado/Query.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
+#include "layout/LayoutControl.h"
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -37,6 +40,8 @@ class TestDataHelpers : public QObject {
     TMessageScript m_script;
 
     void exec(const QString& sql) { testdb::exec(m_dm->ADOConnection1, sql); }
+    // tables of the test are made as the owner of the schema
+    void ownerExec(const QString& sql) { testdb::execAsOwner(m_dm->ADOConnection1->settings().database, sql); }
     int scalar(const QString& sql) { return testdb::scalar(m_dm->ADOConnection1, sql).toInt(); }
 
 private Q_SLOTS:
@@ -44,9 +49,9 @@ private Q_SLOTS:
     {
         ado::registerDecimalType();
         m_dm = testcore::connectedDataModule(testdb::freshDatabase());
-        exec("CREATE TABLE T_ROWS (ID integer PRIMARY KEY, NAME citext)");
+        ownerExec("CREATE TABLE T_ROWS (ID integer PRIMARY KEY, NAME citext)");
         exec("INSERT INTO T_ROWS VALUES (1, 'один'), (2, 'два'), (3, 'три'), (4, 'четыре')");
-        exec("CREATE TABLE T_EMPTY (ID integer PRIMARY KEY, NAME citext)");
+        ownerExec("CREATE TABLE T_EMPTY (ID integer PRIMARY KEY, NAME citext)");
     }
     void init()
     {
@@ -55,6 +60,31 @@ private Q_SLOTS:
     }
     void cleanup() { InstallMessageScript(nullptr); }
     void cleanupTestCase() { m_dm.reset(); }
+
+    // A row typed into a grid that the server refuses is said in the message window
+    // with the server's text; the row keeps what was typed.
+    void gridRowRefusedIsSaid()
+    {
+        ado::Query q(m_dm->ADOConnection1);
+        q.setSql(QStringLiteral("SELECT ID, NAME FROM T_ROWS ORDER BY ID"));
+        q.setUpdateTable(QStringLiteral("T_ROWS"));
+        q.open();
+        ado::DataSource source(&q);
+        grid::TableView view;
+        view.setDataSource(&source);
+        view.createColumnsForFields();
+        QAbstractItemModel* model = view.viewModel();
+        QVERIFY(!model->setData(model->index(1, 0), 1));   // the key of the first row
+        QTRY_COMPARE(m_script.texts(TMessageScript::Info).size(), 1);
+        const QString said = m_script.texts(TMessageScript::Info).first();
+        QVERIFY2(said.startsWith(QStringLiteral("Изменения не сохранены: ")) && said.contains(QStringLiteral("t_rows")),
+                 qPrintable(said));
+        QCOMPARE(q.state(), ado::DataSetState::Edit);
+        QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), 1);
+        QCOMPARE(model->data(model->index(1, 0)).toString(), QStringLiteral("1"));
+        q.cancel();
+        QCOMPARE(scalar("SELECT count(*) FROM T_ROWS WHERE ID = 2"), 1);
+    }
 
     void reopenAndLocateFindsTheKeyAgainOrStaysOnTheFirstRow()
     {
@@ -293,23 +323,40 @@ private Q_SLOTS:
         m_dm->MakeLayoutReadOnly(nullptr);   // none: nothing happens
 
         QWidget card;
-        auto* top = new QVBoxLayout(&card);
+        auto* control = new layout::LayoutControl(&card);
+        control->setObjectName("dxLayoutControl1");
+        auto* top = new QVBoxLayout(control);
         auto* plain = new QLineEdit;
+        plain->setObjectName("plain");
         top->addWidget(plain);
-        auto* group = new QHBoxLayout;             // a layout group
+        auto* group = new QHBoxLayout;             // a caption-less group
+        group->setObjectName("groupRow");
         auto* inGroup = new QPushButton("Сохранить");
+        inGroup->setObjectName("inGroup");
         group->addWidget(inGroup);
         auto* innerGroup = new QVBoxLayout;        // a group in a group
+        innerGroup->setObjectName("innerGroup");
         auto* deep = new QLineEdit;
+        deep->setObjectName("deep");
         innerGroup->addWidget(deep);
         group->addLayout(innerGroup);
         group->addStretch();
         top->addLayout(group);
+        auto* captioned = new QGroupBox("Адрес");  // a captioned group of the layout
+        captioned->setObjectName("captioned");
+        auto* captionedLayout = new QVBoxLayout(captioned);
+        auto* inCaptioned = new QLineEdit;
+        inCaptioned->setObjectName("inCaptioned");
+        captionedLayout->addWidget(inCaptioned);
+        top->addWidget(captioned);
+        // a group box that is one item's control: walked breadth-first
         auto* box = new QGroupBox("Реквизиты");
+        box->setObjectName("box");
+        box->setProperty("layoutRole", "control");
         auto* boxLayout = new QVBoxLayout(box);
         auto* inBox = new QLineEdit;
         boxLayout->addWidget(inBox);
-        auto* nestedBox = new QGroupBox("Адрес");
+        auto* nestedBox = new QGroupBox("Банк");
         auto* nestedLayout = new QVBoxLayout(nestedBox);
         auto* inNested = new QLineEdit;
         nestedLayout->addWidget(inNested);
@@ -319,18 +366,30 @@ private Q_SLOTS:
         nestedLayout->addWidget(gridInBox);
         boxLayout->addWidget(nestedBox);
         top->addWidget(box);
+        auto* spare = new QLineEdit;               // waits in the available list
+        spare->setObjectName("spare");
+        spare->setProperty("layoutRole", "available");
+        top->addWidget(spare);
+        auto* note = new QLabel("Примечание");     // a label is no item
+        note->setObjectName("note");
+        top->addWidget(note);
 
-        m_dm->MakeLayoutReadOnly(&card);
-        QVERIFY(card.isEnabled());
+        m_dm->MakeLayoutReadOnly(control);
+        QVERIFY(control->isEnabled());
         QVERIFY(!plain->isEnabled());
         QVERIFY(!inGroup->isEnabled());
         QVERIFY(!deep->isEnabled());
+        QVERIFY(!inCaptioned->isEnabled());
         QVERIFY(box->isEnabled());
         QVERIFY(nestedBox->isEnabled());
         QVERIFY(!inBox->isEnabled());
         QVERIFY(!inNested->isEnabled());
         QVERIFY(gridInBox->isEnabled());
         QVERIFY(!view->editing());
+        QVERIFY(!spare->isEnabled());
+        QVERIFY(note->isEnabled());
+        // the controls themselves were made read-only, not their places in the layout
+        QVERIFY(control->item("plain")->enabled());
     }
 
     void toggles()

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void viewsWithoutMarkColumn();
     void spaceBarAndClickOnSortedGrid();
     void refreshKeepPosition();
+    void refreshThatFailsKeepsTheRows_data();
+    void refreshThatFailsKeepsTheRows();
     void refreshKeepNextPosition_data();
     void refreshKeepNextPosition();
     void keepPositionEdges_data();
@@ -85,7 +87,7 @@ void TestGridSelect::initTestCase()
 {
     DataModule1 = new TDataModule1(nullptr);
     const ado::ConnectionSettings s = testdb::freshDatabase();
-    testdb::execAsSuperuser(s.database, QStringLiteral(
+    testdb::execAsOwner(s.database, QStringLiteral(
         "CREATE SCHEMA IF NOT EXISTS dbo; "
         "CREATE TABLE dbo.T_MARK_ITEMS (ID int PRIMARY KEY, NAME text); "
         "CREATE TABLE dbo.T_MARK_REF (ID int PRIMARY KEY, ITEM_ID int REFERENCES dbo.T_MARK_ITEMS(ID))"));
@@ -106,7 +108,7 @@ void TestGridSelect::init()
     testenv::isolateConfig();
     m_script = TMessageScript();
     InstallMessageScript(&m_script);
-    testdb::execAsSuperuser(m_conn->settings().database, QStringLiteral(
+    testdb::execAsOwner(m_conn->settings().database, QStringLiteral(
         "DELETE FROM dbo.T_MARK_REF; DELETE FROM dbo.T_MARK_ITEMS; "
         "INSERT INTO dbo.T_MARK_ITEMS VALUES (1, 'болт'), (2, 'гайка'), (3, 'шайба'), (4, 'винт'), (5, 'шуруп')"));
 }
@@ -282,13 +284,46 @@ void TestGridSelect::refreshKeepPosition()
     List l = openList();
     QVERIFY(l.query->locate(QStringLiteral("ID"), 3));
     // a card changed the row meanwhile
-    testdb::execAsSuperuser(m_conn->settings().database,
+    testdb::execAsOwner(m_conn->settings().database,
                             QStringLiteral("UPDATE dbo.T_MARK_ITEMS SET NAME = 'шайба пружинная' WHERE ID = 3; "
                                            "INSERT INTO dbo.T_MARK_ITEMS VALUES (0, 'анкер')"));
     RefreshKeepPosition(l.view.get(), l.query.get(), QStringLiteral("ID"));
     QCOMPARE(l.currentId(), 3);
     QCOMPARE(l.query->fieldByName("NAME").asString(), QStringLiteral("шайба пружинная"));
     QCOMPARE(l.view->rowCount(), 6);
+    QCOMPARE(l.view->focusedRecord(), l.query->recNo());
+    QVERIFY(!l.view->isUpdating());
+}
+
+// A refresh the server refuses says so and leaves the rows shown, and the row the
+// user was on, as they were.
+void TestGridSelect::refreshThatFailsKeepsTheRows_data()
+{
+    QTest::addColumn<bool>("next");
+    QTest::newRow("refresh keeping the row") << false;
+    QTest::newRow("refresh keeping the next row") << true;
+}
+
+void TestGridSelect::refreshThatFailsKeepsTheRows()
+{
+    QFETCH(bool, next);
+    List l = openList();
+    QVERIFY(l.query->locate(QStringLiteral("ID"), 3));
+    const int rows = l.view->rowCount();
+    testdb::execAsOwner(m_conn->settings().database, QStringLiteral("ALTER TABLE dbo.T_MARK_ITEMS RENAME TO T_AWAY"));
+    if (next)
+        RefreshKeepNextPosition(l.view.get(), l.query.get(), QStringLiteral("ID"));
+    else
+        RefreshKeepPosition(l.view.get(), l.query.get(), QStringLiteral("ID"));
+    testdb::execAsOwner(m_conn->settings().database, QStringLiteral("ALTER TABLE dbo.T_AWAY RENAME TO T_MARK_ITEMS"));
+    const QStringList infos = m_script.texts(TMessageScript::Info);
+    QCOMPARE(infos.size(), 1);
+    QVERIFY2(infos.first().startsWith(QStringLiteral("ВНИМАНИЕ не удалось обновить список.\n"))
+                 && infos.first().contains(QStringLiteral("t_mark_items")),
+             qPrintable(infos.first()));
+    QVERIFY(l.query->active());
+    QCOMPARE(l.view->rowCount(), rows);
+    QCOMPARE(l.currentId(), next ? 4 : 3);
     QCOMPARE(l.view->focusedRecord(), l.query->recNo());
     QVERIFY(!l.view->isUpdating());
 }
@@ -315,7 +350,7 @@ void TestGridSelect::refreshKeepNextPosition()
     List l = openList(where);
     QVERIFY(l.query->locate(QStringLiteral("ID"), currentId));
     if (deletedId > 0)
-        testdb::execAsSuperuser(m_conn->settings().database,
+        testdb::execAsOwner(m_conn->settings().database,
                                 QStringLiteral("DELETE FROM dbo.T_MARK_ITEMS WHERE ID = %1").arg(deletedId));
     RefreshKeepNextPosition(l.view.get(), l.query.get(), QStringLiteral("ID"));
     QCOMPARE(l.currentId(), expectedId);
@@ -455,7 +490,7 @@ void TestGridSelect::deleteMarkedRows()
 void TestGridSelect::failedDeleteIsReportedAndListReloaded()
 {
     // item 4 is used elsewhere: the server refuses to delete it
-    testdb::execAsSuperuser(m_conn->settings().database, QStringLiteral("INSERT INTO dbo.T_MARK_REF VALUES (1, 4)"));
+    testdb::execAsOwner(m_conn->settings().database, QStringLiteral("INSERT INTO dbo.T_MARK_REF VALUES (1, 4)"));
     List l = openList();
     MarkRecord(l.view.get(), 3, true);   // ID 4
     MarkRecord(l.view.get(), 4, true);   // ID 5: deleted before ID 4 is refused

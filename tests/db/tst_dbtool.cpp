@@ -19,10 +19,12 @@ const QString AdminDepartment = QStringLiteral("Администрация");
 // add-user on the database of `s`, the password generated
 testdb::ToolRun addUser(const ado::ConnectionSettings& s, const QString& login, bool administrator)
 {
+    // the tool connects as the superuser and writes as the owner role
+    const ado::ConnectionSettings admin = testdb::serverSettings();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(ServerPasswordVariable), s.password);
+    env.insert(QString::fromLatin1(ServerPasswordVariable), admin.password);
     QStringList args{QStringLiteral("add-user"), QStringLiteral("--host"), s.host, QStringLiteral("--port"),
-                     QString::number(s.port), QStringLiteral("--user"), s.user, QStringLiteral("--db-password-env"),
+                     QString::number(s.port), QStringLiteral("--user"), admin.user, QStringLiteral("--db-password-env"),
                      QString::fromLatin1(ServerPasswordVariable), QStringLiteral("--dbname"), s.database,
                      QStringLiteral("--login"), login, QStringLiteral("--name"), QStringLiteral("Администратор ") + login,
                      QStringLiteral("--generate-password")};
@@ -79,7 +81,7 @@ void TestDbTool::addAdministrators()
     QVERIFY2(QFileInfo(testdb::dbToolPath()).isExecutable(), qPrintable(QStringLiteral("no tool at ") + testdb::dbToolPath()));
     const ado::ConnectionSettings s = testdb::freshDatabase(QString::fromLatin1(QTest::currentDataTag()).left(5));
     if (!fixture.isEmpty())
-        testdb::execAsSuperuser(s.database, fixture);
+        testdb::execAsOwner(s.database, fixture);
 
     for (const QString& login : {QStringLiteral("first"), QStringLiteral("second")}) {
         const testdb::ToolRun r = addUser(s, login, true);
@@ -158,7 +160,7 @@ void TestDbTool::failedAdministratorLeavesNothing()
 {
     const ado::ConnectionSettings s = testdb::freshDatabase(QStringLiteral("fail"));
     // the last step, the general rights, fails
-    testdb::execAsSuperuser(s.database, QStringLiteral("ALTER TABLE SETTINGS_ADMIN_USER_OTHER "
+    testdb::execAsOwner(s.database, QStringLiteral("ALTER TABLE SETTINGS_ADMIN_USER_OTHER "
                                                        "ADD CONSTRAINT refuse_all CHECK (ID_GROUP < 0)"));
     ado::Connection c;
     c.setSettings(s);

@@ -41,10 +41,13 @@ void TestPrivateServer::stopAndStartUnderAnOpenConnection()
     connection.open();
     // the project's database, reached without the schema's name
     QCOMPARE(testdb::scalar(&connection, QStringLiteral("SELECT VERSION_NUMB FROM LIST_VERSION")).toInt(), 810);
+    // the program's restricted login, as everywhere in the tests
     QCOMPARE(testdb::scalar(&connection, QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user"))
-                 .toBool(), true);
+                 .toBool(), false);
+    QCOMPARE(testdb::scalar(&connection, QStringLiteral("SELECT pg_has_role('tavrindesk_program', 'MEMBER')")).toBool(),
+             true);
     testdb::exec(&connection, QStringLiteral("INSERT INTO MANAGERS (LOGIN, MANAGER_NAME) VALUES ('before_stop', 'Иванов')"));
-    SERVER_STEP(server->execAsSuperuser(QStringLiteral("INSERT INTO MANAGERS (LOGIN) VALUES ('superuser_row')")));
+    SERVER_STEP(server->execAsOwner(QStringLiteral("INSERT INTO MANAGERS (LOGIN) VALUES ('superuser_row')")));
     QVERIFY(!connection.isConnectionLost());
 
     SERVER_STEP(server->stop());
@@ -56,7 +59,7 @@ void TestPrivateServer::stopAndStartUnderAnOpenConnection()
         refused.setSettings(settings);
         QVERIFY_THROWS_EXCEPTION(ado::Error, refused.open());
     }
-    QVERIFY_THROWS_EXCEPTION(testdb::PrivateServerError, server->execAsSuperuser(QStringLiteral("SELECT 1")));
+    QVERIFY_THROWS_EXCEPTION(testdb::PrivateServerError, server->execAsOwner(QStringLiteral("SELECT 1")));
 
     SERVER_STEP(server->start());
     QVERIFY(server->running());
@@ -81,7 +84,7 @@ void TestPrivateServer::stopAndStartUnderAnOpenConnection()
     SERVER_STEP(server->stop());
     QVERIFY(fresh.isConnectionLost());
     SERVER_STEP(server->start());
-    SERVER_STEP(server->execAsSuperuser(QStringLiteral("DELETE FROM MANAGERS WHERE LOGIN = 'superuser_row'")));
+    SERVER_STEP(server->execAsOwner(QStringLiteral("DELETE FROM MANAGERS WHERE LOGIN = 'superuser_row'")));
 }
 
 void TestPrivateServer::destructorStopsTheServer()

@@ -89,12 +89,16 @@ private Q_SLOTS:
 private:
     // runs `sql` with named values; fails the test with the server's text on error
     bool run(QSqlQuery& q, const QString& sql, const QVariantMap& values = {});
+    // as the program's login, and as the owner role of the schema
     QVariant scalar(const QString& sql, const QVariantMap& values = {});
+    QVariant ownerScalar(const QString& sql, const QVariantMap& values = {});
     testdb::ToolRun tool(const QStringList& args, const QProcessEnvironment& extraEnv = {});
     QStringList serverArgs(bool accountCommand) const;
 
-    ado::ConnectionSettings m_settings;
+    ado::ConnectionSettings m_settings;   // the program's login
+    ado::ConnectionSettings m_admin;      // the superuser, on the same database
     QSqlDatabase m_db;
+    QSqlDatabase m_owner;                 // the superuser acting as the owner role
     int m_userId = 0;
 };
 
@@ -128,10 +132,18 @@ QVariant TestSchema::scalar(const QString& sql, const QVariantMap& values)
     return q.value(0);
 }
 
+QVariant TestSchema::ownerScalar(const QString& sql, const QVariantMap& values)
+{
+    QSqlQuery q(m_owner);
+    if (!run(q, sql, values) || !q.next())
+        return QVariant(QStringLiteral("<no result>"));
+    return q.value(0);
+}
+
 testdb::ToolRun TestSchema::tool(const QStringList& args, const QProcessEnvironment& extraEnv)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kPasswordVar), m_settings.password);
+    env.insert(QString::fromLatin1(kPasswordVar), m_admin.password);
     env.remove(QStringLiteral("PGPASSWORD"));
     for (const QString& k : extraEnv.keys())
         env.insert(k, extraEnv.value(k));
@@ -141,7 +153,7 @@ testdb::ToolRun TestSchema::tool(const QStringList& args, const QProcessEnvironm
 QStringList TestSchema::serverArgs(bool accountCommand) const
 {
     return {QStringLiteral("--host"), m_settings.host, QStringLiteral("--port"), QString::number(m_settings.port),
-            QStringLiteral("--user"), m_settings.user,
+            QStringLiteral("--user"), m_admin.user,
             accountCommand ? QStringLiteral("--db-password-env") : QStringLiteral("--password-env"),
             QString::fromLatin1(kPasswordVar)};
 }
@@ -150,11 +162,16 @@ void TestSchema::initTestCase()
 {
     QVERIFY2(QFileInfo(testdb::dbToolPath()).isExecutable(), qPrintable(QStringLiteral("no tool at ") + testdb::dbToolPath()));
     m_settings = testdb::freshDatabase();
-    // settings of a database are not copied with it from the template
-    testdb::execAsSuperuser(m_settings.database,
-                            QStringLiteral("ALTER DATABASE \"%1\" SET search_path TO dbo, public").arg(m_settings.database));
+    m_admin = testdb::serverSettings();
+    m_admin.database = m_settings.database;
     m_db = openDatabase(m_settings);
     QVERIFY2(m_db.isOpen(), qPrintable(m_db.lastError().text()));
+    m_owner = openDatabase(m_admin);
+    QVERIFY2(m_owner.isOpen(), qPrintable(m_owner.lastError().text()));
+    {
+        QSqlQuery role(m_owner);
+        QVERIFY(run(role, QStringLiteral("SET ROLE %1").arg(QLatin1String(testdb::OwnerRole))));
+    }
 
     QSqlQuery q(m_db);
     QVERIFY(run(q, QStringLiteral("INSERT INTO MANAGERS (MANAGER_NAME, LOGIN, ENABLED) "
@@ -170,6 +187,8 @@ void TestSchema::cleanupTestCase()
 {
     if (m_db.isValid())
         closeDatabase(m_db);
+    if (m_owner.isValid())
+        closeDatabase(m_owner);
 }
 
 void TestSchema::citextComparisons_data()
@@ -373,37 +392,37 @@ void TestSchema::passwordCheck()
     QFETCH(QString, login);
     QFETCH(QString, password);
     QFETCH(bool, found);
-    QCOMPARE(scalar(QStringLiteral("SELECT SET_MANAGER_PASSWORD(:ID, :PASWORD)"),
-                    {{QStringLiteral("ID"), m_userId}, {QStringLiteral("PASWORD"), QStringLiteral("Secret-1")}})
+    QCOMPARE(ownerScalar(QStringLiteral("SELECT SET_MANAGER_PASSWORD(:ID, :PASWORD)"),
+                         {{QStringLiteral("ID"), m_userId}, {QStringLiteral("PASWORD"), QStringLiteral("Secret-1")}})
                  .toInt(), 1);
-    QSqlQuery q(m_db);
-    QVERIFY(run(q, QStringLiteral("SELECT ID_MANAGER FROM MANAGERS WHERE LOGIN = :LOGIN AND PASWORD = crypt(:PASWORD, PASWORD)"),
-                {{QStringLiteral("LOGIN"), login}, {QStringLiteral("PASWORD"), password}}));
-    QCOMPARE(q.next(), found);
+    // the program checks through the server's function; the hash never reaches it
+    const QVariant id = scalar(QStringLiteral("SELECT CHECK_MANAGER_LOGIN(:LOGIN, :PASWORD)"),
+                               {{QStringLiteral("LOGIN"), login}, {QStringLiteral("PASWORD"), password}});
+    QCOMPARE(!id.isNull(), found);
     if (found)
-        QCOMPARE(q.value(0).toInt(), m_userId);
+        QCOMPARE(id.toInt(), m_userId);
 }
 
 void TestSchema::passwordHashIsSalted()
 {
     const QVariantMap values{{QStringLiteral("ID"), m_userId}, {QStringLiteral("PASWORD"), QStringLiteral("Secret-1")}};
-    QCOMPARE(scalar(QStringLiteral("SELECT dbo.SET_MANAGER_PASSWORD(:ID, :PASWORD)"), values).toInt(), 1);
+    QCOMPARE(ownerScalar(QStringLiteral("SELECT dbo.SET_MANAGER_PASSWORD(:ID, :PASWORD)"), values).toInt(), 1);
     const QVariantMap id{{QStringLiteral("ID"), m_userId}};
-    const QString first = scalar(QStringLiteral("SELECT PASWORD FROM MANAGERS WHERE ID_MANAGER = :ID"), id).toString();
-    QCOMPARE(scalar(QStringLiteral("SELECT SET_MANAGER_PASSWORD(:ID, :PASWORD)"), values).toInt(), 1);
-    const QString second = scalar(QStringLiteral("SELECT PASWORD FROM MANAGERS WHERE ID_MANAGER = :ID"), id).toString();
-    QVERIFY2(first.startsWith(QLatin1String("$2a$")), qPrintable(first));
+    const QString first = ownerScalar(QStringLiteral("SELECT PASWORD FROM MANAGERS WHERE ID_MANAGER = :ID"), id).toString();
+    QCOMPARE(ownerScalar(QStringLiteral("SELECT SET_MANAGER_PASSWORD(:ID, :PASWORD)"), values).toInt(), 1);
+    const QString second = ownerScalar(QStringLiteral("SELECT PASWORD FROM MANAGERS WHERE ID_MANAGER = :ID"), id).toString();
+    QVERIFY2(first.startsWith(QLatin1String("$2a$12$")), qPrintable(first));
     QVERIFY(!first.contains(QLatin1String("Secret-1"), Qt::CaseInsensitive));
     QVERIFY(first != second);
     // no such user: nothing changed
-    QCOMPARE(scalar(QStringLiteral("SELECT SET_MANAGER_PASSWORD(:ID, :PASWORD)"),
-                    {{QStringLiteral("ID"), -1}, {QStringLiteral("PASWORD"), QStringLiteral("x")}}).toInt(), 0);
+    QCOMPARE(ownerScalar(QStringLiteral("SELECT SET_MANAGER_PASSWORD(:ID, :PASWORD)"),
+                         {{QStringLiteral("ID"), -1}, {QStringLiteral("PASWORD"), QStringLiteral("x")}}).toInt(), 0);
 }
 
 void TestSchema::managersColumnsAndDefaults()
 {
     // the columns the log-in, presence and user administration read
-    QSqlQuery q(m_db);
+    QSqlQuery q(m_owner);
     QVERIFY(run(q, QStringLiteral(
         "SELECT ID_MANAGER, MANAGER_NAME, LOGIN, PASWORD, ID_GROUP, ID_GROUP_COMPANY, TIP, ENABLED, HIDDEN_MODULES, "
         "COLOR_SCHLURER_MARKER, ID_LIST_SIP_CHANEL, SHOW_PHONE_PANEL, SAVE_ALL_CALL, ID_COMPANY, ADRES_HOME, "
@@ -453,7 +472,7 @@ void TestSchema::migrationsListEveryFile()
         expected << name + QLatin1Char(' ')
                         + QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
     }
-    QSqlQuery q(m_db);
+    QSqlQuery q(m_owner);
     QVERIFY(run(q, QStringLiteral("SELECT FILE_NAME, CHECKSUM, APPLIED_AT FROM SCHEMA_MIGRATIONS ORDER BY FILE_NAME")));
     QStringList recorded;
     while (q.next()) {
@@ -465,12 +484,12 @@ void TestSchema::migrationsListEveryFile()
 
 void TestSchema::toolUpgradeOnFreshCopyAppliesNothing()
 {
-    const int before = scalar(QStringLiteral("SELECT count(*) FROM SCHEMA_MIGRATIONS")).toInt();
+    const int before = ownerScalar(QStringLiteral("SELECT count(*) FROM SCHEMA_MIGRATIONS")).toInt();
     testdb::ToolRun r = tool(QStringList{QStringLiteral("upgrade")} + serverArgs(false)
                      + QStringList{QStringLiteral("--dbname"), m_settings.database});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(r.err.contains(QLatin1String("nothing to apply")), qPrintable(r.err));
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM SCHEMA_MIGRATIONS")).toInt(), before);
+    QCOMPARE(ownerScalar(QStringLiteral("SELECT count(*) FROM SCHEMA_MIGRATIONS")).toInt(), before);
 
     r = tool(QStringList{QStringLiteral("status")} + serverArgs(false)
              + QStringList{QStringLiteral("--dbname"), m_settings.database});
@@ -495,7 +514,7 @@ void TestSchema::toolUpgradeNewFailingAndChangedFiles()
     };
     const QStringList args = QStringList{QStringLiteral("upgrade")} + serverArgs(false)
         + QStringList{QStringLiteral("--dbname"), s.database, QStringLiteral("--sql-dir"), sqlDir.path()};
-    QSqlDatabase db = openDatabase(s);
+    QSqlDatabase db = openDatabase(m_admin, s.database);
     QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
     auto count = [&](const QString& sql) {
         QSqlQuery q(db);
@@ -551,7 +570,7 @@ void TestSchema::toolCreate()
     testdb::ToolRun r = tool(args);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
 
-    QSqlDatabase db = openDatabase(m_settings, name);
+    QSqlDatabase db = openDatabase(m_admin, name);
     QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
     {
         QSqlQuery q(db);
@@ -615,8 +634,8 @@ void TestSchema::toolAddUser()
     const QStringList base = QStringList{QStringLiteral("add-user")} + serverArgs(true)
                              + QStringList{QStringLiteral("--dbname"), m_settings.database};
     auto loginMatches = [&](const QString& login, const QString& password) {
-        return scalar(QStringLiteral("SELECT count(*) FROM MANAGERS WHERE LOGIN = :LOGIN AND ENABLED = 'True' "
-                                     "AND PASWORD = crypt(:PASWORD, PASWORD)"),
+        return scalar(QStringLiteral("SELECT count(*) FROM MANAGERS WHERE ENABLED = 'True' "
+                                     "AND ID_MANAGER = (SELECT CHECK_MANAGER_LOGIN(:LOGIN, :PASWORD))"),
                       {{QStringLiteral("LOGIN"), login}, {QStringLiteral("PASWORD"), password}}).toInt();
     };
 
@@ -634,7 +653,7 @@ void TestSchema::toolAddUser()
                                                                                      : generated.toLower()), 0);
     QCOMPARE(scalar(QStringLiteral("SELECT MANAGER_NAME FROM MANAGERS WHERE LOGIN = 'admin'")).toString(),
              QStringLiteral("Администратор"));
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM MANAGERS WHERE PASWORD LIKE :P"),
+    QCOMPARE(ownerScalar(QStringLiteral("SELECT count(*) FROM MANAGERS WHERE PASWORD LIKE :P"),
                     {{QStringLiteral("P"), QLatin1Char('%') + generated + QLatin1Char('%')}}).toInt(), 0);
 
     // an existing login, in any case, is refused

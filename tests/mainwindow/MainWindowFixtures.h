@@ -1,23 +1,30 @@
 #pragma once
 // The main window and the login window of a test, as start-up makes them, and their
-// removal with the connection closed first (its disconnect handlers need both).
+// removal with the connection closed first (its disconnect handlers need both); a
+// user of the test database and the log-in the login window runs for him.
 #include "MainWindowLink.h"
+#include "StoredPassword.h"
 #include "TDataModule1.h"
+#include "TestDatabase.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include <QLineEdit>
 
 namespace testmain {
 
-inline Tfrm_MainWindow* newWindows()
+// T: the main window class of the test (a subclass may record the page commands it runs)
+template <class T = Tfrm_MainWindow>
+inline T* newWindows()
 {
-    auto* mw = new Tfrm_MainWindow(nullptr);
+    auto* mw = new T(nullptr);
     frm_MainWindow = mw;
     MainWindowLink = mw;
     frm_ConectWindow = new Tfrm_ConectWindow(nullptr);
     return mw;
 }
 
-inline void deleteWindows(Tfrm_MainWindow*& mw)
+template <class T>
+inline void deleteWindows(T*& mw)
 {
     if (DataModule1->ADOConnection1->connected())
         DataModule1->ADOConnection1->close();
@@ -27,6 +34,44 @@ inline void deleteWindows(Tfrm_MainWindow*& mw)
     mw = nullptr;
     frm_MainWindow = nullptr;
     MainWindowLink = nullptr;
+}
+
+// A user in rights group `group` and department `department`, his password stored as
+// the database keeps it.
+inline void addUser(const QString& database, int id, const QString& login, const QString& password,
+                    const QString& enabled = QStringLiteral("'True'"), const QString& group = QStringLiteral("7"),
+                    const QString& department = QStringLiteral("3"))
+{
+    testdb::execAsOwner(database, QStringLiteral(
+        "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, PASWORD, ENABLED, ID_GROUP, "
+        "ID_GROUP_COMPANY) VALUES (%1, 'Пользователь %1', '%2', "
+        "public.crypt('%3', public.gen_salt('bf', 4)), %4, %5, %6)")
+        .arg(id).arg(login, password, enabled, group, department));
+}
+
+// Rights of group 7: every row of every module readable and editable, no command flag.
+inline void addGroupRights(const QString& database)
+{
+    for (int m : {1, 2, 3, 4, 5, 6, 13, 20})
+        testdb::execAsOwner(database, QStringLiteral(
+            "INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ, ALL_EDIT) "
+            "VALUES (7, %1, 'True', 'True')").arg(m));
+    testdb::execAsOwner(database, QStringLiteral("INSERT INTO SETTINGS_ADMIN_USER_OTHER (ID_GROUP) VALUES (7)"));
+}
+
+// the login window's boxes as a user fills them, then its log-in command
+inline void logIn(const ado::ConnectionSettings& s, const QString& login, const QString& password)
+{
+    Tfrm_ConectWindow* c = frm_ConectWindow;
+    auto box = [c](const char* name) { return c->findChild<QLineEdit*>(QLatin1String(name)); };
+    box("Edit_ServerName")->setText(s.host + QLatin1Char(',') + QString::number(s.port));
+    box("Edit_base_name")->setText(s.database);
+    box("Edit1")->setText(login);
+    box("Edit2")->setText(password);
+    c->AuthMode = 2;
+    c->SqlLogin = s.user;
+    c->SqlPasswordStored = ProtectPassword(s.password);
+    c->ToolButton1Click();
 }
 
 } // namespace testmain

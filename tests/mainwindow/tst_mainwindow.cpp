@@ -66,7 +66,7 @@ void whenLoginShows(std::function<void()> action, bool& done)
 // what the after-login set-up leaves for these tests: a user row that is online
 int addOnlineUser(const QString& database, int id, const QString& name)
 {
-    testdb::execAsSuperuser(database, QStringLiteral(
+    testdb::execAsOwner(database, QStringLiteral(
         "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED, ONLINE, REGONLINE) "
         "VALUES (%1, '%2', 'login%1', 'True', 1, GETDATE())").arg(id).arg(name));
     return id;
@@ -318,7 +318,7 @@ private Q_SLOTS:
         QVERIFY(!mw->GridLayoutsSaved);
 
         // a plain disconnect stores the nine layouts and the task row height
-        testdb::execAsSuperuser(s.database, "UPDATE MANAGERS SET ONLINE = 1, REGONLINE = GETDATE()");
+        testdb::execAsOwner(s.database, "UPDATE MANAGERS SET ONLINE = 1, REGONLINE = GETDATE()");
         frm_ConectWindow->CurrentUserId = me;   // the reconnection found no user of its own
         DataModule1->ADOConnection1->close();
         QCOMPARE(onlineOf(s, me), 2);
@@ -343,7 +343,7 @@ private Q_SLOTS:
     void presenceFailureDefersLayouts()
     {
         const ado::ConnectionSettings s = testdb::freshDatabase();
-        testdb::execAsSuperuser(s.database, "DROP FUNCTION dbo.UPDATE_ONLINE_STATUS(integer, integer)");
+        testdb::execAsOwner(s.database, "DROP FUNCTION dbo.UPDATE_ONLINE_STATUS(integer, integer)");
         logIn(s);
         QVERIFY(DataModule1->ADOConnection1->connected());
         frm_ConectWindow->CurrentUserId = 3;

@@ -23,6 +23,8 @@
 #include "registry/Registry.h"
 #include "ui_Tfrm_ConectWindow.h"
 #include "ui_Tfrm_MainWindow.h"
+#include "views/AlertWindow.h"
+#include "views/scheduler/SchedulerView.h"
 #include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -38,28 +40,10 @@ const QString AdminPassword = QStringLiteral("Секрет-1");
 const QString LostText = QStringLiteral(
     "ВНИМАНИЕ соединение с базой данных потеряно, повторите подключение для восстановления соединения.");
 
-void exec(const QString& database, const QString& sql) { testdb::execAsSuperuser(database, sql); }
+void exec(const QString& database, const QString& sql) { testdb::execAsOwner(database, sql); }
 
-// A rights group with one department, and a user in both whose password is stored
-// as the database keeps it.
-void addUser(const QString& database, int id, const QString& login, const QString& password,
-             const QString& enabled = QStringLiteral("'True'"), const QString& group = QStringLiteral("7"),
-             const QString& department = QStringLiteral("3"))
-{
-    exec(database, QStringLiteral("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, PASWORD, ENABLED, ID_GROUP, "
-                                  "ID_GROUP_COMPANY) VALUES (%1, 'Пользователь %1', '%2', "
-                                  "public.crypt('%3', public.gen_salt('bf', 4)), %4, %5, %6)")
-                       .arg(id).arg(login, password, enabled, group, department));
-}
-
-// Rights of group 7: every row of every module readable and editable, no command flag.
-void addGroupRights(const QString& database)
-{
-    for (int m : {1, 2, 3, 4, 5, 6, 13, 20})
-        exec(database, QStringLiteral("INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ, ALL_EDIT) "
-                                      "VALUES (7, %1, 'True', 'True')").arg(m));
-    exec(database, "INSERT INTO SETTINGS_ADMIN_USER_OTHER (ID_GROUP) VALUES (7)");
-}
+using testmain::addGroupRights;
+using testmain::addUser;
 
 const QString NoRightsWarning = QStringLiteral(
     "ВНИМАНИЕ у Вас не определены права доступа к списку [Контрагентов]. Вам будут доступны контрагенты только с "
@@ -141,18 +125,9 @@ class TestSession : public QObject {
                 return false;
         return true;
     }
-    // the login window's boxes as a user fills them, then its log-in command
     void logIn(const ado::ConnectionSettings& s, const QString& login, const QString& password)
     {
-        Tfrm_ConectWindow* c = frm_ConectWindow;
-        c->ui->Edit_ServerName->setText(s.host + "," + QString::number(s.port));
-        c->ui->Edit_base_name->setText(s.database);
-        c->ui->Edit1->setText(login);
-        c->ui->Edit2->setText(password);
-        c->AuthMode = 2;
-        c->SqlLogin = s.user;
-        c->SqlPasswordStored = ProtectPassword(s.password);
-        c->ToolButton1Click();
+        testmain::logIn(s, login, password);
     }
     ado::ConnectionSettings adminDatabase()
     {
@@ -210,8 +185,9 @@ private Q_SLOTS:
         QCOMPARE(w->CurrentGroupId, 7);
         QCOMPARE(w->CurrentDepartmentId, 3);
         QVERIFY(w->UserEnabled);
-        QVERIFY(w->DbAdminPrivilege);   // the test's server login is a superuser
+        QVERIFY(w->DbAdminPrivilege);   // the program's login belongs to the marker role db_owner
         QVERIFY(w->Timer1->isActive());
+        QVERIFY(w->ui->Edit2->text().isEmpty());   // the CRM password does not stay in the window
         QVERIFY(timersRunning());
         QCOMPARE(progressLines(), (QStringList{"[OK] ВХОД В MSSQL", "УСПЕШНО ", "[OK] ЛОГИН И ПАРОЛЬ ",
                                                "[OK] ГРУППА", "[OK] ОТДЕЛ"}));
@@ -243,6 +219,42 @@ private Q_SLOTS:
         // the login window closes itself once its progress has run
         w->show();
         QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 5000);
+    }
+
+    // Step 27: the scheduler's working day from this workstation's registry; without
+    // the key, or for a value that is no time, the scheduler's built-in hours.
+    void schedulerWorkingDay_data()
+    {
+        QTest::addColumn<QString>("start");    // "-": no key at all
+        QTest::addColumn<QString>("finish");
+        QTest::addColumn<QTime>("workStart");
+        QTest::addColumn<QTime>("workFinish");
+        QTest::newRow("no key") << "-" << "" << QTime(8, 0) << QTime(17, 0);
+        QTest::newRow("times") << "09:30:00" << "18:15:00" << QTime(9, 30) << QTime(18, 15);
+        QTest::newRow("date-time numbers") << "0.375" << "45362.75" << QTime(9, 0) << QTime(18, 0);
+        QTest::newRow("start after finish") << "19:00:00" << "07:00:00" << QTime(19, 0) << QTime(7, 0);
+        QTest::newRow("no times") << "вечер" << "" << QTime(8, 0) << QTime(17, 0);
+        QTest::newRow("one of them") << "10:00" << "25:61" << QTime(10, 0) << QTime(17, 0);
+    }
+    void schedulerWorkingDay()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, finish);
+        QFETCH(QTime, workStart);
+        QFETCH(QTime, workFinish);
+        if (start != "-") {
+            reg::Registry r(reg::Root::CurrentUser);
+            QVERIFY(r.openKey(QStringLiteral("\\SOFTWARE\\Quillary CRM\\Forms\\SCHEDULER"), true));
+            r.writeString("work_start", start);
+            if (!finish.isEmpty())
+                r.writeString("work_finish", finish);
+            r.closeKey();
+        }
+        const ado::ConnectionSettings s = adminDatabase();
+        logIn(s, "admin", AdminPassword);
+        QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        QCOMPARE(mw->ui->cxScheduler1->workStart(), workStart);
+        QCOMPARE(mw->ui->cxScheduler1->workFinish(), workFinish);
     }
 
     // Version of the database against the client's 8.1.0: a message at most, and the
@@ -323,6 +335,7 @@ private Q_SLOTS:
         QCOMPARE(w->CurrentUserId, 0);
         QVERIFY(!w->Timer1->isActive());
         QVERIFY(timersStopped());
+        QCOMPARE(w->ui->Edit2->text(), password);   // kept for another try
         int image = 0;
         const QStringList shown = progressLines(&image, 2);
         QCOMPARE(shown, (QStringList{"[OK] ВХОД В MSSQL", "УСПЕШНО "} + lines));
@@ -600,6 +613,73 @@ private Q_SLOTS:
         QCOMPARE(scalarOf(s, "SELECT ONLINE FROM MANAGERS WHERE ID_MANAGER = 10").toInt(), 2);
         QVERIFY(mw->dxDBGrid1->isHidden());
         QCOMPARE(mw->StatusPanelText(5), QString());
+        // the connection is closed again, and the session-log row the log-in opened is ended
+        QVERIFY(!DataModule1->ADOConnection1->connected());
+        QCOMPARE(DataModule1->SessionRowId, 0);
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_COUNTRY WHERE ID_MANAGER = 10").toInt(), 1);
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_COUNTRY WHERE ID_MANAGER = 10 AND DATE_OUT IS NULL").toInt(), 0);
+    }
+
+    // The counterparty list's base SELECT is kept in the database: a second statement,
+    // a write or a function that writes is refused with a message naming the setting,
+    // read whole or on demand, nothing changes, and the session starts all the same.
+    void storedListTextRunsReadOnly_data()
+    {
+        QTest::addColumn<QString>("mainSql");
+        QTest::addColumn<bool>("onDemand");
+        QTest::addColumn<QString>("failure");
+        const QString second = "SELECT COMPANY.ID_COMPANY, COMPANY.COMPANY_NAME FROM COMPANY; DELETE FROM COMPANY";
+        const QString update = "UPDATE COMPANY SET COMPANY_NAME = 'изменено'";
+        const QString writes = "SELECT COMPANY.ID_COMPANY, COMPANY.COMPANY_NAME, dbo.T_WRITES() AS W FROM COMPANY";
+        for (bool onDemand : {false, true}) {
+            const QString mode = onDemand ? QStringLiteral(", on demand") : QString();
+            QTest::newRow(qPrintable("a second statement" + mode)) << second << onDemand << "больше одного оператора";
+            QTest::newRow(qPrintable("an UPDATE" + mode)) << update << onDemand << "пытается изменить данные";
+            QTest::newRow(qPrintable("a function that writes" + mode)) << writes << onDemand << "пытается изменить данные";
+        }
+    }
+    void storedListTextRunsReadOnly()
+    {
+        QFETCH(QString, mainSql);
+        QFETCH(bool, onDemand);
+        QFETCH(QString, failure);
+        const ado::ConnectionSettings s = adminDatabase();
+        exec(s.database, "INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) VALUES (1, 'ООО Ромашка', 10)");
+        exec(s.database, "CREATE TABLE dbo.T_WRITTEN (X integer); CREATE FUNCTION dbo.T_WRITES() RETURNS integer "
+                         "LANGUAGE sql AS 'INSERT INTO dbo.T_WRITTEN VALUES (1) RETURNING 1'");
+        exec(s.database, "UPDATE SETTING_MODULE_SQL SET MAIN_SQL = $$" + mainSql + "$$ WHERE ID_MODULE = 1");
+        DataModule1->LoadRam = onDemand;   // as the workstation's setting gives it
+        logIn(s, "admin", AdminPassword);
+        QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        QCOMPARE(mw->ADOQuery1->fetchOnDemand(), onDemand);
+        const QStringList infos = script.texts(TMessageScript::Info);
+        QVERIFY2(infos.size() == 1, qPrintable(infos.join("\n")));
+        QVERIFY2(infos.first().startsWith(QStringLiteral("Ошибка загрузки списка контрагентов. Запрос из настройки "
+                                                         "SETTING_MODULE_SQL.MAIN_SQL (модуль 1) не выполнен"))
+                     && infos.first().contains(failure),
+                 qPrintable(infos.first()));
+        QCOMPARE(scalarOf(s, "SELECT string_agg(ID_COMPANY || COMPANY_NAME, ',') FROM COMPANY").toString(),
+                 QStringLiteral("1ООО Ромашка"));
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM T_WRITTEN").toInt(), 0);
+        QVERIFY(timersRunning());
+    }
+
+    // A scope of the counterparty list that cannot be stored for the user is said; the
+    // list goes by it all the same.
+    void scopeThatCannotBeStoredIsSaid()
+    {
+        const ado::ConnectionSettings s = adminDatabase();
+        logIn(s, "admin", AdminPassword);
+        script.said.clear();
+        exec(s.database, "ALTER TABLE MANAGERS ADD CONSTRAINT refused CHECK (COMPANY_DATA_ID IS DISTINCT FROM 4) NOT VALID");
+        mw->SaveCompanyDataScope(4);
+        const QStringList infos = script.texts(TMessageScript::Info);
+        QCOMPARE(infos.size(), 1);
+        QVERIFY2(infos.first().startsWith(QStringLiteral("Не удалось сохранить выбранный фильтр списка контрагентов: "))
+                     && infos.first().contains(QStringLiteral("refused")),
+                 qPrintable(infos.first()));
+        QCOMPARE(mw->CompanyDataScope, 4);
+        QVERIFY(scalarOf(s, "SELECT COMPANY_DATA_ID FROM MANAGERS WHERE ID_MANAGER = 10").isNull());
     }
 
     // The heartbeat's tree lists the enabled users with their presence; the count
@@ -672,6 +752,40 @@ private Q_SLOTS:
         QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
     }
 
+    // Marking read writes the message's state and its history row together: when the
+    // server refuses the history row, the message stays unread there and in the list,
+    // and the next focus marks it read once.
+    void messageMarkedReadWholeOrNot()
+    {
+        const ado::ConnectionSettings s = adminDatabase();
+        exec(s.database, "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, ENABLED) VALUES (20, 'Коллега', 'True')");
+        exec(s.database, "ALTER TABLE LIST_HISTORY_NOTEPAD ADD CONSTRAINT refused CHECK (ID_NOTEPAD_TXT < 0)");
+        exec(s.database, "INSERT INTO LIST_NOTEPAD_TXT (ID_NOTEPAD_TXT, ID_MANAGER, ID_MANAGER_SEND, TEXT_MESSAGE, "
+                         "DATA_TXT, TIME_TXT, ID_PRIZNAK_NOTEPAD_MESSAGE) VALUES "
+                         "(1, 10, 20, 'Вам письмо', CAST(GETDATE() AS date), GETDATE(), 2)");
+        logIn(s, "admin", AdminPassword);
+        mw->ui->DockPanel_Community->show();
+        try {
+            mw->MenuItem28Click();   // the list focuses the message: its marking is refused
+        } catch (const std::exception&) {
+        }
+        ado::Query* list = mw->ADOQuery_SELECT_LIST_NOTEPAD;
+        QVERIFY(list->locate("ID_NOTEPAD_TXT", 1));
+        QVERIFY_THROWS_EXCEPTION(std::exception, mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged());
+        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 2);
+        QVERIFY(scalarOf(s, "SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").isNull());
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 0);
+        QCOMPARE(list->fieldByName("ID_PRIZNAK_NOTEPAD_MESSAGE").asInteger(), 2);
+        QVERIFY(list->fieldByName("DATE_READ").isNull());
+        QCOMPARE(list->state(), ado::DataSetState::Browse);
+
+        exec(s.database, "ALTER TABLE LIST_HISTORY_NOTEPAD DROP CONSTRAINT refused");
+        mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
+        mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
+        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 1);
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
+    }
+
     // The reply to today's message quotes it, several lines kept, to its sender.
     void replyQuotesTheMessage()
     {
@@ -706,7 +820,7 @@ private Q_SLOTS:
         mw->Timer_new_message_notpad_todayTimer();
         QCOMPARE(mw->ui->ButtonInMessage->text(), QStringLiteral("0"));
         QVERIFY(!mw->Timer_new_message_icon->isActive());
-        QVERIFY(!mw->AlertMsg->isVisible());
+        QVERIFY(mw->AlertMsg->windows().isEmpty());
         exec(s.database, "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, ENABLED) VALUES (20, 'Коллега', 'True')");
         exec(s.database, "INSERT INTO LIST_NOTEPAD_TXT (ID_MANAGER, ID_MANAGER_SEND, TEXT_MESSAGE, DATA_TXT, TIME_TXT, "
                          "ID_PRIZNAK_NOTEPAD_MESSAGE) SELECT 10, 20, 'Сообщение ' || g, CAST(GETDATE() AS date), "
@@ -715,16 +829,19 @@ private Q_SLOTS:
         QCOMPARE(mw->ui->ButtonInMessage->text(), QStringLiteral("25"));
         QCOMPARE(mw->TrayIconIndex, 21);
         QVERIFY(mw->Timer_new_message_icon->isActive());
-        QVERIFY(mw->AlertMsg->isVisible());
-        QCOMPARE(mw->AlertMsg->findChild<QLabel*>("AlertMsgCaption")->text(), QStringLiteral("Вам сообщение"));
-        QCOMPARE(mw->AlertMsg->findChild<QLabel*>("AlertMsgText")->text(), QStringLiteral("От: Коллега\nСообщение 25"));
+        QCOMPARE(mw->AlertMsg->windows().size(), 1);
+        views::AlertWindow* alert = mw->AlertMsg->windows().first();
+        QVERIFY(alert->isVisible());
+        QCOMPARE(alert->caption(), QStringLiteral("Вам сообщение"));
+        QCOMPARE(alert->lines(), (QStringList{QStringLiteral("От: Коллега"), QStringLiteral("Сообщение 25")}));
+        QCOMPARE(alert->findChild<QLabel*>("AlertText")->text(), QStringLiteral("От: Коллега\nСообщение 25"));
         QCOMPARE(mw->UnreadMessageCount, 25);
-        testenv::grabTo(mw->AlertMsg, QStringLiteral("message_alert.png"));
+        testenv::grabTo(alert, QStringLiteral("message_alert.png"));
         exec(s.database, "UPDATE LIST_NOTEPAD_TXT SET ID_PRIZNAK_NOTEPAD_MESSAGE = 1 WHERE ID_NOTEPAD_TXT > 7");
-        mw->AlertMsg->hide();
+        mw->AlertMsg->closeAll();
         mw->Timer_new_message_notpad_todayTimer();
         QCOMPARE(mw->TrayIconIndex, 7);
-        QVERIFY(!mw->AlertMsg->isVisible());   // no new message
+        QVERIFY(mw->AlertMsg->windows().isEmpty());   // no new message
     }
 
     // The reminder lists the user's open tasks of today whose hour and minute are
@@ -800,11 +917,11 @@ private Q_SLOTS:
             } catch (const testdb::PrivateServerError& e) {
                 QFAIL(qPrintable(e.message()));
             }
-            server->execAsSuperuser("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, PASWORD, ENABLED, ID_GROUP, "
+            server->execAsOwner("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, PASWORD, ENABLED, ID_GROUP, "
                                     "ID_GROUP_COMPANY) VALUES (10, 'Пользователь 10', 'admin', public.crypt('"
                                     + AdminPassword + "', public.gen_salt('bf', 4)), 'True', 7, 3)");
         }
-        server->execAsSuperuser("UPDATE MANAGERS SET ONLINE = 2, COMPANY_DATA_ID = NULL");
+        server->execAsOwner("UPDATE MANAGERS SET ONLINE = 2, COMPANY_DATA_ID = NULL");
         const ado::ConnectionSettings s = server->settings();
         logIn(s, "admin", AdminPassword);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
@@ -821,7 +938,7 @@ private Q_SLOTS:
             messagesWhenShown = saidCount(script, LostText);
             server->start();
             // the lost session's heartbeat is stale by then (driven through the server's clock)
-            server->execAsSuperuser("UPDATE MANAGERS SET REGONLINE = REGONLINE - interval '1 minute'");
+            server->execAsOwner("UPDATE MANAGERS SET REGONLINE = REGONLINE - interval '1 minute'");
             logIn(s, "admin", AdminPassword);
             loggedInAgain = frm_ConectWindow->CurrentUserId == 10;
         };
@@ -843,6 +960,62 @@ private Q_SLOTS:
         QVERIFY(timersRunning());
         QCOMPARE(mw->CompanyDataScope, 4);
         QCOMPARE(mw->ui->LabelNameOfFilter->text(), QStringLiteral("Мои компании"));
+    }
+
+    // A statement of the heartbeat or the poll that the server refuses on a live
+    // connection is said with the server's text, once while it repeats; the session
+    // goes on (timers, user, connection), and the next good tick clears it.
+    void timerErrorKeepsTheSession_data()
+    {
+        QTest::addColumn<QString>("timer");
+        QTest::addColumn<QString>("refuse");
+        QTest::addColumn<QString>("allow");
+        QTest::addColumn<QString>("serverText");
+        QTest::newRow("heartbeat") << "heartbeat"
+            << "ALTER TABLE MANAGERS ADD CONSTRAINT refused CHECK (ONLINE IS DISTINCT FROM 1) NOT VALID"
+            << "ALTER TABLE MANAGERS DROP CONSTRAINT refused" << "refused";
+        QTest::newRow("messenger poll") << "poll" << "ALTER TABLE LIST_NOTEPAD_TXT RENAME TO LIST_NOTEPAD_AWAY"
+                                        << "ALTER TABLE LIST_NOTEPAD_AWAY RENAME TO LIST_NOTEPAD_TXT"
+                                        << "list_notepad_txt";
+    }
+    void timerErrorKeepsTheSession()
+    {
+        QFETCH(QString, timer);
+        QFETCH(QString, refuse);
+        QFETCH(QString, allow);
+        QFETCH(QString, serverText);
+        const ado::ConnectionSettings s = adminDatabase();
+        logIn(s, "admin", AdminPassword);
+        QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        script.said.clear();
+        auto tick = [&] {
+            if (timer == QLatin1String("heartbeat"))
+                mw->Timer_user_onlineTimer();
+            else
+                mw->Timer_new_message_notpad_todayTimer();
+        };
+        exec(s.database, refuse);
+        tick();
+        tick();
+        const QStringList infos = script.texts(TMessageScript::Info);
+        QCOMPARE(infos.size(), 1);
+        QVERIFY2(infos.first().startsWith(QStringLiteral("Ошибка обращения к базе данных: "))
+                     && infos.first().contains(serverText),
+                 qPrintable(infos.first()));
+        QCOMPARE(saidCount(script, LostText), 0);
+        QVERIFY(timersRunning());
+        QVERIFY(DataModule1->ADOConnection1->connected());
+        QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        QVERIFY(!frm_ConectWindow->isVisible());
+
+        exec(s.database, allow);
+        tick();
+        exec(s.database, refuse);
+        tick();   // a failure after a good tick is said again
+        exec(s.database, allow);
+        QCOMPARE(script.texts(TMessageScript::Info).size(), 2);
+        QCOMPARE(saidCount(script, LostText), 0);
+        QVERIFY(timersRunning());
     }
 
 };

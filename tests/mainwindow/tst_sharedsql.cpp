@@ -240,7 +240,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_db = testdb::freshDatabase();
-        testdb::execAsSuperuser(m_db.database, QString::fromUtf8(Fixture));
+        testdb::execAsOwner(m_db.database, QString::fromUtf8(Fixture));
         m_dm = testcore::connectedDataModule(m_db);
         DataModule1 = m_dm.get();
         InstallMessageScript(&m_script);
@@ -731,17 +731,17 @@ private Q_SLOTS:
     void loadModuleMainSqlFollowsTheTable()
     {
         Tfrm_MainWindow window;
-        testdb::execAsSuperuser(m_db.database, QStringLiteral(
+        testdb::execAsOwner(m_db.database, QStringLiteral(
             "INSERT INTO SETTING_MODULE_SQL (ID_MODULE, MAIN_SQL) VALUES (97, NULL), (98, '  SELECT 1 AS X  ')"));
         QCOMPARE(window.LoadModuleMainSql(97), QString());
         QCOMPARE(m_script.texts(TMessageScript::Info).size(), 1);
         QVERIFY(m_script.texts(TMessageScript::Info).constFirst().contains(QStringLiteral("№ 97 ")));
         QCOMPARE(window.LoadModuleMainSql(98), QStringLiteral("  SELECT 1 AS X  "));
-        testdb::execAsSuperuser(m_db.database,
+        testdb::execAsOwner(m_db.database,
                                 QStringLiteral("UPDATE SETTING_MODULE_SQL SET MAIN_SQL = 'SELECT 2 AS X' WHERE ID_MODULE = 98"));
         QCOMPARE(window.LoadModuleMainSql(98), QStringLiteral("SELECT 2 AS X"));
         QCOMPARE(m_script.said.size(), size_t(1));
-        testdb::execAsSuperuser(m_db.database, QStringLiteral("DELETE FROM SETTING_MODULE_SQL WHERE ID_MODULE IN (97, 98)"));
+        testdb::execAsOwner(m_db.database, QStringLiteral("DELETE FROM SETTING_MODULE_SQL WHERE ID_MODULE IN (97, 98)"));
     }
 };
 

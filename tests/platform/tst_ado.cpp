@@ -26,9 +26,15 @@ private Q_SLOTS:
     void connectFailureGivesServerText();
     void connectionEvents();
     void sessionSettings();
+    void sslModeIsTheServers_data();
+    void sslModeIsTheServers();
     void parameterValuesRoundTrip_data();
     void parameterValuesRoundTrip();
     void parametersAreValuesNotSql();
+    void textValuesTravelWhole_data();
+    void textValuesTravelWhole();
+    void storedTextsRunReadOnly_data();
+    void storedTextsRunReadOnly();
     void castsRepeatedNamesAndNulls();
     void textComparesWithoutCase();
     void numericIsExact();
@@ -60,7 +66,7 @@ void TestAdo::exec(const QString& sql) { testdb::exec(m_conn.get(), sql); }
 void TestAdo::initTestCase()
 {
     m_settings = testdb::freshDatabase();
-    testdb::execAsSuperuser(m_settings.database, QStringLiteral(R"sql(
+    testdb::execAsOwner(m_settings.database, QStringLiteral(R"sql(
         CREATE SCHEMA IF NOT EXISTS dbo;
         CREATE EXTENSION IF NOT EXISTS citext;
         CREATE TABLE dbo.T_ITEMS (
@@ -79,6 +85,7 @@ void TestAdo::initTestCase()
             LANGUAGE sql AS 'SELECT FIRST_ARG + SECOND_ARG';
         CREATE FUNCTION dbo.T_ITEMS_ABOVE(MIN_PRICE numeric) RETURNS SETOF dbo.T_ITEMS
             LANGUAGE sql AS 'SELECT * FROM dbo.T_ITEMS WHERE PRICE > MIN_PRICE ORDER BY ID';
+        CREATE FUNCTION dbo.T_ECHO(TXT text) RETURNS text LANGUAGE sql AS 'SELECT TXT';
         CREATE FUNCTION dbo.T_SIDE_EFFECT() RETURNS int LANGUAGE plpgsql AS
             $$ BEGIN INSERT INTO dbo.T_LOG (WHAT) VALUES ('ran'); RETURN 1; END $$;
     )sql"));
@@ -90,7 +97,7 @@ void TestAdo::initTestCase()
 void TestAdo::init()
 {
     // every test starts from the same three items with lines
-    exec(QStringLiteral("TRUNCATE dbo.T_LINES, dbo.T_ITEMS, dbo.T_LOG RESTART IDENTITY"));
+    testdb::execAsOwner(m_settings.database, QStringLiteral("TRUNCATE dbo.T_LINES, dbo.T_ITEMS, dbo.T_LOG RESTART IDENTITY"));
     exec(QStringLiteral("INSERT INTO dbo.T_ITEMS (NAME, PRICE, QTY) VALUES ('Apple', 1.10, 5), ('Banana', 2.20, 0), "
                         "('Cherry', 3.30, 7); INSERT INTO dbo.T_LINES (ITEM_ID, TXT) VALUES (1, 'a1'), (1, 'a2'), (2, 'b1')"));
 }
@@ -175,6 +182,39 @@ void TestAdo::sessionSettings()
     QCOMPARE(q.field(0).asString(), QStringLiteral("0"));
 }
 
+// The connection's encryption goes to the server as given: the test server offers no
+// encryption, so a mode that demands it is refused there, and a mode that is no mode
+// is refused before connecting.
+void TestAdo::sslModeIsTheServers_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("failure");   // part of the error; empty: connects
+    QTest::newRow("none stored: prefer") << "" << "";
+    QTest::newRow("prefer") << "prefer" << "";
+    QTest::newRow("disable") << "DISABLE" << "";
+    QTest::newRow("require") << "require" << "SSL";
+    QTest::newRow("verify-full") << "verify-full" << "SSL";
+    QTest::newRow("not a mode") << "sometimes;host=elsewhere" << "Неизвестный режим шифрования";
+}
+
+void TestAdo::sslModeIsTheServers()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, failure);
+    ConnectionSettings s = m_settings;
+    s.sslMode = mode;
+    Connection c;
+    c.setSettings(s);
+    try {
+        c.open();
+        QVERIFY2(failure.isEmpty(), "connected");
+        QCOMPARE(testdb::scalar(&c, QStringLiteral("SELECT count(*) FROM pg_stat_ssl WHERE pid = pg_backend_pid() "
+                                                   "AND NOT ssl")).toInt(), 1);
+    } catch (const Error& e) {
+        QVERIFY2(!failure.isEmpty() && e.message().contains(failure), qPrintable(e.message()));
+    }
+}
+
 void TestAdo::parameterValuesRoundTrip_data()
 {
     QTest::addColumn<QVariant>("value");
@@ -203,6 +243,169 @@ void TestAdo::parameterValuesRoundTrip()
     const QVariant got = q.fieldByName(QStringLiteral("v")).value();
     QVERIFY2(got.metaType() == expected.metaType(), got.metaType().name());
     QCOMPARE(got, expected);
+}
+
+// A text value reaches the server and comes back byte for byte whatever it holds, as a
+// query parameter, a command parameter, a posted field and a function argument; a text
+// with U+0000 (which PostgreSQL text cannot hold) is refused before it is sent.
+void TestAdo::textValuesTravelWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("quotes") << QStringLiteral("O'Brien \"Ltd\" ''x'' `y`") << false;
+    QTest::newRow("positional mark") << QStringLiteral("$1 $2::text $$ $tag$") << false;
+    QTest::newRow("named mark") << QStringLiteral(":NAME :: :=x ?") << false;
+    QTest::newRow("backslashes") << QStringLiteral("C:\\temp\\new \\x41 \\\\ E'\\n'") << false;
+    QTest::newRow("comment and statement") << QStringLiteral("x'; DROP TABLE T_ITEMS; -- /* */") << false;
+    QTest::newRow("control characters") << QStringLiteral("line1\nline2\r\n\ttab\x01\x1f") << false;
+    QTest::newRow("Cyrillic and emoji") << QStringLiteral("Ёжик в тумане — «ёлка» \U0001F600") << false;
+    QTest::newRow("blanks around") << QStringLiteral("  padded  ") << false;
+    QTest::newRow("100,000 characters") << QString(100000, QChar(0x0416)) + QStringLiteral("end") << false;
+    QTest::newRow("U+0000 inside") << QStringLiteral("before") + QChar(0) + QStringLiteral("after") << true;
+    QTest::newRow("U+0000 alone") << QString(QChar(0)) << true;
+}
+
+void TestAdo::textValuesTravelWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, refused);
+    const int logRows = scalar(QStringLiteral("SELECT count(*) FROM dbo.T_LOG")).toInt();
+    const QString refusal = QStringLiteral("символ с кодом 0");
+    auto check = [&](const std::function<QString()>& roundTrip, const char* path) {
+        try {
+            const QString back = roundTrip();
+            QVERIFY2(!refused, path);
+            QVERIFY2(back == text, qPrintable(QStringLiteral("%1: %2 characters came back, %3 sent")
+                                                  .arg(QLatin1String(path)).arg(back.size()).arg(text.size())));
+        } catch (const Error& e) {
+            QVERIFY2(refused, qPrintable(QLatin1String(path) + QStringLiteral(": ") + e.message()));
+            QVERIFY2(e.message().contains(refusal), qPrintable(e.message()));
+        }
+    };
+    int serverLength = -1;
+    check([&]() -> QString {
+        Query q(m_conn.get());
+        q.setSql(QStringLiteral("SELECT :V::text AS V, length(:V::text) AS N"));
+        q.paramByName(QStringLiteral("V")).setValue(text);
+        q.open();
+        serverLength = q.fieldByName(QStringLiteral("N")).asInteger();
+        return q.fieldByName(QStringLiteral("V")).asString();
+    }, "query");
+    if (!refused)
+        QCOMPARE(serverLength, int(text.toUcs4().size()));
+    check([&]() -> QString {
+        Command c(m_conn.get());
+        c.setCommandText(QStringLiteral("INSERT INTO dbo.T_LOG (WHAT) VALUES (:WHAT)"));
+        c.paramByName(QStringLiteral("WHAT")).setValue(text);
+        c.execute();
+        return scalar(QStringLiteral("SELECT WHAT FROM dbo.T_LOG ORDER BY ID DESC LIMIT 1")).toString();
+    }, "command");
+    QString keptInEdit;
+    check([&]() -> QString {
+        Query q(m_conn.get());
+        q.setSql(QStringLiteral("SELECT ID, WHAT FROM dbo.T_LOG WHERE ID = 0"));
+        q.setUpdateTable(QStringLiteral("dbo.T_LOG"));
+        q.open();
+        q.append();
+        q.fieldByName(QStringLiteral("WHAT")).setValue(QStringLiteral("first"));
+        q.post();
+        q.edit();
+        q.fieldByName(QStringLiteral("WHAT")).setValue(text);
+        try {
+            q.post();
+        } catch (const Error&) {
+            keptInEdit = q.fieldByName(QStringLiteral("WHAT")).asString();
+            throw;
+        }
+        return scalar(QStringLiteral("SELECT WHAT FROM dbo.T_LOG WHERE ID = %1")
+                          .arg(q.fieldByName(QStringLiteral("ID")).asInteger())).toString();
+    }, "posted field");
+    if (refused)   // the typed value stays in the row being edited
+        QCOMPARE(keptInEdit, text);
+    check([&]() -> QString {
+        StoredProc p(m_conn.get());
+        p.setProcedureName(QStringLiteral("T_ECHO"));
+        p.paramByName(QStringLiteral("@TXT")).setValue(text);
+        p.execProc();
+        return p.paramByName(QStringLiteral("@RETURN_VALUE")).value().toString();
+    }, "function argument");
+    // a refused value stored nothing (the posted row's first value aside)
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM dbo.T_LOG")).toInt(), logRows + (refused ? 1 : 2));
+}
+
+// A text kept in the database runs as one read-only statement: a second statement, a
+// write, or a function that writes fails with a message naming the setting, and
+// nothing changes, whether the query reads all rows, pages on demand, or runs inside a
+// transaction of the caller.
+void TestAdo::storedTextsRunReadOnly_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("onDemand");
+    QTest::addColumn<bool>("inTransaction");
+    QTest::addColumn<QString>("failure");   // empty: the text runs
+    const QString items = QStringLiteral("SELECT ID, NAME FROM dbo.T_ITEMS ORDER BY ID");
+    QTest::newRow("a plain SELECT") << items << false << false << QString();
+    QTest::newRow("a plain SELECT, on demand") << items << true << false << QString();
+    QTest::newRow("a plain SELECT, in a transaction") << items << false << true << QString();
+    QTest::newRow("a second statement")
+        << items + QStringLiteral("; DELETE FROM dbo.T_ITEMS") << false << false << QStringLiteral("больше одного");
+    QTest::newRow("a second statement, on demand")
+        << items + QStringLiteral("; DELETE FROM dbo.T_ITEMS") << true << false << QStringLiteral("больше одного");
+    QTest::newRow("an UPDATE") << QStringLiteral("UPDATE dbo.T_ITEMS SET QTY = 99 RETURNING ID, NAME") << false << false
+                               << QStringLiteral("изменить данные");
+    QTest::newRow("a writing CTE") << QStringLiteral("WITH d AS (DELETE FROM dbo.T_LINES RETURNING ID) SELECT * FROM d")
+                                   << true << false << QStringLiteral("изменить данные");
+    QTest::newRow("a function that writes") << QStringLiteral("SELECT ID, dbo.T_SIDE_EFFECT() FROM dbo.T_ITEMS")
+                                            << false << false << QStringLiteral("изменить данные");
+    QTest::newRow("a function that writes, on demand")
+        << QStringLiteral("SELECT ID, dbo.T_SIDE_EFFECT() FROM dbo.T_ITEMS") << true << false
+        << QStringLiteral("изменить данные");
+    QTest::newRow("a function that writes, in a transaction")
+        << QStringLiteral("SELECT ID, dbo.T_SIDE_EFFECT() FROM dbo.T_ITEMS") << false << true
+        << QStringLiteral("изменить данные");
+}
+
+void TestAdo::storedTextsRunReadOnly()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, onDemand);
+    QFETCH(bool, inTransaction);
+    QFETCH(QString, failure);
+    const QString state = QStringLiteral(
+        "SELECT (SELECT string_agg(ID || ':' || NAME || ':' || QTY, ',' ORDER BY ID) FROM dbo.T_ITEMS) || '|' || "
+        "(SELECT count(*) FROM dbo.T_LINES) || '|' || (SELECT count(*) FROM dbo.T_LOG)");
+    const QString before = scalar(state).toString();
+    std::unique_ptr<Transaction> transaction;
+    if (inTransaction) {
+        transaction = std::make_unique<Transaction>(*m_conn);
+        exec(QStringLiteral("INSERT INTO dbo.T_LOG (WHAT) VALUES ('the caller''s own row')"));
+    }
+    Query q(m_conn.get());
+    q.setSql(sql);
+    q.setFetchOnDemand(onDemand);
+    q.setReadOnlyText(QStringLiteral("T_SETTINGS.SQL_TEXT"));
+    QString message;
+    try {
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), 1);
+    } catch (const Error& e) {
+        message = e.message();
+    }
+    if (failure.isEmpty()) {
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+    } else {
+        QVERIFY2(message.startsWith(QStringLiteral("Запрос из настройки T_SETTINGS.SQL_TEXT не выполнен"))
+                     && message.contains(failure),
+                 qPrintable(message));
+    }
+    if (transaction) {
+        // the caller's transaction goes on, writable, and keeps its own row
+        exec(QStringLiteral("INSERT INTO dbo.T_LOG (WHAT) VALUES ('after')"));
+        transaction->commit();
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM dbo.T_LOG")).toInt(), 2);
+        exec(QStringLiteral("DELETE FROM dbo.T_LOG"));
+    }
+    QCOMPARE(scalar(state).toString(), before);
 }
 
 void TestAdo::parametersAreValuesNotSql()

@@ -1,5 +1,5 @@
-// Fetch on demand: a million rows shown through a server-side cursor without
-// reading them all into memory.
+// Fetch on demand: a million rows shown page by page without reading them all into
+// memory and without a transaction held open between pages.
 #include "TestEnv.h"
 #include "TestDatabase.h"
 #include "ado/Connection.h"
@@ -28,6 +28,9 @@ private Q_SLOTS:
     void endOfResultAroundPages();
     void editsBeforeAndAfterTheCount();
     void viewPaintsWithoutCounting();
+    void pagesFollowTheOrder_data();
+    void pagesFollowTheOrder();
+    void openListHoldsNoTransaction();
 
 private:
     std::unique_ptr<Connection> m_conn;
@@ -36,7 +39,7 @@ private:
 void TestAdoLazy::initTestCase()
 {
     const ConnectionSettings s = testdb::freshDatabase();
-    testdb::execAsSuperuser(s.database, QStringLiteral(
+    testdb::execAsOwner(s.database, QStringLiteral(
         "CREATE SCHEMA IF NOT EXISTS dbo; "
         "CREATE TABLE dbo.T_BIG (ID int PRIMARY KEY, TXT text); "
         "INSERT INTO dbo.T_BIG SELECT g, 'row ' || g FROM generate_series(1, 5000) g; "
@@ -45,8 +48,12 @@ void TestAdoLazy::initTestCase()
         "INSERT INTO dbo.T_LAZY SELECT g, 'lazy ' || g FROM generate_series(1, 200000) g; "
         "CREATE TABLE dbo.T_EDIT (ID serial PRIMARY KEY, TXT text); "
         "INSERT INTO dbo.T_EDIT (TXT) SELECT 'edit ' || g FROM generate_series(1, 1200) g; "
-        "CREATE SEQUENCE dbo.LAZY_READS; "
-        "ANALYZE dbo.T_LAZY"));
+        "CREATE SEQUENCE dbo.LAZY_READS; GRANT SELECT ON SEQUENCE dbo.LAZY_READS TO tavrindesk_program; "
+        "ANALYZE dbo.T_LAZY; "
+        // ties, NULLs and both directions for the order of pages
+        "CREATE TABLE dbo.T_KEYS (ID int PRIMARY KEY, GRP int, TXT text); "
+        "INSERT INTO dbo.T_KEYS SELECT g, CASE WHEN g % 11 = 0 THEN NULL ELSE g % 7 END, "
+        "  CASE WHEN g % 13 = 0 THEN NULL ELSE 'k' || (g % 37) END FROM generate_series(1, 1733) g"));
     m_conn = std::make_unique<Connection>();
     m_conn->setSettings(s);
     m_conn->open();
@@ -263,7 +270,8 @@ void TestAdoLazy::endOfResultAroundPages()
 }
 
 // Deleting and editing rows before the count is taken, then counting, then inserting:
-// the numbers and the rows at each place follow every step.
+// the numbers and the rows at each place follow every step; an inserted row takes its
+// place in the order.
 void TestAdoLazy::editsBeforeAndAfterTheCount()
 {
     Query q(m_conn.get());
@@ -287,7 +295,9 @@ void TestAdoLazy::editsBeforeAndAfterTheCount()
     q.post();
     QCOMPARE(q.value(4, 1).toString(), QStringLiteral("changed"));
     QVERIFY(!q.recordCountKnown());
-    QCOMPARE(q.knownRecordCount(), 1000 - 2);   // two pages read, two rows deleted
+    // pages are read as the table stands: the second page, read again after the second
+    // delete, reaches the thousandth of the rows that are left
+    QCOMPARE(q.knownRecordCount(), 1000);
 
     QCOMPARE(q.recordCount(), 1198);
     QCOMPARE(q.value(0, 0).toInt(), 2);
@@ -378,6 +388,125 @@ void TestAdoLazy::viewPaintsWithoutCounting()
     // the number of rows displayed is exact: asked, it counts the list
     QCOMPARE(view.rowCount(), 20000);
     QVERIFY(q.recordCountKnown());
+}
+
+// Pages read by their place, from the page before or after them (the key of the
+// neighbouring row), forwards and backwards, give exactly the rows of the whole result
+// in its order, whatever the order: ties and NULLs in either direction, ordinals, a
+// qualified column, an expression, no order, and an order asked of the server.
+void TestAdoLazy::pagesFollowTheOrder_data()
+{
+    QTest::addColumn<QString>("order");         // the text's own ORDER BY ("" none)
+    QTest::addColumn<QString>("serverOrder");   // "TXT DESC": asked of the server after opening
+    QTest::addColumn<QString>("expected");      // ORDER BY of the whole result read at once
+    QTest::newRow("ties broken by the key") << "GRP" << "" << "GRP, ID";
+    QTest::newRow("descending, NULLs first") << "GRP DESC" << "" << "GRP DESC, ID";
+    QTest::newRow("both NULL places") << "TXT NULLS FIRST, GRP DESC NULLS LAST" << ""
+                                      << "TXT NULLS FIRST, GRP DESC NULLS LAST, ID";
+    QTest::newRow("ordinals") << "3 DESC, 2" << "" << "TXT DESC, GRP, ID";
+    QTest::newRow("qualified column, key inside") << "T_KEYS.TXT, T_KEYS.ID DESC" << "" << "TXT, ID DESC";
+    QTest::newRow("an expression") << "lower(TXT) DESC -- a comment at the end" << "" << "lower(TXT) DESC, ID";
+    QTest::newRow("no order") << "" << "" << "ID";
+    QTest::newRow("asked of the server") << "GRP" << "TXT DESC" << "TXT DESC, ID";
+}
+
+void TestAdoLazy::pagesFollowTheOrder()
+{
+    QFETCH(QString, order);
+    QFETCH(QString, serverOrder);
+    QFETCH(QString, expected);
+    const QString select = QStringLiteral("SELECT ID, GRP, TXT FROM dbo.T_KEYS");
+    Query whole(m_conn.get());
+    whole.setSql(select + QStringLiteral(" ORDER BY ") + expected);
+    whole.open();
+    QList<int> all;
+    whole.forEachRow([&](int row) { all << whole.value(row, 0).toInt(); });
+    QCOMPARE(all.size(), 1733);
+
+    Query q(m_conn.get());
+    q.setSql(order.isEmpty() ? select : select + QStringLiteral("\nORDER BY ") + order);
+    q.setFetchOnDemand(true);
+    q.open();
+    if (!serverOrder.isEmpty()) {
+        QVERIFY(q.setServerOrder({ServerSortTerm{serverOrder.section(' ', 0, 0), serverOrder.endsWith("DESC")}}));
+        QVERIFY(!q.recordCountKnown());
+        QVERIFY(q.loadedRowCount() <= 500);
+    }
+    auto id = [&] { return q.fieldByName(QStringLiteral("ID")).asInteger(); };
+    // forwards, page after page
+    QList<int> forwards;
+    for (q.first(); !q.eof(); q.next())
+        forwards << id();
+    QCOMPARE(forwards, all);
+    // backwards from the last page
+    Query back(m_conn.get());
+    back.setSql(q.SQL().text());
+    back.setFetchOnDemand(true);
+    back.open();
+    if (!serverOrder.isEmpty())
+        QVERIFY(back.setServerOrder(q.serverOrder()));
+    QList<int> backwards;
+    back.last();
+    while (true) {
+        backwards.prepend(back.fieldByName(QStringLiteral("ID")).asInteger());
+        if (back.recNo() == 0)
+            break;
+        back.prior();
+    }
+    QCOMPARE(backwards, all);
+    // from a page in the middle, both ways across page ends
+    Query middle(m_conn.get());
+    middle.setSql(q.SQL().text());
+    middle.setFetchOnDemand(true);
+    middle.open();
+    if (!serverOrder.isEmpty())
+        QVERIFY(middle.setServerOrder(q.serverOrder()));
+    middle.setRecNo(1234);
+    QCOMPARE(middle.fieldByName(QStringLiteral("ID")).asInteger(), all[1234]);
+    for (int i = 0; i < 400; ++i)
+        middle.prior();
+    QCOMPARE(middle.fieldByName(QStringLiteral("ID")).asInteger(), all[834]);
+    QCOMPARE(middle.value(1499, 0).toInt(), all[1499]);
+    QCOMPARE(middle.value(1500, 0).toInt(), all[1500]);
+}
+
+// A list open on demand over a million counterparties holds no transaction between
+// its pages: a new column can be added to the table at once (a custom field), and the
+// list goes on paging afterwards.
+void TestAdoLazy::openListHoldsNoTransaction()
+{
+    const QString database = m_conn->settings().database;
+    testdb::execAsOwner(database, QStringLiteral(
+        "INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, CITY) "
+        "SELECT g, 'ООО ' || md5(g::text), 'Город ' || (g % 300) FROM generate_series(1, 1000000) g; ANALYZE COMPANY"));
+    Query list(m_conn.get());
+    list.setSql(QStringLiteral("SELECT * FROM COMPANY ORDER BY COMPANY_NAME"));
+    list.setFetchOnDemand(true);
+    list.open();
+    const QString first = list.fieldByName(QStringLiteral("COMPANY_NAME")).asString();
+    list.setRecNo(1200);
+    const QString at1200 = list.fieldByName(QStringLiteral("COMPANY_NAME")).asString();
+    QVERIFY(first < at1200);
+    QCOMPARE(testdb::scalar(m_conn.get(), QStringLiteral(
+                 "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
+                 "AND (state LIKE 'idle in transaction%' OR backend_xid IS NOT NULL OR backend_xmin IS NOT NULL)"))
+                 .toInt(), 0);
+
+    QElapsedTimer t;
+    t.start();
+    testdb::execAsOwner(database, QStringLiteral(
+        "SET lock_timeout = '3s'; ALTER TABLE COMPANY ADD COLUMN ADD_WHILE_OPEN integer"));
+    QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+
+    // the list reads on, with the columns it was opened with
+    list.setRecNo(1700);
+    QVERIFY(list.fieldByName(QStringLiteral("COMPANY_NAME")).asString() > at1200);
+    QCOMPARE(list.fieldIndex(QStringLiteral("ADD_WHILE_OPEN")), -1);
+    const QString at1700 = list.fieldByName(QStringLiteral("COMPANY_NAME")).asString();
+    list.setRecNo(2600);
+    QVERIFY(list.fieldByName(QStringLiteral("COMPANY_NAME")).asString() > at1700);
+    QCOMPARE(list.value(1200, list.fieldIndex(QStringLiteral("COMPANY_NAME"))).toString(), at1200);
+    testdb::execAsOwner(database, QStringLiteral("DELETE FROM COMPANY; ALTER TABLE COMPANY DROP COLUMN ADD_WHILE_OPEN"));
 }
 
 QTEST_MAIN(TestAdoLazy)

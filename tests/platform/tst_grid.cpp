@@ -81,7 +81,7 @@ private:
 void TestGrid::initTestCase()
 {
     const ado::ConnectionSettings s = testdb::freshDatabase();
-    testdb::execAsSuperuser(s.database, QStringLiteral(
+    testdb::execAsOwner(s.database, QStringLiteral(
         "CREATE SCHEMA IF NOT EXISTS dbo; "
         "CREATE TABLE dbo.T_GRID_ITEMS (ID int PRIMARY KEY, NAME text, AMOUNT numeric(20,2), DAT timestamp, "
         "  FLAG boolean, SITE text)"));
@@ -94,7 +94,7 @@ void TestGrid::init()
 {
     testenv::isolateConfig();
     // every test starts from the same five rows
-    testdb::execAsSuperuser(m_conn->settings().database, QStringLiteral(
+    testdb::execAsOwner(m_conn->settings().database, QStringLiteral(
         "DELETE FROM dbo.T_GRID_ITEMS; "
         "INSERT INTO dbo.T_GRID_ITEMS VALUES "
         " (1, 'Иванов', 12345678901234567.89, '2026-01-05 10:00', true, 'www.example.com'), "
@@ -128,21 +128,9 @@ static void addItemColumns(TableView& view)
 
 // ---------------------------------------------------------------- texts
 
-namespace {
-// answers every text with its context in front, so that a test sees which context asked
-class ContextTranslator : public QTranslator {
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char*, int) const override
-    {
-        return QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(source);
-    }
-};
-} // namespace
-
 void TestGrid::textsGoThroughTheTranslator()
 {
-    ContextTranslator translator;
+    testenv::ContextTranslator translator;
     QCoreApplication::installTranslator(&translator);
     auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
     QCOMPARE(TableView::groupByBoxText(), QStringLiteral("grid|Drag a column header here to group by that column"));
@@ -463,13 +451,25 @@ void TestGrid::editingWritesThroughTheDataSet()
     flag->setEditor(ro);
     QVERIFY(!(m->flags(flagIdx) & Qt::ItemIsUserCheckable));
 
-    // a refused write is reported and leaves the dataset browsing
+    // a refused write is reported, to the program's handler too, and keeps what was typed
     name->setReadOnly(false);
     QSignalSpy errors(&view, &TableView::editError);
+    QStringList told;
+    TableView::setEditErrorHandler([&](TableView* v, const QString& message) {
+        QCOMPARE(v, &view);
+        told << message;
+    });
     Column* id = view.columnByFieldName(QStringLiteral("ID"));
-    QVERIFY(!m->setData(m->index(view.rowOfRecord(1), id->index()), 1));   // duplicate key
+    const QModelIndex idOfSecond = m->index(view.rowOfRecord(1), id->index());
+    QVERIFY(!m->setData(idOfSecond, 1));   // duplicate key
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(q->state(), ado::DataSetState::Browse);
+    QCOMPARE(q->state(), ado::DataSetState::Edit);
+    QCOMPARE(m->data(idOfSecond, Qt::DisplayRole).toString(), QStringLiteral("1"));
+    QTRY_COMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("duplicate key")), qPrintable(told.first()));
+    q->cancel();
+    QCOMPARE(m->data(idOfSecond, Qt::DisplayRole).toString(), QStringLiteral("2"));
+    TableView::setEditErrorHandler({});
 
     // a row that cannot be written keeps the dataset, and the view goes back to it
     q->setRecNo(1);
@@ -483,7 +483,7 @@ void TestGrid::editingWritesThroughTheDataSet()
 
 void TestGrid::deleteSelection()
 {
-    testdb::execAsSuperuser(m_conn->settings().database, QStringLiteral(
+    testdb::execAsOwner(m_conn->settings().database, QStringLiteral(
         "INSERT INTO dbo.T_GRID_ITEMS (ID, NAME) VALUES (6, 'шесть'), (7, 'семь'), (8, 'восемь')"));
     auto q = itemsQuery();
     ado::DataSource src(q.get());
@@ -533,7 +533,7 @@ void TestGrid::updateStateDefersRepaintAndPosition()
 
 void TestGrid::groupingRowsAndPanel()
 {
-    testdb::execAsSuperuser(m_conn->settings().database, QStringLiteral(
+    testdb::execAsOwner(m_conn->settings().database, QStringLiteral(
         "INSERT INTO dbo.T_GRID_ITEMS (ID, NAME, FLAG) VALUES (6, 'шесть', true)"));
     auto q = itemsQuery();
     ado::DataSource src(q.get());
@@ -764,13 +764,28 @@ void TestGrid::lazyListSortedWithBoundedMemory()
     view.createColumnsForFields();
     QCOMPARE(view.columnCount(), 2);
     view.sortBy(view.column(0), SortOrder::Descending);
+    // the server orders the rows: the view shows the first page of that order, uncounted
+    QCOMPARE(q.serverOrder().size(), 1);
+    QCOMPARE(q.serverOrder()[0].field.toUpper(), QStringLiteral("ID"));
+    QVERIFY(q.serverOrder()[0].descending);
+    QVERIFY2(q.loadedRowCount() <= 500, qPrintable(QString::number(q.loadedRowCount())));
+    QVERIFY(!q.recordCountKnown());
+    QCOMPARE(view.value(view.recordOfRow(0), view.column(0)).toInt(), 30000);
     QCOMPARE(view.rowCount(), 30000);
     QCOMPARE(view.value(view.recordOfRow(0), view.column(0)).toInt(), 30000);
     QCOMPARE(view.value(view.recordOfRow(29999), view.column(0)).toInt(), 1);
     QVERIFY2(q.loadedRowCount() <= 40 * 500, qPrintable(QString::number(q.loadedRowCount())));
+    // a list read on demand is not filtered: a filter put on it is switched off, the
+    // server's order stays
     view.filter()->addCondition(QStringLiteral("ID"), FilterOperator::LessOrEqual, 10);
-    QCOMPARE(view.rowCount(), 10);
-    QCOMPARE(view.value(view.recordOfRow(0), view.column(0)).toInt(), 10);
+    QVERIFY(!view.filteringOffered());
+    QVERIFY(!view.filter()->enabled());
+    QCOMPARE(q.serverOrder().size(), 1);
+    QCOMPARE(view.rowCount(), 30000);
+    QCOMPARE(view.value(view.recordOfRow(0), view.column(0)).toInt(), 30000);
+    view.sortBy(view.column(0), SortOrder::None);
+    QVERIFY(q.serverOrder().isEmpty());
+    QCOMPARE(view.value(view.recordOfRow(0), view.column(0)).toInt(), 1);
 }
 
 // ---------------------------------------------------------------- editors, cards, vertical grids

@@ -17,6 +17,7 @@ namespace testdb {
 namespace {
 
 const char* const PasswordVariable = "TAVRIN_PRIVATE_SERVER_PASSWORD";
+const char* const ProgramPasswordVariable = "TAVRIN_PRIVATE_PROGRAM_PASSWORD";
 
 QString pgBin(const QString& program)
 {
@@ -126,6 +127,8 @@ PrivateServer::PrivateServer()
     : m_work(QDir::tempPath() + QStringLiteral("/tavrin-private-XXXXXX")),
       m_superuser(QStringLiteral("tavrin_private")),
       m_password(randomPassword()),
+      m_programLogin(QStringLiteral("tavrin_private_app")),
+      m_programPassword(randomPassword()),
       m_database(QStringLiteral("tavrin_private"))
 {
     if (!m_work.isValid())
@@ -179,6 +182,15 @@ PrivateServer::PrivateServer()
                           QStringLiteral("--dbname"), m_database},
                          false, environment),
               QStringLiteral("creating the database with %1").arg(dbToolPath()));
+        environment.insert(QString::fromLatin1(ProgramPasswordVariable), m_programPassword);
+        check(runProgram(dbToolPath(),
+                         {QStringLiteral("create-login"), QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                          QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--user"), m_superuser,
+                          QStringLiteral("--db-password-env"), QString::fromLatin1(PasswordVariable),
+                          QStringLiteral("--dbname"), m_database, QStringLiteral("--role"), m_programLogin,
+                          QStringLiteral("--password-env"), QString::fromLatin1(ProgramPasswordVariable)},
+                         false, environment),
+              QStringLiteral("creating the program's login with %1").arg(dbToolPath()));
     } catch (const PrivateServerError&) {
         // no destructor runs for a half-made object: the server must not outlive its folder
         shutDown();
@@ -211,8 +223,8 @@ ado::ConnectionSettings PrivateServer::settings() const
     ado::ConnectionSettings s;
     s.host = QStringLiteral("127.0.0.1");
     s.port = m_port;
-    s.user = m_superuser;
-    s.password = m_password;
+    s.user = m_programLogin;
+    s.password = m_programPassword;
     s.database = m_database;
     s.connectTimeoutSec = 10;
     return s;
@@ -262,10 +274,13 @@ void PrivateServer::start()
                                      .arg(m_port));
 }
 
-void PrivateServer::execAsSuperuser(const QString& sql)
+void PrivateServer::execAsOwner(const QString& sql)
 {
+    ado::ConnectionSettings superuser = settings();
+    superuser.user = m_superuser;
+    superuser.password = m_password;
     try {
-        execOn(settings(), sql);
+        execOn(superuser, QStringLiteral("SET ROLE %1;\n").arg(QLatin1String(OwnerRole)) + sql);
     } catch (const ado::Error& e) {
         throw PrivateServerError(QStringLiteral("private server: %1\n  %2").arg(e.message(), sql));
     }

@@ -6,7 +6,7 @@
 // The constructor creates a cluster in a temporary folder (when running as root,
 // the server runs as the "postgres" account), starts it on a free port of 127.0.0.1
 // with a superuser that logs in with a password, and creates a database from db/
-// with the project's database tool. The server's programs come from $PG_BIN
+// and the program's restricted login with the project's database tool. The server's programs come from $PG_BIN
 // (default /usr/lib/postgresql/15/bin), as in scripts/pg_local.sh. The destructor stops the server and removes
 // the folder. Every failure throws testdb::PrivateServerError, whose text says
 // what failed (with the server's log where it helps), ready for QFAIL.
@@ -33,15 +33,15 @@ public:
     PrivateServer(const PrivateServer&) = delete;
     PrivateServer& operator=(const PrivateServer&) = delete;
 
-    // settings of the superuser on the server's database
+    // settings of the program's restricted login on the server's database
     ado::ConnectionSettings settings() const;
     // fast shutdown: open sessions are ended; returns once the server is down
     void stop();
     // starts the stopped server on the same port; returns once it accepts connections
     void start();
     bool running() const { return m_running; }
-    // runs SQL on the server's database as the superuser
-    void execAsSuperuser(const QString& sql);
+    // runs SQL on the server's database as the owner role of its schema (fixtures)
+    void execAsOwner(const QString& sql);
 
 private:
     QString dataDir() const;
@@ -55,6 +55,8 @@ private:
     QTemporaryDir m_work;
     QString m_superuser;
     QString m_password;
+    QString m_programLogin;
+    QString m_programPassword;
     QString m_database;
     int m_port = 0;
     bool m_running = false;

@@ -80,9 +80,19 @@ ado::ConnectionSettings serverSettings()
     return s;
 }
 
-ado::ConnectionSettings freshDatabase(const QString& suffix)
+ado::ConnectionSettings programSettings()
 {
     ado::ConnectionSettings s = serverSettings();
+    if (env("TAVRIN_TEST_APPUSER").isEmpty())
+        qFatal("No program login for the tests: run them through scripts/test.sh (TAVRIN_TEST_APPUSER is not set)");
+    s.user = env("TAVRIN_TEST_APPUSER");
+    s.password = env("TAVRIN_TEST_APPPASSWORD");
+    return s;
+}
+
+ado::ConnectionSettings freshDatabase(const QString& suffix)
+{
+    ado::ConnectionSettings s = programSettings();
     QString base = env("TAVRIN_TEST_NAME");
     if (base.isEmpty())
         base = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
@@ -93,12 +103,36 @@ ado::ConnectionSettings freshDatabase(const QString& suffix)
     dbName = dbName.left(60);
     withAdminConnection(QStringLiteral("postgres"), [&](QSqlDatabase& db) {
         exec(db, QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(dbName));
-        exec(db, QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(dbName, s.database));
+        exec(db, QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\" OWNER %3").arg(dbName, s.database,
+                                                                                QLatin1String(OwnerRole)));
         // a copy does not inherit the template's own settings
         exec(db, QStringLiteral("ALTER DATABASE \"%1\" SET search_path TO dbo, public").arg(dbName));
     });
     s.database = dbName;
     return s;
+}
+
+void execAsOwner(const QString& database, const QString& sql)
+{
+    withAdminConnection(database, [&](QSqlDatabase& db) {
+        exec(db, QStringLiteral("SET ROLE %1").arg(QLatin1String(OwnerRole)));
+        exec(db, sql);
+    });
+}
+
+QVariant scalarAsOwner(const QString& database, const QString& sql)
+{
+    QVariant result;
+    withAdminConnection(database, [&](QSqlDatabase& db) {
+        exec(db, QStringLiteral("SET ROLE %1").arg(QLatin1String(OwnerRole)));
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            throw ado::Error(q.lastError().databaseText().isEmpty() ? q.lastError().text()
+                                                                    : q.lastError().databaseText());
+        if (q.next())
+            result = q.value(0);
+    });
+    return result;
 }
 
 void execAsSuperuser(const QString& database, const QString& sql)

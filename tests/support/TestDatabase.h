@@ -4,8 +4,14 @@
 //   CREATE DATABASE <fresh> TEMPLATE <template>
 // The server comes from the environment set by scripts/test.sh:
 //   TAVRIN_TEST_PGHOST, TAVRIN_TEST_PGPORT, TAVRIN_TEST_PGUSER,
-//   TAVRIN_TEST_PGPASSWORD, TAVRIN_TEST_TEMPLATE
+//   TAVRIN_TEST_PGPASSWORD, TAVRIN_TEST_TEMPLATE, TAVRIN_TEST_APPUSER,
+//   TAVRIN_TEST_APPPASSWORD
 // Without them the test fails with a clear message (never skips silently).
+//
+// Tests reach the database as the program does, through its restricted login
+// (TAVRIN_TEST_APPUSER). The superuser only creates databases; fixtures that make
+// tables or write what the program may not run as the owner role of the schema
+// (execAsOwner), as tavrindesk-db does.
 #include "ado/Connection.h"
 #include <QProcessEnvironment>
 #include <QString>
@@ -18,11 +24,22 @@ namespace testdb {
 bool available();
 // settings of the server's superuser, with database = the template's name
 ado::ConnectionSettings serverSettings();
+// the program's restricted login on the template (user and password of the program)
+ado::ConnectionSettings programSettings();
 // Creates a fresh copy of the template (named after the test binary and the process,
-// plus `suffix` when a test wants several) and returns settings that reach it. The
-// copy lives until the throwaway server of the test run is removed.
+// plus `suffix` when a test wants several) and returns settings of the program's login
+// that reach it. The copy lives until the throwaway server of the test run is removed.
 ado::ConnectionSettings freshDatabase(const QString& suffix = QString());
-// Runs SQL as the superuser on the given database (for fixtures); throws ado::Error.
+// the owner role of the schema (the role tavrindesk-db applies db/ as)
+inline const char* OwnerRole = "tavrindesk_owner";
+// Runs SQL on the given database as the owner role of the schema (fixtures: tables of
+// a test, rows the program may not write); throws ado::Error.
+void execAsOwner(const QString& database, const QString& sql);
+// The first column of the first row of a SELECT run as the owner role (to look at
+// what the program may not read); an invalid QVariant when there is no row.
+QVariant scalarAsOwner(const QString& database, const QString& sql);
+// Runs SQL as the superuser itself: only for what concerns whole databases (creating
+// and dropping them); throws ado::Error.
 void execAsSuperuser(const QString& database, const QString& sql);
 // Runs SQL on the database of `database` over a connection of its own (not the data
 // layer's); throws ado::Error with the server's text.

@@ -1,6 +1,7 @@
 #pragma once
 // Test isolation helpers: private config folders for the registry layer.
 #include <QString>
+#include <QTranslator>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -29,5 +30,16 @@ void grabTo(QWidget* widget, const QString& fileName);
 // accepts, runs `action` on it inside its modal loop, then closes it as its close box
 // would (reject). `done` turns true afterwards.
 void whenModalShows(std::function<bool(QWidget*)> isTarget, std::function<void(QWidget*)> action, bool& done);
+
+// A translator that answers every text with its context in front ("grid|Customize..."),
+// so that a test sees which context asked for a text.
+class ContextTranslator : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        return QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(source);
+    }
+};
 
 } // namespace testenv

@@ -1,0 +1,214 @@
+// The lists of the module pages and the commands around them that do not depend on
+// a page's own SQL: the datasets bound to the page grids, the reloads that return to
+// the current row, and the entry points of the page commands that each module page
+// completes (its SQL, its "Показать", "Добавить" and report openers).
+#include "TDataModule1.h"
+#include "Tfrm_MainWindow.h"
+#include "ado/DataSource.h"
+#include "ado/Query.h"
+#include "grid/Grid.h"
+#include "grid/TableView.h"
+#include "ui_Tfrm_MainWindow.h"
+#include <QPushButton>
+
+void Tfrm_MainWindow::BuildPageLists()
+{
+    struct PageList {
+        ado::Query*& query;
+        ado::DataSource*& source;
+        const char* queryName;
+        const char* sourceName;
+        grid::TableView* view;
+    };
+    const PageList lists[] = {
+        {ADOQuery_plan, DataSource_plan, "ADOQuery_plan", "DataSource_plan", dxDBGrid2DBBandedTableView1},
+        {ADOQuery_Deal, DataSource_Deal, "ADOQuery_Deal", "DataSource_Deal", cxGridDBBandedTableViewDeal},
+        {ADOQuery_select_project, DataSource_select_project, "ADOQuery_select_project", "DataSource_select_project",
+         DBGrid_PROGECTSDBBandedTableView1},
+        {ADOQuery_StepsProjects, DataSource_StepsProjects, "ADOQuery_StepsProjects", "DataSource_StepsProjects",
+         cxGridDBBandedTableView1},
+        {ADOQuery_LIST_DOCUMENTS, DataSource_LIST_DOCUMENTS, "ADOQuery_LIST_DOCUMENTS", "DataSource_LIST_DOCUMENTS",
+         GridDBBandedTableView_DOCS},
+        {ADOQuery_LIST_ATTACH_DOC, DataSource_LIST_ATTACH_DOC, "ADOQuery_LIST_ATTACH_DOC", "DataSource_LIST_ATTACH_DOC",
+         GridDBBandedTableView_attach_doc},
+        {ADOQuery_LIST_MONY, DataSource_LIST_MONY, "ADOQuery_LIST_MONY", "DataSource_LIST_MONY",
+         GridDBBandedTableViewMONY},
+        {ADOQueryStockDoc, DataSourceStockDoc, "ADOQueryStockDoc", "DataSourceStockDoc", GridDBBandedTableViewStockDoc},
+        {ADOQueryStockDocTovar, DataSourceStockDocTovar, "ADOQueryStockDocTovar", "DataSourceStockDocTovar", nullptr},
+        {ADOQuery_SELECT_LIST_SENDING_MAILS, DataSource_SELECT_LIST_SENDING_MAILS, "ADOQuery_SELECT_LIST_SENDING_MAILS",
+         "DataSource_SELECT_LIST_SENDING_MAILS", nullptr},
+    };
+    for (const PageList& l : lists) {
+        l.query = new ado::Query(nullptr, this);
+        l.query->setObjectName(QLatin1String(l.queryName));
+        l.source = new ado::DataSource(l.query, this);
+        l.source->setObjectName(QLatin1String(l.sourceName));
+        if (l.view)
+            l.view->setDataSource(l.source);
+    }
+    // the planner's selection belongs to the list it was made in
+    ADOQuery_plan->BeforeOpen = [this](ado::DataSet&) { SelectedSchedulerEvent.reset(); };
+
+    // the hidden button that picture popups borrow as their apply button
+    AButton_ = new QPushButton(this);
+    AButton_->setObjectName(QStringLiteral("AButton"));
+    AButton_->hide();
+}
+
+QList<ado::Query*> Tfrm_MainWindow::PageLists() const
+{
+    return {ADOQuery_plan, ADOQuery_Deal, ADOQuery_select_project, ADOQuery_StepsProjects, ADOQuery_LIST_DOCUMENTS,
+            ADOQuery_LIST_ATTACH_DOC, ADOQuery_LIST_MONY, ADOQueryStockDoc, ADOQueryStockDocTovar,
+            ADOQuery_SELECT_LIST_SENDING_MAILS};
+}
+
+TMainWindowLink::TActivePageList Tfrm_MainWindow::ActivePageList()
+{
+    switch (ui->suiPageControl1->currentIndex()) {
+    case 0: return {ADOQuery1, QStringLiteral("КОНТРАГЕНТЫ")};
+    case 1: return {ADOQuery_plan, QStringLiteral("ЗАДАЧИ")};
+    case 3: return {ADOQuery_select_project, QStringLiteral("ПРОEКТЫ")};   // a Latin "E", as users know it
+    case 4: return {ADOQuery_LIST_DOCUMENTS, QStringLiteral("ДОКУМЕНТЫ")};
+    case 5: return {ADOQuery_LIST_MONY, QStringLiteral("ФИНАНСЫ")};
+    case 6: return {ADOQueryStockDoc, QStringLiteral("СКЛАД")};
+    default: return {};
+    }
+}
+
+QAbstractButton* Tfrm_MainWindow::AButton() { return AButton_; }
+
+void Tfrm_MainWindow::ReopenKeepingRow(ado::DataSet* List, const QString& KeyField)
+{
+    if (!List->active())
+        return;
+    const int key = List->isEmpty() ? 0 : List->fieldByName(KeyField).asInteger();
+    DataModule1->ReopenAndLocate(key, List, KeyField);
+}
+
+void Tfrm_MainWindow::cxButtonRefreshDealClick() { ReopenKeepingRow(ADOQuery_Deal, QStringLiteral("ID_DEAL")); }
+
+void Tfrm_MainWindow::dxBarButtonRefreshProjectsClick()
+{
+    ReopenKeepingRow(ADOQuery_select_project, QStringLiteral("ID_LIST_PROJECT_COMPANY"));
+}
+
+void Tfrm_MainWindow::dxBarButtonRefreshProjectStepsClick()
+{
+    ReopenKeepingRow(ADOQuery_StepsProjects, QStringLiteral("ID_LIST_STEP_PROGECT_COMPANY"));
+}
+
+void Tfrm_MainWindow::dxBarButton232Click() { ReopenKeepingRow(ADOQuery_LIST_DOCUMENTS, QStringLiteral("ID_DOC")); }
+
+void Tfrm_MainWindow::dxBarButton240Click()
+{
+    ReopenKeepingRow(ADOQuery_LIST_ATTACH_DOC, QStringLiteral("ID_LIST_ATACH_DOC"));
+}
+
+void Tfrm_MainWindow::dxBarButton250Click() { ReopenKeepingRow(ADOQuery_LIST_MONY, QStringLiteral("ID_MANY")); }
+
+void Tfrm_MainWindow::dxBarLargeButton90Click()
+{
+    if (!DataModule1->ModuleRights.value(6).BlockAddButton)
+        DataModule1->OpenStockDocCard(ADOQueryStockDoc, 0, false, false, 1, true, 0);
+}
+
+// --- entry points of the page commands, completed by the module pages ---
+
+void Tfrm_MainWindow::suiButton1Click()
+{
+    // the task list of the period is loaded by the tasks page
+}
+
+void Tfrm_MainWindow::ToolButton39Click()
+{
+    // the new-task window for the current task's counterparty comes with the tasks page
+}
+
+void Tfrm_MainWindow::ToolButton46Click()
+{
+    // posting the edited task row comes with the tasks page
+}
+
+void Tfrm_MainWindow::ToolButtonAddNewDealClick()
+{
+    // a new deal of a chosen type comes with the deals page
+}
+
+void Tfrm_MainWindow::ToolButton102Click()
+{
+    // the new-project window comes with the projects page
+}
+
+void Tfrm_MainWindow::BarLargeButton_attachClick()
+{
+    // attaching a file comes with the attached-files list
+}
+
+void Tfrm_MainWindow::dxBarLargeButton72Click()
+{
+    // a new document comes with the documents page
+}
+
+void Tfrm_MainWindow::Button_list_docsClick()
+{
+    // the documents list of the period is loaded by the documents page
+}
+
+void Tfrm_MainWindow::BarLargeButton_ADD_FINANSClick()
+{
+    // a new payment comes with the finance page
+}
+
+void Tfrm_MainWindow::ToolButton45Click()
+{
+    // a new mailing comes with the mailings page
+}
+
+void Tfrm_MainWindow::dxBarButton267Click()
+{
+    // the mailing's recipients list comes with the mailings page
+}
+
+void Tfrm_MainWindow::cxButton3Click() {}
+void Tfrm_MainWindow::suiURLLabel30Click() {}
+void Tfrm_MainWindow::Label30Click() {}
+void Tfrm_MainWindow::suiURLLabel1Click() {}
+void Tfrm_MainWindow::cxButton1Click() {}
+void Tfrm_MainWindow::cxButton2Click() {}
+void Tfrm_MainWindow::URLLabel_reports_processClick() {}
+void Tfrm_MainWindow::Label29Click() {}
+void Tfrm_MainWindow::Label32Click() {}
+void Tfrm_MainWindow::Label35Click() {}
+void Tfrm_MainWindow::TileControlReportsItemDealClick() {}
+
+void Tfrm_MainWindow::RunViewFilterCommand(grid::TableView* View)
+{
+    // the builder is not offered while a list is read on demand
+    View->showFilterBuilder();
+}
+
+// --- the mailings of today and the softphone ---
+
+void Tfrm_MainWindow::Button_list_sending_emails_todayClick()
+{
+    const QDate today = QDate::currentDate();
+    ui->DateEdit_SENDING_MAILS1->setDate(today);
+    ui->DateEdit_SENDING_MAILS2->setDate(today);
+    Button_list_sending_emailsClick();
+}
+
+void Tfrm_MainWindow::Button_list_sending_emailsClick()
+{
+    // the mailings list of the period is loaded by the mailings page
+}
+
+void Tfrm_MainWindow::dxBarButton131Click()
+{
+    DialPhoneNumber(GetCurrentUserId(), QString());
+    ui->LeftMenuPanelCaption->hide();
+}
+
+void Tfrm_MainWindow::DialPhoneNumber(int /*UserId*/, const QString& /*Number*/)
+{
+    // the softphone opens here once the program has one
+}

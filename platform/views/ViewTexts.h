@@ -1,0 +1,34 @@
+#pragma once
+// Texts of the view widgets. Every text a view widget shows is asked for with its
+// English key in an area: QCoreApplication::translate(area, key). The main window
+// installs, once at start, a translator that answers the keys of each area in
+// Russian; a key it does not know stays English. One English key may read
+// differently in two areas ("Cancel" of the pivot grid and of the filter builder).
+//
+// Areas: "grid" (grid and chart views), "editors", "pivot", "scheduler",
+// "filterbuilder" (the filter builder window), "filter" (filter operators),
+// "navigation". A widget that needs a text outside the table adds its row there,
+// under its area, with the same English key it passes here.
+#include <QString>
+
+namespace views {
+
+namespace area {
+inline constexpr const char* Grid = "grid";           // grid views and chart views
+inline constexpr const char* Editors = "editors";
+inline constexpr const char* Pivot = "pivot";
+inline constexpr const char* Scheduler = "scheduler";
+inline constexpr const char* FilterBuilder = "filterbuilder";
+inline constexpr const char* Filter = "filter";
+inline constexpr const char* Navigation = "navigation";
+} // namespace area
+
+// The text of `englishKey` in `area` as the installed translators give it (the key
+// itself when none knows it).
+QString text(const char* area, const char* englishKey);
+
+// The same without accelerator marks ("&Close" -> "Close"), for tool tips and
+// captions that take no mnemonic.
+QString plainText(const char* area, const char* englishKey);
+
+} // namespace views
