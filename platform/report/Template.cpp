@@ -746,12 +746,18 @@ std::vector<Node> Compiler::buildTable(int table, const QString& html, int line)
     return {std::move(node)};
 }
 
-Node Compiler::eachNode(const std::vector<Item>& items, size_t& i, const Marker& m, bool inTable)
+Node markerNode(Node::Kind kind, const Marker& m)
 {
     Node n;
-    n.kind = Node::Kind::Each;
+    n.kind = kind;
     n.line = m.line;
     n.marker = m.text;
+    return n;
+}
+
+Node Compiler::eachNode(const std::vector<Item>& items, size_t& i, const Marker& m, bool inTable)
+{
+    Node n = markerNode(Node::Kind::Each, m);
     n.dataSet = m.name;
     n.newPage = m.newPage;
     // the body: detail content, with [#group] blocks taken out
@@ -850,10 +856,7 @@ std::vector<Node> Compiler::sequence(const std::vector<Item>& items, size_t& i, 
         }
         case Marker::Kind::Row: {
             ++i;
-            Node n;
-            n.kind = Node::Kind::Each;
-            n.line = m.line;
-            n.marker = m.text;
+            Node n = markerNode(Node::Kind::Each, m);
             n.dataSet = m.name;
             Node row;
             row.kind = Node::Kind::Html;
@@ -864,10 +867,7 @@ std::vector<Node> Compiler::sequence(const std::vector<Item>& items, size_t& i, 
         }
         case Marker::Kind::If: {
             ++i;
-            Node n;
-            n.kind = Node::Kind::If;
-            n.line = m.line;
-            n.marker = m.text;
+            Node n = markerNode(Node::Kind::If, m);
             n.condition = place(Placed::Kind::Value, m.expression, m.text, m.line, false);
             n.children = sequence(items, i, Parent::If, inTable, &m);
             out.push_back(std::move(n));

@@ -8,6 +8,7 @@
 // Every figure is the median of three runs, each in a child process of its own (a
 // long-lived process carries the allocator's and the font caches' state from one
 // measure into the next); the query is open before the clock starts.
+#include "BenchSupport.h"
 #include "TestDatabase.h"
 #include "ado/Connection.h"
 #include "ado/Query.h"
@@ -39,13 +40,8 @@ const char* kTemplate = R"(<p>[#report 1 A4 portrait 10 10 10 10]</p>
 <tr><td></td><td>Итого</td><td></td><td></td><td>[Sum(D."SUMMA") | money]</td></tr>
 </table>)";
 
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
+using bench::ms;
 
 // the same rows as one plain rich-text table, painted into QPdfWriter page by page;
 // the document is handed back, so that freeing it is not timed
@@ -90,7 +86,7 @@ std::unique_ptr<report::Document> plainTable(ado::DataSet& ds, const QString& pa
 // one measure in this process: prints "<ms> <pages>"
 int child(const QString& what, int rows)
 {
-    ado::ConnectionSettings db = testdb::serverSettings();
+    ado::ConnectionSettings db = testdb::programSettings();
     db.database = qEnvironmentVariable("BENCH_REPORT_DB");
     ado::Connection c;
     c.setSettings(db);
@@ -151,7 +147,7 @@ int main(int argc, char** argv)
             return child(args[2], args[3].toInt());
 
         const ado::ConnectionSettings db = testdb::freshDatabase();
-        testdb::execAsSuperuser(db.database, QStringLiteral(
+        testdb::execAsOwner(db.database, QStringLiteral(
             "CREATE TABLE dbo.BENCH_LINES (ID int PRIMARY KEY, NAME citext, QTY int, PRICE numeric(12,2), SUMMA numeric(14,2));"
             "INSERT INTO dbo.BENCH_LINES SELECT g, 'Товар номер ' || g, g % 17 + 1, (g % 1000) + 0.5, "
             "((g % 17 + 1) * ((g % 1000) + 0.5))::numeric(14,2) FROM generate_series(1, 10000) g;"));
@@ -163,11 +159,12 @@ int main(int argc, char** argv)
         const double engine1k = measure(QStringLiteral("engine"), 1000, &pages1k);
         const double ratioPlain = engine10k / plain10k;
         const double ratioScale = engine10k / engine1k;
-        std::printf("10,000 rows: engine %.0f ms (%d pages), plain rich-text table %.0f ms (%d pages): %.2fx (limit 2x)\n",
-                    engine10k, pages10k, plain10k, pagesPlain, ratioPlain);
-        std::printf("1,000 rows: engine %.0f ms (%d pages); 10,000 / 1,000: %.2fx (limit 12x)\n",
-                    engine1k, pages1k, ratioScale);
-        return ratioPlain <= 2.0 && ratioScale <= 12.0 ? 0 : 1;
+        std::printf("10,000 rows: engine %.0f ms (%d pages), plain rich-text table %.0f ms (%d pages)\n",
+                    engine10k, pages10k, plain10k, pagesPlain);
+        std::printf("1,000 rows: engine %.0f ms (%d pages)\n", engine1k, pages1k);
+        const bool plainOk = bench::verdict("10,000 rows prepared and exported to PDF / plain rich-text table", ratioPlain, 2.0);
+        const bool scaleOk = bench::verdict("10,000 rows / 1,000 rows", ratioScale, 12.0);
+        return plainOk && scaleOk ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_report: %s\n", e.what());
         return 2;

@@ -21,17 +21,33 @@
 
 namespace reportfx {
 
+// a plain picture of one colour, as PNG
+inline QByteArray pngOf(int width, int height, const QColor& color)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return png;
+}
+
+// a picture embedded in a template, as the editor embeds it
+inline QString embeddedPicture(int width, int height, const QColor& color)
+{
+    return QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"%2\" height=\"%3\" />")
+        .arg(QString::fromLatin1(pngOf(width, height, color).toBase64()))
+        .arg(width)
+        .arg(height);
+}
+
 // Three clients with orders in two groups, one client without orders; Cyrillic
 // names, money, a photo and a password column no report may read.
 inline void createTables(const ado::ConnectionSettings& db)
 {
-    QImage photo(24, 24, QImage::Format_RGB32);
-    photo.fill(QColor(30, 110, 200));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    photo.save(&buffer, "PNG");
-    testdb::execAsSuperuser(db.database, QStringLiteral(R"sql(
+    const QByteArray png = pngOf(24, 24, QColor(30, 110, 200));
+    testdb::execAsOwner(db.database, QStringLiteral(R"sql(
         CREATE TABLE dbo.R_CLIENT (ID int PRIMARY KEY, NAME citext, CODE citext, PHOTO bytea, PASWORD citext, BALANCE numeric(14,2));
         CREATE TABLE dbo.R_ORDER (ID int PRIMARY KEY, CLIENT_ID int, GRP citext, ITEM citext, QTY int,
                                   PRICE numeric(12,2), SUMMA numeric(14,2), DISCOUNT numeric(5,2), NOTE citext, MADE timestamp);
@@ -200,13 +216,33 @@ inline bool inOrder(const QStringList& lines, const QStringList& wanted, QString
 // keeps a page as PNG in TAVRIN_GRAB_DIR (when set), to be looked at
 inline void keepPage(const report::PreparedReport& p, int page, const QString& fileName)
 {
-    const QImage img = p.renderPage(page, 110);
-    QVERIFY(!img.isNull());
-    const QString dir = qEnvironmentVariable("TAVRIN_GRAB_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QVERIFY(img.save(QDir(dir).filePath(fileName)));
+    testenv::keepPicture(p.renderPage(page, 110), fileName);
 }
+
+// the fixture tables in a database of the test's own, a connection to it, and the
+// clients and their orders (a detail by the client's ID)
+struct Fixture {
+    ado::ConnectionSettings settings;
+    std::unique_ptr<ado::Connection> connection;
+    std::unique_ptr<ado::Query> clients;
+    std::unique_ptr<ado::Query> orders;
+
+    void create(const QString& clientColumns)
+    {
+        settings = testdb::freshDatabase();
+        createTables(settings);
+        connection = std::make_unique<ado::Connection>();
+        connection->setSettings(settings);
+        connection->open();
+        clients = query(QStringLiteral("SELECT %1 FROM R_CLIENT ORDER BY ID").arg(clientColumns));
+        orders = query(QStringLiteral("SELECT * FROM R_ORDER WHERE CLIENT_ID = :ID ORDER BY ID"));
+    }
+    std::unique_ptr<ado::Query> query(const QString& sql) const
+    {
+        auto q = std::make_unique<ado::Query>(connection.get());
+        q->setSql(sql);
+        return q;
+    }
+};
 
 } // namespace reportfx

@@ -25,17 +25,6 @@ QString wordsFor(int n)
     return n >= 0 && n < words.size() ? words[n] : QString::number(n);
 }
 
-QString embeddedPicture()
-{
-    QImage logo(40, 16, QImage::Format_RGB32);
-    logo.fill(QColor(200, 40, 40));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    logo.save(&buffer, "PNG");
-    return QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"60\" height=\"24\" />").arg(QString::fromLatin1(png.toBase64()));
-}
-
 // the report the lead asked for: a page per client, its orders by group with sums
 QString fixtureTemplate()
 {
@@ -64,7 +53,7 @@ QString fixtureTemplate()
         "<p>[#if Count(O) = 0]</p>"
         "<p>Заказов нет.</p>"
         "<p>[#end]</p>"
-        "<p>[#end]</p>").arg(embeddedPicture()));
+        "<p>[#end]</p>").arg(embeddedPicture(60, 24, QColor(200, 40, 40))));
 }
 
 const QChar nbsp(0x00A0);
@@ -94,31 +83,22 @@ private Q_SLOTS:
 
 private:
     void link(report::Report& r);
-    ado::ConnectionSettings m_db;
-    std::unique_ptr<ado::Connection> m_conn;
+    Fixture m_db;
     std::unique_ptr<ado::Query> m_clients, m_orders, m_users, m_order;
     QStringList m_calls;
 };
 
 void TestReportEngine::initTestCase()
 {
-    m_db = testdb::freshDatabase();
-    createTables(m_db);
-    m_conn = std::make_unique<ado::Connection>();
-    m_conn->setSettings(m_db);
-    m_conn->open();
+    m_db.create(QStringLiteral("ID"));
 }
 
 void TestReportEngine::init()
 {
-    m_clients = std::make_unique<ado::Query>(m_conn.get());
-    m_clients->setSql(QStringLiteral("SELECT ID, NAME, CODE, PHOTO, BALANCE FROM R_CLIENT ORDER BY ID"));
-    m_orders = std::make_unique<ado::Query>(m_conn.get());
-    m_orders->setSql(QStringLiteral("SELECT * FROM R_ORDER WHERE CLIENT_ID = :ID ORDER BY GRP, ID"));
-    m_users = std::make_unique<ado::Query>(m_conn.get());
-    m_users->setSql(QStringLiteral("SELECT ID, NAME, PASWORD FROM R_CLIENT ORDER BY ID"));
-    m_order = std::make_unique<ado::Query>(m_conn.get());
-    m_order->setSql(QStringLiteral("SELECT * FROM R_ORDER WHERE ID = 2"));
+    m_clients = m_db.query(QStringLiteral("SELECT ID, NAME, CODE, PHOTO, BALANCE FROM R_CLIENT ORDER BY ID"));
+    m_orders = m_db.query(QStringLiteral("SELECT * FROM R_ORDER WHERE CLIENT_ID = :ID ORDER BY GRP, ID"));
+    m_users = m_db.query(QStringLiteral("SELECT ID, NAME, PASWORD FROM R_CLIENT ORDER BY ID"));
+    m_order = m_db.query(QStringLiteral("SELECT * FROM R_ORDER WHERE ID = 2"));
     m_calls.clear();
 }
 
@@ -485,7 +465,7 @@ void TestReportEngine::clientFilterIsHonoured()
 
 void TestReportEngine::longTableRepeatsHeaderOnEveryPage()
 {
-    ado::Query lines(m_conn.get());
+    ado::Query lines(m_db.connection.get());
     lines.setSql(QStringLiteral("SELECT g AS N, 'Строка номер ' || g AS NAME, (g * 1.5)::numeric(12,2) AS SUMMA "
                                 "FROM generate_series(1, 300) g ORDER BY g"));
     report::Report r;
@@ -533,7 +513,7 @@ void TestReportEngine::cancelledPreparationKeepsNothing()
 {
     ScopedDialogs dialogs;
     dialogs->cancelProgressAfter = 0;
-    ado::Query lines(m_conn.get());
+    ado::Query lines(m_db.connection.get());
     lines.setSql(QStringLiteral("SELECT g AS N FROM generate_series(1, 500) g"));
     report::Report r;
     r.addDataSet(QStringLiteral("L"), &lines);
@@ -546,7 +526,7 @@ void TestReportEngine::cancelledPreparationKeepsNothing()
 
 void TestReportEngine::databaseErrorReachesCaller()
 {
-    ado::Query broken(m_conn.get());
+    ado::Query broken(m_db.connection.get());
     broken.setSql(QStringLiteral("SELECT NO_SUCH_COLUMN FROM R_CLIENT"));
     report::Report r;
     r.addDataSet(QStringLiteral("B"), &broken);

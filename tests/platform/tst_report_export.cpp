@@ -17,17 +17,6 @@ using namespace reportfx;
 
 namespace {
 
-QString logo()
-{
-    QImage img(30, 12, QImage::Format_RGB32);
-    img.fill(QColor(0, 140, 70));
-    QByteArray png;
-    QBuffer b(&png);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, "PNG");
-    return QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"30\" height=\"12\" />").arg(QString::fromLatin1(png.toBase64()));
-}
-
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -87,26 +76,16 @@ private Q_SLOTS:
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
-    ado::ConnectionSettings m_db;
-    std::unique_ptr<ado::Connection> m_conn;
-    std::unique_ptr<ado::Query> m_clients, m_orders;
+    Fixture m_db;
     report::Report m_report;
     std::shared_ptr<const report::PreparedReport> m_p;
 };
 
 void TestReportExport::initTestCase()
 {
-    m_db = testdb::freshDatabase();
-    createTables(m_db);
-    m_conn = std::make_unique<ado::Connection>();
-    m_conn->setSettings(m_db);
-    m_conn->open();
-    m_clients = std::make_unique<ado::Query>(m_conn.get());
-    m_clients->setSql(QStringLiteral("SELECT ID, NAME, CODE FROM R_CLIENT ORDER BY ID"));
-    m_orders = std::make_unique<ado::Query>(m_conn.get());
-    m_orders->setSql(QStringLiteral("SELECT * FROM R_ORDER WHERE CLIENT_ID = :ID ORDER BY ID"));
-    m_report.addDataSet(QStringLiteral("C"), m_clients.get());
-    m_report.addDataSet(QStringLiteral("O"), m_orders.get())->setMaster(m_clients.get());
+    m_db.create(QStringLiteral("ID, NAME, CODE"));
+    m_report.addDataSet(QStringLiteral("C"), m_db.clients.get());
+    m_report.addDataSet(QStringLiteral("O"), m_db.orders.get())->setMaster(m_db.clients.get());
     // three pages: a client each (the second without orders); a table with an empty column
     m_report.loadFromText(tdr(QStringLiteral(
         "<p>[#pageheader]</p><p>Заказы — стр. [Page]</p><p>[#end]</p>"
@@ -115,7 +94,7 @@ void TestReportExport::initTestCase()
         "<p>%1 Клиент [C.\"NAME\"]; код \"[C.\"CODE\"]\"</p>"
         "<table border=\"1\" cellspacing=\"0\"><tr><td>Товар</td><td></td><td>Кол-во</td><td>Сумма</td><td>Дата</td></tr>"
         "<tr><td>[#row O][O.\"ITEM\"]</td><td></td><td>[O.\"QTY\"]</td><td>[O.\"SUMMA\"]</td><td>[O.\"MADE\" | dd.MM.yyyy]</td></tr></table>"
-        "<p>[#end]</p>").arg(logo())),
+        "<p>[#end]</p>").arg(embeddedPicture(30, 12, QColor(0, 140, 70)))),
                           QStringLiteral("export.tdr"));
     QVERIFY(m_report.prepareReport());
     m_p = m_report.prepared();

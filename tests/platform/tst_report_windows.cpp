@@ -77,29 +77,19 @@ private Q_SLOTS:
 
 private:
     void link(report::Report& r);
-    ado::ConnectionSettings m_db;
-    std::unique_ptr<ado::Connection> m_conn;
-    std::unique_ptr<ado::Query> m_clients, m_orders;
+    Fixture m_db;
     QTemporaryDir m_dir;
 };
 
 void TestReportWindows::initTestCase()
 {
-    m_db = testdb::freshDatabase();
-    createTables(m_db);
-    m_conn = std::make_unique<ado::Connection>();
-    m_conn->setSettings(m_db);
-    m_conn->open();
-    m_clients = std::make_unique<ado::Query>(m_conn.get());
-    m_clients->setSql(QStringLiteral("SELECT ID, NAME, CODE, BALANCE FROM R_CLIENT ORDER BY ID"));
-    m_orders = std::make_unique<ado::Query>(m_conn.get());
-    m_orders->setSql(QStringLiteral("SELECT * FROM R_ORDER WHERE CLIENT_ID = :ID ORDER BY ID"));
+    m_db.create(QStringLiteral("ID, NAME, CODE, BALANCE"));
 }
 
 void TestReportWindows::link(report::Report& r)
 {
-    r.addDataSet(QStringLiteral("C"), m_clients.get(), QStringLiteral("Клиенты"));
-    r.addDataSet(QStringLiteral("O"), m_orders.get(), QStringLiteral("Заказы клиента"))->setMaster(m_clients.get());
+    r.addDataSet(QStringLiteral("C"), m_db.clients.get(), QStringLiteral("Клиенты"));
+    r.addDataSet(QStringLiteral("O"), m_db.orders.get(), QStringLiteral("Заказы клиента"))->setMaster(m_db.clients.get());
     r.addFunction(QStringLiteral("function PROPIS(Nubber:sring):string"), QStringLiteral("Числа прописью"),
                   QStringLiteral("Выводит число прописью"));
     r.OnUserFunction = [](const QString&, const QVariantList& args) -> QVariant {
@@ -109,7 +99,7 @@ void TestReportWindows::link(report::Report& r)
 
 void TestReportWindows::embeddedPreviewAfterTheHostShows()
 {
-    HostWindow host(m_conn.get());
+    HostWindow host(m_db.connection.get());
     report::Report r;
     link(r);
     r.addDataSet(QStringLiteral("D"), &host.dates);
@@ -137,7 +127,7 @@ void TestReportWindows::embeddedPreviewAfterTheHostShows()
 
 void TestReportWindows::embeddedPreviewShowsAFailure()
 {
-    HostWindow host(m_conn.get());
+    HostWindow host(m_db.connection.get());
     report::Report r;
     link(r);
     r.setPreview(host.preview);
@@ -184,7 +174,7 @@ void TestReportWindows::modalPreview()
 void TestReportWindows::designKeepsThePagesShown()
 {
     ScopedDialogs dialogs;
-    HostWindow host(m_conn.get());
+    HostWindow host(m_db.connection.get());
     report::Report r;
     link(r);
     r.setPreview(host.preview);
@@ -215,7 +205,7 @@ void TestReportWindows::designKeepsThePagesShown()
 
 void TestReportWindows::editorOffersTheHostsNames()
 {
-    ado::Query closed(m_conn.get());   // never opened: the server describes it
+    ado::Query closed(m_db.connection.get());   // never opened: the server describes it
     closed.setSql(QStringLiteral("SELECT ID, NAME, PASWORD FROM R_CLIENT"));
     report::Report r;
     link(r);
