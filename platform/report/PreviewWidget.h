@@ -1,6 +1,6 @@
 #pragma once
-// The pages of a prepared report on the screen: an embedded preview (a host window's
-// frxPreview1) and the body of the modal preview window. Pages are drawn when they
+// The pages of a prepared report on the screen: an embedded preview (a widget of a
+// host window) and the body of the modal preview window. Pages are drawn when they
 // come into view; a bar under them moves between pages and sets the zoom.
 #include <QWidget>
 #include <memory>

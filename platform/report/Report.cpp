@@ -77,10 +77,9 @@ int firstInvalidUtf8Line(const QByteArray& data)
     return 0;
 }
 
-bool looksLikeWindowsTemplate(const QString& path, const QByteArray& data)
+// the templates of the Windows version are XML documents; ours are HTML
+bool looksLikeWindowsTemplate(const QByteArray& data)
 {
-    if (QFileInfo(path).suffix().compare(QLatin1String("fr3"), Qt::CaseInsensitive) == 0)
-        return true;
     QByteArray head = data.left(200).trimmed();
     if (head.startsWith("\xEF\xBB\xBF"))
         head = head.mid(3).trimmed();
@@ -128,7 +127,7 @@ QString readTemplateFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Файл шаблона «%1» не открывается: %2").arg(path, file.errorString()));
     const QByteArray data = file.readAll();
-    if (looksLikeWindowsTemplate(path, data))
+    if (looksLikeWindowsTemplate(data))
         throw TemplateError(path, 1, QString(),
                             QStringLiteral("это шаблон Windows-версии программы; его формат не поддерживается, "
                                            "шаблоны этой версии — файлы .tdr (создайте шаблон заново в редакторе)"));

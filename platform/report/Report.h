@@ -4,12 +4,12 @@
 // as its report component:
 //
 //   report::Report* r = new report::Report(this);
-//   r->addDataSet("frxDBDataset1", ADOQuery1);                 // a data set by user name
-//   r->addDataSet("frxDBDataset_TEL", ADOQuery4)->setMaster(ADOQuery1);   // a detail
+//   r->addDataSet("DataSet_StockDoc", headerQuery);            // a data set by user name
+//   r->addDataSet("DatasetListTovarDoc", linesQuery)->setMaster(headerQuery);   // a detail
 //   r->addFunction("function PROPIS(Nubber:sring):string", "Числа прописью", "Выводит число прописью");
 //   r->OnUserFunction = [](const QString& name, const QVariantList& args) { ... };
 //   r->loadFromFile(path);                   // or loadFromFile(path, Missing::LeaveEmpty)
-//   r->setPreview(frxPreview1);              // embedded preview; without one a modal preview
+//   r->setPreview(preview);                  // embedded preview; without one a modal preview
 //   r->showReport();                         // prepares (after the preview is shown) and shows
 //
 // Errors are report::Error: TemplateError for a template that cannot be used,
@@ -95,7 +95,7 @@ public:
     std::shared_ptr<const PreparedReport> prepareTemplate(const Template& t, QWidget* progressParent = nullptr);
 
     // ---- showing, printing, exporting
-    // an embedded preview (the host's frxPreview1); null: showReport opens a modal one
+    // an embedded preview (a widget of the host window); null: showReport opens a modal one
     void setPreview(PreviewWidget* preview);
     PreviewWidget* preview() const;
     // Clears the last pages and prepares anew. With an embedded preview that is not on

@@ -545,7 +545,7 @@ void TestReportEngine::templateFiles()
     };
     const QString good = dir.filePath(QStringLiteral("good.tdr"));
     write(QStringLiteral("good.tdr"), tdr(QStringLiteral("<p>Привет</p>")).toUtf8());
-    write(QStringLiteral("old.fr3"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Report/>");
+    write(QStringLiteral("old.xml"), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Report/>");
     write(QStringLiteral("xml.tdr"), "\xEF\xBB\xBF<?xml version=\"1.0\"?><Report/>");
     write(QStringLiteral("latin1.tdr"), "<html><body><p>[#report 1 A4 portrait 10 10 10 10]</p>\n<p>\xCF\xF0\xE8\xE2\xE5\xF2</p></body></html>");
 
@@ -562,7 +562,7 @@ void TestReportEngine::templateFiles()
     QCOMPARE(r.preparedPageCount(), 0);
     // templates of the Windows version and text that is not UTF-8 are refused, naming the file
     const struct { const char* file; int line; const char* reason; } refused[] = {
-        {"old.fr3", 1, "Windows-версии"}, {"xml.tdr", 1, "Windows-версии"}, {"latin1.tdr", 2, "UTF-8"}};
+        {"old.xml", 1, "Windows-версии"}, {"xml.tdr", 1, "Windows-версии"}, {"latin1.tdr", 2, "UTF-8"}};
     for (const auto& c : refused) {
         try {
             r.loadFromFile(dir.filePath(QLatin1String(c.file)));

@@ -35,7 +35,7 @@ public:
         setWindowTitle(QStringLiteral("Отчет по клиенту"));
         auto* layout = new QVBoxLayout(this);
         preview = new report::PreviewWidget(this);
-        preview->setObjectName(QStringLiteral("frxPreview1"));
+        preview->setObjectName(QStringLiteral("previewReport"));
         layout->addWidget(preview);
         resize(700, 600);
     }
