@@ -295,6 +295,15 @@ private Q_SLOTS:
         QCOMPARE(ui()->cxTimeEdit1->time(), QTime(0, 0, 0));
         QCOMPARE(ui()->cxTimeEdit2->time(), QTime(23, 59, 59));
         QVERIFY(ui()->ComboBox_d_filld_progect->isHidden());
+        // the period bars as they look
+        for (const auto& [page, file] : {std::pair{1, "periods_tasks.png"}, std::pair{3, "periods_projects.png"},
+                                         std::pair{6, "periods_stock.png"}}) {
+            ui()->suiPageControl1->setCurrentIndex(page);
+            testenv::grabTo(mw, QLatin1String(file));
+        }
+        ui()->DockPanel_Community->show();
+        testenv::grabTo(ui()->DockPanel_Community, QStringLiteral("periods_messenger.png"));
+        ui()->DockPanel_Community->close();
     }
 
     // A drop-down list runs the named period of its item; "Период" runs nothing. The
