@@ -167,20 +167,20 @@ grid::Column* Tfrm_Filter2::ColumnOfItem(const QComboBox* ComboBox)
 
 void Tfrm_Filter2::CheckBox_ParamPropertiesChange()
 {
-    const bool on = ui->CheckBox_Param->isChecked();
-    ui->cxTextEdit1->setEnabled(!on);
-    ui->LookupComboBox_collumn->setEnabled(!on);
-    ui->TextEdit_Param->setEnabled(on);
-    ui->LookupComboBox_Param->setEnabled(on);
+    SwitchSearch(ui->CheckBox_Param->isChecked(), ui->TextEdit_Param, ui->LookupComboBox_Param);
 }
 
 void Tfrm_Filter2::cxCheckBoxFoundInGoodPropertiesChange()
 {
-    const bool on = ui->cxCheckBoxFoundInGood->isChecked();
-    ui->cxTextEdit1->setEnabled(!on);
-    ui->LookupComboBox_collumn->setEnabled(!on);
-    ui->cxTextEditTovarValue->setEnabled(on);
-    ui->cxComboBoxTovarFieldName->setEnabled(on);
+    SwitchSearch(ui->cxCheckBoxFoundInGood->isChecked(), ui->cxTextEditTovarValue, ui->cxComboBoxTovarFieldName);
+}
+
+void Tfrm_Filter2::SwitchSearch(bool Other, QWidget* Value, QWidget* Choice)
+{
+    ui->cxTextEdit1->setEnabled(!Other);
+    ui->LookupComboBox_collumn->setEnabled(!Other);
+    Value->setEnabled(Other);
+    Choice->setEnabled(Other);
 }
 
 bool Tfrm_Filter2::SearchesByContains(grid::Column* Column) const

@@ -106,6 +106,8 @@ private:
         QString base, filter, origin;
     };
     TListText ListText() const;
+    // the column search's editors enabled, or (Other) the parameter or goods search's
+    void SwitchSearch(bool Other, QWidget* Value, QWidget* Choice);
     void SearchProjectParameter();
     void SearchGoods();
     void SearchColumn();
