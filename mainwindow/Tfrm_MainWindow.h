@@ -123,6 +123,10 @@ public:
     // stops the four session timers, says so once, optionally cleans up after the
     // disconnect, and shows the login window again
     void ConnectionLost(bool afterDisconnectCleanUp);
+    // A statement of the heartbeat or the messenger poll failed: the lost-connection
+    // path when the connection is gone, else the server's text (once until a tick
+    // succeeds again) and the session goes on.
+    void SessionTimerFailed(const std::exception& Error, bool AfterDisconnectCleanUp);
     // the connection is open and the server answers (one empty statement): the sweep and
     // the reminder, whose own errors are not taken as a lost connection, ask first
     bool SessionConnected() const;
@@ -550,6 +554,7 @@ private:
                         const std::function<void(QPlainTextEdit*)>& Prefill);
     bool m_shownOnce = false;
     bool m_losingConnection = false;
+    QString m_lastTimerError;   // the failure of a session timer last said
     bool m_darkScheme = false;
     QPalette m_formPalette;
     std::unique_ptr<ado::Command> m_commandAll;
