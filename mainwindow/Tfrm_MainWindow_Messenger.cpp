@@ -318,16 +318,9 @@ void Tfrm_MainWindow::ToolButton71Click()
     dxDBGrid_notepadDBBandedTableView1->setBandCaption(0, QStringLiteral("Входящие"));
 }
 
-void Tfrm_MainWindow::MenuItem28Click()
-{
-    const QDate today = QDate::currentDate();
-    ui->DateEdit_notpad1->setDate(today);
-    ui->DateEdit_notpad2->setDate(today);
-    suiButton4Click();
-}
-
 void Tfrm_MainWindow::suiButton4Click()
 {
+    PreparePeriod(ui->DateEdit_notpad1, ui->DateEdit_notpad2);
     // the incoming and outgoing filters of the list come with the messenger page
     ReloadMessengerList(SqlMessagesPeriod, true, 0);
 }
