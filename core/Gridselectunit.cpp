@@ -42,6 +42,8 @@ void showInfo(const QString& text)
         DataModule1->ShowInfoMessage(text);
 }
 
+void requeryShowingFailure(ado::DataSet* dataSet);
+
 } // namespace
 
 // ---------------------------------------------------------------- marks
@@ -203,12 +205,7 @@ void DeleteMarkedRows(QObject* view, bool confirm)
     showInfo(QStringLiteral("ВНИМАНИЕ не удалось удалить отмеченные позиции, ни одна позиция не удалена.\n") + error);
     // the rows removed from the list before the failure are back in the table
     table->beginUpdate();
-    try {
-        ds->close();
-        ds->open();
-    } catch (const std::exception& e) {
-        showInfo(QStringLiteral("ВНИМАНИЕ не удалось обновить список.\n") + QString::fromUtf8(e.what()));
-    }
+    requeryShowingFailure(ds);
     table->endUpdate();
 }
 
@@ -245,17 +242,23 @@ void EndKeepPosition(QObject* view, ado::DataSet* dataSet, const QString& keyFie
     endViewUpdate(view);
 }
 
+namespace {
+// The rows read again; a failure is said, and the rows shown stay as they were.
+void requeryShowingFailure(ado::DataSet* dataSet)
+{
+    try {
+        dataSet->requery();
+    } catch (const std::exception& e) {
+        showInfo(QStringLiteral("ВНИМАНИЕ не удалось обновить список.\n") + QString::fromUtf8(e.what()));
+    }
+}
+} // namespace
+
 void RefreshKeepPosition(QObject* view, ado::DataSet* dataSet, const QString& keyFieldName)
 {
     const int key = BeginKeepPosition(view, dataSet, keyFieldName);
-    if (dataSet) {
-        try {
-            dataSet->close();
-            dataSet->open();
-        } catch (const std::exception&) {
-            // the list stays closed
-        }
-    }
+    if (dataSet)
+        requeryShowingFailure(dataSet);
     EndKeepPosition(view, dataSet, keyFieldName, key);
 }
 
@@ -270,12 +273,10 @@ void RefreshKeepNextPosition(QObject* view, ado::DataSet* dataSet, const QString
                 dataSet->prior();
             key = dataSet->fieldByName(keyFieldName).asInteger();
         }
-        if (dataSet) {
-            dataSet->close();
-            dataSet->open();
-        }
     } catch (const std::exception&) {
     }
+    if (dataSet)
+        requeryShowingFailure(dataSet);
     EndKeepPosition(view, dataSet, keyFieldName, key);
 }
 

@@ -5,6 +5,7 @@
 #include "NeighbourServices.h"
 #include "Tfrm_SetQuery.h"
 #include "Tfrm_TempMessage.h"
+#include "grid/TableView.h"
 #include "layout/LookAndFeel.h"
 #include <QApplication>
 #include <QMessageBox>
@@ -14,6 +15,8 @@ TMainWindowLink* MainWindowLink = nullptr;
 
 namespace {
 TMessageScript* g_script = nullptr;
+// the data module whose message window says the grids' refused rows
+TDataModule1* g_gridErrorModule = nullptr;
 }
 
 void InstallMessageScript(TMessageScript* script) { g_script = script; }
@@ -153,10 +156,21 @@ TDataModule1::TDataModule1(QObject* Owner)
 
     for (int module : RightsModules)
         ModuleRights.insert(module, TModuleRights{});
+
+    // a row typed into a grid that the server refuses: the user is told, the row keeps
+    // what was typed
+    g_gridErrorModule = this;
+    grid::TableView::setEditErrorHandler([this](grid::TableView*, const QString& message) {
+        ShowInfoMessage(QStringLiteral("Изменения не сохранены: ") + message);
+    });
 }
 
 TDataModule1::~TDataModule1()
 {
+    if (g_gridErrorModule == this) {
+        grid::TableView::setEditErrorHandler({});
+        g_gridErrorModule = nullptr;
+    }
     // the program is ending: close without calling into windows that may be gone
     ADOConnection1->AfterConnect = nullptr;
     ADOConnection1->BeforeDisconnect = nullptr;

@@ -62,10 +62,11 @@ bool TDataModule1::CheckRecord(const QString& suffix, int moduleId, int userId, 
                      QStringLiteral("SELECT dbo.GET_USE_EDIT_TO_CREATOR(:ID_RECORD,:ID_MODULE) AS ID_MANAGER "),
                      QStringLiteral("ID_MANAGER"), record)
             == userId;
+    // the executor scope as the lists read it: a project also through one of the user's tasks
     if (!answer && scopes.Executor)
         answer = ServerFunctionResult(
-                     QStringLiteral("SELECT dbo.GET_USE_EDIT_TO_EXECUTER(:ID_RECORD,:ID_MODULE) AS ID_MANAGER "),
-                     QStringLiteral("ID_MANAGER"), record)
+                     QStringLiteral("SELECT dbo.GET_USE_EDIT_TO_EXECUTER(:ID_RECORD,:ID_MODULE,:ID_MANAGER) AS ID_MANAGER "),
+                     QStringLiteral("ID_MANAGER"), Args{record[0], record[1], {QStringLiteral("ID_MANAGER"), userId}})
             == userId;
     return answer;
 }

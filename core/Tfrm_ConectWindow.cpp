@@ -5,8 +5,10 @@
 #include "TDataModule1.h"
 #include "ado/Query.h"
 #include "registry/Registry.h"
+#include "secret/SecretBox.h"
 #include "ui_Tfrm_ConectWindow.h"
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QPainter>
 #include <QGuiApplication>
 #include <QScreen>
@@ -149,9 +151,11 @@ QString Tfrm_ConectWindow::BuildConnectionString(int authMode, const QString& se
 }
 
 ado::ConnectionSettings Tfrm_ConectWindow::SettingsFor(int authMode, const QString& server, const QString& base,
-                                                       const QString& sqlLogin, const QString& plainPassword)
+                                                       const QString& sqlLogin, const QString& plainPassword,
+                                                       const QString& sslMode)
 {
     ado::ConnectionSettings settings;
+    settings.sslMode = sslMode;
     ado::setDataSource(settings, server.trimmed());
     settings.database = base;
     if (authMode == 1) {
@@ -183,6 +187,7 @@ void Tfrm_ConectWindow::FormShow()
         return;
     ui->suiEdit_user_use->setText(SqlLogin);
     ui->suiEdit_pas_use->setText(SqlPasswordStored);
+    m_shownPassword = SqlPasswordStored;
     if (AuthMode == 1) {
         ui->suiRadioButton1->setChecked(true);
         suiRadioButton1Click();
@@ -206,6 +211,8 @@ void Tfrm_ConectWindow::ReadConnectionValues(reg::Registry& key)
     AuthMode = key.readInteger(QStringLiteral("TIP_CONECT"));
     SqlLogin = key.readString(QStringLiteral("USER_USE"));
     SqlPasswordStored = key.readString(QStringLiteral("PAS_USE"));
+    // encryption of the connection: set by an administrator, none stored = prefer
+    SslMode = key.readString(QStringLiteral("SSLMODE"));
 }
 
 bool Tfrm_ConectWindow::LoadConnectionSettings()
@@ -254,6 +261,8 @@ bool Tfrm_ConectWindow::LoadConnectionSettings()
                                               ? SqlPasswordStored
                                               : ProtectPassword(RecoverPassword(SqlPasswordStored));
                 copy.writeString(QStringLiteral("PAS_USE"), converted);
+                if (!SslMode.isEmpty())
+                    copy.writeString(QStringLiteral("SSLMODE"), SslMode);
                 SqlPasswordStored = converted;
                 copy.closeKey();
             } catch (const std::exception&) {
@@ -285,9 +294,27 @@ bool Tfrm_ConectWindow::LoadConnectionSettings()
 
 void Tfrm_ConectWindow::ToolButton1Click()
 {
+    // Return pressed again while the log-in runs (a message of the set-up is open)
+    // starts no second one
+    if (m_loggingIn)
+        return;
+    const QScopedValueRollback<bool> running(m_loggingIn, true);
     BindQueries();
-    if (!IsProtectedForm(SqlPasswordStored))
-        SqlPasswordStored = ProtectPassword(RecoverPassword(SqlPasswordStored));
+    auto failed = [this](const std::exception& e) {
+        ClearProgress();
+        AddProgressLine(QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "), ProgressImageNone);
+        AddProgressLine(ExceptionText(e), ProgressImageNone);
+        CheckBox_setingsClick();
+    };
+    try {
+        // a key file that others can read is refused, and said here
+        secret::checkKeyFile();
+        if (!IsProtectedForm(SqlPasswordStored))
+            SqlPasswordStored = ProtectPassword(RecoverPassword(SqlPasswordStored));
+    } catch (const std::exception& e) {
+        failed(e);
+        return;
+    }
     // the plain password goes only into the connection itself
     const QString plain = AuthMode == 1 ? QString() : RecoverPassword(SqlPasswordStored);
     ConnectionString = BuildConnectionString(AuthMode, ui->Edit_ServerName->text(), ui->Edit_base_name->text(),
@@ -299,7 +326,7 @@ void Tfrm_ConectWindow::ToolButton1Click()
         c->close();
         Reconnecting = false;
         ado::ConnectionSettings settings =
-            SettingsFor(AuthMode, ui->Edit_ServerName->text(), ui->Edit_base_name->text(), SqlLogin, plain);
+            SettingsFor(AuthMode, ui->Edit_ServerName->text(), ui->Edit_base_name->text(), SqlLogin, plain, SslMode);
         settings.connectTimeoutSec = c->connectionTimeout();
         settings.commandTimeoutSec = c->commandTimeout();
         c->setSettings(settings);
@@ -308,12 +335,12 @@ void Tfrm_ConectWindow::ToolButton1Click()
         ui->box_menu_set_left->setVisible(false);
         ui->box_menu_set_right->setVisible(true);
     } catch (const std::exception& e) {
-        ClearProgress();
-        AddProgressLine(QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "), ProgressImageNone);
-        AddProgressLine(ExceptionText(e), ProgressImageNone);
-        CheckBox_setingsClick();
+        failed(e);
         return;
     }
+    // the CRM password does not stay in the window once the user is in
+    if (CurrentUserId != 0)
+        ui->Edit2->clear();
     try {
         if (NeighbourServices().ImportTodayRates)
             NeighbourServices().ImportTodayRates();
@@ -348,6 +375,7 @@ QIcon progressIcon(int imageIndex)
 void Tfrm_ConectWindow::AddProgressLine(const QString& Text, int ImageIndex)
 {
     auto* line = new QTreeWidgetItem(ui->TreeView_HI, QStringList{Text});
+    line->setToolTip(0, Text);   // a long error is cut in the line, whole in its tip
     line->setData(0, ProgressImageRole, ImageIndex);
     line->setIcon(0, progressIcon(ImageIndex));
 }
@@ -416,8 +444,15 @@ void Tfrm_ConectWindow::Button_applyClick()
     } else {
         AuthMode = 2;
         SqlLogin = ui->suiEdit_user_use->text();
+        // the box shows the stored form: left as it was shown, the stored password stays
+        // (protected meanwhile, maybe); anything typed is a password, whatever it starts with
         const QString typed = ui->suiEdit_pas_use->text();
-        SqlPasswordStored = IsStoredForm(typed) ? typed : ProtectPassword(typed);
+        if (typed != m_shownPassword)
+            SqlPasswordStored = ProtectPassword(typed);
+        else if (!IsProtectedForm(SqlPasswordStored))
+            SqlPasswordStored = ProtectPassword(RecoverPassword(SqlPasswordStored));
+        ui->suiEdit_pas_use->setText(SqlPasswordStored);
+        m_shownPassword = SqlPasswordStored;
         user.writeString(QStringLiteral("USER_USE"), ui->suiEdit_user_use->text());
         user.writeString(QStringLiteral("PAS_USE"), SqlPasswordStored);
         user.writeInteger(QStringLiteral("TIP_CONECT"), 2);

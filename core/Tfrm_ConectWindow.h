@@ -26,6 +26,7 @@ public:
     int AuthMode = 0;           // 1 operating-system account, anything else database login
     QString SqlLogin;
     QString SqlPasswordStored;  // stored form only, never the plain password
+    QString SslMode;            // encryption of the connection (stored value SSLMODE; empty = prefer)
     bool Reconnecting = false;
     int CurrentUserId = 0;
     QString CurrentUserName;
@@ -55,7 +56,8 @@ public:
     // settings that reach the database for a mode: the values stay apart, so nothing
     // typed into a box can add a setting of its own
     static ado::ConnectionSettings SettingsFor(int authMode, const QString& server, const QString& base,
-                                               const QString& sqlLogin, const QString& plainPassword);
+                                               const QString& sqlLogin, const QString& plainPassword,
+                                               const QString& sslMode = QString());
 
     // --- handlers ---
     void FormShow();
@@ -104,6 +106,8 @@ private:
     void ReadConnectionValues(reg::Registry& key);
     bool PanelOpen() const;
     QColor m_progressColour;
+    bool m_loggingIn = false;   // the log-in command is running
+    QString m_shownPassword;    // the stored form the panel's password box was given
 };
 
 extern Tfrm_ConectWindow* frm_ConectWindow;

@@ -193,6 +193,7 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildServiceScreen();
     BuildChartTabs();
     BuildFilterTiles();
+    BuildPeriods();
     // the colours of the form, the way back from the dark scheme
     m_formPalette = palette();
     // (a dragged item's picture needs no style of its own: Qt draws drag pictures itself)
@@ -401,7 +402,6 @@ void Tfrm_MainWindow::BuildShell()
     static_cast<QHBoxLayout*>(ui->dxBarDockControlStockDoc->layout())->addStretch();
     for (QFrame* f : findChildren<QFrame*>(QRegularExpression(QStringLiteral("^PanelPeriod"))))
         f->setProperty("periodBar", true);
-    ui->ButtonTaskPeriod->setMenu(ui->PopupMenuTaskPeriod);
 
     // left menu pictures
     const std::pair<QLabel*, const char*> pictures[] = {
@@ -502,7 +502,6 @@ void Tfrm_MainWindow::BuildShell()
     connect(ui->ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
     connect(ui->dxBarLargeButton109, &QAction::triggered, this, [this] { ToolButton1Click(); });
     connect(ui->ToolButton_help, &QAction::triggered, this, [this] { ToolButton_helpClick(); });
-    connect(ui->MonthPeriod, &QAction::triggered, this, [this] { MonthPeriodClick(); });
 }
 
 QToolBar* Tfrm_MainWindow::AddBar(QWidget* host, const QString& name, const QList<QAction*>& actions, bool large)
@@ -803,13 +802,3 @@ void Tfrm_MainWindow::ToolButton_helpClick()
     // a file of the help or an address, opened by the desktop's default program
     QDesktopServices::openUrl(QUrl::fromUserInput(name, QDir::currentPath(), QUrl::AssumeLocalFile));
 }
-
-void Tfrm_MainWindow::MonthPeriodClick()
-{
-    const QDate day = Today();
-    const QDate first(day.year(), day.month(), 1);
-    ui->DateTimePicker3->setDate(first);
-    ui->DateTimePicker4->setDate(first.addDays(first.daysInMonth() - 1));
-    suiButton1Click();
-}
-

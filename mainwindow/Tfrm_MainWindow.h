@@ -5,6 +5,7 @@
 // login), the connect command, the disconnect handlers, the close.
 #include "MainWindowLink.h"
 #include "MainWindowSql.h"
+#include "PeriodDates.h"
 #include "views/ChartView.h"
 #include <QColor>
 #include <QHash>
@@ -27,6 +28,9 @@ namespace ado { class Query; class StoredProc; class Command; class DataSource; 
 namespace grid { class Grid; class BandedTableView; class TableView; }
 namespace views { class AlertWindowManager; class ChartGrid; class ColorBox; class SchedulerStorage; class TileGroup; }
 class QAbstractButton;
+class QComboBox;
+class QDateEdit;
+class QMenu;
 class QDialog;
 class TModalWindow;
 class QLabel;
@@ -72,7 +76,6 @@ public:
     bool FormCloseQuery();              // "Закрыть программу?"; true lets the window close
     void FormClose();
     void ToolButton_helpClick();
-    void MonthPeriodClick();            // tasks page: the calendar month holding today
     // the colour schemes of the ribbon: "Темный" and "По умолчанию"
     void BarButtonColorDarkClick();
     void BarButtonColorBlueClick();
@@ -125,6 +128,10 @@ public:
     // stops the four session timers, says so once, optionally cleans up after the
     // disconnect, and shows the login window again
     void ConnectionLost(bool afterDisconnectCleanUp);
+    // A statement of the heartbeat or the messenger poll failed: the lost-connection
+    // path when the connection is gone, else the server's text (once until a tick
+    // succeeds again) and the session goes on.
+    void SessionTimerFailed(const std::exception& Error, bool AfterDisconnectCleanUp);
     // the connection is open and the server answers (one empty statement): the sweep and
     // the reminder, whose own errors are not taken as a lost connection, ask first
     bool SessionConnected() const;
@@ -140,8 +147,7 @@ public:
     int LookupUserIdByName(const QString& Name) override;
     void AddMessageStateHistory(int MessageId, int StateId) override;
     void ToolButton71Click();           // "Не прочитанные"
-    void MenuItem28Click();             // today's messages
-    void suiButton4Click();             // "Показать" of the messenger
+    virtual void suiButton4Click();     // "Показать" of the messenger: its list for the period
 
     // --- the due-task reminder ---
     ado::DataSource* DueTaskDataSource() override;
@@ -281,6 +287,98 @@ public:
     };
     TChartTab ChartTab(int Page) const;   // pages 0 to 5
 
+    // --- period presets of the list pages (Tfrm_MainWindow_Periods.cpp) ---
+    // Each named period writes the start editor, then the end editor of its list, then
+    // runs the list's reload. Today comes from Today.
+    // tasks: "Сегодня", "Завтра", "Вчера", "Неделя", "Месяц"
+    void TodayPeriodClick();
+    void TomorrowPeriodClick();
+    void YesterdayPeriodClick();
+    void WeekPeriodClick();
+    void MonthPeriodClick();
+    // deals
+    void DealTodayPeriodClick();
+    void DealTomorrowPeriodClick();
+    void DealYesterdayPeriodClick();
+    void DealWeekPeriodClick();
+    void DealMonthPeriodClick();
+    // projects
+    void TodayPeriodProcClick();
+    void TomorrowPeriodProcClick();
+    void YesterdayPeriodProcClick();
+    void WeekPeriodProcClick();
+    void MonthPeriodProcClick();
+    // project steps
+    void TodayPeriodStepsClick();
+    void TomorrowPeriodStepsClick();
+    void YesterdayPeriodStepsClick();
+    void WeekPeriodStepsClick();
+    void MonthPeriodStepsClick();
+    // documents
+    void MenuItem1Click();
+    void MenuItem4Click();
+    void MenuItem5Click();
+    void MenuItem6Click();
+    void MenuItem7Click();
+    // attached files
+    void MenuItem23Click();
+    void MenuItem24Click();
+    void MenuItem25Click();
+    void MenuItem26Click();
+    void MenuItem27Click();
+    // finance
+    void MenuItem8Click();
+    void MenuItem9Click();
+    void MenuItem10Click();
+    void MenuItem11Click();
+    void MenuItem12Click();
+    // stock documents
+    void MenuItem13Click();
+    void MenuItem14Click();
+    void MenuItem15Click();
+    void MenuItem16Click();
+    void MenuItem17Click();
+    // mailings
+    void MenuItem18Click();
+    void MenuItem19Click();
+    void MenuItem20Click();
+    void MenuItem21Click();
+    void MenuItem22Click();
+    // messenger
+    void MenuItem28Click();
+    void MenuItem29Click();
+    void MenuItem30Click();
+    void MenuItem31Click();
+    void MenuItem32Click();
+    // the drop-down lists run the named period of their selected item ("Период" runs
+    // nothing); the projects' also runs on a change of the two date-column selectors
+    void ComboBoxPeriodTaskPropertiesChange();
+    void ComboBoxPeriodDealPropertiesChange();
+    void ComboBoxPeriodProjectPropertiesChange();
+    void ComboBoxPeriodProjectStepsPropertiesChange();
+    void ComboBoxPeriodDocsPropertiesChange();
+    void ComboBoxPeriodFilesPropertiesChange();
+    void ComboBoxPeriodMoneyPropertiesChange();
+    void ComboBoxPeriodEmailsPropertiesChange();
+    // each time a page is shown: its lists that are not open load today's rows
+    void cxTabSheetTaskShow();
+    void cxTabSheetProjectShow();
+    void cxTabSheetDocsShow();
+    void cxTabSheetMoneyShow();
+    void cxTabSheetStockDocShow();
+    void cxTabSheetDirectMailShow();
+    // what every list reload does with its period first: the typed values of the two
+    // editors posted, then CheckPeriodDates
+    void PreparePeriod(QDateEdit* Start, QDateEdit* End);
+    // the WHERE part the projects and project-steps lists append: the projects' own
+    // period overlapping :DAT1 .. :DAT2, then by kind 1 not closed, 2 closed, 3 marked by
+    // the current user (0 and any other: nothing more)
+    QString BuildProjectFilter(int Kind);
+    // "Отобразить текущие проекты": the option stored, applied, and written to the registry
+    void cxBarEditItemShowCurrentProjectsPropertiesEditValueChanged();
+    // the steps' date-column selector is shown exactly while the option is off
+    void ApplyShowCurrentProjects();
+
     // --- the lists of the module pages; each page's SQL and commands come with its page ---
     TActivePageList ActivePageList() override;
     QAbstractButton* AButton() override;
@@ -299,7 +397,14 @@ public:
 
     // Entry points of the page commands that the module pages complete; the shell's
     // commands above call them.
+    // the period reloads: each starts with PreparePeriod; its page builds and opens its list
     virtual void suiButton1Click();                 // tasks of the period
+    virtual void cxButtonShowDealFromPeriodClick(); // deals of the period
+    virtual void cxButtonShowProjectFromPeriodClick();       // projects of the period
+    virtual void cxButtonShowProjectStepsFromPeriodClick();  // project steps of the period
+    virtual void Button_list_attach_fileClick();    // attached files of the period
+    virtual void Button_list_monyClick();           // payments of the period
+    virtual void ButtonShowStockDocsClick();        // stock documents of the period
     virtual void ToolButton39Click();               // tasks "Добавить"
     virtual void ToolButton46Click();               // tasks "СОХРАНИТЬ": posts the current task row
     virtual void ToolButtonAddNewDealClick();       // deals "Добавить"
@@ -325,13 +430,8 @@ public:
     virtual void TileControlReportsItemDealClick(); // deals
     // the grid view's own filter command: the filter builder over the view
     virtual void RunViewFilterCommand(grid::TableView* View);
-    // the lists of the pages for their period and filter value
-    virtual void BuildTaskFilter();                         // tasks
-    virtual void cxButtonShowDealFromPeriodClick();         // deals
-    virtual void cxButtonShowProjectFromPeriodClick();      // projects
-    virtual void cxButtonShowProjectStepsFromPeriodClick(); // project steps
-    virtual void Button_list_attach_fileClick();            // attached files
-    virtual void Button_list_monyClick();                   // payments
+    // the task list for its period and filter value
+    virtual void BuildTaskFilter();
     // the counterparty keyword search: 1 searches the chosen field, 0 clears the search
     virtual void suiEdit1PropertiesButtonClick(int ButtonIndex);
 
@@ -533,6 +633,22 @@ private:
     void BuildModuleMenu();
     void BuildPageLists();
     void BuildOpeners();
+    void BuildPeriods();
+    // one list with a period: its editors, its reload, its named periods and its menu
+    struct TPeriodList {
+        QDateEdit* Start;
+        QDateEdit* End;
+        void (Tfrm_MainWindow::*Reload)();
+        std::array<void (Tfrm_MainWindow::*)(), 5> Presets;   // in NamedPeriod order
+        QMenu* Menu;
+        QComboBox* Combo;           // null: the menu hangs on a button
+        bool PeriodItem;            // the drop-down list starts with "Период"
+        bool EnterReloads;          // Enter in its editors posts the date and reloads
+    };
+    std::array<TPeriodList, 10> PeriodLists() const;
+    // the named period of the list written into its editors, then its reload
+    void RunNamedPeriod(int List, NamedPeriod Period);
+    void RunComboPeriod(int List);
     // an administration command of the ribbon, whatever runs it, asks its right first
     bool AdminRightGranted(bool Right);
     // an opener's window of another subsystem, created, shown and deleted; a failure is
@@ -562,6 +678,7 @@ private:
                         const std::function<void(QPlainTextEdit*)>& Prefill);
     bool m_shownOnce = false;
     bool m_losingConnection = false;
+    QString m_lastTimerError;   // the failure of a session timer last said
     bool m_darkScheme = false;
     QPalette m_formPalette;
     std::unique_ptr<ado::Command> m_commandAll;

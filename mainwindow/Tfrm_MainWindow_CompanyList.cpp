@@ -1,5 +1,6 @@
 // The counterparty list of the first page: its scope, its SQL, its data mode, and
 // the filter caption of the module header.
+#include "ErrorText.h"
 #include "Gridselectunit.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
@@ -76,7 +77,11 @@ void Tfrm_MainWindow::SaveCompanyDataScope(int Scope)
         ADOCommand_all->paramByName(QStringLiteral("COMPANY_DATA_ID")).setValue(Scope);
         ADOCommand_all->paramByName(QStringLiteral("ID_MANAGER")).setValue(GetCurrentUserId());
         ADOCommand_all->execute();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // the list is rebuilt for the new scope all the same; the user learns it will not
+        // be the scope of the next session
+        DataModule1->ShowInfoMessage(QStringLiteral("Не удалось сохранить выбранный фильтр списка контрагентов: ")
+                                     + ExceptionText(e));
     }
 }
 

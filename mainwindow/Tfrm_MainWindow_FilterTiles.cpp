@@ -249,31 +249,6 @@ void Tfrm_MainWindow::BuildTaskFilter()
     // the task list of the filter and the period comes with the tasks page
 }
 
-void Tfrm_MainWindow::cxButtonShowDealFromPeriodClick()
-{
-    // the deals list of the period comes with the deals page
-}
-
-void Tfrm_MainWindow::cxButtonShowProjectFromPeriodClick()
-{
-    // the projects list of the period comes with the projects page
-}
-
-void Tfrm_MainWindow::cxButtonShowProjectStepsFromPeriodClick()
-{
-    // the steps list of the period comes with the projects page
-}
-
-void Tfrm_MainWindow::Button_list_attach_fileClick()
-{
-    // the attached files of the period come with the documents page
-}
-
-void Tfrm_MainWindow::Button_list_monyClick()
-{
-    // the payments of the period come with the finance page
-}
-
 void Tfrm_MainWindow::suiEdit1PropertiesButtonClick(int /*ButtonIndex*/)
 {
     // the keyword search over the counterparties comes with the counterparty page

@@ -209,11 +209,27 @@ void Tfrm_MainWindow::dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged()
     if (list->fieldByName(QStringLiteral("ID_PRIZNAK_NOTEPAD_MESSAGE")).asInteger() != 2
         || list->fieldByName(QStringLiteral("ID_MANAGER")).asInteger() != GetCurrentUserId())
         return;
-    list->edit();
-    list->fieldByName(QStringLiteral("ID_PRIZNAK_NOTEPAD_MESSAGE")).setValue(1);
-    list->fieldByName(QStringLiteral("DATE_READ")).setValue(QDateTime::currentDateTime());
-    list->post();
-    AddMessageStateHistory(list->fieldByName(QStringLiteral("ID_NOTEPAD_TXT")).asInteger(), 1);
+    // the new state and its history row are stored together or not at all; when they
+    // are not, the list shows the message unread again
+    const int row = list->recNo();
+    const int state = list->fieldIndex(QStringLiteral("ID_PRIZNAK_NOTEPAD_MESSAGE"));
+    const int read = list->fieldIndex(QStringLiteral("DATE_READ"));
+    const QVariant oldState = list->value(row, state);
+    const QVariant oldRead = list->value(row, read);
+    try {
+        ado::Transaction transaction(*DataModule1->ADOConnection1);
+        list->edit();
+        list->fieldByName(QStringLiteral("ID_PRIZNAK_NOTEPAD_MESSAGE")).setValue(1);
+        list->fieldByName(QStringLiteral("DATE_READ")).setValue(QDateTime::currentDateTime());
+        list->post();
+        AddMessageStateHistory(list->fieldByName(QStringLiteral("ID_NOTEPAD_TXT")).asInteger(), 1);
+        transaction.commit();
+    } catch (...) {
+        list->cancel();
+        list->setClientValue(row, state, oldState);
+        list->setClientValue(row, read, oldRead);
+        throw;
+    }
 }
 
 // The new-message window to one preset recipient, shown modally and deleted; a
@@ -302,16 +318,9 @@ void Tfrm_MainWindow::ToolButton71Click()
     dxDBGrid_notepadDBBandedTableView1->setBandCaption(0, QStringLiteral("Входящие"));
 }
 
-void Tfrm_MainWindow::MenuItem28Click()
-{
-    const QDate today = QDate::currentDate();
-    ui->DateEdit_notpad1->setDate(today);
-    ui->DateEdit_notpad2->setDate(today);
-    suiButton4Click();
-}
-
 void Tfrm_MainWindow::suiButton4Click()
 {
+    PreparePeriod(ui->DateEdit_notpad1, ui->DateEdit_notpad2);
     // the incoming and outgoing filters of the list come with the messenger page
     ReloadMessengerList(SqlMessagesPeriod, true, 0);
 }

@@ -21,6 +21,7 @@
 #include <QSignalBlocker>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -402,7 +403,11 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
             }
         } catch (...) {
         }
-        ui->ComboBox_d_filld_step->setVisible(!dm->ShowCurrentProjects);
+        {
+            const QSignalBlocker quiet(ui->cxBarEditItemShowCurrentProjects);
+            ui->cxBarEditItemShowCurrentProjects->setChecked(dm->ShowCurrentProjects);
+        }
+        ApplyShowCurrentProjects();
         try {
             const QString schedulerKey = QStringLiteral("\\SOFTWARE\\Quillary CRM\\Forms\\SCHEDULER");
             reg::Registry r(reg::Root::CurrentUser);
@@ -429,8 +434,9 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
     }
 }
 
-// Undoes what a failed set-up had started: the timers stop, the user goes offline
-// and nobody is logged in; the window shows the logged-off state.
+// Undoes what a failed set-up had started: the timers stop, the session-log row it
+// opened ends, the user goes offline and nobody is logged in; the window shows the
+// logged-off state, and the connection is closed again, as after any failed log-in.
 void Tfrm_MainWindow::AbandonSession()
 {
     Tfrm_ConectWindow* w = frm_ConectWindow;
@@ -441,11 +447,20 @@ void Tfrm_MainWindow::AbandonSession()
     w->Timer1->stop();
     if (userId != 0) {
         try {
+            DataModule1->RegisterLogOut(userId);
             SetUserOffline(userId);
         } catch (...) {
         }
     }
+    DataModule1->SessionRowId = 0;
     ADOConnection1AfterDisconnect(this);
+    // nothing of the session stands, so the disconnect handlers have nothing to do
+    ado::Connection* c = DataModule1->ADOConnection1;
+    const std::function<void()> before = std::exchange(c->BeforeDisconnect, nullptr);
+    const std::function<void()> after = std::exchange(c->AfterDisconnect, nullptr);
+    c->close();
+    c->BeforeDisconnect = before;
+    c->AfterDisconnect = after;
 }
 
 // Which commands the user's rights allow, and the frame of a session shown.

@@ -1,6 +1,7 @@
 // The session timers: the presence heartbeat, the stale-presence sweep, the due-task
 // reminder and the messenger poll, and the way back to the login window when the
 // connection is found lost.
+#include "ErrorText.h"
 #include "Gridselectunit.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -54,17 +56,27 @@ void Tfrm_MainWindow::ConnectionLost(bool afterDisconnectCleanUp)
         t->stop();
     if (m_losingConnection)
         return;
-    m_losingConnection = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_losingConnection};
+    const QScopedValueRollback<bool> losing(m_losingConnection, true);
     DataModule1->ShowPlainMessage(ConnectionLostText);
     if (afterDisconnectCleanUp)
         ADOConnection1AfterDisconnect(this);
     // the login window is open already when this happens during a log-in
     if (frm_ConectWindow && !frm_ConectWindow->isVisible())
         ToolButton1Click();
+}
+
+void Tfrm_MainWindow::SessionTimerFailed(const std::exception& Error, bool AfterDisconnectCleanUp)
+{
+    const auto* failure = dynamic_cast<const ado::Error*>(&Error);
+    if ((failure && failure->connectionLost()) || DataModule1->ADOConnection1->isConnectionLost()) {
+        ConnectionLost(AfterDisconnectCleanUp);
+        return;
+    }
+    const QString text = ExceptionText(Error);
+    if (text == m_lastTimerError)
+        return;   // every few seconds the same failure: said once
+    m_lastTimerError = text;
+    DataModule1->ShowInfoMessage(QStringLiteral("Ошибка обращения к базе данных: ") + text);
 }
 
 void Tfrm_MainWindow::Timer_user_onlineTimer()
@@ -106,8 +118,9 @@ void Tfrm_MainWindow::Timer_user_onlineTimer()
             }
         }
         ui->GroupBoxFogotenCompany->setFixedWidth(ForgottenCompanyCount > 0 && ForgottenMarkerEnabled ? 46 : 0);
-    } catch (...) {
-        ConnectionLost(true);
+        m_lastTimerError.clear();
+    } catch (const std::exception& e) {
+        SessionTimerFailed(e, true);
     }
 }
 
@@ -180,8 +193,9 @@ void Tfrm_MainWindow::Timer_new_message_notpad_todayTimer()
                     ADOQuery_SELECT_LIST_NOTEPAD->fieldByName(QStringLiteral("ID_NOTEPAD_TXT")).asInteger(),
                     ADOQuery_SELECT_LIST_NOTEPAD, QStringLiteral("ID_NOTEPAD_TXT"));
         }
-    } catch (...) {
-        ConnectionLost(true);
+        m_lastTimerError.clear();
+    } catch (const std::exception& e) {
+        SessionTimerFailed(e, true);
     }
 }
 

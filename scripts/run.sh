@@ -30,13 +30,14 @@ set +e
 stored="$("$SETTINGS" check 2>/dev/null)"
 rc=$?
 set -e
-if [ $rc -eq 0 ]; then
-  exec "$PROGRAM"
-fi
-
 private_server=""
 if [ -f "$PORT_FILE" ]; then private_server="127.0.0.1,$(cat "$PORT_FILE")"; fi
 stored_server="$(printf '%s\n' "$stored" | head -n 1)"
+# a database of another server is that server's administrator's; the private one is
+# brought up to date below at every start
+if [ $rc -eq 0 ] && [ "$stored_server" != "$private_server" ]; then
+  exec "$PROGRAM"
+fi
 if [ $rc -eq 1 ] && [ "$stored_server" != "$private_server" ]; then
   echo "The stored connection settings ($stored_server) do not reach a database;" \
        "starting the program so that they can be corrected in the login window." >&2

@@ -1,4 +1,5 @@
 #include "Sendmessagetools.h"
+#include "ErrorText.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
 #include "ado/Query.h"
@@ -61,8 +62,9 @@ int SendUserMessageFrom(int RecipientId, int SenderId, int TypeId, int StatusId,
         proc->execProc();
         const ado::Parameter& returned = proc->paramByName(QStringLiteral("@RETURN_VALUE"));
         result = returned.isNull() ? -1 : returned.asInteger();
-    } catch (const std::exception&) {
-        // the callers go on with their own work; a message that was not stored is only -1
+    } catch (const std::exception& e) {
+        // the callers go on with their own work, but the user learns the notice was not sent
+        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка отправки сообщения. ") + ExceptionText(e));
         result = -1;
     }
     proc->close();

@@ -12,7 +12,7 @@ int SendUserMessage(int RecipientId, const QString& Text);
 // from the current user, with the type, status and project given
 int SendUserMessageTyped(int RecipientId, int TypeId, int StatusId, int ProjectId, const QString& Text);
 // the worker of the two above; a missing recipient or a blank text is refused with a
-// message, a database error is not shown (the result is -1)
+// message, and a database error is said in the message window too (the result is -1)
 int SendUserMessageFrom(int RecipientId, int SenderId, int TypeId, int StatusId, int ProjectId,
                         const QString& Text);
 

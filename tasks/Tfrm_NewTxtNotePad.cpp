@@ -7,6 +7,7 @@
 #include "ado/Query.h"
 #include "ui_Tfrm_NewTxtNotePad.h"
 #include <QKeyEvent>
+#include <vector>
 #include <QLabel>
 #include <QListWidget>
 #include <QStatusBar>
@@ -210,12 +211,20 @@ void Tfrm_NewTxtNotePad::ToolButton2Click()
         return;
     }
     const int typeId = TypeIdOf(ui->ComboBox_tip_message->currentText());
-    // every recipient's row carries the same moment of sending, from the workstation's clock
-    const QDateTime sentAt = QDateTime::currentDateTime();
+    std::vector<int> recipients;
     for (int row = 0; row < ui->ListBox_2->count(); ++row) {
         const QString name = ui->ListBox_2->item(row)->text();
-        const int recipientId = MainWindowLink ? MainWindowLink->LookupUserIdByName(name) : 0;
-        StoreMessage(recipientId, senderId, typeId, text, sentAt);
+        recipients.push_back(MainWindowLink ? MainWindowLink->LookupUserIdByName(name) : 0);
+    }
+    // every recipient's row carries the same moment of sending, from the workstation's
+    // clock; the rows are stored all or none, so sending again after a failure sends
+    // each message once
+    const QDateTime sentAt = QDateTime::currentDateTime();
+    {
+        ado::Transaction transaction(*DataModule1->ADOConnection1);
+        for (int recipientId : recipients)
+            StoreMessage(recipientId, senderId, typeId, text, sentAt);
+        transaction.commit();
     }
     ReloadMessengerAndClose();
 }
@@ -224,9 +233,12 @@ void Tfrm_NewTxtNotePad::SendToSelf(int TypeId, const QString& Text)
 {
     const int userId = frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0;
     try {
+        // the message and its first state, together or not at all
+        ado::Transaction transaction(*DataModule1->ADOConnection1);
         const int messageId = StoreMessage(userId, userId, TypeId, Text, QDateTime::currentDateTime());
         if (MainWindowLink)
             MainWindowLink->AddMessageStateHistory(messageId, 2);
+        transaction.commit();
     } catch (const std::exception& e) {
         DataModule1->ShowInfoMessage(QStringLiteral("Запись не добавлена ") + ExceptionText(e));
         return;

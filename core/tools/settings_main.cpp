@@ -3,9 +3,10 @@
 //   check                       exit 0: the stored settings reach a database;
 //                               1: stored but unreachable; 2: nothing stored.
 //                               Prints the stored server and database.
-//   store --server S --base B --user U --password-env VAR
+//   store --server S --base B --user U --password-env VAR [--sslmode M]
 //                               stores database-login settings; the password is read
-//                               from the environment variable and stored protected.
+//                               from the environment variable and stored protected;
+//                               M is the connection's encryption (empty: prefer).
 #include "StoredPassword.h"
 #include "Tfrm_ConectWindow.h"
 #include "ado/Connection.h"
@@ -44,7 +45,7 @@ int check()
     }
     ado::ConnectionSettings s = Tfrm_ConectWindow::SettingsFor(
         mode, server, base, user.readString(QStringLiteral("USER_USE")),
-        RecoverPassword(user.readString(QStringLiteral("PAS_USE"))));
+        RecoverPassword(user.readString(QStringLiteral("PAS_USE"))), user.readString(QStringLiteral("SSLMODE")));
     s.connectTimeoutSec = 5;
     try {
         ado::Connection c;
@@ -79,6 +80,8 @@ int store(const QStringList& args)
     user.writeInteger(QStringLiteral("TIP_CONECT"), 2);
     user.writeString(QStringLiteral("USER_USE"), login);
     user.writeString(QStringLiteral("PAS_USE"), ProtectPassword(password));
+    if (args.contains(QStringLiteral("--sslmode")))
+        user.writeString(QStringLiteral("SSLMODE"), option(args, QStringLiteral("--sslmode")));
     if (!user.valueExists(QStringLiteral("LOGIN")))
         user.writeString(QStringLiteral("LOGIN"), QStringLiteral("admin"));
     user.closeKey();
@@ -100,6 +103,7 @@ int main(int argc, char* argv[])
         err() << e.what() << '\n';
         return 1;
     }
-    err() << "usage: tavrindesk-settings check | store --server S --base B --user U --password-env VAR\n";
+    err() << "usage: tavrindesk-settings check | store --server S --base B --user U --password-env VAR "
+             "[--sslmode M]\n";
     return 2;
 }

@@ -476,6 +476,29 @@ QStringList splitTopLevelCommas(const QString& text)
     return out;
 }
 
+QString firstWord(const QString& statement)
+{
+    const int n = int(statement.size());
+    int i = 0;
+    while (i < n) {
+        if (statement[i].isSpace() || statement[i] == QLatin1Char('(')) {
+            ++i;
+        } else if (statement.mid(i, 2) == QLatin1String("--")) {
+            while (i < n && statement[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (statement.mid(i, 2) == QLatin1String("/*")) {
+            const int close = int(statement.indexOf(QStringLiteral("*/"), i + 2));
+            i = close < 0 ? n : close + 2;
+        } else {
+            break;
+        }
+    }
+    int end = i;
+    while (end < n && isNameChar(statement[end]))
+        ++end;
+    return statement.mid(i, end - i).toUpper();
+}
+
 bool isPlainIdentifier(const QString& name)
 {
     if (name.isEmpty() || name.size() > 63 || !isNameStart(name[0]))

@@ -61,6 +61,9 @@ struct StatementParts {
 StatementParts splitStatement(const QString& statement);
 // splits at the top-level commas (outside parentheses, quotes and comments)
 QStringList splitTopLevelCommas(const QString& text);
+// the statement's first word, upper-cased (blanks, comments and opening parentheses
+// before it skipped): SELECT, WITH, UPDATE, ...
+QString firstWord(const QString& statement);
 
 // "abc" -> true for plain identifiers: a letter or '_' followed by letters, digits, '_'
 bool isPlainIdentifier(const QString& name);

@@ -220,9 +220,18 @@ void Connection::open()
     }
     db.setPort(m_settings.port > 0 ? m_settings.port : -1);
     db.setDatabaseName(m_settings.database);
-    db.setConnectOptions(m_settings.connectTimeoutSec > 0
-                             ? QStringLiteral("connect_timeout=%1").arg(std::max(2, m_settings.connectTimeoutSec))
-                             : QString());
+    static const QStringList sslModes = {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
+                                         QStringLiteral("require"), QStringLiteral("verify-ca"),
+                                         QStringLiteral("verify-full")};
+    const QString sslMode = m_settings.sslMode.trimmed().isEmpty() ? QStringLiteral("prefer")
+                                                                   : m_settings.sslMode.trimmed().toLower();
+    if (!sslModes.contains(sslMode))
+        throw Error(QStringLiteral("Неизвестный режим шифрования соединения \"%1\"; допустимы: %2")
+                        .arg(m_settings.sslMode, sslModes.join(QStringLiteral(", "))));
+    QStringList options{QStringLiteral("sslmode=") + sslMode};
+    if (m_settings.connectTimeoutSec > 0)
+        options << QStringLiteral("connect_timeout=%1").arg(std::max(2, m_settings.connectTimeoutSec));
+    db.setConnectOptions(options.join(QLatin1Char(';')));
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!db.open()) {
         const QString text = serverText(db.lastError());

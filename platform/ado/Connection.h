@@ -23,6 +23,11 @@ struct ConnectionSettings {
                                      // authentication over the local socket
     int connectTimeoutSec = 50;
     int commandTimeoutSec = 300;
+    // Encryption of the connection, as PostgreSQL names it: disable, allow, prefer,
+    // require, verify-ca, verify-full; empty = prefer (encrypted when the server offers
+    // it). verify-full checks the server's certificate against the CA in
+    // ~/.postgresql/root.crt (or $PGSSLROOTCERT) and its name against the host.
+    QString sslMode;
     bool operator==(const ConnectionSettings&) const = default;
 };
 

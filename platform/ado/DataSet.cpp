@@ -210,11 +210,47 @@ void DataSet::open()
         BeforeOpen(*this);
     try {
         doOpen();
+        if (m_rows)
+            m_rows->hasRow(0);   // a source read on demand reads its first page here
     } catch (...) {
         m_fields.clear();
         m_rows.reset();
         throw;
     }
+    finishOpen();
+}
+
+void DataSet::requery()
+{
+    if (!active()) {
+        open();
+        return;
+    }
+    checkBrowseMode();
+    if (BeforeOpen)
+        BeforeOpen(*this);
+    std::vector<FieldDef> shownFields = m_fields;
+    std::unique_ptr<RowSource> shownRows = std::move(m_rows);
+    try {
+        doOpen();
+        if (m_rows)
+            m_rows->hasRow(0);
+    } catch (...) {
+        m_fields = std::move(shownFields);
+        m_rows = std::move(shownRows);
+        throw;
+    }
+    std::vector<FieldDef> fields = std::move(m_fields);
+    std::unique_ptr<RowSource> rows = std::move(m_rows);
+    m_fields = std::move(shownFields);
+    m_rows = std::move(shownRows);
+    close();
+    setRows(std::move(fields), std::move(rows));
+    finishOpen();
+}
+
+void DataSet::finishOpen()
+{
     if (!m_rows)
         m_rows = std::make_unique<MemoryRowSource>();
     m_write.reset();

@@ -27,6 +27,10 @@ struct FieldDef {
     QMetaType::Type type = QMetaType::UnknownType; // numeric -> qMetaTypeId<ado::Decimal>()
     bool readOnly = false;
     quint32 tableOid = 0;  // the server's table the column comes from (0: computed)
+    // a field whose values the client works out (a lookup or a calculated field of a
+    // dataset given by code): the server's result has no such column, so no condition
+    // sent to the server may name it
+    bool calculated = false;
 };
 
 // A field of the current row (a light handle; valid while the dataset is open).
@@ -111,6 +115,10 @@ public:
     void setActive(bool on) { on ? open() : close(); }
     DataSetState state() const { return m_state; }
     void refresh();                        // reopens, keeps nothing
+    // Reads the rows again: the new rows are fetched first, and only then is the
+    // dataset closed and opened on them (with its events), so a failure (thrown)
+    // leaves the rows shown as they were. A closed dataset is opened.
+    void requery();
 
     // --- fields ---
     int fieldCount() const { return int(m_fields.size()); }
@@ -208,6 +216,8 @@ protected:
     // an open dataset takes other rows of the same fields (a new order of its result):
     // a pending edit is posted first, the first row becomes current, views are told
     void replaceRows(std::unique_ptr<RowSource> rows);
+    // the rest of open() once the rows are set: state, first row, events
+    void finishOpen();
     void scrolled();
     // the parameters a master fills in (null: this dataset takes none)
     virtual Parameters* detailParameters() { return nullptr; }

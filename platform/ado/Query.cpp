@@ -121,6 +121,12 @@ public:
                 ? Error(QStringLiteral("A query fetched on demand must be a single statement"))
                 : moreThanOneStatement(readOnlyOrigin);
         const detail::BoundStatement& st = statements.first();
+        // a stored text read page by page must read: pages of a write cannot be read
+        static const QStringList reading = {QStringLiteral("SELECT"), QStringLiteral("WITH"), QStringLiteral("VALUES"),
+                                            QStringLiteral("TABLE")};
+        if (!readOnlyOrigin.isEmpty() && !reading.contains(detail::firstWord(st.text)))
+            throw readOnlyFailure(readOnlyOrigin, Error(QStringLiteral("Это не запрос SELECT."),
+                                                        false, QStringLiteral("25006")));
         m_values = valuesFor(st, params);
         m_connection.setSettings(settings);
         m_connection.open();

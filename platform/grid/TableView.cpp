@@ -611,15 +611,29 @@ bool ViewModel::setData(const QModelIndex& index, const QVariant& value, int rol
         d->field(fi).setValue(v);
         d->post();
     } catch (const std::exception& e) {
-        try {
-            d->cancel();
-        } catch (const std::exception&) {
-        }
-        editError = QString::fromUtf8(e.what());
-        Q_EMIT m_view->editError(editError);
+        // the row stays in edit with what was typed: the user may correct it or cancel
+        m_view->d->reportEditError(QString::fromUtf8(e.what()));
         return false;
     }
     return true;
+}
+
+std::function<void(TableView*, const QString&)>& editErrorHandler()
+{
+    static std::function<void(TableView*, const QString&)> handler;
+    return handler;
+}
+
+void TableViewPrivate::reportEditError(const QString& message)
+{
+    model->editError = message;
+    Q_EMIT q->editError(message);
+    // told once the cell's editor has closed, outside the model's update
+    if (editErrorHandler())
+        QTimer::singleShot(0, q, [view = QPointer<TableView>(q), message] {
+            if (view && editErrorHandler())
+                editErrorHandler()(view, message);
+        });
 }
 
 QVariant ViewModel::headerData(int section, Qt::Orientation o, int role) const
@@ -933,8 +947,9 @@ void InnerTable::currentChanged(const QModelIndex& current, const QModelIndex& p
                 d->ds()->setRecNo(record);
             } catch (const std::exception& e) {
                 // the pending edit could not be written (or an event refused the move):
-                // the dataset stays where it was and the view follows it back
-                qWarning("grid: %s", e.what());
+                // the dataset stays where it was, the view follows it back, and the user
+                // is told why
+                d->reportEditError(QString::fromUtf8(e.what()));
                 QTimer::singleShot(0, m_view, [d] { d->syncCurrentFromDataSet(); });
             }
             d->syncing = false;
@@ -1852,6 +1867,11 @@ void TableView::setValue(int record, Column* c, const QVariant& v)
     if (!ds || !ds->active() || fi < 0 || !ds->hasRecord(record))
         return;
     ds->setClientValue(record, fi, v);
+}
+
+void TableView::setEditErrorHandler(std::function<void(TableView* view, const QString& message)> handler)
+{
+    detail::editErrorHandler() = std::move(handler);
 }
 
 // --- sorting, filtering, grouping

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // Table views of the grid layer: the rows of a dataset through columns bound to its
 // fields, with sorting, a shared filter, grouping, footer summaries, multi-select,
 // in-place editors by kind and layout storage in the registry. BandedTableView adds
@@ -164,6 +165,10 @@ public:
 
     // --- editors ---
     static TableView* ownerOfEditor(QObject* editor);   // the view whose in-place editor this is
+    // Who tells the user that a row typed into a view could not be written (the
+    // server's text): installed once by the program; without one, editError() alone
+    // reports it. The row keeps the typed values either way.
+    static void setEditErrorHandler(std::function<void(TableView* view, const QString& message)> handler);
     QWidget* activeEditor() const;
     int editorRecord() const;                 // record of the open in-place editor (-1 none)
     Column* editorColumn() const;

@@ -217,6 +217,8 @@ public:
     bool serverSummaries() const;
     QVariant serverSummary(int fieldIndex, SummaryKind kind) const;
     void rebuildRows();
+    // a row typed into the view could not be written: editError() and the program's handler
+    void reportEditError(const QString& message);
     // A list read on demand, sorted by its header and neither grouped nor filtered, is
     // ordered by the server (the dataset reads its first page in that order): the
     // view then keeps the dataset's order. serverOrdered() tells whether the dataset's
@@ -238,5 +240,8 @@ public:
     void showColumnChooser();
     int defaultRowHeight() const;
 };
+
+// the program's handler of rows that could not be written (TableView::setEditErrorHandler)
+std::function<void(TableView*, const QString&)>& editErrorHandler();
 
 } // namespace grid::detail

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -71,6 +72,20 @@ void createKeyFile(const QString& path)
     }
 }
 
+// A key that others can read (or that another account owns) protects nothing: it is
+// refused, with what to do about it.
+void requirePrivate(int fd, const QString& path)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        fail(QStringLiteral("Cannot read the secret key file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if ((st.st_mode & 077) != 0 || st.st_uid != ::geteuid())
+        fail(QStringLiteral("Выполните chmod 600 \"%1\": этот файл ключа доступен не только владельцу (права %2), "
+                            "поэтому ключ не используется.")
+                 .arg(path)
+                 .arg(QString::number(st.st_mode & 0777, 8)));
+}
+
 // Reads the key; false when the file does not exist.
 bool readKey(const QString& path, Key& key)
 {
@@ -80,6 +95,12 @@ bool readKey(const QString& path, Key& key)
         if (errno == ENOENT || errno == ENOTDIR)
             return false;
         fail(QStringLiteral("Cannot read the secret key file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    try {
+        requirePrivate(fd, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
     size_t got = 0;
     unsigned char extra = 0;
@@ -99,6 +120,12 @@ bool readKey(const QString& path, Key& key)
 }
 
 } // namespace
+
+void checkKeyFile()
+{
+    Key key;
+    readKey(keyFilePath(), key);
+}
 
 QString keyFilePath()
 {

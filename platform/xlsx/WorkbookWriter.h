@@ -22,7 +22,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QList>
 #include <QVariant>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -51,6 +53,9 @@ public:
     // beginRow() and addCell() for each value
     void writeRow(const QVariantList& values);
 
+    // page breaks before the given rows (0-based, header included) when the sheet is printed
+    void setPageBreaks(const QList<int>& rows);
+
     int rowCount() const { return m_row + 1; }   // rows begun so far, header included
     int currentColumn() const { return m_column; }
 
@@ -66,6 +71,7 @@ private:
     QString m_name;
     int m_row = -1;
     int m_column = 0;
+    std::vector<uint32_t> m_breaks;   // kept until the workbook is written, 0-terminated
 };
 
 class WorkbookWriter {

@@ -709,6 +709,47 @@ private Q_SLOTS:
         m_companies->cancel();
     }
 
+    // A reference list's SELECT is kept in the database: a second statement, a write or
+    // a function that writes is refused with a message naming the setting, and nothing
+    // changes.
+    void storedListTextRunsReadOnly_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("a second statement") << "SELECT ID, NAME FROM ADD_SPR_CITY; DELETE FROM ADD_SPR_CITY"
+                                            << "больше одного оператора";
+        QTest::newRow("an UPDATE") << "UPDATE ADD_SPR_CITY SET NAME = 'изменено' RETURNING ID, NAME"
+                                   << "пытается изменить данные";
+        QTest::newRow("a function that writes") << "SELECT ID, NAME, T_WRITES() AS W FROM ADD_SPR_CITY"
+                                                << "пытается изменить данные";
+    }
+    void storedListTextRunsReadOnly()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, failure);
+        admin::InstallAdminServices();
+        ownerExec("CREATE OR REPLACE FUNCTION dbo.T_WRITES() RETURNS integer LANGUAGE sql "
+                  "AS 'INSERT INTO dbo.ADD_SPR_CITY (NAME) VALUES (''записано'') RETURNING 1'");
+        ado::Command set(m_dm->ADOConnection1);
+        set.setCommandText("INSERT INTO SETTING_LIST_SPR (ID, SPR_NAME, SQL_TEXT, DEFAULT_SPR) VALUES (9, 'Плохой', :SQL, 2)");
+        set.paramByName("SQL").setValue(sql);
+        set.execute();
+        const QString before = scalar("SELECT string_agg(ID || NAME, ',' ORDER BY ID) FROM ADD_SPR_CITY").toString();
+        QTimer::singleShot(0, this, [] {
+            if (frm_ShowSpr)
+                frm_ShowSpr->reject();
+        });
+        m_dm->ShowReferenceList(9, true, m_companies.get(), nullptr, m_companies->fieldByName("ADD_CITY"), nullptr);
+        exec("DELETE FROM SETTING_LIST_SPR WHERE ID = 9");
+        const QStringList infos = m_script.texts(TMessageScript::Info);
+        QCOMPARE(infos.size(), 1);
+        QVERIFY2(infos.first().startsWith(QStringLiteral("Запрос из настройки SETTING_LIST_SPR.SQL_TEXT не выполнен"))
+                     && infos.first().contains(failure),
+                 qPrintable(infos.first()));
+        QCOMPARE(scalar("SELECT string_agg(ID || NAME, ',' ORDER BY ID) FROM ADD_SPR_CITY").toString(), before);
+        QCOMPARE(m_companies->state(), ado::DataSetState::Browse);
+    }
+
     void listShownWithoutChoosing()
     {
         admin::InstallAdminServices();

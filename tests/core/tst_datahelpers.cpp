@@ -9,6 +9,7 @@
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "Tfrm_ConectWindow.h"
+#include "ado/DataSource.h"
 #include "ado/Decimal.h"
 #include "ado/Query.h"
 #include "grid/Grid.h"
@@ -59,6 +60,31 @@ private Q_SLOTS:
     }
     void cleanup() { InstallMessageScript(nullptr); }
     void cleanupTestCase() { m_dm.reset(); }
+
+    // A row typed into a grid that the server refuses is said in the message window
+    // with the server's text; the row keeps what was typed.
+    void gridRowRefusedIsSaid()
+    {
+        ado::Query q(m_dm->ADOConnection1);
+        q.setSql(QStringLiteral("SELECT ID, NAME FROM T_ROWS ORDER BY ID"));
+        q.setUpdateTable(QStringLiteral("T_ROWS"));
+        q.open();
+        ado::DataSource source(&q);
+        grid::TableView view;
+        view.setDataSource(&source);
+        view.createColumnsForFields();
+        QAbstractItemModel* model = view.viewModel();
+        QVERIFY(!model->setData(model->index(1, 0), 1));   // the key of the first row
+        QTRY_COMPARE(m_script.texts(TMessageScript::Info).size(), 1);
+        const QString said = m_script.texts(TMessageScript::Info).first();
+        QVERIFY2(said.startsWith(QStringLiteral("Изменения не сохранены: ")) && said.contains(QStringLiteral("t_rows")),
+                 qPrintable(said));
+        QCOMPARE(q.state(), ado::DataSetState::Edit);
+        QCOMPARE(q.fieldByName(QStringLiteral("ID")).asInteger(), 1);
+        QCOMPARE(model->data(model->index(1, 0)).toString(), QStringLiteral("1"));
+        q.cancel();
+        QCOMPARE(scalar("SELECT count(*) FROM T_ROWS WHERE ID = 2"), 1);
+    }
 
     void reopenAndLocateFindsTheKeyAgainOrStaysOnTheFirstRow()
     {

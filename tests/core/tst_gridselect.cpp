@@ -61,6 +61,8 @@ private Q_SLOTS:
     void viewsWithoutMarkColumn();
     void spaceBarAndClickOnSortedGrid();
     void refreshKeepPosition();
+    void refreshThatFailsKeepsTheRows_data();
+    void refreshThatFailsKeepsTheRows();
     void refreshKeepNextPosition_data();
     void refreshKeepNextPosition();
     void keepPositionEdges_data();
@@ -289,6 +291,39 @@ void TestGridSelect::refreshKeepPosition()
     QCOMPARE(l.currentId(), 3);
     QCOMPARE(l.query->fieldByName("NAME").asString(), QStringLiteral("шайба пружинная"));
     QCOMPARE(l.view->rowCount(), 6);
+    QCOMPARE(l.view->focusedRecord(), l.query->recNo());
+    QVERIFY(!l.view->isUpdating());
+}
+
+// A refresh the server refuses says so and leaves the rows shown, and the row the
+// user was on, as they were.
+void TestGridSelect::refreshThatFailsKeepsTheRows_data()
+{
+    QTest::addColumn<bool>("next");
+    QTest::newRow("refresh keeping the row") << false;
+    QTest::newRow("refresh keeping the next row") << true;
+}
+
+void TestGridSelect::refreshThatFailsKeepsTheRows()
+{
+    QFETCH(bool, next);
+    List l = openList();
+    QVERIFY(l.query->locate(QStringLiteral("ID"), 3));
+    const int rows = l.view->rowCount();
+    testdb::execAsOwner(m_conn->settings().database, QStringLiteral("ALTER TABLE dbo.T_MARK_ITEMS RENAME TO T_AWAY"));
+    if (next)
+        RefreshKeepNextPosition(l.view.get(), l.query.get(), QStringLiteral("ID"));
+    else
+        RefreshKeepPosition(l.view.get(), l.query.get(), QStringLiteral("ID"));
+    testdb::execAsOwner(m_conn->settings().database, QStringLiteral("ALTER TABLE dbo.T_AWAY RENAME TO T_MARK_ITEMS"));
+    const QStringList infos = m_script.texts(TMessageScript::Info);
+    QCOMPARE(infos.size(), 1);
+    QVERIFY2(infos.first().startsWith(QStringLiteral("ВНИМАНИЕ не удалось обновить список.\n"))
+                 && infos.first().contains(QStringLiteral("t_mark_items")),
+             qPrintable(infos.first()));
+    QVERIFY(l.query->active());
+    QCOMPARE(l.view->rowCount(), rows);
+    QCOMPARE(l.currentId(), next ? 4 : 3);
     QCOMPARE(l.view->focusedRecord(), l.query->recNo());
     QVERIFY(!l.view->isUpdating());
 }

@@ -10,6 +10,7 @@
 #include "Tfrm_ConectWindow.h"
 #include "ado/Query.h"
 #include "registry/Registry.h"
+#include "secret/SecretBox.h"
 #include "ui_Tfrm_ConectWindow.h"
 #include <QDir>
 #include <QSignalSpy>
@@ -62,6 +63,16 @@ class TestLoginWindow : public QObject {
     Q_OBJECT
     TMessageScript script;
     Tfrm_ConectWindow* w = nullptr;
+
+    // the boxes and session fields of a database log-in to `s`, its password stored protected
+    void useDatabaseLogin(const ado::ConnectionSettings& s)
+    {
+        w->ui->Edit_ServerName->setText(s.host + "," + QString::number(s.port));
+        w->ui->Edit_base_name->setText(s.database);
+        w->AuthMode = 2;
+        w->SqlLogin = s.user;
+        w->SqlPasswordStored = ProtectPassword(s.password);
+    }
 
 private Q_SLOTS:
     void initTestCase() { testcore::createGlobalDataModule(); }
@@ -249,6 +260,19 @@ private Q_SLOTS:
         QVERIFY(IsProtectedForm(w->SqlPasswordStored));
         QCOMPARE(RecoverPassword(userString(UserKey, "PAS_USE")), QStringLiteral("new-secret"));
 
+        // a password typed with the stored forms' prefixes is a password like any other
+        for (const QString& typed : {QStringLiteral("XXXsecret"), QStringLiteral("TDP1:secret"),
+                                     QStringLiteral("TDP1:") + QString::fromLatin1(QByteArray("abc").toBase64())}) {
+            w->ui->suiEdit_pas_use->setText(typed);
+            w->Button_applyClick();
+            QVERIFY(IsProtectedForm(w->SqlPasswordStored));
+            QCOMPARE(RecoverPassword(w->SqlPasswordStored), typed);
+            QCOMPARE(RecoverPassword(userString(UserKey, "PAS_USE")), typed);
+            // applied again untouched, it stays that password
+            w->Button_applyClick();
+            QCOMPARE(RecoverPassword(w->SqlPasswordStored), typed);
+        }
+
         // windows mode keeps the stored login and password
         const QString before = userString(UserKey, "PAS_USE");
         w->ui->suiRadioButton1->setChecked(true);
@@ -351,6 +375,72 @@ private Q_SLOTS:
         DataModule1->ADOConnection1->close();
         w->ui->ComboBox_SelectUsers->setCurrentText(QStringLiteral("Петров"));
         QCOMPARE(w->ui->ComboBox_SelectUsers->currentText(), QStringLiteral("* в случае не опознания *"));
+    }
+
+    // Return pressed again while a log-in runs (its set-up shows a message) starts no
+    // second log-in.
+    void returnDuringLogInStartsNoOther()
+    {
+        const ado::ConnectionSettings s = testdb::freshDatabase();
+        useDatabaseLogin(s);
+        int connects = 0, disconnects = 0;
+        DataModule1->ADOConnection1->AfterConnect = [&] {
+            ++connects;
+            QTest::keyClick(w->ui->Edit2, Qt::Key_Return);
+            w->ToolButton1Click();
+        };
+        DataModule1->ADOConnection1->BeforeDisconnect = [&] { ++disconnects; };
+        QTest::keyClick(w->ui->Edit2, Qt::Key_Return);
+        QCOMPARE(connects, 1);
+        QCOMPARE(disconnects, 0);
+        QVERIFY(DataModule1->ADOConnection1->connected());
+        DataModule1->ADOConnection1->AfterConnect = [] {};
+        DataModule1->ADOConnection1->BeforeDisconnect = [] {};
+        DataModule1->ADOConnection1->close();
+        // once it has ended, Return logs in again
+        QTest::keyClick(w->ui->Edit2, Qt::Key_Return);
+        QVERIFY(DataModule1->ADOConnection1->connected());
+        DataModule1->ADOConnection1->close();
+    }
+
+    // The connection's encryption comes from the stored settings: a mode the test
+    // server cannot meet makes the log-in fail there; none stored connects (prefer).
+    void storedSslModeIsUsed()
+    {
+        const ado::ConnectionSettings s = testdb::programSettings();
+        for (const QString& mode : {QStringLiteral("require"), QString()}) {
+            writeUser(UserKey, {{"SERVER", s.host + "," + QString::number(s.port)}, {"BASE", s.database},
+                                {"TIP_CONECT", 2}, {"USER_USE", s.user}, {"PAS_USE", ProtectPassword(s.password)},
+                                {"SSLMODE", mode}});
+            w->FormShow();
+            QCOMPARE(w->SslMode, mode);
+            w->ToolButton1Click();
+            QCOMPARE(DataModule1->ADOConnection1->connected(), mode.isEmpty());
+            if (!mode.isEmpty())
+                QVERIFY2(treeLines(w).value(1).contains(QStringLiteral("SSL")), qPrintable(treeLines(w).join('\n')));
+            DataModule1->ADOConnection1->close();
+        }
+    }
+
+    // A key file that others may read is refused at log-in, with what to do about it;
+    // the server is not reached.
+    void keyFileReadableByOthers()
+    {
+        const ado::ConnectionSettings s = testdb::programSettings();
+        useDatabaseLogin(s);
+        QVERIFY(QFile::setPermissions(secret::keyFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                 | QFileDevice::ReadOther));
+        int connects = 0;
+        DataModule1->ADOConnection1->BeforeConnect = [&] { ++connects; };
+        w->ToolButton1Click();
+        DataModule1->ADOConnection1->BeforeConnect = nullptr;
+        QCOMPARE(connects, 0);
+        QVERIFY(!DataModule1->ADOConnection1->connected());
+        const QStringList lines = treeLines(w);
+        QCOMPARE(lines.value(0), QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "));
+        QVERIFY2(lines.value(1).contains(QStringLiteral("chmod 600")), qPrintable(lines.value(1)));
+        QVERIFY(!w->ui->GroupBox2->isHidden());
+        testenv::grabTo(w, QStringLiteral("login_key_file_refused.png"));
     }
 
     // Windows mode: the operating-system user over the local socket (peer authentication)

@@ -373,6 +373,65 @@ private Q_SLOTS:
         }
     }
 
+    // The list of a module and the card's record check admit the same live rows, for
+    // each scope alone, all of them but ALL, no scope, and no rights row, and for a user
+    // of each of two groups.
+    void listAndCardAgree_data()
+    {
+        QTest::addColumn<int>("module");
+        QTest::addColumn<int>("scopes");   // -1: no rights row
+        for (int module : TDataModule1::ReadFilterModules) {
+            QList<QPair<QString, int>> sets = {{"no rights row", -1}, {"no scope", 0},
+                                               {"all but ALL", Groups | OnlyUser | Curator | Kind | Creator | Executor}};
+            for (int bit = 0; bit < Scopes.size(); ++bit)
+                sets.append({Scopes[bit], 1 << bit});
+            for (const auto& [name, scopes] : sets)
+                QTest::newRow(qPrintable(QStringLiteral("module %1, %2").arg(module).arg(name))) << module << scopes;
+        }
+    }
+
+    void listAndCardAgree()
+    {
+        QFETCH(int, module);
+        QFETCH(int, scopes);
+        const QString table = module == 1 ? QStringLiteral("COMPANY") : [&] {
+            for (const ModuleTable& m : Modules)
+                if (m.module == module)
+                    return m.table;
+            return QString();
+        }();
+        const QString key = module == 1 ? QStringLiteral("ID_COMPANY") : [&] {
+            for (const ModuleTable& m : Modules)
+                if (m.module == module)
+                    return m.key;
+            return QString();
+        }();
+        // every live row of the module (its counterparty live too), with its counterparty
+        ado::Query live(m_dm->ADOConnection1);
+        live.setSql(QStringLiteral("SELECT t.%1, t.ID_COMPANY FROM %2 t JOIN COMPANY c ON c.ID_COMPANY = t.ID_COMPANY "
+                                   "WHERE isnull(t.TRASH, 0) = 0 AND isnull(c.TRASH, 0) = 0 ORDER BY 1")
+                        .arg(key, table));
+        live.open();
+        QVERIFY(live.recordCount() >= 5);
+        const struct { int user, group; } users[] = {{Me, MyGroup}, {Other, 8}};
+        for (const auto& u : users) {
+            if (scopes < 0)
+                exec(QStringLiteral("DELETE FROM SETTINGS_ADMIN_USER_MODULE WHERE ID_GROUP = %1 AND ID_MODULE = %2")
+                         .arg(u.group).arg(module));
+            else
+                setRights(u.group, module, scopes, "_READ");
+            const QList<int> listed = keysOf(listQuery(module, m_dm->BuildReadFilter(module, u.user, u.group)));
+            for (live.first(); !live.eof(); live.next()) {
+                const int record = live.field(0).asInteger();
+                const int company = live.field(1).asInteger();
+                QVERIFY2(m_dm->CanReadRecord(module, u.user, u.group, company, record) == listed.contains(record),
+                         qPrintable(QStringLiteral("user %1, record %2: the list %3 it")
+                                        .arg(u.user).arg(record)
+                                        .arg(listed.contains(record) ? QStringLiteral("shows") : QStringLiteral("hides"))));
+            }
+        }
+    }
+
     void noRightsRowMeansPublicCounterpartiesOnly()
     {
         exec("DELETE FROM SETTINGS_ADMIN_USER_MODULE WHERE ID_GROUP = 7");
@@ -434,7 +493,9 @@ private Q_SLOTS:
         QTest::newRow("not the executor") << 2 << int(Executor) << 7 << 8 << false;
         QTest::newRow("executor of a document") << 4 << int(Executor) << 7 << 9 << true;
         QTest::newRow("message of the user") << 13 << int(Executor) << 7 << 8 << true;
-        QTest::newRow("counterparty as executor") << 1 << int(Executor) << 1 << 1 << true;
+        // the counterparty list has no executor scope, and neither has its check
+        QTest::newRow("counterparty as executor") << 1 << int(Executor) << 1 << 1 << false;
+        QTest::newRow("executor of a project through its task") << 3 << int(Executor) << 7 << 12 << true;
         QTest::newRow("counterparty has no creator") << 1 << int(Creator) << 1 << 1 << false;
         QTest::newRow("every scope, record in none") << 3 << (Groups | OnlyUser | Curator | Kind | Creator | Executor)
                                                      << 7 << 1 << false;
@@ -476,6 +537,12 @@ private Q_SLOTS:
         QTest::newRow("creator, unknown module") << "SELECT dbo.GET_USE_EDIT_TO_CREATOR(8, 14)" << QVariant();
         QTest::newRow("executor of a project") << "SELECT dbo.GET_USE_EDIT_TO_EXECUTER(9, 3)" << QVariant(Me);
         QTest::newRow("executor of a payment") << "SELECT dbo.GET_USE_EDIT_TO_EXECUTER(8, 5)" << QVariant(Other);
+        QTest::newRow("no executor of a counterparty") << "SELECT dbo.GET_USE_EDIT_TO_EXECUTER(1, 1)" << QVariant();
+        QTest::newRow("project through the user's task")
+            << "SELECT dbo.GET_USE_EDIT_TO_EXECUTER(12, 3, 5)" << QVariant(Me);
+        QTest::newRow("project the user has no part in")
+            << "SELECT dbo.GET_USE_EDIT_TO_EXECUTER(12, 3, 7)" << QVariant(Other);
+        QTest::newRow("task, the user asking") << "SELECT dbo.GET_USE_EDIT_TO_EXECUTER(9, 2, 6)" << QVariant(Me);
     }
 
     void serverFunctions()

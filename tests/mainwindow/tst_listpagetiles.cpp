@@ -117,7 +117,8 @@ class TestListPageTiles : public QObject {
         ui()->box_menu_filter->click();
         QVERIFY(!panel()->isHidden());
     }
-    // the page and its sub-page shown, the events of the switch handled
+    // the page and its sub-page shown, the events of the switch handled (the lists a
+    // page loads when it shows are not what the tests look at)
     void showPage(int page, QTabWidget* subPages = nullptr, int subPage = 0)
     {
         ui()->suiPageControl1->setCurrentIndex(page);
@@ -125,6 +126,7 @@ class TestListPageTiles : public QObject {
         if (subPages)
             subPages->setCurrentIndex(subPage);
         QApplication::processEvents();
+        mw->ran.clear();
     }
     QTabWidget* subPagesOf(int page) const
     {

@@ -178,6 +178,13 @@ private Q_SLOTS:
     {
         const ado::ConnectionSettings s = adminDatabase();
         exec(s.database, "INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) VALUES (1, 'ООО Ромашка', 10)");
+        {
+            // this workstation shows the current projects only
+            reg::Registry r(reg::Root::CurrentUser);
+            QVERIFY(r.openKey(Tfrm_MainWindow::ConstantKey, false));
+            r.writeInteger("ShowCurrentProjects", 1);
+            r.closeKey();
+        }
         logIn(s, "ADMIN", AdminPassword);   // logins are compared without case
         Tfrm_ConectWindow* w = frm_ConectWindow;
         QCOMPARE(w->CurrentUserId, 10);
@@ -187,6 +194,7 @@ private Q_SLOTS:
         QVERIFY(w->UserEnabled);
         QVERIFY(w->DbAdminPrivilege);   // the program's login belongs to the marker role db_owner
         QVERIFY(w->Timer1->isActive());
+        QVERIFY(w->ui->Edit2->text().isEmpty());   // the CRM password does not stay in the window
         QVERIFY(timersRunning());
         QCOMPARE(progressLines(), (QStringList{"[OK] ВХОД В MSSQL", "УСПЕШНО ", "[OK] ЛОГИН И ПАРОЛЬ ",
                                                "[OK] ГРУППА", "[OK] ОТДЕЛ"}));
@@ -203,6 +211,10 @@ private Q_SLOTS:
         QVERIFY(!mw->dxDBGrid1->isHidden());
         QVERIFY(!mw->ui->GroupBoxTopMain->isHidden());
         QCOMPARE(mw->ui->suiPageControl1->currentIndex(), 0);
+        // the option read back: ticked, the steps' date-column selector hidden
+        QVERIFY(DataModule1->ShowCurrentProjects);
+        QVERIFY(mw->ui->cxBarEditItemShowCurrentProjects->isChecked());
+        QVERIFY(mw->ui->ComboBox_d_filld_step->isHidden());
         // the read filters of all eight modules were built
         for (const QString& f : DataModule1->ReadFilters)
             QVERIFY(!f.isEmpty());
@@ -334,6 +346,7 @@ private Q_SLOTS:
         QCOMPARE(w->CurrentUserId, 0);
         QVERIFY(!w->Timer1->isActive());
         QVERIFY(timersStopped());
+        QCOMPARE(w->ui->Edit2->text(), password);   // kept for another try
         int image = 0;
         const QStringList shown = progressLines(&image, 2);
         QCOMPARE(shown, (QStringList{"[OK] ВХОД В MSSQL", "УСПЕШНО "} + lines));
@@ -611,6 +624,73 @@ private Q_SLOTS:
         QCOMPARE(scalarOf(s, "SELECT ONLINE FROM MANAGERS WHERE ID_MANAGER = 10").toInt(), 2);
         QVERIFY(mw->dxDBGrid1->isHidden());
         QCOMPARE(mw->StatusPanelText(5), QString());
+        // the connection is closed again, and the session-log row the log-in opened is ended
+        QVERIFY(!DataModule1->ADOConnection1->connected());
+        QCOMPARE(DataModule1->SessionRowId, 0);
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_COUNTRY WHERE ID_MANAGER = 10").toInt(), 1);
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_COUNTRY WHERE ID_MANAGER = 10 AND DATE_OUT IS NULL").toInt(), 0);
+    }
+
+    // The counterparty list's base SELECT is kept in the database: a second statement,
+    // a write or a function that writes is refused with a message naming the setting,
+    // read whole or on demand, nothing changes, and the session starts all the same.
+    void storedListTextRunsReadOnly_data()
+    {
+        QTest::addColumn<QString>("mainSql");
+        QTest::addColumn<bool>("onDemand");
+        QTest::addColumn<QString>("failure");
+        const QString second = "SELECT COMPANY.ID_COMPANY, COMPANY.COMPANY_NAME FROM COMPANY; DELETE FROM COMPANY";
+        const QString update = "UPDATE COMPANY SET COMPANY_NAME = 'изменено'";
+        const QString writes = "SELECT COMPANY.ID_COMPANY, COMPANY.COMPANY_NAME, dbo.T_WRITES() AS W FROM COMPANY";
+        for (bool onDemand : {false, true}) {
+            const QString mode = onDemand ? QStringLiteral(", on demand") : QString();
+            QTest::newRow(qPrintable("a second statement" + mode)) << second << onDemand << "больше одного оператора";
+            QTest::newRow(qPrintable("an UPDATE" + mode)) << update << onDemand << "пытается изменить данные";
+            QTest::newRow(qPrintable("a function that writes" + mode)) << writes << onDemand << "пытается изменить данные";
+        }
+    }
+    void storedListTextRunsReadOnly()
+    {
+        QFETCH(QString, mainSql);
+        QFETCH(bool, onDemand);
+        QFETCH(QString, failure);
+        const ado::ConnectionSettings s = adminDatabase();
+        exec(s.database, "INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) VALUES (1, 'ООО Ромашка', 10)");
+        exec(s.database, "CREATE TABLE dbo.T_WRITTEN (X integer); CREATE FUNCTION dbo.T_WRITES() RETURNS integer "
+                         "LANGUAGE sql AS 'INSERT INTO dbo.T_WRITTEN VALUES (1) RETURNING 1'");
+        exec(s.database, "UPDATE SETTING_MODULE_SQL SET MAIN_SQL = $$" + mainSql + "$$ WHERE ID_MODULE = 1");
+        DataModule1->LoadRam = onDemand;   // as the workstation's setting gives it
+        logIn(s, "admin", AdminPassword);
+        QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        QCOMPARE(mw->ADOQuery1->fetchOnDemand(), onDemand);
+        const QStringList infos = script.texts(TMessageScript::Info);
+        QVERIFY2(infos.size() == 1, qPrintable(infos.join("\n")));
+        QVERIFY2(infos.first().startsWith(QStringLiteral("Ошибка загрузки списка контрагентов. Запрос из настройки "
+                                                         "SETTING_MODULE_SQL.MAIN_SQL (модуль 1) не выполнен"))
+                     && infos.first().contains(failure),
+                 qPrintable(infos.first()));
+        QCOMPARE(scalarOf(s, "SELECT string_agg(ID_COMPANY || COMPANY_NAME, ',') FROM COMPANY").toString(),
+                 QStringLiteral("1ООО Ромашка"));
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM T_WRITTEN").toInt(), 0);
+        QVERIFY(timersRunning());
+    }
+
+    // A scope of the counterparty list that cannot be stored for the user is said; the
+    // list goes by it all the same.
+    void scopeThatCannotBeStoredIsSaid()
+    {
+        const ado::ConnectionSettings s = adminDatabase();
+        logIn(s, "admin", AdminPassword);
+        script.said.clear();
+        exec(s.database, "ALTER TABLE MANAGERS ADD CONSTRAINT refused CHECK (COMPANY_DATA_ID IS DISTINCT FROM 4) NOT VALID");
+        mw->SaveCompanyDataScope(4);
+        const QStringList infos = script.texts(TMessageScript::Info);
+        QCOMPARE(infos.size(), 1);
+        QVERIFY2(infos.first().startsWith(QStringLiteral("Не удалось сохранить выбранный фильтр списка контрагентов: "))
+                     && infos.first().contains(QStringLiteral("refused")),
+                 qPrintable(infos.first()));
+        QCOMPARE(mw->CompanyDataScope, 4);
+        QVERIFY(scalarOf(s, "SELECT COMPANY_DATA_ID FROM MANAGERS WHERE ID_MANAGER = 10").isNull());
     }
 
     // The heartbeat's tree lists the enabled users with their presence; the count
@@ -680,6 +760,40 @@ private Q_SLOTS:
         exec(s.database, "DELETE FROM LIST_NOTEPAD_TXT");
         mw->ToolButton71Click();
         mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
+    }
+
+    // Marking read writes the message's state and its history row together: when the
+    // server refuses the history row, the message stays unread there and in the list,
+    // and the next focus marks it read once.
+    void messageMarkedReadWholeOrNot()
+    {
+        const ado::ConnectionSettings s = adminDatabase();
+        exec(s.database, "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, ENABLED) VALUES (20, 'Коллега', 'True')");
+        exec(s.database, "ALTER TABLE LIST_HISTORY_NOTEPAD ADD CONSTRAINT refused CHECK (ID_NOTEPAD_TXT < 0)");
+        exec(s.database, "INSERT INTO LIST_NOTEPAD_TXT (ID_NOTEPAD_TXT, ID_MANAGER, ID_MANAGER_SEND, TEXT_MESSAGE, "
+                         "DATA_TXT, TIME_TXT, ID_PRIZNAK_NOTEPAD_MESSAGE) VALUES "
+                         "(1, 10, 20, 'Вам письмо', CAST(GETDATE() AS date), GETDATE(), 2)");
+        logIn(s, "admin", AdminPassword);
+        mw->ui->DockPanel_Community->show();
+        try {
+            mw->MenuItem28Click();   // the list focuses the message: its marking is refused
+        } catch (const std::exception&) {
+        }
+        ado::Query* list = mw->ADOQuery_SELECT_LIST_NOTEPAD;
+        QVERIFY(list->locate("ID_NOTEPAD_TXT", 1));
+        QVERIFY_THROWS_EXCEPTION(std::exception, mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged());
+        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 2);
+        QVERIFY(scalarOf(s, "SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").isNull());
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 0);
+        QCOMPARE(list->fieldByName("ID_PRIZNAK_NOTEPAD_MESSAGE").asInteger(), 2);
+        QVERIFY(list->fieldByName("DATE_READ").isNull());
+        QCOMPARE(list->state(), ado::DataSetState::Browse);
+
+        exec(s.database, "ALTER TABLE LIST_HISTORY_NOTEPAD DROP CONSTRAINT refused");
+        mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
+        mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
+        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 1);
         QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
     }
 
@@ -857,6 +971,62 @@ private Q_SLOTS:
         QVERIFY(timersRunning());
         QCOMPARE(mw->CompanyDataScope, 4);
         QCOMPARE(mw->ui->LabelNameOfFilter->text(), QStringLiteral("Мои компании"));
+    }
+
+    // A statement of the heartbeat or the poll that the server refuses on a live
+    // connection is said with the server's text, once while it repeats; the session
+    // goes on (timers, user, connection), and the next good tick clears it.
+    void timerErrorKeepsTheSession_data()
+    {
+        QTest::addColumn<QString>("timer");
+        QTest::addColumn<QString>("refuse");
+        QTest::addColumn<QString>("allow");
+        QTest::addColumn<QString>("serverText");
+        QTest::newRow("heartbeat") << "heartbeat"
+            << "ALTER TABLE MANAGERS ADD CONSTRAINT refused CHECK (ONLINE IS DISTINCT FROM 1) NOT VALID"
+            << "ALTER TABLE MANAGERS DROP CONSTRAINT refused" << "refused";
+        QTest::newRow("messenger poll") << "poll" << "ALTER TABLE LIST_NOTEPAD_TXT RENAME TO LIST_NOTEPAD_AWAY"
+                                        << "ALTER TABLE LIST_NOTEPAD_AWAY RENAME TO LIST_NOTEPAD_TXT"
+                                        << "list_notepad_txt";
+    }
+    void timerErrorKeepsTheSession()
+    {
+        QFETCH(QString, timer);
+        QFETCH(QString, refuse);
+        QFETCH(QString, allow);
+        QFETCH(QString, serverText);
+        const ado::ConnectionSettings s = adminDatabase();
+        logIn(s, "admin", AdminPassword);
+        QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        script.said.clear();
+        auto tick = [&] {
+            if (timer == QLatin1String("heartbeat"))
+                mw->Timer_user_onlineTimer();
+            else
+                mw->Timer_new_message_notpad_todayTimer();
+        };
+        exec(s.database, refuse);
+        tick();
+        tick();
+        const QStringList infos = script.texts(TMessageScript::Info);
+        QCOMPARE(infos.size(), 1);
+        QVERIFY2(infos.first().startsWith(QStringLiteral("Ошибка обращения к базе данных: "))
+                     && infos.first().contains(serverText),
+                 qPrintable(infos.first()));
+        QCOMPARE(saidCount(script, LostText), 0);
+        QVERIFY(timersRunning());
+        QVERIFY(DataModule1->ADOConnection1->connected());
+        QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        QVERIFY(!frm_ConectWindow->isVisible());
+
+        exec(s.database, allow);
+        tick();
+        exec(s.database, refuse);
+        tick();   // a failure after a good tick is said again
+        exec(s.database, allow);
+        QCOMPARE(script.texts(TMessageScript::Info).size(), 2);
+        QCOMPARE(saidCount(script, LostText), 0);
+        QVERIFY(timersRunning());
     }
 
 };

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void connectFailureGivesServerText();
     void connectionEvents();
     void sessionSettings();
+    void sslModeIsTheServers_data();
+    void sslModeIsTheServers();
     void parameterValuesRoundTrip_data();
     void parameterValuesRoundTrip();
     void parametersAreValuesNotSql();
@@ -178,6 +180,39 @@ void TestAdo::sessionSettings()
     q.setSql(QStringLiteral("SHOW statement_timeout"));
     q.open();
     QCOMPARE(q.field(0).asString(), QStringLiteral("0"));
+}
+
+// The connection's encryption goes to the server as given: the test server offers no
+// encryption, so a mode that demands it is refused there, and a mode that is no mode
+// is refused before connecting.
+void TestAdo::sslModeIsTheServers_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("failure");   // part of the error; empty: connects
+    QTest::newRow("none stored: prefer") << "" << "";
+    QTest::newRow("prefer") << "prefer" << "";
+    QTest::newRow("disable") << "DISABLE" << "";
+    QTest::newRow("require") << "require" << "SSL";
+    QTest::newRow("verify-full") << "verify-full" << "SSL";
+    QTest::newRow("not a mode") << "sometimes;host=elsewhere" << "Неизвестный режим шифрования";
+}
+
+void TestAdo::sslModeIsTheServers()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, failure);
+    ConnectionSettings s = m_settings;
+    s.sslMode = mode;
+    Connection c;
+    c.setSettings(s);
+    try {
+        c.open();
+        QVERIFY2(failure.isEmpty(), "connected");
+        QCOMPARE(testdb::scalar(&c, QStringLiteral("SELECT count(*) FROM pg_stat_ssl WHERE pid = pg_backend_pid() "
+                                                   "AND NOT ssl")).toInt(), 1);
+    } catch (const Error& e) {
+        QVERIFY2(!failure.isEmpty() && e.message().contains(failure), qPrintable(e.message()));
+    }
 }
 
 void TestAdo::parameterValuesRoundTrip_data()

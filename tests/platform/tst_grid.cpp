@@ -451,13 +451,25 @@ void TestGrid::editingWritesThroughTheDataSet()
     flag->setEditor(ro);
     QVERIFY(!(m->flags(flagIdx) & Qt::ItemIsUserCheckable));
 
-    // a refused write is reported and leaves the dataset browsing
+    // a refused write is reported, to the program's handler too, and keeps what was typed
     name->setReadOnly(false);
     QSignalSpy errors(&view, &TableView::editError);
+    QStringList told;
+    TableView::setEditErrorHandler([&](TableView* v, const QString& message) {
+        QCOMPARE(v, &view);
+        told << message;
+    });
     Column* id = view.columnByFieldName(QStringLiteral("ID"));
-    QVERIFY(!m->setData(m->index(view.rowOfRecord(1), id->index()), 1));   // duplicate key
+    const QModelIndex idOfSecond = m->index(view.rowOfRecord(1), id->index());
+    QVERIFY(!m->setData(idOfSecond, 1));   // duplicate key
     QCOMPARE(errors.size(), 1);
-    QCOMPARE(q->state(), ado::DataSetState::Browse);
+    QCOMPARE(q->state(), ado::DataSetState::Edit);
+    QCOMPARE(m->data(idOfSecond, Qt::DisplayRole).toString(), QStringLiteral("1"));
+    QTRY_COMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("duplicate key")), qPrintable(told.first()));
+    q->cancel();
+    QCOMPARE(m->data(idOfSecond, Qt::DisplayRole).toString(), QStringLiteral("2"));
+    TableView::setEditErrorHandler({});
 
     // a row that cannot be written keeps the dataset, and the view goes back to it
     q->setRecNo(1);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QtTest>
+#include <sys/stat.h>
 
 #include <stdexcept>
 
@@ -22,15 +23,19 @@ private Q_SLOTS:
     void otherUsersKey();
     void badKeyFile_data();
     void badKeyFile();
+    void keyReadableByOthers_data();
+    void keyReadableByOthers();
     void randomPassword();
 };
 
+// writes a file only its owner reads, as a key file must be
 static void writeFile(const QString& path, const QByteArray& data)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(data), data.size());
+    QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 }
 
 void TestSecretBox::init()
@@ -124,6 +129,43 @@ void TestSecretBox::otherUsersKey()
 
     // what the new key protects it opens
     QCOMPARE(secret::unprotect(secret::protect("x")).value_or("?"), QByteArray("x"));
+}
+
+// A key file that others may read is refused, saying how to set its mode right; once
+// it is private again, what it protected opens again.
+void TestSecretBox::keyReadableByOthers_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("read by everyone") << 0644;
+    QTest::newRow("read by the group") << 0640;
+    QTest::newRow("written by the group") << 0620;
+    QTest::newRow("read by others only") << 0604;
+}
+
+void TestSecretBox::keyReadableByOthers()
+{
+    QFETCH(int, mode);
+    const QByteArray sealed = secret::protect("password");
+    const QByteArray path = QFile::encodeName(secret::keyFilePath());
+    QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+    for (int step = 0; step < 3; ++step) {
+        try {
+            if (step == 0)
+                secret::checkKeyFile();
+            else if (step == 1)
+                secret::protect("x");
+            else
+                secret::unprotect(sealed);
+            QFAIL("the key was used");
+        } catch (const std::runtime_error& e) {
+            const QString message = QString::fromUtf8(e.what());
+            QVERIFY2(message.contains(QStringLiteral("chmod 600")) && message.contains(secret::keyFilePath()),
+                     qPrintable(message));
+        }
+    }
+    QCOMPARE(::chmod(path.constData(), 0600), 0);
+    secret::checkKeyFile();
+    QCOMPARE(secret::unprotect(sealed).value_or("?"), QByteArray("password"));
 }
 
 void TestSecretBox::badKeyFile_data()

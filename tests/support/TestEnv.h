@@ -10,6 +10,7 @@
 #include <memory>
 
 class QTemporaryDir;
+class QImage;
 class QWidget;
 
 namespace testenv {
@@ -29,6 +30,8 @@ long residentKb();
 // Grabs the widget (the picture must not be empty) and, when TAVRIN_GRAB_DIR names a
 // folder, keeps it there under fileName (e.g. "login_window.png").
 void grabTo(QWidget* widget, const QString& fileName);
+// keeps a picture the same way (a printed page, say), when TAVRIN_GRAB_DIR is set
+void keepPicture(const QImage& picture, const QString& fileName);
 // Waits (polling the event loop) for the first visible modal dialog that isTarget
 // accepts, runs `action` on it inside its modal loop, then closes it as its close box
 // would (reject). `done` turns true afterwards.

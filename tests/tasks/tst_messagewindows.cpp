@@ -282,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(ADOStoredProc_AddMessage()->parent(), DataModule1);
     }
 
-    void databaseErrorIsNotShown()
+    void databaseErrorIsShown()
     {
         testdb::execAsOwner(DataModule1->ADOConnection1->settings().database,
                      QStringLiteral("ALTER TABLE LIST_NOTEPAD_TXT RENAME TO LIST_NOTEPAD_TXT_AWAY"));
@@ -290,7 +290,13 @@ private Q_SLOTS:
         testdb::execAsOwner(DataModule1->ADOConnection1->settings().database,
                      QStringLiteral("ALTER TABLE LIST_NOTEPAD_TXT_AWAY RENAME TO LIST_NOTEPAD_TXT"));
         QCOMPARE(id, -1);
-        QVERIFY(script.said.empty());
+        // the caller goes on, and the user learns that the notice was not sent, and why
+        const QStringList info = script.texts(TMessageScript::Info);
+        QCOMPARE(info.size(), 1);
+        QVERIFY2(info.first().startsWith(QStringLiteral("Ошибка отправки сообщения. "))
+                     && info.first().contains(QStringLiteral("list_notepad_txt")),
+                 qPrintable(info.first()));
+        script.said.clear();
         // the next message goes through as usual
         QVERIFY(SendUserMessage(102, QStringLiteral("дойдёт")) > 0);
         QCOMPARE(storedMessages().size(), 1);
@@ -531,11 +537,63 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::exception, window->ToolButton2Click());
         testdb::execAsOwner(DataModule1->ADOConnection1->settings().database,
                      QStringLiteral("ALTER TABLE LIST_NOTEPAD_TXT DROP CONSTRAINT no_103"));
-        const QList<StoredMessage> stored = storedMessages();
-        QCOMPARE(stored.size(), 1);
-        QCOMPARE(stored.first().recipient, 102);
+        // the messages are stored all or none: none, and the window stays for another try
+        QVERIFY(storedMessages().isEmpty());
         QVERIFY(link->reloads.isEmpty());
         QVERIFY(window->isVisible());
+    }
+
+    // Writes of several rows with the server refusing one of them: nothing is stored,
+    // and sending again once the server accepts stores each row once.
+    void multiRowWritesAreWhole_data()
+    {
+        QTest::addColumn<bool>("toSelf");
+        QTest::addColumn<QString>("refusal");   // a constraint that refuses one row
+        QTest::addColumn<int>("messages");      // stored by the second try
+        QTest::addColumn<int>("histories");
+        QTest::newRow("several recipients, the second refused")
+            << false << "ALTER TABLE LIST_NOTEPAD_TXT ADD CONSTRAINT refused CHECK (ID_MANAGER <> 103)" << 2 << 0;
+        QTest::newRow("several recipients, the first refused")
+            << false << "ALTER TABLE LIST_NOTEPAD_TXT ADD CONSTRAINT refused CHECK (ID_MANAGER <> 102)" << 2 << 0;
+        QTest::newRow("to oneself, the history row refused")
+            << true << "ALTER TABLE LIST_HISTORY_NOTEPAD ADD CONSTRAINT refused CHECK (ID_NOTEPAD_TXT < 0)" << 1 << 1;
+    }
+    void multiRowWritesAreWhole()
+    {
+        QFETCH(bool, toSelf);
+        QFETCH(QString, refusal);
+        QFETCH(int, messages);
+        QFETCH(int, histories);
+        const QString database = DataModule1->ADOConnection1->settings().database;
+        auto historyRows = [] {
+            return testdb::scalar(DataModule1->ADOConnection1, QStringLiteral("SELECT count(*) FROM LIST_HISTORY_NOTEPAD"))
+                .toInt();
+        };
+        const int historiesBefore = historyRows();
+        auto window = newMessageWindow(toSelf, toSelf ? QString() : QStringLiteral("Петров"));
+        if (!toSelf) {
+            selectItem(window->ui->ListBox_1, "Сидоров");
+            window->ToolButton1Click();
+        }
+        window->Memo_notepad()->setPlainText(QStringLiteral("всем сразу"));
+        testdb::execAsOwner(database, refusal);
+        script.answers = {true};
+        try {
+            window->ToolButton2Click();
+        } catch (const std::exception&) {
+            // the window's caller shows it
+        }
+        QVERIFY(storedMessages().isEmpty());
+        QCOMPARE(historyRows(), historiesBefore);
+        QVERIFY(window->isVisible());
+
+        const QString table = refusal.section(' ', 2, 2);
+        testdb::execAsOwner(database, QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT refused").arg(table));
+        script.answers = {true};
+        window->ToolButton2Click();
+        QCOMPARE(storedMessages().size(), messages);
+        QCOMPARE(historyRows(), historiesBefore + histories);
+        QVERIFY(!window->isVisible());
     }
 
     void ctrlEnterSends_data()
