@@ -9,6 +9,7 @@
 #include "xlsx/WorkbookReader.h"
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextDocument>
 #include <QTemporaryDir>
 #include <zip.h>
@@ -26,6 +27,9 @@ QByteArray readAll(const QString& path)
 QString run(const QString& program, const QStringList& args)
 {
     QProcess p;
+    // unrtf writes the pictures it meets into its working folder: keep them beside the file
+    if (!args.isEmpty() && QFileInfo(args.last()).isFile())
+        p.setWorkingDirectory(QFileInfo(args.last()).absolutePath());
     p.start(program, args);
     if (!p.waitForFinished(60000))
         return {};
