@@ -1,7 +1,8 @@
 // The messenger dock of the main window and the users online: opening the dock,
 // marking a focused message read, replying to a message of today and writing to
 // a user of the users-online tree; the list and history operations other windows
-// call; the datasets and timers of a session.
+// call; the datasets and timers of a session. The page's own commands are in
+// Tfrm_MainWindow_MessengerPage.cpp.
 #include "ErrorText.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
@@ -16,13 +17,13 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -69,23 +70,6 @@ const QString DueTasksSql = QStringLiteral(
     "  AND isnull(LIST_CONTACT_COMPANY.TRASH, 0) = 0\n"
     "ORDER BY LIST_CONTACT_COMPANY.data_contact");
 
-// clicks on a label run a command
-class ClickFilter : public QObject {
-public:
-    ClickFilter(QObject* parent, std::function<void()> onClick) : QObject(parent), m_onClick(std::move(onClick)) {}
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            m_onClick();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-private:
-    std::function<void()> m_onClick;
-};
-
 } // namespace
 
 // The datasets, timers and the alert window of a session.
@@ -121,9 +105,7 @@ void Tfrm_MainWindow::BuildSessionComponents()
     ADOQuery_SELECT_LIST_NOTEPAD->setObjectName(QStringLiteral("ADOQuery_SELECT_LIST_NOTEPAD"));
     ADOQuery_SELECT_LIST_NOTEPAD->setUpdateTable(QStringLiteral("LIST_NOTEPAD_TXT"));
     ADOQuery_SELECT_LIST_NOTEPAD->setKeyFields({QStringLiteral("ID_NOTEPAD_TXT")});
-    ADOQuery_SELECT_LIST_NOTEPAD->AfterOpen = [this](ado::DataSet&) {
-        dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
-    };
+    // its opening and posting: the messenger page (Tfrm_MainWindow_MessengerPage.cpp)
     DataSource_SELECT_LIST_NOTEPAD = new ado::DataSource(ADOQuery_SELECT_LIST_NOTEPAD, this);
     DataSource_SELECT_LIST_NOTEPAD->setObjectName(QStringLiteral("DataSource_SELECT_LIST_NOTEPAD"));
 
@@ -153,27 +135,38 @@ void Tfrm_MainWindow::BuildMessenger()
     auto* view = dxDBGrid_notepad->addView<grid::BandedTableView>(QStringLiteral("dxDBGrid_notepadDBBandedTableView1"));
     dxDBGrid_notepadDBBandedTableView1 = view;
     const int band = view->addBand(QStringLiteral("Входящие"));
-    struct Col { const char* field; const char* caption; int width; bool visible; };
-    const Col cols[] = {{"TEXT_MESSAGE", "Текст сообщения", 220, true},
-                        {"DATA_TXT", " Дата", 80, true},
-                        {"TIME_TXT", "", 50, true},
-                        {"MANAGER_NAME", "Получатель", 120, false},
-                        {"MANAGER_NAME_SENDER", "Автор", 120, true},
-                        {"NAME_LOCAL_MESSAGE", "Тип", 80, false},
-                        {"ID_PRIZNAK_NOTEPAD_MESSAGE", "Статус", 60, false},
-                        {"DATE_READ", "Дата прочтения", 110, false}};
+    struct Col { const char* field; const char* caption; int width; };
+    const Col cols[] = {{"TEXT_MESSAGE", "Текст сообщения", 220},
+                        {"DATA_TXT", " Дата", 76},
+                        {"TIME_TXT", "", 44},
+                        {"MANAGER_NAME", "Получатель", 120},
+                        {"MANAGER_NAME_SENDER", "Автор", 120},
+                        {"NAME_LOCAL_MESSAGE", "Тип", 80},
+                        {"ID_PRIZNAK_NOTEPAD_MESSAGE", "Статус", 90},
+                        {"COLOR_SCHLURER", "", 26},
+                        {"DATE_READ", "Дата прочтения", 110},
+                        {"", "", 28}};
     for (const Col& c : cols) {
-        grid::Column* column = view->addColumn(QStringLiteral("dxDBGrid_notepadDBBandedTableView1") + QLatin1String(c.field));
-        column->setFieldName(QLatin1String(c.field));
+        const QString field = QLatin1String(c.field);
+        grid::Column* column = view->addColumn(QStringLiteral("dxDBGrid_notepadDBBandedTableView1")
+                                               + (field.isEmpty() ? QStringLiteral("Delete") : field));
+        column->setFieldName(field);
         column->setCaption(QString::fromUtf8(c.caption));
         column->setWidth(c.width);
-        column->setVisible(c.visible);
         column->setBand(band);
+        // only the state is edited in the list
+        column->setReadOnly(field != QLatin1String("ID_PRIZNAK_NOTEPAD_MESSAGE"));
     }
+    view->columnByFieldName(QStringLiteral("TIME_TXT"))->setAlternateCaption(QStringLiteral("Время"));
+    view->columnByFieldName(QStringLiteral("COLOR_SCHLURER"))->setAlternateCaption(QStringLiteral("Цвет"));
     view->columnByFieldName(QStringLiteral("DATA_TXT"))->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::Date));
     view->columnByFieldName(QStringLiteral("TIME_TXT"))->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::Time));
-    view->setColumnAutoWidth(true);
-    view->setEditing(false);
+    view->columnByFieldName(QStringLiteral("COLOR_SCHLURER"))
+        ->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::Color));
+    grid::EditorProperties dateRead = grid::EditorProperties::ofKind(grid::EditorKind::DateTime);
+    dateRead.displayFormat = QStringLiteral("dd.MM.yyyy HH:mm");
+    view->columnByFieldName(QStringLiteral("DATE_READ"))->setEditor(dateRead);
+    view->setColumnAutoWidth(false);
     view->setDataSource(DataSource_SELECT_LIST_NOTEPAD);
     connect(view, &grid::TableView::focusedRecordChanged, this,
             [this](int) { dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged(); });
@@ -184,8 +177,7 @@ void Tfrm_MainWindow::BuildMessenger()
     connect(ui->dxBarButton284, &QAction::triggered, this, [this] { dxStart_CommunityClick(); });
     connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this] { dxStart_CommunityClick(); });
     connect(ui->TreeView_user_onlien, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView_user_onlienDblClick(); });
-    ui->suiButton7->installEventFilter(new ClickFilter(ui->suiButton7, [this] { ToolButton71Click(); }));
-    ui->suiButton7->setStyleSheet(QStringLiteral("color: #1f5fbf; text-decoration: underline;"));
+    connect(ui->suiButton7, &QPushButton::clicked, this, [this] { ToolButton71Click(); });
     ui->Button_LOAD_RAM_close->setAutoRaise(true);
     connect(ui->Button_LOAD_RAM_close, &QToolButton::clicked, ui->GroupBox_LOAD_RAM, &QWidget::hide);
     ui->GroupBox_LOAD_RAM->setStyleSheet(QStringLiteral("#GroupBox_LOAD_RAM { background: #fff3cd; }"));
@@ -194,7 +186,11 @@ void Tfrm_MainWindow::BuildMessenger()
 
 void Tfrm_MainWindow::dxStart_CommunityClick()
 {
-    ui->DockPanel_Community->show();
+    {
+        // the message tab shown lists nothing of its own: the list follows here
+        const QScopedValueRollback<bool> opening(m_openingMessenger, true);
+        ui->DockPanel_Community->show();
+    }
     if (!ui->suiButton7->isHidden())
         ToolButton71Click();
     else
@@ -204,7 +200,8 @@ void Tfrm_MainWindow::dxStart_CommunityClick()
 void Tfrm_MainWindow::dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged()
 {
     ado::Query* list = ADOQuery_SELECT_LIST_NOTEPAD;
-    if (!list->active() || list->isEmpty())
+    // only a message the list shows (incoming or outgoing) is read by focusing it
+    if (!MessengerMessageSelected())
         return;
     if (list->fieldByName(QStringLiteral("ID_PRIZNAK_NOTEPAD_MESSAGE")).asInteger() != 2
         || list->fieldByName(QStringLiteral("ID_MANAGER")).asInteger() != GetCurrentUserId())
@@ -234,8 +231,15 @@ void Tfrm_MainWindow::dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged()
 
 // The new-message window to one preset recipient, shown modally and deleted; a
 // failure to open it is said in the message box.
+void Tfrm_MainWindow::QuoteMessage(QPlainTextEdit* Memo, const QString& Text)
+{
+    Memo->appendPlainText(QStringLiteral("Вы писали:"));
+    Memo->appendPlainText(Text);
+    Memo->appendPlainText(QStringLiteral("Ответ:"));
+}
+
 void Tfrm_MainWindow::WriteMessageTo(const std::function<QString()>& Recipient,
-                                     const std::function<void(QPlainTextEdit*)>& Prefill)
+                                     const std::function<void(QPlainTextEdit*)>& Prefill, int ReplyToMessageId)
 {
     try {
         // the window clears frm_NewTxtNotePad when it is deleted
@@ -244,6 +248,7 @@ void Tfrm_MainWindow::WriteMessageTo(const std::function<QString()>& Recipient,
         if (Prefill)
             Prefill(window->Memo_notepad());
         window->ChooseRecipients = false;
+        window->ReplyToMessageId = ReplyToMessageId;
         window->exec();
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
@@ -255,9 +260,7 @@ void Tfrm_MainWindow::ToolButton219Click()
     ado::Query* today = ADOQuery_new_message_notpad_today;
     WriteMessageTo([today] { return today->fieldByName(QStringLiteral("MANAGER_NAME_SENDER")).asString(); },
                    [today](QPlainTextEdit* memo) {
-                       memo->appendPlainText(QStringLiteral("Вы писали:"));
-                       memo->appendPlainText(today->fieldByName(QStringLiteral("TEXT_MESSAGE")).asString());
-                       memo->appendPlainText(QStringLiteral("Ответ:"));
+                       QuoteMessage(memo, today->fieldByName(QStringLiteral("TEXT_MESSAGE")).asString());
                    });
 }
 
@@ -281,6 +284,7 @@ void Tfrm_MainWindow::ReloadMessengerList(const QString& Sql, bool UsePeriod, in
     list->paramByName(QStringLiteral("ID_MANAGER")).setValue(userId);
     list->paramByName(QStringLiteral("ID_MANAGER_SEND")).setValue(userId);
     if (UsePeriod) {
+        CheckPeriodDates(ui->DateEdit_notpad1, ui->DateEdit_notpad2);
         list->paramByName(QStringLiteral("DAT1")).setValue(QDateTime(ui->DateEdit_notpad1->date(), ui->cxTimeEdit1->time()));
         list->paramByName(QStringLiteral("DAT2")).setValue(QDateTime(ui->DateEdit_notpad2->date(), ui->cxTimeEdit2->time()));
     }
@@ -312,18 +316,6 @@ void Tfrm_MainWindow::AddMessageStateHistory(int MessageId, int StateId)
     ADOCommand_all->execute();
 }
 
-void Tfrm_MainWindow::ToolButton71Click()
-{
-    ReloadMessengerList(SqlMessagesUnread, false, 0);
-    dxDBGrid_notepadDBBandedTableView1->setBandCaption(0, QStringLiteral("Входящие"));
-}
-
-void Tfrm_MainWindow::suiButton4Click()
-{
-    PreparePeriod(ui->DateEdit_notpad1, ui->DateEdit_notpad2);
-    // the incoming and outgoing filters of the list come with the messenger page
-    ReloadMessengerList(SqlMessagesPeriod, true, 0);
-}
 
 ado::DataSource* Tfrm_MainWindow::DueTaskDataSource() { return DataSource_WHERE_TIME; }
 
