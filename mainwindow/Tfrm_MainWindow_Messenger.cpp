@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
@@ -89,7 +90,7 @@ void Tfrm_MainWindow::BuildSessionComponents()
         ADOQuery_new_message_notpad_today->paramByName(QLatin1String(p)).setDataType(QMetaType::Int);
     ADOQuery_COUNT_NEW_MESSAGE = query("ADOQuery_COUNT_NEW_MESSAGE", QStringLiteral(
         "SELECT count(*) as NEW_MESSAGE FROM LIST_NOTEPAD_TXT\n"
-        "WHERE LIST_NOTEPAD_TXT.ID_MANAGER =:ID_MANAGER AND isnull(ID_PRIZNAK_NOTEPAD_MESSAGE, 0) <> 1"));
+        "WHERE LIST_NOTEPAD_TXT.ID_MANAGER =:ID_MANAGER AND ID_PRIZNAK_NOTEPAD_MESSAGE IS DISTINCT FROM 1"));
     ADOQuery_where_id_user = query("ADOQuery_where_id_user",
         QStringLiteral("SELECT ID_MANAGER FROM MANAGERS WHERE MANAGER_NAME =:MANAGER_NAME"));
     ADOQuery_WHERE_TIME = query("ADOQuery_WHERE_TIME", DueTasksSql);
@@ -135,17 +136,18 @@ void Tfrm_MainWindow::BuildMessenger()
     auto* view = dxDBGrid_notepad->addView<grid::BandedTableView>(QStringLiteral("dxDBGrid_notepadDBBandedTableView1"));
     dxDBGrid_notepadDBBandedTableView1 = view;
     const int band = view->addBand(QStringLiteral("Входящие"));
-    struct Col { const char* field; const char* caption; int width; };
-    const Col cols[] = {{"TEXT_MESSAGE", "Текст сообщения", 220},
-                        {"DATA_TXT", " Дата", 76},
-                        {"TIME_TXT", "", 44},
-                        {"MANAGER_NAME", "Получатель", 120},
-                        {"MANAGER_NAME_SENDER", "Автор", 120},
-                        {"NAME_LOCAL_MESSAGE", "Тип", 80},
-                        {"ID_PRIZNAK_NOTEPAD_MESSAGE", "Статус", 90},
-                        {"COLOR_SCHLURER", "", 26},
-                        {"DATE_READ", "Дата прочтения", 110},
-                        {"", "", 28}};
+    // the recipient, the type and the reading time are offered in the column chooser
+    struct Col { const char* field; const char* caption; int width; bool visible; };
+    const Col cols[] = {{"TEXT_MESSAGE", "Текст сообщения", 220, true},
+                        {"DATA_TXT", " Дата", 76, true},
+                        {"TIME_TXT", "", 44, true},
+                        {"MANAGER_NAME", "Получатель", 120, false},
+                        {"MANAGER_NAME_SENDER", "Автор", 120, true},
+                        {"NAME_LOCAL_MESSAGE", "Тип", 80, false},
+                        {"ID_PRIZNAK_NOTEPAD_MESSAGE", "Статус", 90, true},
+                        {"COLOR_SCHLURER", "", 26, true},
+                        {"DATE_READ", "Дата прочтения", 110, false},
+                        {"", "", 28, true}};
     for (const Col& c : cols) {
         const QString field = QLatin1String(c.field);
         grid::Column* column = view->addColumn(QStringLiteral("dxDBGrid_notepadDBBandedTableView1")
@@ -153,6 +155,7 @@ void Tfrm_MainWindow::BuildMessenger()
         column->setFieldName(field);
         column->setCaption(QString::fromUtf8(c.caption));
         column->setWidth(c.width);
+        column->setVisible(c.visible);
         column->setBand(band);
         // only the state is edited in the list
         column->setReadOnly(field != QLatin1String("ID_PRIZNAK_NOTEPAD_MESSAGE"));
@@ -166,7 +169,9 @@ void Tfrm_MainWindow::BuildMessenger()
     grid::EditorProperties dateRead = grid::EditorProperties::ofKind(grid::EditorKind::DateTime);
     dateRead.displayFormat = QStringLiteral("dd.MM.yyyy HH:mm");
     view->columnByFieldName(QStringLiteral("DATE_READ"))->setEditor(dateRead);
-    view->setColumnAutoWidth(false);
+    view->setColumnAutoWidth(true);
+    ui->SplitterNotepad->setStretchFactor(0, 3);
+    ui->SplitterNotepad->setStretchFactor(1, 1);
     view->setDataSource(DataSource_SELECT_LIST_NOTEPAD);
     connect(view, &grid::TableView::focusedRecordChanged, this,
             [this](int) { dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged(); });

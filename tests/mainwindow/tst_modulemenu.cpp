@@ -32,8 +32,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -1307,16 +1305,9 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    // a screen that holds the whole main window (the offscreen screen is 800 x 600 by default)
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screens.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
+    // a screen that holds the whole main window
+    if (!testenv::useOffscreenScreen(1920, 1080))
         return 1;
-    file.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
     QApplication app(argc, argv);
     TestModuleMenu test;
     QTEST_SET_MAIN_SOURCE_PATH

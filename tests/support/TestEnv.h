@@ -36,6 +36,9 @@ void keepPicture(const QImage& picture, const QString& fileName);
 // accepts, runs `action` on it inside its modal loop, then closes it as its close box
 // would (reject). `done` turns true afterwards.
 void whenModalShows(std::function<bool(QWidget*)> isTarget, std::function<void(QWidget*)> action, bool& done);
+// Before the application is made: the offscreen platform gets one screen of this size
+// (its default is 800 x 600, too small for the main window), for the whole process.
+bool useOffscreenScreen(int width, int height);
 
 // A translator that answers every text with its context in front ("grid|Customize..."),
 // so that a test sees which context asked for a text.
