@@ -8,6 +8,7 @@
 #include "TestDatabase.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "registry/Registry.h"
 #include <QLineEdit>
 #include <QTimer>
 
@@ -58,6 +59,16 @@ inline void addGroupRights(const QString& database)
             "INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ, ALL_EDIT) "
             "VALUES (7, %1, 'True', 'True')").arg(m));
     testdb::execAsOwner(database, QStringLiteral("INSERT INTO SETTINGS_ADMIN_USER_OTHER (ID_GROUP) VALUES (7)"));
+}
+
+// The current user's key of the connection settings, as the login window's first show
+// leaves it (the after-login set-up writes into it only when it exists).
+inline bool createConnectionKey()
+{
+    reg::Registry r(reg::Root::CurrentUser);
+    const bool made = r.openKey(Tfrm_MainWindow::ConstantKey, true);
+    r.closeKey();
+    return made;
 }
 
 // the login window's boxes as a user fills them, then its log-in command

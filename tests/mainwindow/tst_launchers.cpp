@@ -19,7 +19,6 @@
 #include "ado/Query.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
-#include "registry/Registry.h"
 #include "ui_Tfrm_MainWindow.h"
 #include "views/TileControl.h"
 #include <QAction>
@@ -207,9 +206,7 @@ private Q_SLOTS:
         // group 8 reads the tasks of the counterparties its users are responsible for
         exec("INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ONLY_USER_READ) VALUES (8, 2, 'True')");
         exec("INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ) VALUES (8, 1, 'True')");
-        reg::Registry r(reg::Root::CurrentUser);
-        QVERIFY(r.openKey(Tfrm_MainWindow::ConstantKey, true));
-        r.closeKey();
+        QVERIFY(testmain::createConnectionKey());
         mw = testmain::newLoggedInWindows(db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
         generalRights = DataModule1->GeneralRights;

@@ -14,7 +14,6 @@
 #include "ado/Query.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
-#include "registry/Registry.h"
 #include "ui_Tfrm_MainWindow.h"
 #include "views/AlertWindow.h"
 #include "views/menu/MenuBox.h"
@@ -73,9 +72,7 @@ int sendAsColleague()
     TMessageScript script;
     testcore::createGlobalDataModule();
     testcore::beginScriptedTest(script);
-    reg::Registry r(reg::Root::CurrentUser);
-    r.openKey(Tfrm_MainWindow::ConstantKey, true);
-    r.closeKey();
+    testmain::createConnectionKey();
     Tfrm_MainWindow* mw = testmain::newLoggedInWindows(s, QStringLiteral("colleague"), ColleaguePassword);
     int rc = 0;
     if (frm_ConectWindow->CurrentUserId != 20) {
@@ -148,9 +145,7 @@ private Q_SLOTS:
         // the states' colours: read green, new red (stored as 0xBBGGRR)
         exec("UPDATE LIST_PRIZNAK_NOTEPAD_MESSAGE SET COLOR_SCHLURER = CASE ID_PRIZNAK_NOTEPAD_MESSAGE "
              "WHEN 1 THEN 49152 ELSE 255 END");
-        reg::Registry r(reg::Root::CurrentUser);
-        QVERIFY(r.openKey(Tfrm_MainWindow::ConstantKey, true));
-        r.closeKey();
+        QVERIFY(testmain::createConnectionKey());
         mw = testmain::newLoggedInWindows(db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
         mw->resize(1280, 860);
