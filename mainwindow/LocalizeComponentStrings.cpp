@@ -1,4 +1,5 @@
 #include "LocalizeComponentStrings.h"
+#include "views/ViewTexts.h"
 #include <QCoreApplication>
 #include <QHash>
 #include <QLibraryInfo>
@@ -358,6 +359,10 @@ void LocalizeComponentStrings()
         QCoreApplication::installTranslator(qt);
     else
         delete qt;
+
+    // our widgets' own Russian texts for what the table below does not name; the table,
+    // installed after it, is asked first
+    views::installWidgetTranslation();
 
     auto* ours = new ComponentStringTranslator(app);
     for (const Assignment& a : Assignments)

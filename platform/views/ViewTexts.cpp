@@ -1,5 +1,7 @@
 #include "ViewTexts.h"
 #include <QCoreApplication>
+#include <QHash>
+#include <QTranslator>
 
 namespace views {
 
@@ -16,6 +18,78 @@ QString plainText(const char* area, const char* englishKey)
     t.remove(QLatin1Char('&'));
     t.replace(QChar(1), QLatin1Char('&'));
     return t;
+}
+
+namespace {
+
+struct OwnText {
+    const char* area;
+    const char* english;
+    const char* russian;
+};
+
+// Texts of our widgets that the main window's table does not name.
+const OwnText OwnTexts[] = {
+    // the grid's header menu and group-by box
+    {area::Grid, "Sort Ascending", "Сортировать по возрастанию"},
+    {area::Grid, "Sort Descending", "Сортировать по убыванию"},
+    {area::Grid, "Clear Sorting", "Отменить сортировку"},
+    {area::Grid, "Group By This Field", "Группировать по этому столбцу"},
+    {area::Grid, "Ungroup", "Отменить группировку по столбцу"},
+    {area::Grid, "Group By Box", "Показать панель группировки"},
+    {area::Grid, "Hide Group By Box", "Скрыть панель группировки"},
+    {area::Grid, "Remove This Column", "Скрыть этот столбец"},
+    {area::Grid, "Best Fit", "Подобрать ширину"},
+    {area::Grid, "Best Fit (all columns)", "Подобрать ширину (все столбцы)"},
+    {area::Grid, "Full Expand", "Развернуть все группы"},
+    {area::Grid, "Full Collapse", "Свернуть все группы"},
+    {area::Grid, "Clear Grouping", "Отменить группировку"},
+    // the export of a grid to a workbook
+    {area::Grid, "Export to Excel", "Экспорт в Excel"},
+    {area::Grid, "Rows written: %1 of %2", "Записано строк: %1 из %2"},
+    {area::Grid, "Rows written: %1", "Записано строк: %1"},
+    {area::Grid, "Cancel", "Отмена"},
+};
+
+class WidgetTranslator : public QTranslator {
+public:
+    explicit WidgetTranslator(QObject* parent) : QTranslator(parent)
+    {
+        for (const OwnText& t : OwnTexts)
+            m_texts.insert(key(t.area, t.english), QString::fromUtf8(t.russian));
+    }
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        return context && sourceText ? m_texts.value(key(context, sourceText)) : QString();
+    }
+    bool isEmpty() const override { return false; }
+    static QString key(const char* area, const char* english)
+    {
+        return QLatin1String(area) + QChar(u'\x04') + QString::fromUtf8(english);
+    }
+
+private:
+    QHash<QString, QString> m_texts;
+};
+
+} // namespace
+
+void installWidgetTranslation()
+{
+    static bool installed = false;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (installed || !app)
+        return;
+    installed = true;
+    QCoreApplication::installTranslator(new WidgetTranslator(app));
+}
+
+QString widgetTranslation(const char* area, const char* englishKey)
+{
+    for (const OwnText& t : OwnTexts)
+        if (qstrcmp(t.area, area) == 0 && qstrcmp(t.english, englishKey) == 0)
+            return QString::fromUtf8(t.russian);
+    return {};
 }
 
 } // namespace views
