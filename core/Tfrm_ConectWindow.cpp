@@ -30,7 +30,9 @@ const QString PasswordMask = QStringLiteral("********");
 
 void SetBorder(QWidget* w, const QColor& c)
 {
-    w->setStyleSheet(QStringLiteral("#%1 { border: 2px solid %2; border-radius: 3px; }").arg(w->objectName(), c.name()));
+    // the keyboard focus shows as a white border on the dark panel
+    w->setStyleSheet(QStringLiteral("#%1 { border: 2px solid %2; border-radius: 3px; } #%1:focus { border-color: white; }")
+                         .arg(w->objectName(), c.name()));
 }
 } // namespace
 
@@ -110,6 +112,9 @@ Tfrm_ConectWindow::Tfrm_ConectWindow(QWidget* Owner)
     connect(ui->box_menu_set_right, &QAbstractButton::clicked, this, &Tfrm_ConectWindow::CheckBox_setingsClick);
     connect(ui->box_menu_set_left, &QAbstractButton::clicked, this, &Tfrm_ConectWindow::CheckBox_setingsClick);
     connect(ui->cxGroupBox3, &QAbstractButton::clicked, this, &Tfrm_ConectWindow::Button_applyClick);
+    for (QWidget* toggle : {static_cast<QWidget*>(ui->box_menu_set_right), static_cast<QWidget*>(ui->box_menu_set_left)})
+        toggle->setStyleSheet(QStringLiteral("#%1 { border: 1px solid transparent; } #%1:focus { border: 1px dotted white; }")
+                                  .arg(toggle->objectName()));
     for (QWidget* w : {static_cast<QWidget*>(ui->ButtonLogIn), static_cast<QWidget*>(ui->Label2)}) {
         w->installEventFilter(this);
         w->setMouseTracking(true);

@@ -166,6 +166,7 @@ public:
     void BarButton_LOAD_RAMClick();     // "Загружать список контрагентов в память PC [рекомендуется]"
     void BarButton_UN_LOAD_RAMClick();  // "Не загружать список контрагентов в память PC"
     void ShowCompanyListGridMode();     // the ticks of "Ресурс памяти" follow TDataModule1::LoadRam
+    void ChooseCompanyListMode(bool OnDemand, const QString& Question);
     void RefreshCompanyList();
     void UpdateFilterCaption();
 

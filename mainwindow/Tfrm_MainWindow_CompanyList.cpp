@@ -100,24 +100,22 @@ void Tfrm_MainWindow::SetCompanyListGridMode(bool OnDemand)
 // chosen mode, which the program stores when it closes (LOAD_RAM).
 void Tfrm_MainWindow::BarButton_LOAD_RAMClick()
 {
-    if (ADOQuery1->active()
-        && DataModule1->AskYesNo(QStringLiteral("Принять настройки по умолчанию, загрузить  записи в оперативную память и "
-                                                "включить все функции управления списком ?"))) {
-        ADOQuery1->close();
-        SetCompanyListGridMode(false);
-        ADOQuery1->open();
-    }
-    ShowCompanyListGridMode();
+    ChooseCompanyListMode(false, QStringLiteral("Принять настройки по умолчанию, загрузить  записи в оперативную память "
+                                                "и включить все функции управления списком ?"));
 }
 
 void Tfrm_MainWindow::BarButton_UN_LOAD_RAMClick()
 {
-    if (ADOQuery1->active()
-        && DataModule1->AskYesNo(QStringLiteral("Выгрузить все записи модуля [Контрагенты] из оперативной памяти и не "
-                                                "производить загрузку в момент следующего входа в систему?"))) {
-        // the mode is set before the list opens again: here it takes effect at the opening
+    ChooseCompanyListMode(true, QStringLiteral("Выгрузить все записи модуля [Контрагенты] из оперативной памяти и не "
+                                               "производить загрузку в момент следующего входа в систему?"));
+}
+
+void Tfrm_MainWindow::ChooseCompanyListMode(bool OnDemand, const QString& Question)
+{
+    if (ADOQuery1->active() && DataModule1->AskYesNo(Question)) {
+        // the mode is set while the list is closed: it takes effect at the opening
         ADOQuery1->close();
-        SetCompanyListGridMode(true);
+        SetCompanyListGridMode(OnDemand);
         ADOQuery1->open();
     }
     ShowCompanyListGridMode();

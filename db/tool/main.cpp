@@ -524,6 +524,14 @@ QByteArray generatePassword()
     return password;
 }
 
+// A CRM user's new password: generated, or read from the environment variable.
+QByteArray newPassword(const QString& command, const QString& passwordEnv, bool generate)
+{
+    if (generate == !passwordEnv.isEmpty())
+        throw Failure{QStringLiteral("%1 needs exactly one of --password-env VAR and --generate-password").arg(command), 2};
+    return generate ? generatePassword() : secretFromEnvironment(passwordEnv, QStringLiteral("the user's password"));
+}
+
 // A generated password, shown once on a line of its own between two empty lines.
 void printPassword(const QString& login, const QByteArray& password)
 {
@@ -625,10 +633,7 @@ int cmdAddUser(const Options& o, const QString& login, const QString& name, cons
         throw Failure{QStringLiteral("add-user needs --login"), 2};
     if (name.trimmed().isEmpty())
         throw Failure{QStringLiteral("add-user needs --name"), 2};
-    if (generate == !passwordEnv.isEmpty())
-        throw Failure{QStringLiteral("add-user needs exactly one of --password-env VAR and --generate-password"), 2};
-    const QByteArray password = generate ? generatePassword()
-                                         : secretFromEnvironment(passwordEnv, QStringLiteral("the user's password"));
+    const QByteArray password = newPassword(QStringLiteral("add-user"), passwordEnv, generate);
 
     Connection c(o, o.dbname);
     actAsOwner(c);
@@ -671,10 +676,7 @@ int cmdSetPassword(const Options& o, const QString& login, const QString& passwo
 {
     if (login.trimmed().isEmpty())
         throw Failure{QStringLiteral("set-password needs --login"), 2};
-    if (generate == !passwordEnv.isEmpty())
-        throw Failure{QStringLiteral("set-password needs exactly one of --password-env VAR and --generate-password"), 2};
-    const QByteArray password = generate ? generatePassword()
-                                         : secretFromEnvironment(passwordEnv, QStringLiteral("the user's password"));
+    const QByteArray password = newPassword(QStringLiteral("set-password"), passwordEnv, generate);
 
     Connection c(o, o.dbname);
     actAsOwner(c);

@@ -1,7 +1,5 @@
 #include "ViewTexts.h"
 #include <QCoreApplication>
-#include <QHash>
-#include <QTranslator>
 
 namespace views {
 
@@ -51,28 +49,23 @@ const OwnText OwnTexts[] = {
     {area::Grid, "Cancel", "Отмена"},
 };
 
-class WidgetTranslator : public QTranslator {
-public:
-    explicit WidgetTranslator(QObject* parent) : QTranslator(parent)
-    {
-        for (const OwnText& t : OwnTexts)
-            m_texts.insert(key(t.area, t.english), QString::fromUtf8(t.russian));
-    }
-    QString translate(const char* context, const char* sourceText, const char*, int) const override
-    {
-        return context && sourceText ? m_texts.value(key(context, sourceText)) : QString();
-    }
-    bool isEmpty() const override { return false; }
-    static QString key(const char* area, const char* english)
-    {
-        return QLatin1String(area) + QChar(u'\x04') + QString::fromUtf8(english);
-    }
-
-private:
-    QHash<QString, QString> m_texts;
-};
-
 } // namespace
+
+void AreaTranslator::assign(const char* area, const char* englishKey, const QString& text)
+{
+    m_texts.insert(key(area, englishKey), text);
+}
+
+QString AreaTranslator::translate(const char* context, const char* sourceText, const char*, int) const
+{
+    // null: not ours, the other translators go on
+    return context && sourceText ? m_texts.value(key(context, sourceText)) : QString();
+}
+
+QString AreaTranslator::key(const char* area, const char* englishKey)
+{
+    return QLatin1String(area) + QChar(u'\x04') + QString::fromUtf8(englishKey);
+}
 
 void installWidgetTranslation()
 {
@@ -81,7 +74,10 @@ void installWidgetTranslation()
     if (installed || !app)
         return;
     installed = true;
-    QCoreApplication::installTranslator(new WidgetTranslator(app));
+    auto* own = new AreaTranslator(app);
+    for (const OwnText& t : OwnTexts)
+        own->assign(t.area, t.english, QString::fromUtf8(t.russian));
+    QCoreApplication::installTranslator(own);
 }
 
 QString widgetTranslation(const char* area, const char* englishKey)

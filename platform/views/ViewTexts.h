@@ -15,7 +15,9 @@
 // every other text our widgets show, so that none of them is left in English: a
 // widget that needs a new text adds its row there, under its area, with the same
 // English key it passes here.
+#include <QHash>
 #include <QString>
+#include <QTranslator>
 
 namespace views {
 
@@ -36,6 +38,21 @@ QString text(const char* area, const char* englishKey);
 // The same without accelerator marks ("&Close" -> "Close"), for tool tips and
 // captions that take no mnemonic.
 QString plainText(const char* area, const char* englishKey);
+
+// A translator that answers English keys by area from a table it is given; a key it
+// does not hold is left to the other translators.
+class AreaTranslator : public QTranslator {
+public:
+    explicit AreaTranslator(QObject* parent = nullptr) : QTranslator(parent) {}
+    void assign(const char* area, const char* englishKey, const QString& text);
+    QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
+                      int n = -1) const override;
+    bool isEmpty() const override { return m_texts.isEmpty(); }
+
+private:
+    static QString key(const char* area, const char* englishKey);
+    QHash<QString, QString> m_texts;
+};
 
 // Installs the widgets' own Russian translation (the texts the main window's table
 // does not hold); once per application. Install it before the main window's table,

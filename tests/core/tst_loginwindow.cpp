@@ -644,17 +644,7 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     // two screens side by side: "wide", 1600 x 1000, and "small", 1024 x 768
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screens.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 1;
-    file.write(R"({"screens": [
-        {"name": "wide", "x": 0, "y": 0, "width": 1600, "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-        {"name": "small", "x": 1600, "y": 0, "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96,
-         "dpr": 1}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
+    testenv::useOffscreenScreens({{"wide", 0, 0, 1600, 1000}, {"small", 1600, 0, 1024, 768}});
     TApplication app(argc, argv);
     TestLoginWindow test;
     return QTest::qExec(&test, argc, argv);

@@ -2,6 +2,7 @@
 // administrator's password is printed so that it stands out, and the command says that
 // the program needs a graphical session instead of failing in the windowing system;
 // then the password reset and the stop of the private server.
+#include "TestDatabase.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,15 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-} // namespace
+using Run = testdb::ToolRun;
 
 class TestRunCommand : public QObject {
     Q_OBJECT
@@ -39,21 +32,9 @@ class TestRunCommand : public QObject {
 
     Run run(const QStringList& args = {})
     {
-        QProcess p;
-        p.setProcessEnvironment(environment());
-        p.start(QStringLiteral("bash"),
-                QStringList{QStringLiteral(TAVRIN_SOURCE_DIR) + QStringLiteral("/scripts/run.sh")} + args);
-        Run r;
-        if (!p.waitForFinished(300000)) {
-            p.kill();
-            p.waitForFinished();
-            r.err = QStringLiteral("timed out");
-            return r;
-        }
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return testdb::runProgram(QStringLiteral("bash"),
+                                  QStringList{QStringLiteral(TAVRIN_SOURCE_DIR) + QStringLiteral("/scripts/run.sh")} + args,
+                                  environment(), 300000);
     }
 
 private Q_SLOTS:

@@ -42,15 +42,7 @@ const QString Password = QStringLiteral("Пароль-1");
 constexpr int Me = 10;
 const QString MyName = QStringLiteral("Пользователь 10");
 
-QVariant scalarOf(const ado::ConnectionSettings& s, const QString& sql)
-{
-    ado::Connection c(QStringLiteral("firstuse_check"));
-    c.setSettings(s);
-    c.open();
-    const QVariant v = testdb::scalar(&c, sql);
-    c.close();
-    return v;
-}
+using testmain::scalarOf;
 
 template <typename T>
 void whenModalShows(std::function<void(T*)> action, bool& done)
@@ -412,15 +404,7 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     // the screen of a common laptop
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screens.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 1;
-    file.write(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
-                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
+    testenv::useOffscreenScreens({{"laptop", 0, 0, 1366, 768}});
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));   // as the program runs
     TestFirstUse test;

@@ -1343,15 +1343,7 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     // a screen that holds the whole main window (the offscreen screen is 800 x 600 by default)
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screens.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 1;
-    file.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
+    testenv::useOffscreenScreens({{"wide", 0, 0, 1920, 1080}});
     QApplication app(argc, argv);
     TestModuleMenu test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -4,6 +4,7 @@
 #include <QTranslator>
 #include <QVariant>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QTemporaryDir;
@@ -26,6 +27,13 @@ long residentKb();
 // Grabs the widget (the picture must not be empty) and, when TAVRIN_GRAB_DIR names a
 // folder, keeps it there under fileName (e.g. "login_window.png").
 void grabTo(QWidget* widget, const QString& fileName);
+// Before the application object exists: the offscreen platform gets these screens, each
+// {name, x, y, width, height} at 96 dpi (the default is one screen of 800 x 600).
+struct Screen {
+    const char* name;
+    int x, y, width, height;
+};
+void useOffscreenScreens(std::initializer_list<Screen> screens);
 // Waits (polling the event loop) for the first visible modal dialog that isTarget
 // accepts, runs `action` on it inside its modal loop, then closes it as its close box
 // would (reject). `done` turns true afterwards.
