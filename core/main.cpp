@@ -5,6 +5,7 @@
 #include "TApplication.h"
 #include "TDataModule1.h"
 #include "ErrorText.h"
+#include "Tfrm_Filter2.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_MessageTimeContact.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
@@ -36,6 +37,7 @@ int main(int argc, char* argv[])
         // entry points of the subsystems that the core calls
         admin::InstallAdminServices();
         counterparties::InstallCounterpartyWindows();
+        mainwindow::InstallSearchWindows();
         // 4. the due-task reminder
         frm_MessageTimeContact = new Tfrm_MessageTimeContact(nullptr);
         // 5-36. the long-lived dialogs and list windows of the other subsystems, each

@@ -5,11 +5,14 @@
 // login), the connect command, the disconnect handlers, the close.
 #include "MainWindowLink.h"
 #include "MainWindowSql.h"
+#include "PeriodDates.h"
 #include "views/ChartView.h"
 #include <QColor>
+#include <QHash>
 #include <QDate>
 #include <QMainWindow>
 #include <QPalette>
+#include <QPointer>
 #include <QRect>
 #include <QTime>
 #include <QString>
@@ -18,12 +21,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Ui { class Tfrm_MainWindow; }
 namespace ado { class Query; class StoredProc; class Command; class DataSource; }
 namespace grid { class Grid; class BandedTableView; class TableView; }
-namespace views { class AlertWindowManager; class SchedulerStorage; }
+namespace views { class AlertWindowManager; class ChartGrid; class ColorBox; class SchedulerStorage; class TileGroup; }
 class QAbstractButton;
+class QComboBox;
+class QDateEdit;
+class QMenu;
 class QDialog;
 class TModalWindow;
 class QLabel;
@@ -33,6 +40,8 @@ class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
 class QAction;
+class QTabWidget;
+class QTreeWidget;
 
 class Tfrm_MainWindow : public QMainWindow, public TMainWindowLink, public TMainWindowSqlTexts {
     Q_OBJECT
@@ -67,7 +76,6 @@ public:
     bool FormCloseQuery();              // "Закрыть программу?"; true lets the window close
     void FormClose();
     void ToolButton_helpClick();
-    void MonthPeriodClick();            // tasks page: the calendar month holding today
     // the colour schemes of the ribbon: "Темный" and "По умолчанию"
     void BarButtonColorDarkClick();
     void BarButtonColorBlueClick();
@@ -149,8 +157,7 @@ public:
     int LookupUserIdByName(const QString& Name) override;
     void AddMessageStateHistory(int MessageId, int StateId) override;
     void ToolButton71Click();           // "Не прочитанные"
-    void MenuItem28Click();             // today's messages
-    void suiButton4Click();             // "Показать" of the messenger
+    virtual void suiButton4Click();     // "Показать" of the messenger: its list for the period
 
     // --- the due-task reminder ---
     ado::DataSource* DueTaskDataSource() override;
@@ -203,6 +210,189 @@ public:
     void RestoreSelectionMode();
     void N_ExitClick();                 // "Выйти"
 
+    // --- hover feedback of the menus and the left menu's panel commands ---
+    // The families of boxes by the sources of their colours; each source is read when
+    // the mouse event arrives, so whatever repaints it changes the feedback.
+    enum class TMenuHover {
+        LeftMenu,    // hover MenuHoverColor, rest the colour of LeftMenuPanelIcons
+        Header,      // hover the page's accent (border of box_menu_filter), rest the module header's colour
+        SearchBar,   // hover the colour of Panel_color_button_top2, rest that of Panel8
+        Forgotten,   // hover the colour of Panel_color_B2, rest that of Panel_color_fogoten
+    };
+    QColor MenuHoverColorOf(TMenuHover Family) const;
+    QColor MenuRestColorOf(TMenuHover Family) const;
+    // The hover rule of a box: the mouse moving over the box or any control inside it
+    // (its image, its label) gives the box and SecondBox (its caption box in the left
+    // menu, or none) the family's hover colour; leaving one of them, the rest colour.
+    // The box takes its rest colour at once. A box added later binds the same rule.
+    void BindMenuHover(QWidget* Box, QWidget* SecondBox, TMenuHover Family);
+    // every bound box takes its family's rest colour again (after the page switch or a
+    // colour scheme repainted the sources)
+    void RestoreMenuBoxColours();
+    void Button_menu_listClick();       // the menu toggle: captions shown or hidden
+    void Button_menu_userClick();       // "В сети": the online users panel
+    void box_menu_backClick();          // the back box of the online users panel
+    void DockPanelStatusOfTelephoneClose();   // "Телефон " closed: its dock site closes too
+    void box_menu_cloudClick();         // "Облако": the web interfaces in the browser
+    // the address "Облако" opens: the machine-wide value cloud_url of HelpKey, or the default
+    QString CloudAddress() const;
+    static const QString CloudDefaultAddress;
+
+    // --- the service screen: five groups of tiles and their switches ---
+    void BarSubItem_USERS_LISTClick();      // "Пользователи"
+    void menuinterfaceClick();              // "  Интерфейс"
+    void BarLargeButton_IMP_EXCELClick();   // "Импорт данных"
+    void BarButtonAboutClick();             // "О программе"
+    void dxBarSubItem12Click();             // "Сообщения"
+    void BarLargeButton_MasterFormClick();  // "Мастер форм": the form configurator
+    void dxBarButton209Click();             // the counterparty import
+    void dxBarButton210Click();             // the goods import
+    void N93Click();                        // message types
+    void N94Click();                        // message states
+
+    // --- the filter tiles of the list pages ---
+    void BarSubItemShowCompanys2Click();    // "  Показать" and the header's filter box: the tile panel
+    // the tile panel toggled, the value stored in the page's filter field, the caption
+    void SetListFilter(int& FilterField, int Value);
+    void ApplyTaskListFilter(int Value);
+    void ApplyDealListFilter(int Value);
+    void ApplyProjectListFilter(int Value);
+    void ApplyDocumentListFilter(int Value);
+    void ApplyPaymentListFilter(int Value);
+    // The counterparty scope in force: nothing when Scope already is; otherwise the
+    // scope stored for the user, the list rebuilt for it and reopened on the same
+    // counterparty, and the header's caption.
+    void ApplyCompanyDataScope(int Scope, const QString& Caption);
+    void cxButtonFilterCompanyAddedTodayClick();   // scope 1
+    void cxButtonFilterCompanyFavoritesClick();    // scope 2
+    void cxButtonFilterCompanyAllClick();          // scope 3
+    void TileControlItemCompanysToDayClick();
+    void TileControlItemCompanysFavoritClick();
+    void TileControlItemCompanyOnlyMyClick();
+    void TileControlItemCompanysAllClick();
+    void dxBarButton106Click();         // the filter builder of the counterparty grid
+    // the counterparty search text emptied while a keyword search is applied: the search is cleared
+    void suiEdit1PropertiesChange();
+
+    // --- sub-page boxes, chart tabs and their level trees ---
+    void PageControlSubCompanysChange();
+    void PageControlSubDealsChange();
+    void PageControlSubFinChange();
+    void TabSheetChartCompanysShow();
+    void TabSheetChartTaskShow();
+    void TabSheetChartDealShow();
+    void TabSheetChartProjectShow();
+    void TabSheetChartDocShow();
+    void TabSheetChartFinShow();
+    void tv_levelsClick();
+    void tv_levels_taskClick();
+    void TreeViewLevelsDealsClick();
+    void TreeViewLevelsProcessClick();
+    void TreeViewLevelsDocClick();
+    void TreeViewLevelsFinClick();
+    // a chart tab of a page: its grid, its level tree, the list its views show and the
+    // link of the shared printer it makes current
+    struct TChartTab {
+        QWidget* sheet;
+        views::ChartGrid* grid;
+        QTreeWidget* tree;
+        ado::DataSource* source;
+        QString printLink;
+    };
+    TChartTab ChartTab(int Page) const;   // pages 0 to 5
+
+    // --- period presets of the list pages (Tfrm_MainWindow_Periods.cpp) ---
+    // Each named period writes the start editor, then the end editor of its list, then
+    // runs the list's reload. Today comes from Today.
+    // tasks: "Сегодня", "Завтра", "Вчера", "Неделя", "Месяц"
+    void TodayPeriodClick();
+    void TomorrowPeriodClick();
+    void YesterdayPeriodClick();
+    void WeekPeriodClick();
+    void MonthPeriodClick();
+    // deals
+    void DealTodayPeriodClick();
+    void DealTomorrowPeriodClick();
+    void DealYesterdayPeriodClick();
+    void DealWeekPeriodClick();
+    void DealMonthPeriodClick();
+    // projects
+    void TodayPeriodProcClick();
+    void TomorrowPeriodProcClick();
+    void YesterdayPeriodProcClick();
+    void WeekPeriodProcClick();
+    void MonthPeriodProcClick();
+    // project steps
+    void TodayPeriodStepsClick();
+    void TomorrowPeriodStepsClick();
+    void YesterdayPeriodStepsClick();
+    void WeekPeriodStepsClick();
+    void MonthPeriodStepsClick();
+    // documents
+    void MenuItem1Click();
+    void MenuItem4Click();
+    void MenuItem5Click();
+    void MenuItem6Click();
+    void MenuItem7Click();
+    // attached files
+    void MenuItem23Click();
+    void MenuItem24Click();
+    void MenuItem25Click();
+    void MenuItem26Click();
+    void MenuItem27Click();
+    // finance
+    void MenuItem8Click();
+    void MenuItem9Click();
+    void MenuItem10Click();
+    void MenuItem11Click();
+    void MenuItem12Click();
+    // stock documents
+    void MenuItem13Click();
+    void MenuItem14Click();
+    void MenuItem15Click();
+    void MenuItem16Click();
+    void MenuItem17Click();
+    // mailings
+    void MenuItem18Click();
+    void MenuItem19Click();
+    void MenuItem20Click();
+    void MenuItem21Click();
+    void MenuItem22Click();
+    // messenger
+    void MenuItem28Click();
+    void MenuItem29Click();
+    void MenuItem30Click();
+    void MenuItem31Click();
+    void MenuItem32Click();
+    // the drop-down lists run the named period of their selected item ("Период" runs
+    // nothing); the projects' also runs on a change of the two date-column selectors
+    void ComboBoxPeriodTaskPropertiesChange();
+    void ComboBoxPeriodDealPropertiesChange();
+    void ComboBoxPeriodProjectPropertiesChange();
+    void ComboBoxPeriodProjectStepsPropertiesChange();
+    void ComboBoxPeriodDocsPropertiesChange();
+    void ComboBoxPeriodFilesPropertiesChange();
+    void ComboBoxPeriodMoneyPropertiesChange();
+    void ComboBoxPeriodEmailsPropertiesChange();
+    // each time a page is shown: its lists that are not open load today's rows
+    void cxTabSheetTaskShow();
+    void cxTabSheetProjectShow();
+    void cxTabSheetDocsShow();
+    void cxTabSheetMoneyShow();
+    void cxTabSheetStockDocShow();
+    void cxTabSheetDirectMailShow();
+    // what every list reload does with its period first: the typed values of the two
+    // editors posted, then CheckPeriodDates
+    void PreparePeriod(QDateEdit* Start, QDateEdit* End);
+    // the WHERE part the projects and project-steps lists append: the projects' own
+    // period overlapping :DAT1 .. :DAT2, then by kind 1 not closed, 2 closed, 3 marked by
+    // the current user (0 and any other: nothing more)
+    QString BuildProjectFilter(int Kind);
+    // "Отобразить текущие проекты": the option stored, applied, and written to the registry
+    void cxBarEditItemShowCurrentProjectsPropertiesEditValueChanged();
+    // the steps' date-column selector is shown exactly while the option is off
+    void ApplyShowCurrentProjects();
+
     // --- the lists of the module pages; each page's SQL and commands come with its page ---
     TActivePageList ActivePageList() override;
     QAbstractButton* AButton() override;
@@ -221,7 +411,14 @@ public:
 
     // Entry points of the page commands that the module pages complete; the shell's
     // commands above call them.
+    // the period reloads: each starts with PreparePeriod; its page builds and opens its list
     virtual void suiButton1Click();                 // tasks of the period
+    virtual void cxButtonShowDealFromPeriodClick(); // deals of the period
+    virtual void cxButtonShowProjectFromPeriodClick();       // projects of the period
+    virtual void cxButtonShowProjectStepsFromPeriodClick();  // project steps of the period
+    virtual void Button_list_attach_fileClick();    // attached files of the period
+    virtual void Button_list_monyClick();           // payments of the period
+    virtual void ButtonShowStockDocsClick();        // stock documents of the period
     virtual void ToolButton39Click();               // tasks "Добавить"
     virtual void ToolButton46Click();               // tasks "СОХРАНИТЬ": posts the current task row
     virtual void ToolButtonAddNewDealClick();       // deals "Добавить"
@@ -247,6 +444,11 @@ public:
     virtual void TileControlReportsItemDealClick(); // deals
     // the grid view's own filter command: the filter builder over the view
     virtual void RunViewFilterCommand(grid::TableView* View);
+    // the task list for its period and filter value
+    virtual void BuildTaskFilter();
+    // the counterparty keyword search: 1 searches the chosen field, 0 clears the search
+    virtual void suiEdit1PropertiesButtonClick(int ButtonIndex);
+
     void Button_list_sending_emails_todayClick();
     void dxBarButton131Click();         // "Телефон": the softphone
     void DialPhoneNumber(int UserId, const QString& Number);
@@ -417,10 +619,50 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void BuildMenuHover();
+    void BuildServiceScreen();
+    void BuildFilterTiles();
+    void BuildChartTabs();
+    // the chart tab of a page shown: level tree, views bound, the printer's chart
+    void ShowChartTab(int Page);
+    // a level tree clicked: the level of the selected node made active
+    void LevelTreeClick(int Page);
+    // the shared printer's current link and chart view, when the printer is installed
+    void SetPrintChartView(const QString& Link, QWidget* View);
+    // the sub-page change rule of the counterparties, deals and finance pages
+    void SubPageChanged(int Page, QTabWidget* SubPages, QWidget* ListBox, QWidget* ChartBox);
+    void HideFilterPanel();
+    struct TMenuHoverBinding {
+        QPointer<QWidget> Box;
+        QPointer<QWidget> SecondBox;
+        TMenuHover Family;
+    };
+    std::vector<TMenuHoverBinding> m_hoverBindings;
+    QHash<QObject*, size_t> m_hoverBindingOf;     // a bound control -> its binding
+    QObject* m_hoverHook = nullptr;
+    QObject* m_filterPanelHook = nullptr;          // the mouse moves that close the tile panel
+    QObject* m_chartTabHook = nullptr;             // the chart tabs shown
+    QHash<views::ColorBox*, QColor> m_holderFormColours;   // the colour holders as the form paints them
     void BuildShell();
     void BuildModuleMenu();
     void BuildPageLists();
     void BuildOpeners();
+    void BuildPeriods();
+    // one list with a period: its editors, its reload, its named periods and its menu
+    struct TPeriodList {
+        QDateEdit* Start;
+        QDateEdit* End;
+        void (Tfrm_MainWindow::*Reload)();
+        std::array<void (Tfrm_MainWindow::*)(), 5> Presets;   // in NamedPeriod order
+        QMenu* Menu;
+        QComboBox* Combo;           // null: the menu hangs on a button
+        bool PeriodItem;            // the drop-down list starts with "Период"
+        bool EnterReloads;          // Enter in its editors posts the date and reloads
+    };
+    std::array<TPeriodList, 10> PeriodLists() const;
+    // the named period of the list written into its editors, then its reload
+    void RunNamedPeriod(int List, NamedPeriod Period);
+    void RunComboPeriod(int List);
     // an administration command of the ribbon, whatever runs it, asks its right first
     bool AdminRightGranted(bool Right);
     // an opener's window of another subsystem, created, shown and deleted; a failure is

@@ -231,11 +231,12 @@ void Tfrm_MainWindow::ShowCommunityDock()
     QRect place(area.right() + 1 - width, top, width, height);
     place.moveBottom(std::min(place.bottom(), area.bottom()));
     dock->setGeometry(place);
-    // its own frame stays inside the screen too
+    // its frame (and a minimum size larger than asked) stays inside the screen too
     const QRect outer = dock->frameGeometry();
-    const QMargins margins(dock->geometry().left() - outer.left(), dock->geometry().top() - outer.top(),
-                           outer.right() - dock->geometry().right(), outer.bottom() - dock->geometry().bottom());
-    dock->setGeometry(place.marginsRemoved(margins));
+    const int dx = std::max(area.left() - outer.left(), std::min(0, area.right() - outer.right()));
+    const int dy = std::max(area.top() - outer.top(), std::min(0, area.bottom() - outer.bottom()));
+    if (dx != 0 || dy != 0)
+        dock->move(dock->pos() + QPoint(dx, dy));
 }
 
 void Tfrm_MainWindow::dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged()
@@ -368,16 +369,9 @@ void Tfrm_MainWindow::ToolButton71Click()
     dxDBGrid_notepadDBBandedTableView1->setBandCaption(0, QStringLiteral("Входящие"));
 }
 
-void Tfrm_MainWindow::MenuItem28Click()
-{
-    const QDate today = QDate::currentDate();
-    ui->DateEdit_notpad1->setDate(today);
-    ui->DateEdit_notpad2->setDate(today);
-    suiButton4Click();
-}
-
 void Tfrm_MainWindow::suiButton4Click()
 {
+    PreparePeriod(ui->DateEdit_notpad1, ui->DateEdit_notpad2);
     // the incoming and outgoing filters of the list come with the messenger page
     ReloadMessengerList(SqlMessagesPeriod, true, 0);
 }

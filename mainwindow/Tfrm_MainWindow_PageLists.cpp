@@ -114,9 +114,49 @@ void Tfrm_MainWindow::dxBarLargeButton90Click()
 
 // --- entry points of the page commands, completed by the module pages ---
 
+// The period reloads: the period part is done here (the typed dates posted, a start
+// after the end corrected with its message); each page builds and opens its list.
+
 void Tfrm_MainWindow::suiButton1Click()
 {
+    PreparePeriod(ui->DateTimePicker3, ui->DateTimePicker4);
     // the task list of the period is loaded by the tasks page
+}
+
+void Tfrm_MainWindow::cxButtonShowDealFromPeriodClick()
+{
+    PreparePeriod(ui->cxDateEditDealStartDate, ui->cxDateEditDealFinishDate);
+    // the deals list of the period is loaded by the deals page
+}
+
+void Tfrm_MainWindow::cxButtonShowProjectFromPeriodClick()
+{
+    PreparePeriod(ui->DateEdit1_project, ui->DateEdit2_project);
+    // the projects list of the period is loaded by the projects page
+}
+
+void Tfrm_MainWindow::cxButtonShowProjectStepsFromPeriodClick()
+{
+    PreparePeriod(ui->DateEdit1_project_steps, ui->DateEdit2_project_steps);
+    // the project steps list of the period is loaded by the projects page
+}
+
+void Tfrm_MainWindow::Button_list_attach_fileClick()
+{
+    PreparePeriod(ui->DateEdit_attach_file1, ui->DateEdit_attach_file2);
+    // the attached files of the period are loaded by the documents page
+}
+
+void Tfrm_MainWindow::Button_list_monyClick()
+{
+    PreparePeriod(ui->DateEdit_mony1, ui->DateEdit_mony2);
+    // the payments of the period are loaded by the finance page
+}
+
+void Tfrm_MainWindow::ButtonShowStockDocsClick()
+{
+    PreparePeriod(ui->DateEditStockDoc1, ui->DateEditStockDoc2);
+    // the stock documents of the period are loaded by the stock page
 }
 
 void Tfrm_MainWindow::ToolButton39Click()
@@ -151,6 +191,7 @@ void Tfrm_MainWindow::dxBarLargeButton72Click()
 
 void Tfrm_MainWindow::Button_list_docsClick()
 {
+    PreparePeriod(ui->DateEdit_doc1, ui->DateEdit_doc2);
     // the documents list of the period is loaded by the documents page
 }
 
@@ -191,7 +232,7 @@ void Tfrm_MainWindow::RunViewFilterCommand(grid::TableView* View)
 
 void Tfrm_MainWindow::Button_list_sending_emails_todayClick()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Today();
     ui->DateEdit_SENDING_MAILS1->setDate(today);
     ui->DateEdit_SENDING_MAILS2->setDate(today);
     Button_list_sending_emailsClick();
@@ -199,6 +240,7 @@ void Tfrm_MainWindow::Button_list_sending_emails_todayClick()
 
 void Tfrm_MainWindow::Button_list_sending_emailsClick()
 {
+    PreparePeriod(ui->DateEdit_SENDING_MAILS1, ui->DateEdit_SENDING_MAILS2);
     // the mailings list of the period is loaded by the mailings page
 }
 

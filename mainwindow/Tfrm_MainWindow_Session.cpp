@@ -403,7 +403,11 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
             }
         } catch (...) {
         }
-        ui->ComboBox_d_filld_step->setVisible(!dm->ShowCurrentProjects);
+        {
+            const QSignalBlocker quiet(ui->cxBarEditItemShowCurrentProjects);
+            ui->cxBarEditItemShowCurrentProjects->setChecked(dm->ShowCurrentProjects);
+        }
+        ApplyShowCurrentProjects();
         try {
             const QString schedulerKey = QStringLiteral("\\SOFTWARE\\Quillary CRM\\Forms\\SCHEDULER");
             reg::Registry r(reg::Root::CurrentUser);

@@ -27,6 +27,10 @@ struct FieldDef {
     QMetaType::Type type = QMetaType::UnknownType; // numeric -> qMetaTypeId<ado::Decimal>()
     bool readOnly = false;
     quint32 tableOid = 0;  // the server's table the column comes from (0: computed)
+    // a field whose values the client works out (a lookup or a calculated field of a
+    // dataset given by code): the server's result has no such column, so no condition
+    // sent to the server may name it
+    bool calculated = false;
 };
 
 // A field of the current row (a light handle; valid while the dataset is open).

@@ -21,6 +21,10 @@ public:
     void setCaption(const QString& caption);
     // the header's text: the caption once one was set (even an empty one), else the field name
     QString headerText() const { return m_captionSet ? m_caption : m_fieldName; }
+    // the name of a column whose caption is blank (" ", "" or "::"), where the column
+    // must be named in words (the search windows' list of columns)
+    QString alternateCaption() const { return m_alternateCaption; }
+    void setAlternateCaption(const QString& caption) { m_alternateCaption = caption; }
     int width() const { return m_width; }
     void setWidth(int width);
     bool visible() const { return m_visible; }
@@ -65,6 +69,7 @@ private:
     QString m_fieldName;
     QString m_caption;
     bool m_captionSet = false;
+    QString m_alternateCaption;
     int m_width = 100;
     bool m_visible = true;
     bool m_customizable = true;

@@ -73,6 +73,18 @@ void SheetWriter::setColumnWidth(int column, double characters)
           "column width");
 }
 
+void SheetWriter::setPageBreaks(const QList<int>& rows)
+{
+    m_breaks.clear();
+    for (int r : rows)
+        if (r > 0 && m_breaks.size() < 1023)   // the format's limit
+            m_breaks.push_back(uint32_t(r));
+    if (m_breaks.empty())
+        return;
+    m_breaks.push_back(0);
+    check(worksheet_set_h_pagebreaks(m_sheet, m_breaks.data()), "page breaks");
+}
+
 void SheetWriter::setColumnWidthPixels(int column, int pixels)
 {
     check(worksheet_set_column_pixels(m_sheet, lxw_col_t(column), lxw_col_t(column), uint32_t(pixels), nullptr),

@@ -24,7 +24,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QList>
 #include <QVariant>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -56,6 +58,9 @@ public:
     // beginRow() and addCell() for each value
     void writeRow(const QVariantList& values);
 
+    // page breaks before the given rows (0-based, header included) when the sheet is printed
+    void setPageBreaks(const QList<int>& rows);
+
     int rowCount() const { return m_row + 1; }   // rows begun so far, header included
     int currentColumn() const { return m_column; }
     // a text of the current row was cut to MaxCellText characters
@@ -74,6 +79,7 @@ private:
     int m_row = -1;
     int m_column = 0;
     bool m_rowCut = false;
+    std::vector<uint32_t> m_breaks;   // kept until the workbook is written, 0-terminated
 };
 
 class WorkbookWriter {

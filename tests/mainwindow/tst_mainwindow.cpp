@@ -89,13 +89,6 @@ int onlineOf(const ado::ConnectionSettings& s, int userId)
     return online;
 }
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
 
 } // namespace
 
@@ -686,7 +679,7 @@ private Q_SLOTS:
     // desktop that cannot show it are reported.
     void help()
     {
-        UrlCatcher catcher;
+        testenv::UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
         QDesktopServices::setUrlHandler("https", &catcher, "open");
         mw->ToolButton_helpClick();
@@ -730,7 +723,7 @@ private Q_SLOTS:
     // Help opens it. Settings of the administrator's own take precedence.
     void helpFromShippedDefaults()
     {
-        UrlCatcher catcher;
+        testenv::UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
         const QString shipped = QStringLiteral(TAVRIN_SHIPPED_REGISTRY_FILE);
         QVERIFY2(QFileInfo::exists(shipped), qPrintable(shipped));

@@ -170,6 +170,13 @@ private Q_SLOTS:
     {
         const ado::ConnectionSettings s = adminDatabase();
         exec(s.database, "INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) VALUES (1, 'ООО Ромашка', 10)");
+        {
+            // this workstation shows the current projects only
+            reg::Registry r(reg::Root::CurrentUser);
+            QVERIFY(r.openKey(Tfrm_MainWindow::ConstantKey, false));
+            r.writeInteger("ShowCurrentProjects", 1);
+            r.closeKey();
+        }
         logIn(s, "ADMIN", AdminPassword);   // logins are compared without case
         Tfrm_ConectWindow* w = frm_ConectWindow;
         QCOMPARE(w->CurrentUserId, 10);
@@ -196,6 +203,10 @@ private Q_SLOTS:
         QVERIFY(!mw->dxDBGrid1->isHidden());
         QVERIFY(!mw->ui->GroupBoxTopMain->isHidden());
         QCOMPARE(mw->ui->suiPageControl1->currentIndex(), 0);
+        // the option read back: ticked, the steps' date-column selector hidden
+        QVERIFY(DataModule1->ShowCurrentProjects);
+        QVERIFY(mw->ui->cxBarEditItemShowCurrentProjects->isChecked());
+        QVERIFY(mw->ui->ComboBox_d_filld_step->isHidden());
         // the read filters of all eight modules were built
         for (const QString& f : DataModule1->ReadFilters)
             QVERIFY(!f.isEmpty());

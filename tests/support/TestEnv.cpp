@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include <QImage>
 #include "registry/Registry.h"
 #include <QApplication>
 #include <QDialog>
@@ -66,15 +67,19 @@ long residentKb()
     return 0;
 }
 
-void grabTo(QWidget* widget, const QString& fileName)
+void keepPicture(const QImage& picture, const QString& fileName)
 {
-    const QPixmap picture = widget->grab();
     QVERIFY(!picture.isNull());
     const QString dir = qEnvironmentVariable("TAVRIN_GRAB_DIR");
     if (dir.isEmpty())
         return;
     QDir().mkpath(dir);
     QVERIFY(picture.save(QDir(dir).filePath(fileName)));
+}
+
+void grabTo(QWidget* widget, const QString& fileName)
+{
+    keepPicture(widget->grab().toImage(), fileName);
 }
 
 void whenModalShows(std::function<bool(QWidget*)> isTarget, std::function<void(QWidget*)> action, bool& done)

@@ -1,6 +1,9 @@
 #pragma once
 // Test isolation helpers: private config folders for the registry layer.
+#include <QList>
+#include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QTranslator>
 #include <QVariant>
 #include <functional>
@@ -8,6 +11,7 @@
 #include <memory>
 
 class QTemporaryDir;
+class QImage;
 class QWidget;
 
 namespace testenv {
@@ -34,6 +38,8 @@ struct Screen {
     int x, y, width, height;
 };
 void useOffscreenScreens(std::initializer_list<Screen> screens);
+// keeps a picture the same way (a printed page, say), when TAVRIN_GRAB_DIR is set
+void keepPicture(const QImage& picture, const QString& fileName);
 // Waits (polling the event loop) for the first visible modal dialog that isTarget
 // accepts, runs `action` on it inside its modal loop, then closes it as its close box
 // would (reject). `done` turns true afterwards.
@@ -48,6 +54,16 @@ public:
     {
         return QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(source);
     }
+};
+
+// Takes the addresses the program hands the desktop to open, in place of the desktop
+// (QDesktopServices::setUrlHandler(scheme, &catcher, "open")).
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
 };
 
 } // namespace testenv
