@@ -16,7 +16,9 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QActionGroup>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -183,6 +185,7 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
 
     BuildShell();
     BuildPageGrids();
+    BuildExports();
     BuildScheduler();
     BuildSessionComponents();
     BuildMessenger();
@@ -378,6 +381,14 @@ void Tfrm_MainWindow::BuildShell()
             ram->setObjectName(QStringLiteral("BarPopupMenu_RAM"));
             ram->addAction(ui->BarButton_LOAD_RAM);
             ram->addAction(ui->BarButton_UN_LOAD_RAM);
+            // one choice of two, ticked as the list is held
+            auto* ramChoice = new QActionGroup(ram);
+            ramChoice->setExclusive(true);
+            ramChoice->addAction(ui->BarButton_LOAD_RAM);
+            ramChoice->addAction(ui->BarButton_UN_LOAD_RAM);
+            ui->BarButton_LOAD_RAM->setChecked(true);
+            connect(ui->BarButton_LOAD_RAM, &QAction::triggered, this, [this] { BarButton_LOAD_RAMClick(); });
+            connect(ui->BarButton_UN_LOAD_RAM, &QAction::triggered, this, [this] { BarButton_UN_LOAD_RAMClick(); });
             QAction* ramItem = ram->menuAction();
             ramItem->setIcon(icon(QStyle::SP_DriveHDIcon));
             actions << ramItem;
@@ -804,5 +815,12 @@ void Tfrm_MainWindow::ToolButton_helpClick()
     if (name.isEmpty())
         return;
     // a file of the help or an address, opened by the desktop's default program
-    QDesktopServices::openUrl(QUrl::fromUserInput(name, QDir::currentPath(), QUrl::AssumeLocalFile));
+    const QUrl url = QUrl::fromUserInput(name, QDir::currentPath(), QUrl::AssumeLocalFile);
+    if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) {
+        DataModule1->ShowInfoMessage(QStringLiteral("Файл справки не найден: ") + url.toLocalFile());
+        return;
+    }
+    if (!QDesktopServices::openUrl(url))
+        DataModule1->ShowInfoMessage(QStringLiteral("Не удалось открыть справку ") + name
+                                     + QStringLiteral(": на компьютере нет программы, которая её показывает."));
 }

@@ -137,12 +137,22 @@ public:
     // the reminder, whose own errors are not taken as a lost connection, ask first
     bool SessionConnected() const;
 
+    // --- export of a page's list ---
+    // The whole list of a grid view to a workbook the user names (the default name with
+    // the .xlsx ending), under a progress window with a cancel button; says afterwards
+    // which rows had a text cut to what a cell holds, then offers to open the file.
+    void ExportGridToExcel(grid::TableView* View, const QString& DefaultFileName);
+    // the file the list goes to, empty when the user cancels (tests answer it)
+    virtual QString ChooseExportFile(const QString& DefaultFileName);
+
     // --- messenger dock and users online ---
     void dxStart_CommunityClick();
+    void ShowCommunityDock();           // beside the pages when they fit the screen, floating otherwise
     void dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
-    void ToolButton219Click();          // "Ответ" to today's message
+    void ToolButton219Click();          // "Ответ" to today's message (a new message when there is none)
     void TreeView_user_onlienDblClick();
     void ReloadMessengerList(const QString& Sql, bool UsePeriod, int MessageId) override;
+    void ReloadMessengerAfterSending(int MessageId) override;
     QString MessengerListSql() const override { return MessengerSql; }
     bool MessengerListUsesPeriod() const override { return MessengerUsePeriod; }
     int LookupUserIdByName(const QString& Name) override;
@@ -183,6 +193,10 @@ public:
     int LoadCompanyDataScope();
     void SaveCompanyDataScope(int Scope);
     void SetCompanyListGridMode(bool OnDemand);
+    void BarButton_LOAD_RAMClick();     // "Загружать список контрагентов в память PC [рекомендуется]"
+    void BarButton_UN_LOAD_RAMClick();  // "Не загружать список контрагентов в память PC"
+    void ShowCompanyListGridMode();     // the ticks of "Ресурс памяти" follow TDataModule1::LoadRam
+    void ChooseCompanyListMode(bool OnDemand, const QString& Question);
     void RefreshCompanyList();
     void UpdateFilterCaption();
 
@@ -712,6 +726,7 @@ private:
     // reopens an open list on the row of the same key
     void ReopenKeepingRow(ado::DataSet* List, const QString& KeyField);
     void BuildPageGrids();
+    void BuildExports();                // the pages' "Экспорт таблицы" commands
     void BuildScheduler();
     void BindDataSets();
     void CloseSidePanels();
@@ -738,6 +753,9 @@ private:
     static void QuoteMessage(QPlainTextEdit* Memo, const QString& Text);
     bool m_shownOnce = false;
     bool m_losingConnection = false;
+    // a reload of the message list that the program does by itself (after sending, the
+    // poll) marks no message read: only the user's own look at the list does
+    bool m_messengerReloadKeepsState = false;
     QString m_lastTimerError;   // the failure of a session timer last said
     bool m_darkScheme = false;
     QPalette m_formPalette;

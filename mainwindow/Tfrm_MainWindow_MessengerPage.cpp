@@ -121,7 +121,6 @@ void Tfrm_MainWindow::BuildMessengerPage()
     // the commands of the page
     ui->URLLabel_IN->setToolTip(QStringLiteral("Сообщения, адресованные Вам"));
     ui->URLLabel_OUT->setToolTip(QStringLiteral("Сообщения, написанные Вами"));
-    ui->suiButton7->setStyleSheet(directionStyle(QColor(Qt::transparent)));
     connect(ui->URLLabel_IN, &QPushButton::clicked, this, [this] { URLLabel_INClick(); });
     connect(ui->URLLabel_OUT, &QPushButton::clicked, this, [this] { URLLabel_OUTClick(); });
     connect(ui->ToolButton81, &QPushButton::clicked, this, [this] { ToolButton81Click(); });

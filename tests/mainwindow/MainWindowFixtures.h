@@ -71,6 +71,18 @@ inline bool createConnectionKey()
     return made;
 }
 
+// One value read on a connection of its own (what the database holds, whatever the
+// program's connection is doing).
+inline QVariant scalarOf(const ado::ConnectionSettings& s, const QString& sql)
+{
+    ado::Connection c(QStringLiteral("fixture_check"));
+    c.setSettings(s);
+    c.open();
+    const QVariant v = testdb::scalar(&c, sql);
+    c.close();
+    return v;
+}
+
 // the login window's boxes as a user fills them, then its log-in command
 inline void logIn(const ado::ConnectionSettings& s, const QString& login, const QString& password)
 {

@@ -541,8 +541,7 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     // a screen that holds the main window and a report window laid over its report area
-    if (!testenv::useOffscreenScreen(1920, 1080))
-        return 1;
+    testenv::useOffscreenScreens({{"wide", 0, 0, 1920, 1080}});
     QApplication app(argc, argv);
     TestLaunchers test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -624,8 +624,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    if (!testenv::useOffscreenScreen(1920, 1080))
-        return 1;
+    testenv::useOffscreenScreens({{"wide", 0, 0, 1920, 1080}});
     QApplication app(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--send-as-colleague") == 0)
         return sendAsColleague();

@@ -32,6 +32,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -1305,9 +1307,8 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    // a screen that holds the whole main window
-    if (!testenv::useOffscreenScreen(1920, 1080))
-        return 1;
+    // a screen that holds the whole main window (the offscreen screen is 800 x 600 by default)
+    testenv::useOffscreenScreens({{"wide", 0, 0, 1920, 1080}});
     QApplication app(argc, argv);
     TestModuleMenu test;
     QTEST_SET_MAIN_SOURCE_PATH

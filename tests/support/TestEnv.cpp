@@ -100,18 +100,22 @@ void whenModalShows(std::function<bool(QWidget*)> isTarget, std::function<void(Q
     poll->start();
 }
 
-bool useOffscreenScreen(int width, int height)
+void useOffscreenScreens(std::initializer_list<Screen> screens)
 {
+    // the configuration file lives as long as the process
     static QTemporaryDir dir;
+    QStringList entries;
+    for (const Screen& s : screens)
+        entries << QStringLiteral("{\"name\": \"%1\", \"x\": %2, \"y\": %3, \"width\": %4, \"height\": %5, "
+                                  "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}")
+                       .arg(QLatin1String(s.name)).arg(s.x).arg(s.y).arg(s.width).arg(s.height);
     const QString config = dir.filePath(QStringLiteral("screens.json"));
     QFile file(config);
-    if (!dir.isValid() || !file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QStringLiteral(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": %1, "height": %2,
-                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})").arg(width).arg(height).toUtf8());
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(config));
+    file.write(QStringLiteral("{\"screens\": [%1]}").arg(entries.join(QStringLiteral(", "))).toUtf8());
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
-    return true;
 }
 
 } // namespace testenv

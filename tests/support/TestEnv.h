@@ -7,6 +7,7 @@
 #include <QTranslator>
 #include <QVariant>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QTemporaryDir;
@@ -30,15 +31,19 @@ long residentKb();
 // Grabs the widget (the picture must not be empty) and, when TAVRIN_GRAB_DIR names a
 // folder, keeps it there under fileName (e.g. "login_window.png").
 void grabTo(QWidget* widget, const QString& fileName);
+// Before the application object exists: the offscreen platform gets these screens, each
+// {name, x, y, width, height} at 96 dpi (the default is one screen of 800 x 600).
+struct Screen {
+    const char* name;
+    int x, y, width, height;
+};
+void useOffscreenScreens(std::initializer_list<Screen> screens);
 // keeps a picture the same way (a printed page, say), when TAVRIN_GRAB_DIR is set
 void keepPicture(const QImage& picture, const QString& fileName);
 // Waits (polling the event loop) for the first visible modal dialog that isTarget
 // accepts, runs `action` on it inside its modal loop, then closes it as its close box
 // would (reject). `done` turns true afterwards.
 void whenModalShows(std::function<bool(QWidget*)> isTarget, std::function<void(QWidget*)> action, bool& done);
-// Before the application is made: the offscreen platform gets one screen of this size
-// (its default is 800 x 600, too small for the main window), for the whole process.
-bool useOffscreenScreen(int width, int height);
 
 // A translator that answers every text with its context in front ("grid|Customize..."),
 // so that a test sees which context asked for a text.
