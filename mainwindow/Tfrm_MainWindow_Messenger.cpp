@@ -16,7 +16,9 @@
 #include "views/AlertWindow.h"
 #include <QAction>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTableView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -174,6 +176,8 @@ void Tfrm_MainWindow::BuildMessenger()
     dateRead.displayFormat = QStringLiteral("dd.MM.yyyy HH:mm");
     view->columnByFieldName(QStringLiteral("DATE_READ"))->setEditor(dateRead);
     view->setColumnAutoWidth(true);
+    // the colour and the delete button are narrow: the columns fit the dock's width
+    view->tableWidget()->horizontalHeader()->setMinimumSectionSize(16);
     ui->SplitterNotepad->setStretchFactor(0, 3);
     ui->SplitterNotepad->setStretchFactor(1, 1);
     view->setDataSource(DataSource_SELECT_LIST_NOTEPAD);
