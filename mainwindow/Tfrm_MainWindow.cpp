@@ -184,6 +184,7 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildModuleMenu();
     BuildOpeners();
     BuildPeriods();
+    BuildPageFamilies();
     // the colours of the form, the way back from the dark scheme
     m_formPalette = palette();
     // (a dragged item's picture needs no style of its own: Qt draws drag pictures itself)
