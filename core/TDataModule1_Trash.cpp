@@ -163,7 +163,9 @@ void TDataModule1::SetFieldForMarkedRows(int ModuleId, ado::Query* ListQuery, co
         ListQuery->close();
         ListQuery->open();
     } catch (const std::exception&) {
-        // a refused post ends the walk quietly; the rows posted before keep their value
+        // a refused post ends the walk quietly; the rows posted before keep their value,
+        // and the refused row shows again what is stored
+        ListQuery->cancel();
     }
     EndKeepPosition(GridView, ListQuery, RecordKeyField, savedKey);
 }

@@ -356,19 +356,20 @@ void DataSet::removeClientRow(int row)
         throw Error(QStringLiteral("Row %1 out of range").arg(row));
     if (row == m_current && (m_state == DataSetState::Edit || m_state == DataSetState::Insert))
         cancel();
+    const bool wasCurrent = row == m_current;
     m_rows->removeRow(row);
-    resetRows();
+    // the views hear of the new rows with the current row already where it belongs
     if (row < m_current) {
         --m_current;   // the same row stays current
-        return;
+    } else if (wasCurrent) {
+        m_eof = !m_rows->hasRow(m_current);
+        if (m_eof)
+            --m_current;
+        m_bof = m_current < 0;
     }
-    if (row > m_current)
-        return;
-    m_eof = !m_rows->hasRow(m_current);
-    if (m_eof)
-        --m_current;
-    m_bof = m_current < 0;
-    scrolled();
+    resetRows();
+    if (wasCurrent)
+        scrolled();
 }
 
 void DataSet::requireActive() const
