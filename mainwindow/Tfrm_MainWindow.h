@@ -179,8 +179,8 @@ public:
     void TopMenuReportsClick();
     void TopMenuSetingClick();          // "Сервис": the service panel
     void BarLargeButtonMo6Click();      // "ЕЩЕ" of the stock page
-    void dxBarLargeButton1Click();      // "Добавить" of the active page
-    void box_menu_refreshClick();       // "Обновить" of the active page, the current row kept
+    virtual void dxBarLargeButton1Click();   // "Добавить" of the active page
+    virtual void box_menu_refreshClick();    // "Обновить" of the active page, the current row kept
     void N1Click();                     // status bar add menu: "Контрагент" (the active page's add)
     void N2Click();                     // "Задача": a new task for no counterparty
     void N6Click();                     // "Проект"
@@ -300,7 +300,7 @@ public:
     void cxButtonRefreshDealClick();
     void dxBarButtonRefreshProjectsClick();
     void dxBarButtonRefreshProjectStepsClick();
-    void dxBarButton232Click();         // documents
+    virtual void dxBarButton232Click();      // documents
     void dxBarButton240Click();         // attached files
     void dxBarButton250Click();         // finance
     void dxBarLargeButton90Click();     // "Добавить" of the stock page
@@ -391,7 +391,7 @@ public:
     virtual void dxBarLargeButton69Click();         // tasks "Подробнее": the task card
     virtual void dxBarLargeButton73Click();         // documents "Подробней": the document card
     virtual void BarLargeButton_about_monyClick();  // finance "Подробнее": the payment card
-    void dxBarLargeButton14Click();                 // counterparties "Сохранить"
+    virtual void dxBarLargeButton14Click();         // counterparties "Сохранить"
     virtual void BarLargeButton_save_docClick();    // documents "СОХРАНИТЬ"
     // The document card: opened on the list's focused document, or new, or printed
     // without being shown. A closed or empty list stops with its message.
