@@ -343,6 +343,8 @@ private Q_SLOTS:
         QCOMPARE(mw->dxBarStatic2_1->caption(), Unchanged);
         mw->dxBarStatic2_1->setCaption(QStringLiteral("Read Only"));   // as the planner's check leaves it
         mw->dxBarStatic2_1->setImageIndex(TBarStaticItem::ReadOnlyImage);
+        mw->grab();   // lays the hidden window out
+        QCoreApplication::processEvents();
         testenv::grabTo(mw, QStringLiteral("editrights_read_only_indicator.png"));
         QVERIFY(mw->ADOQuery_plan->locate(QStringLiteral("ID_CONTACT"), 101));
         v->showEditor();
