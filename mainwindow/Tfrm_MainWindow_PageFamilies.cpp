@@ -399,6 +399,7 @@ void Tfrm_MainWindow::BuildPageFamilies()
     ui->dxBarLargeButton48->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     auto* adminTab = static_cast<QHBoxLayout*>(ui->dxRibbon1TabAdmin->layout());
     QToolBar* service = AddBar(ui->dxRibbon1TabAdmin, QStringLiteral("dxBarService"), {ui->dxBarLargeButton48}, true);
+    service->setWindowTitle(QStringLiteral("Сервис"));
     adminTab->removeWidget(service);
     adminTab->insertWidget(adminTab->count() - 1, service);   // before the stretch
 

@@ -428,7 +428,9 @@ private Q_SLOTS:
         QVERIFY(r.shown);
         QVERIFY(r.globalNamedIt);
         QVERIFY(r.deleted);
-        QVERIFY(r.fields.isEmpty());
+        // no field is set (Qt's own "_q_" properties aside)
+        for (const QString& field : r.fields.keys())
+            QVERIFY2(field.startsWith(QLatin1String("_q_")), qPrintable(field));
         testwin::reset();
         ui()->dxBarLargeButton48->trigger();
         QCOMPARE(allSaid(), QStringList{QStringLiteral("Ошибка вызова формы:Tfrm_ListTrash: окно не подключено к программе.")});
