@@ -103,22 +103,9 @@ class TestEditRights : public QObject {
 
     void exec(const QString& sql) { testdb::execAsOwner(db.database, sql); }
     Ui::Tfrm_MainWindow* ui() const { return mw->ui.get(); }
-    // a page list opened on its module's base SELECT and the user's read filter
-    void openList(ado::Query* list, int module, const QString& key)
-    {
-        list->close();
-        list->setSql(mw->LoadModuleMainSql(module) + QLatin1Char('\n') + DataModule1->ReadFilterOf(module)
-                     + QStringLiteral("\nORDER BY ") + key);
-        list->open();
-    }
     void openAllLists()
     {
-        openList(mw->ADOQuery1, 1, QStringLiteral("COMPANY.ID_COMPANY"));
-        openList(mw->ADOQuery_plan, 2, QStringLiteral("ID_CONTACT"));
-        openList(mw->ADOQuery_select_project, 3, QStringLiteral("ID_LIST_PROJECT_COMPANY"));
-        openList(mw->ADOQuery_LIST_DOCUMENTS, 4, QStringLiteral("ID_DOC"));
-        openList(mw->ADOQuery_LIST_MONY, 5, QStringLiteral("ID_MANY"));
-        openList(mw->ADOQueryStockDoc, 6, QStringLiteral("ID_LIST_STOCK_DOC"));
+        testmain::openModuleLists(mw);
         mw->ADOQueryStockDocTovar->close();
         mw->ADOQueryStockDocTovar->setSql(QStringLiteral("SELECT * FROM LIST_STOCK_DOC_TOVAR ORDER BY ID_LIST_STOCK_DOC_TOVAR"));
         mw->ADOQueryStockDocTovar->open();
@@ -146,13 +133,7 @@ class TestEditRights : public QObject {
             i->setImageIndex(-1);
         }
     }
-    QStringList allSaid() const
-    {
-        QStringList out;
-        for (const auto& s : script.said)
-            out << s.text;
-        return out;
-    }
+    QStringList allSaid() const { return script.texts(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -187,13 +168,8 @@ private Q_SLOTS:
         exec("INSERT INTO LIST_SENDING_EMAILS (ID_LIST_SENDING_EMAILS, NAME_SENDING) VALUES (701, 'Весна'), (702, 'Лето')");
 
         mw = testmain::newWindows<RecordingWindow>();
-        reg::Registry r(reg::Root::CurrentUser);
-        QVERIFY(r.openKey(Tfrm_MainWindow::ConstantKey, true));
-        r.closeKey();
-        testmain::logIn(db, QStringLiteral("admin"), Password);
+        testmain::logInStill(mw, db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
-        for (QTimer* t : mw->SessionTimers())
-            t->stop();
         // the parameter lists that their pages will own
         for (auto [query, view] : {std::pair{&parameters, mw->DBGrid_PROGECTSDBTableView1},
                                    std::pair{&stepParameters, mw->cxGridDBTableView1}}) {

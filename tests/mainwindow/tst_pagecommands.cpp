@@ -101,28 +101,10 @@ class TestPageCommands : public QObject {
     Ui::Tfrm_MainWindow* ui() const { return mw->ui.get(); }
     ado::Query* query(const QString& name) const { return mw->findChild<ado::Query*>(name); }
     grid::TableView* viewOf(const QString& name) const { return mw->findChild<grid::TableView*>(name); }
-    QStringList allSaid() const
-    {
-        QStringList out;
-        for (const auto& s : script.said)
-            out << s.text;
-        return out;
-    }
-    void openList(ado::Query* list, int module, const QString& key)
-    {
-        list->close();
-        list->setSql(mw->LoadModuleMainSql(module) + QLatin1Char('\n') + DataModule1->ReadFilterOf(module)
-                     + QStringLiteral("\nORDER BY ") + key);
-        list->open();
-    }
+    QStringList allSaid() const { return script.texts(); }
     void openAllLists()
     {
-        openList(mw->ADOQuery1, 1, QStringLiteral("COMPANY.ID_COMPANY"));
-        openList(mw->ADOQuery_plan, 2, QStringLiteral("ID_CONTACT"));
-        openList(mw->ADOQuery_select_project, 3, QStringLiteral("ID_LIST_PROJECT_COMPANY"));
-        openList(mw->ADOQuery_LIST_DOCUMENTS, 4, QStringLiteral("ID_DOC"));
-        openList(mw->ADOQuery_LIST_MONY, 5, QStringLiteral("ID_MANY"));
-        openList(mw->ADOQueryStockDoc, 6, QStringLiteral("ID_LIST_STOCK_DOC"));
+        testmain::openModuleLists(mw);
         mw->ADOQuery_LIST_ATTACH_DOC->close();
         mw->ADOQuery_LIST_ATTACH_DOC->setSql(mw->LoadModuleMainSql(12)
                                              + QStringLiteral("\nWHERE coalesce(LIST_ATACH_DOCUMENTS.TRASH, 0) = 0 ORDER BY ID_LIST_ATACH_DOC"));
@@ -189,13 +171,8 @@ private Q_SLOTS:
         exec("INSERT INTO LIST_ATACH_DOCUMENTS (ID_LIST_ATACH_DOC, ID_COMPANY) VALUES (451, 1), (452, 2), (453, 3)");
 
         mw = testmain::newWindows<RecordingWindow>();
-        reg::Registry r(reg::Root::CurrentUser);
-        QVERIFY(r.openKey(Tfrm_MainWindow::ConstantKey, true));
-        r.closeKey();
-        testmain::logIn(db, QStringLiteral("admin"), Password);
+        testmain::logInStill(mw, db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
-        for (QTimer* t : mw->SessionTimers())
-            t->stop();
         ui()->suiPageControl1->setCurrentIndex(1);   // the tasks' reload is the active page's
         ui()->PageControl_contacts->setCurrentIndex(0);
     }
