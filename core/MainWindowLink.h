@@ -46,6 +46,9 @@ public:
     // rebuilds the message list from Sql (with the messenger's period when UsePeriod) and
     // stands on MessageId
     virtual void ReloadMessengerList(const QString& /*Sql*/, bool /*UsePeriod*/, int /*MessageId*/) {}
+    // after messages were sent: the list rebuilt from its last text and period, standing
+    // on MessageId; no message it shows is marked read by this reload
+    virtual void ReloadMessengerAfterSending(int /*MessageId*/) {}
     // the text and period mode the message list was last built from
     virtual QString MessengerListSql() const { return {}; }
     virtual bool MessengerListUsesPeriod() const { return false; }

@@ -1,6 +1,8 @@
 #include "TApplication.h"
 #include "ErrorText.h"
 #include "MessageSeam.h"
+#include "registry/Registry.h"
+#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -12,6 +14,9 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationDisplayName(QStringLiteral("Tavrin CRM"));
     setApplicationVersion(QStringLiteral("8.1.0"));
     setOrganizationName(QStringLiteral("TavrinDesk"));
+    // the machine-wide settings the build ships (help, templates), for a machine whose
+    // administrator put none under /etc/xdg
+    reg::Registry::setShippedMachineFile(QDir(applicationDirPath()).filePath(QLatin1String(ShippedMachineFile)));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

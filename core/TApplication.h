@@ -13,4 +13,6 @@ public:
     static void ShowException(const QString& message);
     // installs the Russian translators (Qt's own and ours)
     void InstallTranslators();
+    // the machine-wide defaults shipped with the program, beside it
+    static constexpr const char* ShippedMachineFile = "share/tavrindesk/registry.ini";
 };

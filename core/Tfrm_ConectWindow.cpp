@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 Tfrm_ConectWindow* frm_ConectWindow = nullptr;
 
@@ -29,7 +30,8 @@ const QString PasswordMask = QStringLiteral("********");
 
 void SetBorder(QWidget* w, const QColor& c)
 {
-    w->setStyleSheet(QStringLiteral("QFrame#%1 { border: 2px solid %2; border-radius: 3px; }")
+    // the keyboard focus shows as a white border on the dark panel
+    w->setStyleSheet(QStringLiteral("#%1 { border: 2px solid %2; border-radius: 3px; } #%1:focus { border-color: white; }")
                          .arg(w->objectName(), c.name()));
 }
 } // namespace
@@ -46,6 +48,7 @@ Tfrm_ConectWindow::Tfrm_ConectWindow(QWidget* Owner)
     resize(ClosedWidth, height());
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    SetWidth(ClosedWidth);
 
     ConnectionParts.Windows = {
         QStringLiteral("provider=SQLOLEDB.1;"),
@@ -102,11 +105,17 @@ Tfrm_ConectWindow::Tfrm_ConectWindow(QWidget* Owner)
     SetBorder(ui->ButtonLogIn, PanelColor1Colour);
     SetProgressTextColor(Qt::white);
 
-    // clickable panels and their labels
-    for (QWidget* w : {static_cast<QWidget*>(ui->ButtonLogIn), static_cast<QWidget*>(ui->Label2),
-                       static_cast<QWidget*>(ui->box_menu_set_right), static_cast<QWidget*>(ui->Image_set_right),
-                       static_cast<QWidget*>(ui->box_menu_set_left), static_cast<QWidget*>(ui->Image_set_left),
-                       static_cast<QWidget*>(ui->cxGroupBox3), static_cast<QWidget*>(ui->Label3)}) {
+    // the log-in button, the settings toggle and the apply button are real buttons (a click
+    // on their picture or caption, Space, screen readers); the log-in button shows the
+    // mouse over it in its border
+    connect(ui->ButtonLogIn, &QAbstractButton::clicked, this, &Tfrm_ConectWindow::ToolButton1Click);
+    connect(ui->box_menu_set_right, &QAbstractButton::clicked, this, &Tfrm_ConectWindow::CheckBox_setingsClick);
+    connect(ui->box_menu_set_left, &QAbstractButton::clicked, this, &Tfrm_ConectWindow::CheckBox_setingsClick);
+    connect(ui->cxGroupBox3, &QAbstractButton::clicked, this, &Tfrm_ConectWindow::Button_applyClick);
+    for (QWidget* toggle : {static_cast<QWidget*>(ui->box_menu_set_right), static_cast<QWidget*>(ui->box_menu_set_left)})
+        toggle->setStyleSheet(QStringLiteral("#%1 { border: 1px solid transparent; } #%1:focus { border: 1px dotted white; }")
+                                  .arg(toggle->objectName()));
+    for (QWidget* w : {static_cast<QWidget*>(ui->ButtonLogIn), static_cast<QWidget*>(ui->Label2)}) {
         w->installEventFilter(this);
         w->setMouseTracking(true);
     }
@@ -181,7 +190,7 @@ void Tfrm_ConectWindow::FormShow()
     BindQueries();
     DbAdminPrivilege = false;
     if (!PanelOpen())
-        resize(ClosedWidth, height());
+        SetWidth(ClosedWidth);
     ui->ProgressBar1->setVisible(false);
     if (!LoadConnectionSettings())
         return;
@@ -406,10 +415,51 @@ void Tfrm_ConectWindow::Timer1Timer()
 void Tfrm_ConectWindow::CheckBox_setingsClick()
 {
     const bool open = !PanelOpen();
+    // the focus goes with the toggle, which is the other box afterwards
+    const bool toggleFocused = ui->box_menu_set_right->hasFocus() || ui->box_menu_set_left->hasFocus();
+    if (toggleFocused) {
+        QWidget* next = open ? ui->box_menu_set_left : ui->box_menu_set_right;
+        next->setVisible(true);
+        next->setFocus();
+    }
     ui->GroupBox2->setVisible(open);
     ui->box_menu_set_right->setVisible(!open);
     ui->box_menu_set_left->setVisible(open);
-    resize(open ? OpenWidth : ClosedWidth, height());
+    SetWidth(open ? OpenWidth : ClosedWidth);
+}
+
+QRect Tfrm_ConectWindow::ScreenArea() const
+{
+    // the screen the window stands on (the one under its centre), else the primary one
+    QScreen* on = QGuiApplication::screenAt(frameGeometry().center());
+    if (!on)
+        on = screen() ? screen() : QGuiApplication::primaryScreen();
+    return on ? on->availableGeometry() : QRect();
+}
+
+void Tfrm_ConectWindow::SetWidth(int Width)
+{
+    // the minimum size follows what is shown now (the panel may just have closed)
+    if (layout())
+        layout()->activate();
+    const QRect area = ScreenArea();
+    if (!area.isValid()) {
+        resize(Width, height());
+        return;
+    }
+    // the window's frame (title bar, borders) counts too, once the window has one
+    const QRect frame = frameGeometry();
+    const int frameWidth = std::max(0, frame.width() - geometry().width());
+    const int frameHeight = std::max(0, frame.height() - geometry().height());
+    resize(std::min(Width, area.width() - frameWidth), height());
+    // a window that would cross the screen's edge moves back inside it
+    QRect outer = frameGeometry();
+    outer.setSize(QSize(this->width() + frameWidth, height() + frameHeight));
+    QPoint to = outer.topLeft();
+    to.setX(std::max(area.left(), std::min(to.x(), area.right() + 1 - outer.width())));
+    to.setY(std::max(area.top(), std::min(to.y(), area.bottom() + 1 - outer.height())));
+    if (to != outer.topLeft())
+        move(to);
 }
 
 void Tfrm_ConectWindow::suiRadioButton1Click()
@@ -499,22 +549,13 @@ bool Tfrm_ConectWindow::eventFilter(QObject* watched, QEvent* event)
     }
     const bool logIn = watched == ui->ButtonLogIn || watched == ui->Label2;
     switch (event->type()) {
-    case QEvent::MouseButtonRelease:
-        if (logIn)
-            ToolButton1Click();
-        else if (watched == ui->box_menu_set_right || watched == ui->Image_set_right
-                 || watched == ui->box_menu_set_left || watched == ui->Image_set_left)
-            CheckBox_setingsClick();
-        else if (watched == ui->cxGroupBox3 || watched == ui->Label3)
-            Button_applyClick();
-        return true;
     case QEvent::MouseMove:
     case QEvent::Enter:
         if (logIn)
             ButtonLogInMouseMove();
         break;
     case QEvent::Leave:
-        if (logIn)
+        if (watched == ui->ButtonLogIn)
             ButtonLogInMouseLeave();
         break;
     default:

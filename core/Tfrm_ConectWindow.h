@@ -105,6 +105,10 @@ private:
     void BindQueries();
     void ReadConnectionValues(reg::Registry& key);
     bool PanelOpen() const;
+    // the window's width, as close to Width as the screen allows, the window kept inside
+    // the screen's available area (moved left or up when it would cross an edge)
+    void SetWidth(int Width);
+    QRect ScreenArea() const;
     QColor m_progressColour;
     bool m_loggingIn = false;   // the log-in command is running
     QString m_shownPassword;    // the stored form the panel's password box was given

@@ -11,9 +11,17 @@
 #include "Tfrm_SearchCompanyAccessLimited.h"
 #include "Tfrm_ShowSpr.h"
 #include "ado/Decimal.h"
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
+    // without a display the windowing system would end the program with its own words
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fputs("tavrindesk needs a graphical session (a display): start it from a terminal of your desktop "
+                   "session (over SSH: ssh -X).\n", stderr);
+        return 3;
+    }
     // the program takes no command line: everything comes from the registry and the database
     TApplication app(argc, argv);
     try {

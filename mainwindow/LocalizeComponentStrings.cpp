@@ -1,6 +1,6 @@
 #include "LocalizeComponentStrings.h"
+#include "views/ViewTexts.h"
 #include <QCoreApplication>
-#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -316,31 +316,6 @@ const Assignment FilterOperators[] = {
     {"filter", "or", "или"},
 };
 
-// A translator holding the assigned texts, keyed by area and English text.
-class ComponentStringTranslator : public QTranslator {
-public:
-    explicit ComponentStringTranslator(QObject* parent) : QTranslator(parent) {}
-    void assign(const char* area, const char* english, const QString& russian)
-    {
-        m_texts.insert(key(area, english), russian);
-    }
-    QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
-                      int /*n*/) const override
-    {
-        if (!context || !sourceText)
-            return {};
-        return m_texts.value(key(context, sourceText));   // null: not ours, other translators go on
-    }
-    bool isEmpty() const override { return m_texts.isEmpty(); }
-
-private:
-    static QString key(const char* area, const char* english)
-    {
-        return QLatin1String(area) + QChar(u'\x04') + QString::fromUtf8(english);
-    }
-    QHash<QString, QString> m_texts;
-};
-
 } // namespace
 
 void LocalizeComponentStrings()
@@ -359,7 +334,11 @@ void LocalizeComponentStrings()
     else
         delete qt;
 
-    auto* ours = new ComponentStringTranslator(app);
+    // our widgets' own Russian texts for what the table below does not name; the table,
+    // installed after it, is asked first
+    views::installWidgetTranslation();
+
+    auto* ours = new views::AreaTranslator(app);
     for (const Assignment& a : Assignments)
         ours->assign(a.area, a.english, QString::fromUtf8(a.russian));
     for (const Assignment& a : FilterOperators)

@@ -8,13 +8,17 @@
 #include "registry/Registry.h"
 #include "WindowHooks.h"
 #include "ui_Tfrm_MainWindow.h"
+#include "views/menu/ColorBox.h"
+#include "views/menu/MenuBox.h"
 #include <QDialog>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QActionGroup>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -42,25 +46,28 @@ namespace {
 
 // the window's own look: dark left menu, light ribbon, coloured module header
 const char* const ShellStyle = R"(
-#LeftMenuPanelIcons, #LeftMenuPanelCaption { background: #242424; }
+#LeftMenuPanelCaption { background: #242424; }
 #LeftMenuPanelIcons QGroupBox, #LeftMenuPanelCaption QGroupBox { border: none; margin: 0; padding: 0; }
 #LeftMenuPanelCaption QLabel { color: #f0f0f0; font-size: 13px; }
-#LeftMenuPanelCaption QToolButton { color: white; background: #3a6ea5; border: none; font-weight: bold; }
+#LeftMenuPanelCaption QToolButton { color: white; background: #3a6ea5; border: none; font-weight: bold; padding: 0 6px; }
 #dxRibbon1 QWidget#dxRibbon1TabMain, #dxRibbon1 QWidget#dxRibbon1TabAnalytics,
 #dxRibbon1 QWidget#dxRibbon1TabAdmin { background: #f7f7fb; }
 #dxRibbon1 QToolBar { border: none; border-right: 1px solid #d0d0e0; background: transparent; }
 #GroupBoxTopMain { background: #ffffff; border-bottom: 1px solid #d8d8e8; }
 #GroupBoxTopMain QGroupBox { border: none; margin: 0; padding: 0; }
-#GroupBoxNameOfModule { background: #4040FF; }
 #GroupBoxNameOfModule QLabel { color: white; font-size: 15px; font-weight: bold; }
-#box_menu_add, #box_menu_refresh, #box_menu_filter { background: #F0EEF9; }
-#box_menu_filter { border: 1px solid #5959FF; }
-#GroupBoxFogotenCompany, #GroupBoxFogotenTask, #GroupBoxFogotenDeals, #GroupBoxFogotenProject { background: #FF28FF; }
+#box_menu_add QLabel, #box_menu_filter QLabel { color: white; }
+#PageControlSerhMenu QLabel { color: #303050; }
 #GroupBoxFogotenCompany QLabel, #GroupBoxFogotenTask QLabel, #GroupBoxFogotenDeals QLabel,
 #GroupBoxFogotenProject QLabel { color: white; font-weight: bold; }
-#box_menu_tab1, #box_menu_tab2, #box_menu_tab3, #box_menu_tab4, #box_menu_tab5, #box_menu_tab6 { background: #5959FF; }
+#ListOfUsers { background: #f7f7fb; border-right: 1px solid #d0d0e0; }
+#dxBarService { background: #2b2b2b; border: none; }
+#dxBarService QToolButton { color: #e6e6e6; padding: 6px 10px; text-align: left; }
+#dxBarService QToolButton:hover { background: #494949; }
+#dxBarService QToolButton:disabled { color: #707070; }
 QWidget[pageBar="true"] QToolBar { border: none; background: #f7f7fb; }
 QFrame[periodBar="true"] { background: #eef0f8; }
+#Panel_filtr { background: #FFF4C2; }
 #StatusBar1 QLabel { padding: 0 8px; border-right: 1px solid #c8c8d8; }
 #DockSiteMessage { background: white; border: 1px solid #3a6ea5; }
 #DockPanelStatusOfTelephoneCaption { background: #3a6ea5; }
@@ -81,8 +88,9 @@ QWidget[pageBar="true"] QToolBar { background: #333333; }
 QFrame[periodBar="true"] { background: #383838; }
 QFrame[periodBar="true"] QLabel { color: #e6e6e6; }
 #StatusBar1, #StatusBar1 QLabel { background: #2b2b2b; color: #e6e6e6; }
-#box_menu_add, #box_menu_refresh, #box_menu_filter { background: #3c3c4c; }
-#box_menu_add QLabel, #box_menu_refresh QLabel, #box_menu_filter QLabel { color: #e6e6e6; }
+#PageControlSerhMenu QLabel, #box_menu_refresh QLabel { color: #e6e6e6; }
+#ListOfUsers { background: #333333; border-right: 1px solid #202020; }
+#ListOfUsers QLabel { color: #e6e6e6; }
 QAbstractItemView { background: #1e1e1e; color: #e6e6e6; alternate-background-color: #262626;
                     selection-background-color: #3a6ea5; selection-color: white; }
 QAbstractItemView::indicator { border: 1px solid #a0a0a0; background: #1e1e1e; width: 12px; height: 12px; }
@@ -177,12 +185,17 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
 
     BuildShell();
     BuildPageGrids();
+    BuildExports();
     BuildScheduler();
     BuildSessionComponents();
     BuildMessenger();
     BuildPageLists();
     BuildModuleMenu();
     BuildOpeners();
+    BuildMenuHover();
+    BuildServiceScreen();
+    BuildChartTabs();
+    BuildFilterTiles();
     BuildPeriods();
     BuildPageFamilies();
     // the colours of the form, the way back from the dark scheme
@@ -223,7 +236,16 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     MessengerSql = SqlMessagesAll;
 }
 
-Tfrm_MainWindow::~Tfrm_MainWindow() = default;
+Tfrm_MainWindow::~Tfrm_MainWindow()
+{
+    // The handlers read the window's members, which are gone before its widgets are:
+    // the event hooks go first, and nothing a dying widget signals reaches a handler.
+    delete m_hoverHook;
+    delete m_filterPanelHook;
+    delete m_chartTabHook;
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
 
 // Everything of the frame that the form file cannot say: the bars, the status bar
 // panels, the tray icon, the timers and the datasets.
@@ -258,7 +280,7 @@ void Tfrm_MainWindow::BuildShell()
     subItem(ui->dxBarSubItemColorScheme, "dxBarSubItemColorSchemeMenu", {ui->BarButtonColorDark, ui->BarButtonColorBlue});
     AddBar(ui->dxRibbon1TabMain, QStringLiteral("dxBarSession"), {ui->dxBarLargeButton109, ui->UserName1}, true);
     AddBar(ui->dxRibbon1TabMain, QStringLiteral("dxBarCreate"), {ui->dxBarButton85}, true);
-    AddBar(ui->dxRibbon1TabMain, QStringLiteral("dxBarCommunity"), {ui->dxBarButton282, ui->BarSubItem_USERS_LIST}, true);
+    AddBar(ui->dxRibbon1TabMain, QStringLiteral("dxBarCommunity"), {ui->dxBarButton282}, true);
     AddBar(ui->dxRibbon1TabMain, QStringLiteral("dxBarHelp"),
            {ui->ToolButton_help, ui->AboutDevelButton, ui->dxBarSubItemColorScheme}, true);
     static_cast<QHBoxLayout*>(ui->dxRibbon1TabMain->layout())->addStretch();
@@ -270,7 +292,7 @@ void Tfrm_MainWindow::BuildShell()
     subItem(ui->dxBarSubItemConfigurator, "dxBarSubItemConfiguratorMenu", {ui->dxBarButtonHideModules, ui->dxBarButton90});
     AddBar(ui->dxRibbon1TabAdmin, QStringLiteral("dxBarAdmin"),
            {ui->BarLargeButtonSQL, ui->BarLargeButton_MasterForm, ui->BarLargeButtonADD_FIELDS, ui->BarLargeButtonADD_SPRS,
-            ui->BarLargeButton_SIPLIST, ui->BarLargeButton_IMP_EXCEL, ui->BarLargeButton_add_spr,
+            ui->BarLargeButton_SIPLIST, ui->BarLargeButton_add_spr,
             ui->BarLargeButton_LIST_TOVAR, ui->dxBarSubItemConfigurator}, true);
     static_cast<QHBoxLayout*>(ui->dxRibbon1TabAdmin->layout())->addStretch();
 
@@ -298,7 +320,8 @@ void Tfrm_MainWindow::BuildShell()
     const PageBar bars[] = {
         {ui->BarDockCompany, "dxBarCompany", ui->dxBarLargeButton1, ui->BarButton_excel1, ui->BarButton_trash1,
          ui->BarButton_all_send_trash, ui->BarSubItem_spr1, {ui->dxBarButton30, ui->dxBarButton29, ui->dxBarButton31},
-         "dxBarSubItemCompanyTable", {ui->dxBarButtonCompanyTableAddFields, ui->dxBarButton251, ui->dxBarButton226}, {}},
+         "dxBarSubItemCompanyTable", {ui->dxBarButtonCompanyTableAddFields, ui->dxBarButton251, ui->dxBarButton226},
+         {ui->BarSubItemShowCompanys2, ui->dxBarButton106}},
         {ui->BarDockTask, "dxBarTask", ui->dxBarLargeButton29, ui->BarButton_excel2, ui->BarButton_trash2,
          ui->dxBarButton252, ui->BarSubItem_spr2, {ui->dxBarButtonAlgorithm}, "dxBarSubItemTaskTable",
          {ui->dxBarButtonTaskTableAddFields, ui->dxBarButton_auto_size_task_grid, ui->dxBarButtonContactTablePaintRecords},
@@ -356,6 +379,14 @@ void Tfrm_MainWindow::BuildShell()
             ram->setObjectName(QStringLiteral("BarPopupMenu_RAM"));
             ram->addAction(ui->BarButton_LOAD_RAM);
             ram->addAction(ui->BarButton_UN_LOAD_RAM);
+            // one choice of two, ticked as the list is held
+            auto* ramChoice = new QActionGroup(ram);
+            ramChoice->setExclusive(true);
+            ramChoice->addAction(ui->BarButton_LOAD_RAM);
+            ramChoice->addAction(ui->BarButton_UN_LOAD_RAM);
+            ui->BarButton_LOAD_RAM->setChecked(true);
+            connect(ui->BarButton_LOAD_RAM, &QAction::triggered, this, [this] { BarButton_LOAD_RAMClick(); });
+            connect(ui->BarButton_UN_LOAD_RAM, &QAction::triggered, this, [this] { BarButton_UN_LOAD_RAMClick(); });
             QAction* ramItem = ram->menuAction();
             ramItem->setIcon(icon(QStyle::SP_DriveHDIcon));
             actions << ramItem;
@@ -386,12 +417,39 @@ void Tfrm_MainWindow::BuildShell()
 
     // left menu pictures
     const std::pair<QLabel*, const char*> pictures[] = {
-        {ui->Image_menu_list, "≡"}, {ui->Image_menu_companys, "К"}, {ui->Image_menu_tasks, "З"},
-        {ui->Image_menu_deals, "С"}, {ui->Image_menu_orders, "П"}, {ui->Image_menu_doc, "Д"},
-        {ui->Image_menu_finance, "Ф"}, {ui->Image_menu_mails, "Р"}, {ui->Image_menu_analisys, "А"},
-        {ui->Image_menu_service, "⚙"}};
+        {ui->Button_menu_list, "≡"}, {ui->Button_menu_companys, "К"}, {ui->Button_menu_tasks, "З"},
+        {ui->Button_menu_deals, "С"}, {ui->Button_menu_orders, "П"}, {ui->Button_menu_doc, "Д"},
+        {ui->Button_menu_finance, "Ф"}, {ui->Button_menu_mails, "Р"}, {ui->Button_menu_analisys, "А"},
+        {ui->Button_menu_service, "⚙"}, {ui->Button_menu_user, "☺"}, {ui->Button_menu_message, "✉"},
+        {ui->Image42, "☎"}, {ui->Image46, "☁"}};
     for (const auto& [label, glyph] : pictures)
         label->setPixmap(badgeIcon(Qt::transparent, QString::fromUtf8(glyph), QColor(0xe8, 0xe8, 0xe8)).pixmap(28, 28));
+    // the pictures of the top bar, the search bars and the forgotten boxes
+    const std::tuple<QLabel*, const char*, QColor, int> smallPictures[] = {
+        {ui->Image6, "+", Qt::white, 20}, {ui->Image19, "↻", QColor(0x40, 0x40, 0xff), 20},
+        {ui->Image15, "▼", Qt::white, 18}, {ui->Image17, "▾", Qt::white, 18},
+        {ui->Button_menu_back, "←", QColor(0x40, 0x40, 0xff), 22},
+        {ui->Image1, "▶", QColor(0x40, 0x40, 0xff), 22}, {ui->Image20, "▶", QColor(0x40, 0x40, 0xff), 22},
+        {ui->Image28, "▶", QColor(0x40, 0x40, 0xff), 22}, {ui->Image29, "▷", QColor(0x40, 0x40, 0xff), 22},
+        {ui->Image30, "▶", QColor(0x40, 0x40, 0xff), 22}, {ui->Image31, "▷", QColor(0x40, 0x40, 0xff), 22},
+        {ui->Image32, "▶", QColor(0x40, 0x40, 0xff), 22}, {ui->Image34, "▶", QColor(0x40, 0x40, 0xff), 22},
+        {ui->Image39, "!", Qt::white, 20}, {ui->Image43, "!", Qt::white, 20}, {ui->Image44, "!", Qt::white, 20},
+        {ui->Image45, "!", Qt::white, 20}};
+    for (const auto& [label, glyph, colour, size] : smallPictures)
+        label->setPixmap(badgeIcon(Qt::transparent, QString::fromUtf8(glyph), colour).pixmap(size, size));
+    // the sub-page boxes: a picture by the kind of sub-page they lead to
+    for (views::MenuBox* box : findChildren<views::MenuBox*>()) {
+        const QString name = box->objectName();
+        const char* glyph = name.startsWith(QLatin1String("box_menu_tab")) ? "≣"
+                            : name == QLatin1String("box_menu_chartCalendar") ? "▦"
+                            : name == QLatin1String("box_menu_chartFile")     ? "▤"
+                            : name.startsWith(QLatin1String("box_menu_chart")) ? "▥"
+                                                                                : nullptr;
+        if (glyph)
+            if (auto* picture = box->findChild<QLabel*>(QStringLiteral("Image_") + name.mid(4)))
+                picture->setPixmap(badgeIcon(Qt::transparent, QString::fromUtf8(glyph), QColor(0x40, 0x40, 0xff))
+                                       .pixmap(20, 20));
+    }
     ui->ToolButton1->setIcon(badgeIcon(QColor(0x2e, 0x9d, 0x4f), QStringLiteral("→")));
     // the phone status pictures: on and off
     ui->ImageMessageAboutTelOn->setPixmap(badgeIcon(QColor(0x2e, 0x9d, 0x4f), QStringLiteral("☎")).pixmap(36, 36));
@@ -583,6 +641,10 @@ void Tfrm_MainWindow::BarButtonColorDarkClick()
     dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
     setStyleSheet(QString::fromUtf8(ShellStyle) + QString::fromUtf8(DarkStyle));
     setPalette(dark);
+    // the search bars' boxes rest and light in darker colours
+    ui->Panel8->setColor(QColor(0x3c, 0x3c, 0x4c));
+    ui->Panel_color_button_top2->setColor(QColor(0x55, 0x55, 0x99));
+    RestoreMenuBoxColours();
     m_darkScheme = true;
     StoreColorScheme(3, 1);
 }
@@ -592,6 +654,9 @@ void Tfrm_MainWindow::BarButtonColorBlueClick()
 {
     setStyleSheet(QString::fromUtf8(ShellStyle));
     setPalette(m_formPalette);
+    for (auto it = m_holderFormColours.constBegin(); it != m_holderFormColours.constEnd(); ++it)
+        it.key()->setColor(it.value());
+    RestoreMenuBoxColours();
     m_darkScheme = false;
     StoreColorScheme(1, 0);
 }
@@ -747,5 +812,12 @@ void Tfrm_MainWindow::ToolButton_helpClick()
     if (name.isEmpty())
         return;
     // a file of the help or an address, opened by the desktop's default program
-    QDesktopServices::openUrl(QUrl::fromUserInput(name, QDir::currentPath(), QUrl::AssumeLocalFile));
+    const QUrl url = QUrl::fromUserInput(name, QDir::currentPath(), QUrl::AssumeLocalFile);
+    if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) {
+        DataModule1->ShowInfoMessage(QStringLiteral("Файл справки не найден: ") + url.toLocalFile());
+        return;
+    }
+    if (!QDesktopServices::openUrl(url))
+        DataModule1->ShowInfoMessage(QStringLiteral("Не удалось открыть справку ") + name
+                                     + QStringLiteral(": на компьютере нет программы, которая её показывает."));
 }

@@ -10,9 +10,11 @@
 #include "grid/TableView.h"
 #include "views/ChartView.h"
 #include <QColor>
+#include <QHash>
 #include <QDate>
 #include <QMainWindow>
 #include <QPalette>
+#include <QPointer>
 #include <QRect>
 #include <QTime>
 #include <QString>
@@ -22,11 +24,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Ui { class Tfrm_MainWindow; }
 namespace ado { class Query; class StoredProc; class Command; class DataSource; }
 namespace grid { class Grid; class BandedTableView; class TableView; }
-namespace views { class AlertWindowManager; class SchedulerStorage; class SchedulerEvent; }
+namespace views { class AlertWindowManager; class ChartGrid; class ColorBox; class SchedulerEvent; class SchedulerStorage; class TileGroup; }
 class QCheckBox;
 class TBarStaticItem;
 class QAbstractButton;
@@ -42,6 +45,8 @@ class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
 class QAction;
+class QTabWidget;
+class QTreeWidget;
 
 class Tfrm_MainWindow : public QMainWindow, public TMainWindowLink, public TMainWindowSqlTexts {
     Q_OBJECT
@@ -136,12 +141,22 @@ public:
     // the reminder, whose own errors are not taken as a lost connection, ask first
     bool SessionConnected() const;
 
+    // --- export of a page's list ---
+    // The whole list of a grid view to a workbook the user names (the default name with
+    // the .xlsx ending), under a progress window with a cancel button; says afterwards
+    // which rows had a text cut to what a cell holds, then offers to open the file.
+    void ExportGridToExcel(grid::TableView* View, const QString& DefaultFileName);
+    // the file the list goes to, empty when the user cancels (tests answer it)
+    virtual QString ChooseExportFile(const QString& DefaultFileName);
+
     // --- messenger dock and users online ---
     void dxStart_CommunityClick();
+    void ShowCommunityDock();           // beside the pages when they fit the screen, floating otherwise
     void dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
-    void ToolButton219Click();          // "Ответ" to today's message
+    void ToolButton219Click();          // "Ответ" to today's message (a new message when there is none)
     void TreeView_user_onlienDblClick();
     void ReloadMessengerList(const QString& Sql, bool UsePeriod, int MessageId) override;
+    void ReloadMessengerAfterSending(int MessageId) override;
     QString MessengerListSql() const override { return MessengerSql; }
     bool MessengerListUsesPeriod() const override { return MessengerUsePeriod; }
     int LookupUserIdByName(const QString& Name) override;
@@ -160,6 +175,10 @@ public:
     int LoadCompanyDataScope();
     void SaveCompanyDataScope(int Scope);
     void SetCompanyListGridMode(bool OnDemand);
+    void BarButton_LOAD_RAMClick();     // "Загружать список контрагентов в память PC [рекомендуется]"
+    void BarButton_UN_LOAD_RAMClick();  // "Не загружать список контрагентов в память PC"
+    void ShowCompanyListGridMode();     // the ticks of "Ресурс памяти" follow TDataModule1::LoadRam
+    void ChooseCompanyListMode(bool OnDemand, const QString& Question);
     void RefreshCompanyList();
     void UpdateFilterCaption();
 
@@ -196,6 +215,96 @@ public:
     void RestoreSelectionMode();
     void N_ExitClick();                 // "Выйти"
 
+    // --- hover feedback of the menus and the left menu's panel commands ---
+    // The families of boxes by the sources of their colours; each source is read when
+    // the mouse event arrives, so whatever repaints it changes the feedback.
+    enum class TMenuHover {
+        LeftMenu,    // hover MenuHoverColor, rest the colour of LeftMenuPanelIcons
+        Header,      // hover the page's accent (border of box_menu_filter), rest the module header's colour
+        SearchBar,   // hover the colour of Panel_color_button_top2, rest that of Panel8
+        Forgotten,   // hover the colour of Panel_color_B2, rest that of Panel_color_fogoten
+    };
+    QColor MenuHoverColorOf(TMenuHover Family) const;
+    QColor MenuRestColorOf(TMenuHover Family) const;
+    // The hover rule of a box: the mouse moving over the box or any control inside it
+    // (its image, its label) gives the box and SecondBox (its caption box in the left
+    // menu, or none) the family's hover colour; leaving one of them, the rest colour.
+    // The box takes its rest colour at once. A box added later binds the same rule.
+    void BindMenuHover(QWidget* Box, QWidget* SecondBox, TMenuHover Family);
+    // every bound box takes its family's rest colour again (after the page switch or a
+    // colour scheme repainted the sources)
+    void RestoreMenuBoxColours();
+    void Button_menu_listClick();       // the menu toggle: captions shown or hidden
+    void Button_menu_userClick();       // "В сети": the online users panel
+    void box_menu_backClick();          // the back box of the online users panel
+    void DockPanelStatusOfTelephoneClose();   // "Телефон " closed: its dock site closes too
+    void box_menu_cloudClick();         // "Облако": the web interfaces in the browser
+    // the address "Облако" opens: the machine-wide value cloud_url of HelpKey, or the default
+    QString CloudAddress() const;
+    static const QString CloudDefaultAddress;
+
+    // --- the service screen: five groups of tiles and their switches ---
+    void BarSubItem_USERS_LISTClick();      // "Пользователи"
+    void menuinterfaceClick();              // "  Интерфейс"
+    void BarLargeButton_IMP_EXCELClick();   // "Импорт данных"
+    void BarButtonAboutClick();             // "О программе"
+    void dxBarSubItem12Click();             // "Сообщения"
+    void BarLargeButton_MasterFormClick();  // "Мастер форм": the form configurator
+    void dxBarButton209Click();             // the counterparty import
+    void dxBarButton210Click();             // the goods import
+    void N93Click();                        // message types
+    void N94Click();                        // message states
+
+    // --- the filter tiles of the list pages ---
+    void BarSubItemShowCompanys2Click();    // "  Показать" and the header's filter box: the tile panel
+    // the tile panel toggled, the value stored in the page's filter field, the caption
+    void SetListFilter(int& FilterField, int Value);
+    void ApplyTaskListFilter(int Value);
+    void ApplyDealListFilter(int Value);
+    void ApplyProjectListFilter(int Value);
+    void ApplyDocumentListFilter(int Value);
+    void ApplyPaymentListFilter(int Value);
+    // The counterparty scope in force: nothing when Scope already is; otherwise the
+    // scope stored for the user, the list rebuilt for it and reopened on the same
+    // counterparty, and the header's caption.
+    void ApplyCompanyDataScope(int Scope, const QString& Caption);
+    void cxButtonFilterCompanyAddedTodayClick();   // scope 1
+    void cxButtonFilterCompanyFavoritesClick();    // scope 2
+    void cxButtonFilterCompanyAllClick();          // scope 3
+    void TileControlItemCompanysToDayClick();
+    void TileControlItemCompanysFavoritClick();
+    void TileControlItemCompanyOnlyMyClick();
+    void TileControlItemCompanysAllClick();
+    void dxBarButton106Click();         // the filter builder of the counterparty grid
+    // the counterparty search text emptied while a keyword search is applied: the search is cleared
+    void suiEdit1PropertiesChange();
+
+    // --- sub-page boxes, chart tabs and their level trees ---
+    void PageControlSubCompanysChange();
+    void PageControlSubDealsChange();
+    void PageControlSubFinChange();
+    void TabSheetChartCompanysShow();
+    void TabSheetChartTaskShow();
+    void TabSheetChartDealShow();
+    void TabSheetChartProjectShow();
+    void TabSheetChartDocShow();
+    void TabSheetChartFinShow();
+    void tv_levelsClick();
+    void tv_levels_taskClick();
+    void TreeViewLevelsDealsClick();
+    void TreeViewLevelsProcessClick();
+    void TreeViewLevelsDocClick();
+    void TreeViewLevelsFinClick();
+    // a chart tab of a page: its grid, its level tree, the list its views show and the
+    // link of the shared printer it makes current
+    struct TChartTab {
+        QWidget* sheet;
+        views::ChartGrid* grid;
+        QTreeWidget* tree;
+        ado::DataSource* source;
+        QString printLink;
+    };
+    TChartTab ChartTab(int Page) const;   // pages 0 to 5
 
     // --- period presets of the list pages (Tfrm_MainWindow_Periods.cpp) ---
     // Each named period writes the start editor, then the end editor of its list, then
@@ -340,6 +449,11 @@ public:
     virtual void TileControlReportsItemDealClick(); // deals
     // the grid view's own filter command: the filter builder over the view
     virtual void RunViewFilterCommand(grid::TableView* View);
+    // the task list for its period and filter value
+    virtual void BuildTaskFilter();
+    // the counterparty keyword search: 1 searches the chosen field, 0 clears the search
+    virtual void suiEdit1PropertiesButtonClick(int ButtonIndex);
+
     void Button_list_sending_emails_todayClick();
     void dxBarButton131Click();         // "Телефон": the softphone
     void DialPhoneNumber(int UserId, const QString& Number);
@@ -655,6 +769,30 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void BuildMenuHover();
+    void BuildServiceScreen();
+    void BuildFilterTiles();
+    void BuildChartTabs();
+    // the chart tab of a page shown: level tree, views bound, the printer's chart
+    void ShowChartTab(int Page);
+    // a level tree clicked: the level of the selected node made active
+    void LevelTreeClick(int Page);
+    // the shared printer's current link and chart view, when the printer is installed
+    void SetPrintChartView(const QString& Link, QWidget* View);
+    // the sub-page change rule of the counterparties, deals and finance pages
+    void SubPageChanged(int Page, QTabWidget* SubPages, QWidget* ListBox, QWidget* ChartBox);
+    void HideFilterPanel();
+    struct TMenuHoverBinding {
+        QPointer<QWidget> Box;
+        QPointer<QWidget> SecondBox;
+        TMenuHover Family;
+    };
+    std::vector<TMenuHoverBinding> m_hoverBindings;
+    QHash<QObject*, size_t> m_hoverBindingOf;     // a bound control -> its binding
+    QObject* m_hoverHook = nullptr;
+    QObject* m_filterPanelHook = nullptr;          // the mouse moves that close the tile panel
+    QObject* m_chartTabHook = nullptr;             // the chart tabs shown
+    QHash<views::ColorBox*, QColor> m_holderFormColours;   // the colour holders as the form paints them
     void BuildShell();
     void BuildModuleMenu();
     void BuildPageLists();
@@ -689,6 +827,7 @@ private:
     // reopens an open list on the row of the same key
     void ReopenKeepingRow(ado::DataSet* List, const QString& KeyField);
     void BuildPageGrids();
+    void BuildExports();                // the pages' "Экспорт таблицы" commands
     void BuildScheduler();
     void BindDataSets();
     void CloseSidePanels();
@@ -708,6 +847,9 @@ private:
                         const std::function<void(QPlainTextEdit*)>& Prefill);
     bool m_shownOnce = false;
     bool m_losingConnection = false;
+    // a reload of the message list that the program does by itself (after sending, the
+    // poll) marks no message read: only the user's own look at the list does
+    bool m_messengerReloadKeepsState = false;
     QString m_lastTimerError;   // the failure of a session timer last said
     bool m_darkScheme = false;
     QPalette m_formPalette;

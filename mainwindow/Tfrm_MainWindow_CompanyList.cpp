@@ -90,10 +90,42 @@ void Tfrm_MainWindow::SetCompanyListGridMode(bool OnDemand)
     // on demand the list reads its rows page by page as the grid scrolls (takes
     // effect at the next opening of the list)
     ADOQuery1->setFetchOnDemand(OnDemand);
-    ui->BarButton_UN_LOAD_RAM->setChecked(OnDemand);
-    ui->BarButton_LOAD_RAM->setChecked(!OnDemand);
     DataModule1->LoadRam = OnDemand;
+    ShowCompanyListGridMode();
     ui->GroupBox_LOAD_RAM->setVisible(OnDemand);
+}
+
+// "Ресурс памяти": the two items are one choice and show the mode in force. Each acts
+// only while the list is open and after the user agrees; the list is read anew in the
+// chosen mode, which the program stores when it closes (LOAD_RAM).
+void Tfrm_MainWindow::BarButton_LOAD_RAMClick()
+{
+    ChooseCompanyListMode(false, QStringLiteral("Принять настройки по умолчанию, загрузить  записи в оперативную память "
+                                                "и включить все функции управления списком ?"));
+}
+
+void Tfrm_MainWindow::BarButton_UN_LOAD_RAMClick()
+{
+    ChooseCompanyListMode(true, QStringLiteral("Выгрузить все записи модуля [Контрагенты] из оперативной памяти и не "
+                                               "производить загрузку в момент следующего входа в систему?"));
+}
+
+void Tfrm_MainWindow::ChooseCompanyListMode(bool OnDemand, const QString& Question)
+{
+    if (ADOQuery1->active() && DataModule1->AskYesNo(Question)) {
+        // the mode is set while the list is closed: it takes effect at the opening
+        ADOQuery1->close();
+        SetCompanyListGridMode(OnDemand);
+        ADOQuery1->open();
+    }
+    ShowCompanyListGridMode();
+}
+
+void Tfrm_MainWindow::ShowCompanyListGridMode()
+{
+    const bool onDemand = DataModule1 && DataModule1->LoadRam;
+    ui->BarButton_UN_LOAD_RAM->setChecked(onDemand);
+    ui->BarButton_LOAD_RAM->setChecked(!onDemand);
 }
 
 void Tfrm_MainWindow::RefreshCompanyList()

@@ -16,14 +16,17 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QScopedValueRollback>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -68,23 +71,6 @@ const QString DueTasksSql = QStringLiteral(
     "  AND LIST_CONTACT_COMPANY.ID_PRIZNAK_CONTACT = 1\n"
     "  AND isnull(LIST_CONTACT_COMPANY.TRASH, 0) = 0\n"
     "ORDER BY LIST_CONTACT_COMPANY.data_contact");
-
-// clicks on a label run a command
-class ClickFilter : public QObject {
-public:
-    ClickFilter(QObject* parent, std::function<void()> onClick) : QObject(parent), m_onClick(std::move(onClick)) {}
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            m_onClick();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-private:
-    std::function<void()> m_onClick;
-};
 
 } // namespace
 
@@ -184,8 +170,10 @@ void Tfrm_MainWindow::BuildMessenger()
     connect(ui->dxBarButton284, &QAction::triggered, this, [this] { dxStart_CommunityClick(); });
     connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this] { dxStart_CommunityClick(); });
     connect(ui->TreeView_user_onlien, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView_user_onlienDblClick(); });
-    ui->suiButton7->installEventFilter(new ClickFilter(ui->suiButton7, [this] { ToolButton71Click(); }));
-    ui->suiButton7->setStyleSheet(QStringLiteral("color: #1f5fbf; text-decoration: underline;"));
+    connect(ui->suiButton7, &QPushButton::clicked, this, [this] { ToolButton71Click(); });
+    ui->suiButton7->setStyleSheet(QStringLiteral(
+        "QPushButton { color: #1f5fbf; text-decoration: underline; border: none; padding: 2px; }"
+        "QPushButton:focus { border: 1px dotted #1f5fbf; }"));
     ui->Button_LOAD_RAM_close->setAutoRaise(true);
     connect(ui->Button_LOAD_RAM_close, &QToolButton::clicked, ui->GroupBox_LOAD_RAM, &QWidget::hide);
     ui->GroupBox_LOAD_RAM->setStyleSheet(QStringLiteral("#GroupBox_LOAD_RAM { background: #fff3cd; }"));
@@ -194,17 +182,67 @@ void Tfrm_MainWindow::BuildMessenger()
 
 void Tfrm_MainWindow::dxStart_CommunityClick()
 {
-    ui->DockPanel_Community->show();
+    ShowCommunityDock();
     if (!ui->suiButton7->isHidden())
         ToolButton71Click();
     else
         MenuItem28Click();
 }
 
+// The dock stands beside the pages when the screen has room for both; otherwise it
+// floats at the right edge of the screen, so that the main window never has to grow
+// past the screen to hold it.
+void Tfrm_MainWindow::ShowCommunityDock()
+{
+    QDockWidget* dock = ui->DockPanel_Community;
+    QScreen* where = screen();
+    if (dock->isFloating() || !where) {
+        dock->show();
+        return;
+    }
+    const QRect area = where->availableGeometry();
+    // the frame the window manager adds is not known before the window has one
+    const int frame = std::max(0, frameGeometry().width() - geometry().width());
+    const QRect before = geometry();
+    const bool maximized = isMaximized();
+    // the pages' minimum and the dock's, side by side
+    const int beside = layout()->minimumSize().width() + dock->minimumSizeHint().width()
+                       + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    if (beside + frame > area.width())
+        dock->setFloating(true);
+    dock->show();
+    if (!dock->isFloating()) {
+        layout()->invalidate();
+        if (layout()->minimumSize().width() + frame <= area.width())
+            return;
+        dock->setFloating(true);
+    }
+    // the window takes back what showing the dock beside the pages gave it
+    if (geometry() != before) {
+        if (maximized)
+            showMaximized();
+        else
+            setGeometry(before);
+    }
+    const QPoint pagesTop = ui->suiPageControl1->mapToGlobal(QPoint(0, 0));
+    const int width = std::min(std::max(dock->sizeHint().width(), 320), area.width());
+    const int top = std::clamp(pagesTop.y(), area.top(), area.bottom());
+    const int height = std::max(200, std::min(area.bottom() - top + 1, 640));
+    QRect place(area.right() + 1 - width, top, width, height);
+    place.moveBottom(std::min(place.bottom(), area.bottom()));
+    dock->setGeometry(place);
+    // its frame (and a minimum size larger than asked) stays inside the screen too
+    const QRect outer = dock->frameGeometry();
+    const int dx = std::max(area.left() - outer.left(), std::min(0, area.right() - outer.right()));
+    const int dy = std::max(area.top() - outer.top(), std::min(0, area.bottom() - outer.bottom()));
+    if (dx != 0 || dy != 0)
+        dock->move(dock->pos() + QPoint(dx, dy));
+}
+
 void Tfrm_MainWindow::dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged()
 {
     ado::Query* list = ADOQuery_SELECT_LIST_NOTEPAD;
-    if (!list->active() || list->isEmpty())
+    if (m_messengerReloadKeepsState || !list->active() || list->isEmpty())
         return;
     if (list->fieldByName(QStringLiteral("ID_PRIZNAK_NOTEPAD_MESSAGE")).asInteger() != 2
         || list->fieldByName(QStringLiteral("ID_MANAGER")).asInteger() != GetCurrentUserId())
@@ -253,6 +291,11 @@ void Tfrm_MainWindow::WriteMessageTo(const std::function<QString()>& Recipient,
 void Tfrm_MainWindow::ToolButton219Click()
 {
     ado::Query* today = ADOQuery_new_message_notpad_today;
+    // no message of today to answer: a new message instead of a quote of nothing
+    if (!today->active() || today->isEmpty()) {
+        ToolButton2Click();
+        return;
+    }
     WriteMessageTo([today] { return today->fieldByName(QStringLiteral("MANAGER_NAME_SENDER")).asString(); },
                    [today](QPlainTextEdit* memo) {
                        memo->appendPlainText(QStringLiteral("Вы писали:"));
@@ -285,6 +328,14 @@ void Tfrm_MainWindow::ReloadMessengerList(const QString& Sql, bool UsePeriod, in
         list->paramByName(QStringLiteral("DAT2")).setValue(QDateTime(ui->DateEdit_notpad2->date(), ui->cxTimeEdit2->time()));
     }
     DataModule1->ReopenAndLocate(MessageId, list, QStringLiteral("ID_NOTEPAD_TXT"));
+}
+
+// The list after the new-message window has sent: a message the user sent himself,
+// which the reload may stand on, stays unread like any other incoming message.
+void Tfrm_MainWindow::ReloadMessengerAfterSending(int MessageId)
+{
+    const QScopedValueRollback<bool> keepState(m_messengerReloadKeepsState, true);
+    ReloadMessengerList(MessengerSql, MessengerUsePeriod, MessageId);
 }
 
 int Tfrm_MainWindow::LookupUserIdByName(const QString& Name)

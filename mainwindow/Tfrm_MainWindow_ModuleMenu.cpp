@@ -137,7 +137,6 @@ void Tfrm_MainWindow::BuildModuleMenu()
     onAction(ui->N_Exit, &Tfrm_MainWindow::N_ExitClick);
     onAction(ui->BarButtonColorDark, &Tfrm_MainWindow::BarButtonColorDarkClick);
     onAction(ui->BarButtonColorBlue, &Tfrm_MainWindow::BarButtonColorBlueClick);
-    connect(ui->DockPanelStatusOfTelephoneCloseButton, &QToolButton::clicked, ui->DockSiteMessage, &QWidget::hide);
 }
 
 void Tfrm_MainWindow::ApplyModuleVisibility(QWidget* MenuBox, QWidget* CaptionBox, bool OnlyHide, int ModuleBit,

@@ -479,6 +479,10 @@ void Tfrm_MainWindow::ApplyRightsToCommands()
         addFields[i]->setEnabled(rights(modules[i]).UseCreateFields);
 
     ui->LeftMenuPanelIcons->setVisible(true);
+    // the caption column is the logged-off menu ("ПОДКЛЮЧИТЬСЯ"); a session starts with
+    // icons only, as the form has it, whatever happened before this log-in (a refused
+    // try and a reconnection show the captions)
+    ui->LeftMenuPanelCaption->setVisible(false);
     ui->box_caption_menu_service->setVisible(true);
     ui->GroupBoxNameOfModule->setVisible(true);
     if (ui->suiPageControl1->currentIndex() != 0)

@@ -188,6 +188,8 @@ void Tfrm_MainWindow::Timer_new_message_notpad_todayTimer()
                              {QStringLiteral("От: ") + today->fieldByName(QStringLiteral("MANAGER_NAME_SENDER")).asString(),
                               today->fieldByName(QStringLiteral("TEXT_MESSAGE")).asString()});
             UnreadMessageCount = rows;
+            // the list shows the new message; the poll reads nothing on the user's behalf
+            const QScopedValueRollback<bool> keepState(m_messengerReloadKeepsState, true);
             if (ADOQuery_SELECT_LIST_NOTEPAD->active())
                 DataModule1->ReopenAndLocate(
                     ADOQuery_SELECT_LIST_NOTEPAD->fieldByName(QStringLiteral("ID_NOTEPAD_TXT")).asInteger(),

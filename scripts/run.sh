@@ -1,11 +1,42 @@
 #!/usr/bin/env bash
-# The run command: builds the program and starts it. When no reachable database
-# is configured, it first brings up a private PostgreSQL cluster in the user's
-# data folder, creates the database from db/, creates the first administrator
-# (login "admin", a random password printed once) and stores the connection
-# settings.
+# The run command: builds the program and its tools and starts the program. When no
+# reachable database is configured, it first brings up a private PostgreSQL cluster
+# in the user's data folder, creates the database from db/, creates the first
+# administrator (login "admin", a random password printed once) and stores the
+# connection settings.
+#
+#   bash scripts/run.sh                       set up when needed, then start the program
+#   bash scripts/run.sh --stop                stop the private database server
+#   bash scripts/run.sh --set-password LOGIN  give a user of the private database a new
+#                                             random password (printed once)
+#
+# The private server keeps running after the program closes, so that the next start
+# is quick; its log is server.log in the cluster's folder (see DATA_ROOT below).
+# TAVRIN_DATA_ROOT names another folder for the cluster (tests use it).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+action=run
+reset_login=""
+case "${1:-}" in
+  "") ;;
+  --stop) action=stop ;;
+  --set-password)
+    action=set-password
+    reset_login="${2:-}"
+    if [ -z "$reset_login" ]; then
+      echo "usage: bash scripts/run.sh --set-password LOGIN" >&2
+      exit 2
+    fi
+    ;;
+  *)
+    echo "usage: bash scripts/run.sh [--stop | --set-password LOGIN]" >&2
+    exit 2
+    ;;
+esac
+
+# the program and the two tools it needs; the tests are built by scripts/test.sh
+TAVRIN_BUILD_TARGETS="tavrindesk tavrindesk-db tavrindesk-settings"
 source "$ROOT/scripts/setup.sh"
 source "$ROOT/scripts/pg_local.sh"
 
@@ -17,14 +48,69 @@ APP_ROLE=tavrindesk_app
 
 if [ "$(id -u)" -eq 0 ]; then
   # the server runs as "postgres", which cannot enter root's home folder
-  DATA_ROOT="/var/lib/tavrindesk"
+  DATA_ROOT="${TAVRIN_DATA_ROOT:-/var/lib/tavrindesk}"
   SUPERUSER=root
 else
-  DATA_ROOT="${XDG_DATA_HOME:-$HOME/.local/share}/TavrinDesk"
+  DATA_ROOT="${TAVRIN_DATA_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/TavrinDesk}"
   SUPERUSER="$(id -un)"
 fi
 PGDATA_DIR="$DATA_ROOT/pgdata"
 PORT_FILE="$DATA_ROOT/port"
+SERVER_LOG="$PGDATA_DIR/server.log"
+
+server_running() {
+  [ -f "$PGDATA_DIR/PG_VERSION" ] && as_pg "$PG_BIN/pg_ctl" -D "$PGDATA_DIR" status >/dev/null 2>&1
+}
+
+start_server() {
+  if ! server_running; then
+    pg_start "$PGDATA_DIR" "$(cat "$PORT_FILE")" "$SERVER_LOG"
+  fi
+}
+
+# The program needs a graphical session: a display (X11 or Wayland), or a Qt platform
+# chosen explicitly (QT_QPA_PLATFORM, e.g. offscreen).
+have_display() {
+  [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]
+}
+
+start_program() {
+  if ! have_display; then
+    cat >&2 <<MSG
+
+The program was not started: it needs a graphical session (its windows need a display),
+and this shell has none (neither DISPLAY nor WAYLAND_DISPLAY is set). Start it later
+from a terminal of your desktop session with:
+
+    bash scripts/run.sh
+
+(over SSH: ssh -X, so that DISPLAY is set).
+MSG
+    exit 3
+  fi
+  exec "$PROGRAM"
+}
+
+if [ "$action" = stop ]; then
+  if server_running; then
+    pg_stop "$PGDATA_DIR"
+    echo "The private database server in $PGDATA_DIR is stopped."
+  else
+    echo "The private database server is not running."
+  fi
+  exit 0
+fi
+
+if [ "$action" = set-password ]; then
+  if [ ! -f "$PGDATA_DIR/PG_VERSION" ] || [ ! -f "$PORT_FILE" ]; then
+    echo "There is no private database in $DATA_ROOT (run bash scripts/run.sh first)." >&2
+    exit 1
+  fi
+  start_server
+  "$DBTOOL" set-password --host "$PGDATA_DIR" --port "$(cat "$PORT_FILE")" --user "$SUPERUSER" \
+    --dbname "$DBNAME" --login "$reset_login" --generate-password
+  exit 0
+fi
 
 set +e
 stored="$("$SETTINGS" check 2>/dev/null)"
@@ -36,12 +122,12 @@ stored_server="$(printf '%s\n' "$stored" | head -n 1)"
 # a database of another server is that server's administrator's; the private one is
 # brought up to date below at every start
 if [ $rc -eq 0 ] && [ "$stored_server" != "$private_server" ]; then
-  exec "$PROGRAM"
+  start_program
 fi
 if [ $rc -eq 1 ] && [ "$stored_server" != "$private_server" ]; then
   echo "The stored connection settings ($stored_server) do not reach a database;" \
        "starting the program so that they can be corrected in the login window." >&2
-  exec "$PROGRAM"
+  start_program
 fi
 
 # --- the private cluster ---
@@ -59,9 +145,7 @@ if [ ! -f "$PGDATA_DIR/PG_VERSION" ]; then
   fresh_cluster=1
 fi
 PORT="$(cat "$PORT_FILE")"
-if ! as_pg "$PG_BIN/pg_ctl" -D "$PGDATA_DIR" status >/dev/null 2>&1; then
-  pg_start "$PGDATA_DIR" "$PORT" "$PGDATA_DIR/server.log"
-fi
+start_server
 if [ $fresh_cluster -eq 1 ] && [ "$(id -u)" -eq 0 ]; then
   as_pg "$PG_BIN/psql" -h "$PGDATA_DIR" -p "$PORT" -U postgres -d postgres -qc "CREATE ROLE root SUPERUSER LOGIN" >/dev/null
 fi
@@ -72,9 +156,9 @@ if psql -h "$PGDATA_DIR" -p "$PORT" -U "$SUPERUSER" -d postgres -tAc \
   "$DBTOOL" upgrade "${SUPER_ARGS[@]}"
 else
   "$DBTOOL" create "${SUPER_ARGS[@]}"
-  echo "First administrator of the new database:"
+  echo "First administrator of the new database (the password is shown only now; keep it):"
   "$DBTOOL" add-user "${SUPER_ARGS[@]}" --login admin --name "Администратор" --generate-password --administrator
-  echo "(the password is shown only now; keep it)"
+  echo "A lost password is replaced with: bash scripts/run.sh --set-password admin"
 fi
 
 # the program logs in to the server with a role of its own; its password is
@@ -85,4 +169,6 @@ export APP_PASSWORD
 "$SETTINGS" store --server "127.0.0.1,$PORT" --base "$DBNAME" --user "$APP_ROLE" --password-env APP_PASSWORD
 unset APP_PASSWORD
 
-exec "$PROGRAM"
+echo "The private database server keeps running after the program closes" \
+     "(log: $SERVER_LOG; stop it with: bash scripts/run.sh --stop)."
+start_program

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (skipped when present), then
-# configures and builds the program and its tests into build/.
+# configures and builds the program and its tests into build/ (only the targets
+# of TAVRIN_BUILD_TARGETS when that is set).
 # Sourced by run.sh and test.sh; may also be run on its own.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,6 +14,7 @@ PACKAGES=(
   qt6-charts-dev libqt6opengl6-dev
   libsodium-dev libpq-dev
   libxlsxwriter-dev libzip-dev
+  libzint-dev qt6-image-formats-plugins poppler-utils unrtf
   postgresql-15 postgresql-contrib tzdata
   fonts-dejavu-core fonts-liberation2
 )
@@ -32,4 +34,7 @@ if ((${#missing[@]})); then
 fi
 
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${TAVRIN_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+# TAVRIN_BUILD_TARGETS (set by run.sh) builds only the targets named there
+targets=()
+for t in ${TAVRIN_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$BUILD_DIR" -j "$(nproc)" "${targets[@]}"

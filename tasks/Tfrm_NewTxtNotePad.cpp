@@ -1,5 +1,4 @@
 #include "Tfrm_NewTxtNotePad.h"
-#include "ErrorText.h"
 #include "MainWindowLink.h"
 #include "Sendmessagetools.h"
 #include "TDataModule1.h"
@@ -114,13 +113,16 @@ void Tfrm_NewTxtNotePad::FormShow()
     ui->ComboBox_tip_message->addItems(types);
     ui->ComboBox_tip_message->setCurrentText(types.isEmpty() ? QString() : types.first());
 
+    // a preset recipient without a name (a reply to no message) presets nobody: the
+    // user chooses, and no blank entry can be sent to
+    const bool preset = !ChooseRecipients && !RecipientName.trimmed().isEmpty();
     const int nameColumn = ADOQuery_users->fieldIndex(QStringLiteral("MANAGER_NAME"));
     ADOQuery_users->forEachRow([&](int row) {
         const QString name = ADOQuery_users->value(row, nameColumn).toString();
-        if (ChooseRecipients || name != RecipientName)
+        if (!preset || name != RecipientName)
             ui->ListBox_1->addItem(name);
     });
-    if (!ChooseRecipients)
+    if (preset)
         ui->ListBox_2->addItem(RecipientName);
     ADOQuery_users->close();
     ADOQuery_tip_message->close();
@@ -205,16 +207,26 @@ void Tfrm_NewTxtNotePad::ToolButton2Click()
         return;
     }
     const int senderId = frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0;
+    // nobody chosen: nothing is sent and the window stays open for the choice
     if (ui->ListBox_2->count() == 0) {
-        if (DataModule1->AskYesNo(QStringLiteral("ВНИМАНИЕ Вами не выбран получатель сообщения, продолжить отправку ?")))
-            SendToSelf(TypeIdOf(ui->ComboBox_tip_message->currentText()), text);
+        DataModule1->ShowInfoMessage(QStringLiteral(
+            "ВНИМАНИЕ Вами не выбран получатель сообщения. Выберите получателя в списке "
+            "«Полный список пользователей» и нажмите «Выбрать»; сообщение не отправлено."));
         return;
     }
     const int typeId = TypeIdOf(ui->ComboBox_tip_message->currentText());
     std::vector<int> recipients;
     for (int row = 0; row < ui->ListBox_2->count(); ++row) {
         const QString name = ui->ListBox_2->item(row)->text();
-        recipients.push_back(MainWindowLink ? MainWindowLink->LookupUserIdByName(name) : 0);
+        const int id = MainWindowLink ? MainWindowLink->LookupUserIdByName(name) : 0;
+        // a name that names no user (renamed or removed meanwhile) would store a message
+        // nobody can ever read: nothing is sent
+        if (id == 0) {
+            DataModule1->ShowInfoMessage(QStringLiteral("Сообщение не отправлено: пользователь «%1» не найден.")
+                                             .arg(name));
+            return;
+        }
+        recipients.push_back(id);
     }
     // every recipient's row carries the same moment of sending, from the workstation's
     // clock; the rows are stored all or none, so sending again after a failure sends
@@ -229,27 +241,10 @@ void Tfrm_NewTxtNotePad::ToolButton2Click()
     ReloadMessengerAndClose();
 }
 
-void Tfrm_NewTxtNotePad::SendToSelf(int TypeId, const QString& Text)
-{
-    const int userId = frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0;
-    try {
-        // the message and its first state, together or not at all
-        ado::Transaction transaction(*DataModule1->ADOConnection1);
-        const int messageId = StoreMessage(userId, userId, TypeId, Text, QDateTime::currentDateTime());
-        if (MainWindowLink)
-            MainWindowLink->AddMessageStateHistory(messageId, 2);
-        transaction.commit();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Запись не добавлена ") + ExceptionText(e));
-        return;
-    }
-    ReloadMessengerAndClose();
-}
-
 void Tfrm_NewTxtNotePad::ReloadMessengerAndClose()
 {
+    // the messages just sent stay unread: the reload is not the recipient reading them
     if (MainWindowLink)
-        MainWindowLink->ReloadMessengerList(MainWindowLink->MessengerListSql(),
-                                            MainWindowLink->MessengerListUsesPeriod(), ReplyToMessageId);
+        MainWindowLink->ReloadMessengerAfterSending(ReplyToMessageId);
     close();
 }

@@ -36,7 +36,9 @@ public:
     void ToolButton3Click();   // "Отменить": the selected recipient back to the users
     void ToolButton4Click();   // "Всех": every user to the recipients
     void ToolButton5Click();   // "Всех": every recipient back to the users
-    // "Отправить"; a database error while storing reaches the caller, the window stays open
+    // "Отправить": one message per recipient, all or none; with no recipient (or one
+    // that names no user) nothing is sent and the window stays open with a message; a
+    // database error while storing reaches the caller, the window stays open
     void ToolButton2Click();
     void Memo_notepadChange();
 
@@ -56,8 +58,6 @@ private:
     int TypeIdOf(const QString& TypeName);
     // one message through ADD_LIST_NOTEPAD_TXT; returns its key
     int StoreMessage(int RecipientId, int SenderId, int TypeId, const QString& Text, const QDateTime& SentAt);
-    // no recipient chosen: the message goes to the user himself when he agrees
-    void SendToSelf(int TypeId, const QString& Text);
     void ReloadMessengerAndClose();
 };
 

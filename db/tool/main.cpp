@@ -1,6 +1,7 @@
 // tavrindesk-db: creates a TavrinDesk database from the numbered SQL files of db/,
-// brings an existing database up to date, lists what is applied, adds CRM users
-// and creates the PostgreSQL login the program connects with.
+// brings an existing database up to date, lists what is applied, adds CRM users,
+// sets a CRM user's lost password anew and creates the PostgreSQL login the program
+// connects with.
 //
 //   tavrindesk-db <command> [options]
 //
@@ -523,6 +524,22 @@ QByteArray generatePassword()
     return password;
 }
 
+// A CRM user's new password: generated, or read from the environment variable.
+QByteArray newPassword(const QString& command, const QString& passwordEnv, bool generate)
+{
+    if (generate == !passwordEnv.isEmpty())
+        throw Failure{QStringLiteral("%1 needs exactly one of --password-env VAR and --generate-password").arg(command), 2};
+    return generate ? generatePassword() : secretFromEnvironment(passwordEnv, QStringLiteral("the user's password"));
+}
+
+// A generated password, shown once on a line of its own between two empty lines.
+void printPassword(const QString& login, const QByteArray& password)
+{
+    out(QString());
+    out(QStringLiteral("%1 password: %2").arg(login, QString::fromLatin1(password)));
+    out(QString());
+}
+
 // The rights group and the department of administrators, by their names.
 const QString AdminGroupName = QStringLiteral("Администраторы");
 const QString AdminDepartmentName = QStringLiteral("Администрация");
@@ -616,10 +633,7 @@ int cmdAddUser(const Options& o, const QString& login, const QString& name, cons
         throw Failure{QStringLiteral("add-user needs --login"), 2};
     if (name.trimmed().isEmpty())
         throw Failure{QStringLiteral("add-user needs --name"), 2};
-    if (generate == !passwordEnv.isEmpty())
-        throw Failure{QStringLiteral("add-user needs exactly one of --password-env VAR and --generate-password"), 2};
-    const QByteArray password = generate ? generatePassword()
-                                         : secretFromEnvironment(passwordEnv, QStringLiteral("the user's password"));
+    const QByteArray password = newPassword(QStringLiteral("add-user"), passwordEnv, generate);
 
     Connection c(o, o.dbname);
     actAsOwner(c);
@@ -652,7 +666,36 @@ int cmdAddUser(const Options& o, const QString& login, const QString& name, cons
                 .arg(placement.newGroup ? QStringLiteral(" with every right") : QString()));
     }
     if (generate)
-        out(QStringLiteral("admin password: %1").arg(QString::fromLatin1(password)));
+        printPassword(login, password);
+    return 0;
+}
+
+// Gives an existing CRM user a new password through the server's own hashing
+// (SET_MANAGER_PASSWORD), for a lost administrator's password.
+int cmdSetPassword(const Options& o, const QString& login, const QString& passwordEnv, bool generate)
+{
+    if (login.trimmed().isEmpty())
+        throw Failure{QStringLiteral("set-password needs --login"), 2};
+    const QByteArray password = newPassword(QStringLiteral("set-password"), passwordEnv, generate);
+
+    Connection c(o, o.dbname);
+    actAsOwner(c);
+    {
+        Transaction t(c);
+        const QList<Row> users = c.rows(QStringLiteral("SELECT ID_MANAGER FROM dbo.MANAGERS WHERE LOGIN = $1"),
+                                        {login.toUtf8()});
+        if (users.isEmpty())
+            throw Failure{QStringLiteral("no user has the login \"%1\"").arg(login)};
+        if (users.size() > 1)
+            throw Failure{QStringLiteral("%1 users have the login \"%2\"; no password was changed")
+                              .arg(users.size()).arg(login)};
+        c.rows(QStringLiteral("SELECT dbo.SET_MANAGER_PASSWORD($1::integer, $2)"),
+               {users.first().value(0).toUtf8(), password});
+        t.commit();
+    }
+    say(QStringLiteral("new password set for \"%1\"").arg(login));
+    if (generate)
+        printPassword(login, password);
     return 0;
 }
 
@@ -732,13 +775,15 @@ int main(int argc, char* argv[])
         "  status        list applied and pending files\n"
         "  add-user      add a CRM user: --login L --name N (--password-env VAR | --generate-password)\n"
         "                [--administrator]\n"
-        "  create-login  create or update a login role: --role R --password-env VAR\n\n"
+        "  create-login  create or update a login role: --role R --password-env VAR\n"
+        "  set-password  give a CRM user a new password: --login L (--password-env VAR |\n"
+        "                --generate-password)\n\n"
         "Passwords are read from environment variables only. For create, upgrade and status,\n"
-        "--password-env names the connection's password; for add-user and create-login it names\n"
-        "the new account's password, and the connection's password comes from --db-password-env\n"
-        "(or libpq's PGPASSWORD / .pgpass)."));
+        "--password-env names the connection's password; for add-user, create-login and\n"
+        "set-password it names the account's new password, and the connection's password comes\n"
+        "from --db-password-env (or libpq's PGPASSWORD / .pgpass)."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, upgrade, status, add-user, create-login"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("create, upgrade, status, add-user, create-login, set-password"));
     const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Server host or socket folder."), QStringLiteral("host"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Server port."), QStringLiteral("port"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Role to connect as."), QStringLiteral("user"));
@@ -751,10 +796,11 @@ int main(int argc, char* argv[])
                                     QStringLiteral("dir"), QStringLiteral(TAVRIN_DB_DIR));
     const QCommandLineOption ifMissing(QStringLiteral("if-missing"),
         QStringLiteral("create: when the database exists, bring it up to date instead of failing."));
-    const QCommandLineOption login(QStringLiteral("login"), QStringLiteral("add-user: the login."), QStringLiteral("login"));
+    const QCommandLineOption login(QStringLiteral("login"), QStringLiteral("add-user, set-password: the login."),
+                                     QStringLiteral("login"));
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("add-user: the user's name."), QStringLiteral("name"));
     const QCommandLineOption generate(QStringLiteral("generate-password"),
-        QStringLiteral("add-user: generate a password and print it once."));
+        QStringLiteral("add-user, set-password: generate a password and print it once."));
     const QCommandLineOption administrator(QStringLiteral("administrator"),
         QStringLiteral("add-user: put the user into the rights group \"Администраторы\" and the department "
                        "\"Администрация\" (both created when missing; a new group gets every right)."));
@@ -772,11 +818,13 @@ int main(int argc, char* argv[])
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1) {
-        say(QStringLiteral("give exactly one command (create, upgrade, status, add-user, create-login); see --help"));
+        say(QStringLiteral("give exactly one command (create, upgrade, status, add-user, create-login, set-password); "
+                           "see --help"));
         return 2;
     }
     const QString command = positional.first();
-    const bool accountCommand = command == QLatin1String("add-user") || command == QLatin1String("create-login");
+    const bool accountCommand = command == QLatin1String("add-user") || command == QLatin1String("create-login")
+                                || command == QLatin1String("set-password");
 
     try {
         Options o;
@@ -807,6 +855,8 @@ int main(int argc, char* argv[])
         if (command == QLatin1String("add-user"))
             return cmdAddUser(o, parser.value(login), parser.value(name), parser.value(passwordEnv), parser.isSet(generate),
                               parser.isSet(administrator));
+        if (command == QLatin1String("set-password"))
+            return cmdSetPassword(o, parser.value(login), parser.value(passwordEnv), parser.isSet(generate));
         if (command == QLatin1String("create-login"))
             return cmdCreateLogin(o, parser.value(role), parser.value(passwordEnv));
         throw Failure{QStringLiteral("unknown command \"%1\"; see --help").arg(command), 2};

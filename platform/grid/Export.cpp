@@ -1,7 +1,12 @@
 #include "Export.h"
 #include "TableView.h"
 #include "ado/DataSet.h"
+#include "views/ViewTexts.h"
 #include "xlsx/TableExport.h"
+#include <QCoreApplication>
+#include <QLocale>
+#include <QProgressDialog>
+#include <algorithm>
 
 namespace grid {
 
@@ -11,7 +16,7 @@ namespace {
 // rows in display order (a list read on demand is walked page by page)
 class ViewTable : public xlsx::TableSource {
 public:
-    explicit ViewTable(const TableView& view) : m_view(view), m_columns(view.visibleColumns()), m_rows(view.rowCount())
+    explicit ViewTable(const TableView& view) : m_view(view), m_columns(view.visibleColumns())
     {
         ado::DataSet* ds = view.dataSet();
         m_ds = ds && ds->active() ? ds : nullptr;
@@ -23,7 +28,10 @@ public:
     {
         return m_columns[column]->headerText();
     }
-    int rowCount() const override { return m_rows; }
+    // a list read on demand is walked without counting it first
+    int rowCount() const override { return m_view.rowCount(); }
+    bool hasRow(int row) const override { return m_view.hasRow(row); }
+    int knownRowCount() const override { return m_view.rowCountKnown() ? m_view.rowCount() : -1; }
     QVariant value(int row, int column) const override
     {
         if (row != m_lastRow) {
@@ -55,20 +63,48 @@ private:
     QList<Column*> m_columns;
     ado::DataSet* m_ds = nullptr;
     QList<int> m_fields;            // field index of each column
-    int m_rows;
     mutable int m_lastRow = -1;
     mutable int m_record = -1;
 };
 
 } // namespace
 
-void exportToXlsx(const TableView& view, const QString& fileName)
+xlsx::ExportResult exportToXlsx(const TableView& view, const QString& fileName, const xlsx::ExportOptions& options)
 {
     try {
-        xlsx::exportTable(ViewTable(view), fileName);
+        return xlsx::exportTable(ViewTable(view), fileName, options);
     } catch (const xlsx::Error& e) {
         throw GridError(e.message());
     }
+}
+
+xlsx::ExportResult exportToXlsxWithProgress(const TableView& view, const QString& fileName, QWidget* parent)
+{
+    QProgressDialog progress(parent);
+    progress.setObjectName(QStringLiteral("ExportProgress"));
+    progress.setWindowTitle(views::plainText(views::area::Grid, "Export to Excel"));
+    progress.setCancelButtonText(views::plainText(views::area::Grid, "Cancel"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);   // a short export shows no window at all
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumWidth(360);
+    xlsx::ExportOptions options;
+    options.progress = [&progress](int written, int total) {
+        if (total >= 0) {
+            progress.setMaximum(std::max(total, 1));
+            progress.setLabelText(views::text(views::area::Grid, "Rows written: %1 of %2")
+                                      .arg(QLocale().toString(written), QLocale().toString(total)));
+        } else {
+            progress.setMaximum(0);   // a busy bar: the total is not known
+            progress.setLabelText(views::text(views::area::Grid, "Rows written: %1").arg(QLocale().toString(written)));
+        }
+        // the window repaints and the cancel button answers while the rows are written
+        progress.setValue(total >= 0 ? std::min(written, std::max(total, 1)) : written);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    };
+    return exportToXlsx(view, fileName, options);
 }
 
 } // namespace grid

@@ -1852,6 +1852,12 @@ void TableView::setHeaderVisible(bool on) { d->header->setVisible(on); }
 // --- rows
 
 int TableView::rowCount() const { return d->model->dataRowCount(); }
+bool TableView::hasRow(int rowIndex) const { return d->model->hasDataRow(rowIndex); }
+bool TableView::rowCountKnown() const
+{
+    const ado::DataSet* ds = dataSet();
+    return !d->model->lazyIdentity() || !ds || ds->recordCountKnown();
+}
 int TableView::recordOfRow(int rowIndex) const { return d->model->recordOfDataRow(rowIndex); }
 int TableView::rowOfRecord(int record) const { return d->model->dataRowOfRecord(record); }
 

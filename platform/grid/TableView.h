@@ -73,6 +73,12 @@ public:
 
     // --- rows ---
     int rowCount() const;                     // rows displayed (data rows, group rows excluded)
+    // whether the row is displayed; a list read on demand reads the page holding it and
+    // never counts the rest
+    bool hasRow(int rowIndex) const;
+    // rowCount() is at hand without counting (false for a list read on demand that has
+    // not reached its end)
+    bool rowCountKnown() const;
     int recordOfRow(int rowIndex) const;      // -1 when out of range
     int rowOfRecord(int record) const;        // -1 when the record is not displayed
     int focusedRowIndex() const;

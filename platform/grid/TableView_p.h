@@ -78,11 +78,11 @@ public:
     int announced() const { return m_shown; }
     void dataRowChanged(int record);
     QString editError;
+    bool lazyIdentity() const;              // a lazy list in the dataset's own order
+    bool hasDataRow(int row) const;         // never counts a lazy list
 
 private:
     ado::DataSet* ds() const;
-    bool lazyIdentity() const;              // a lazy list in the dataset's own order
-    bool hasDataRow(int row) const;
     int lazyRowsUpTo(int wanted) const;
     void buildEntries();
     QString groupPath(const GroupRow& g) const;   // the key of m_collapsed

@@ -40,6 +40,12 @@ QString valueKey(const QString& group, const QString& name)
     return group.isEmpty() ? name : group + QLatin1Char('/') + name;
 }
 
+QString& shippedFile()
+{
+    static QString file;
+    return file;
+}
+
 bool writableByUs(const QString& path)
 {
     return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
@@ -65,8 +71,14 @@ QString Registry::fileName(Root root)
         if (QFileInfo::exists(dir + tail))
             return dir + tail;
     }
+    if (!shippedFile().isEmpty() && QFileInfo::exists(shippedFile()))
+        return shippedFile();
     return dirs.first() + tail;
 }
+
+void Registry::setShippedMachineFile(const QString& path) { shippedFile() = path; }
+
+QString Registry::shippedMachineFile() { return shippedFile(); }
 
 QString Registry::settingsGroup(const QString& key)
 {

@@ -1,7 +1,9 @@
 #pragma once
 // Our stand-in for the Windows registry: keys and values kept in INI files with
 // QSettings. Two roots as on Windows: the current user's (read-write, under
-// $XDG_CONFIG_HOME) and the machine-wide one (read-only, found along $XDG_CONFIG_DIRS).
+// $XDG_CONFIG_HOME) and the machine-wide one (read-only, found along $XDG_CONFIG_DIRS;
+// when none of those folders has one, the defaults the program ships with, named by
+// setShippedMachineFile).
 // Key paths are written the Windows way ("\SOFTWARE\Vendor\Key"); the leading
 // backslash and letter case of "Software"/"SOFTWARE" do not matter.
 #include <QString>
@@ -62,6 +64,10 @@ public:
 
     // where the INI file of a root lives (for messages and tests)
     static QString fileName(Root root);
+    // the machine-wide defaults that come with the program: the machine-wide root
+    // when no folder of $XDG_CONFIG_DIRS holds a file of its own (empty: none)
+    static void setShippedMachineFile(const QString& path);
+    static QString shippedMachineFile();
     // the QSettings group that holds a key ("\Software\A\B" -> "SOFTWARE/A/B")
     static QString settingsGroup(const QString& key);
     // hidden entry that makes a key exist without values; valueNames() never lists it

@@ -54,13 +54,13 @@ void createKeyFile(const QString& path)
 {
     const QString dir = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(dir))
-        fail(QStringLiteral("Cannot create the folder %1 for the secret key").arg(dir));
+        fail(QStringLiteral("Не удается создать папку %1 для файла ключа").arg(dir));
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (errno == EEXIST)
             return;   // made by someone else meanwhile
-        fail(QStringLiteral("Cannot create the secret key file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        fail(QStringLiteral("Не удается создать файл ключа %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
     Key key;
     crypto_secretbox_keygen(key.bytes);
@@ -68,7 +68,7 @@ void createKeyFile(const QString& path)
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         ::unlink(native.constData());
-        fail(QStringLiteral("Cannot write the secret key file %1").arg(path));
+        fail(QStringLiteral("Не удается записать файл ключа %1").arg(path));
     }
 }
 
@@ -78,7 +78,7 @@ void requirePrivate(int fd, const QString& path)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        fail(QStringLiteral("Cannot read the secret key file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        fail(QStringLiteral("Не удается прочитать файл ключа %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     if ((st.st_mode & 077) != 0 || st.st_uid != ::geteuid())
         fail(QStringLiteral("Выполните chmod 600 \"%1\": этот файл ключа доступен не только владельцу (права %2), "
                             "поэтому ключ не используется.")
@@ -94,7 +94,7 @@ bool readKey(const QString& path, Key& key)
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return false;
-        fail(QStringLiteral("Cannot read the secret key file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        fail(QStringLiteral("Не удается прочитать файл ключа %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     }
     try {
         requirePrivate(fd, path);
@@ -115,7 +115,7 @@ bool readKey(const QString& path, Key& key)
     const bool longer = got == sizeof key.bytes && ::read(fd, &extra, 1) > 0;
     ::close(fd);
     if (got != sizeof key.bytes || longer)
-        fail(QStringLiteral("The secret key file %1 is damaged").arg(path));
+        fail(QStringLiteral("Файл ключа %1 поврежден").arg(path));
     return true;
 }
 
@@ -143,7 +143,7 @@ QByteArray protect(const QByteArray& plain)
     if (!readKey(path, key)) {
         createKeyFile(path);
         if (!readKey(path, key))
-            fail(QStringLiteral("The secret key file %1 has disappeared").arg(path));
+            fail(QStringLiteral("Файл ключа %1 исчез").arg(path));
     }
     QByteArray out(int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + plain.size(), Qt::Uninitialized);
     auto* nonce = reinterpret_cast<unsigned char*>(out.data());

@@ -155,6 +155,14 @@ void ChartView::setCategoryOrder(CategoryOrder order)
     invalidateValues();
 }
 
+void ChartView::setCategoryFieldRequired(bool required)
+{
+    if (m_categoryRequired == required)
+        return;
+    m_categoryRequired = required;
+    invalidateValues();
+}
+
 int ChartView::addSeries(const QString& caption, const QString& fieldName, Summary summary)
 {
     m_seriesDefs.push_back({caption, fieldName, summary});
@@ -187,7 +195,8 @@ const ChartData& ChartView::data()
         m_valuesDirty = false;
         if (m_fed) {
             m_data = m_fedValues;
-        } else if (m_dataSet && m_dataSet->active()) {
+        } else if (m_dataSet && m_dataSet->active()
+                   && !(m_categoryRequired && m_dataSet->fieldIndex(m_categoryField) < 0)) {
             m_data = aggregateRows(*m_dataSet, m_categoryField, m_order, m_seriesDefs);
             ++m_computeCount;
         } else {

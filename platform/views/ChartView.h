@@ -65,6 +65,10 @@ public:
     QString categoryField() const { return m_categoryField; }
     QString categoryDisplayText() const { return m_categoryText; }
     void setCategoryOrder(CategoryOrder order);
+    // With this on, rows without the category field give an empty chart (instead of
+    // one empty category holding every row).
+    void setCategoryFieldRequired(bool required);
+    bool categoryFieldRequired() const { return m_categoryRequired; }
     CategoryOrder categoryOrder() const { return m_order; }
     int addSeries(const QString& caption, const QString& fieldName, Summary summary);
     void clearSeries();
@@ -148,6 +152,7 @@ private:
     QString m_categoryField;
     QString m_categoryText;
     CategoryOrder m_order = CategoryOrder::FirstAppearance;
+    bool m_categoryRequired = false;
     std::vector<ChartSeriesDef> m_seriesDefs;
     bool m_fed = false;
     ChartData m_fedValues;

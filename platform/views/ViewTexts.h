@@ -7,9 +7,17 @@
 //
 // Areas: "grid" (grid and chart views), "editors", "pivot", "scheduler",
 // "filterbuilder" (the filter builder window), "filter" (filter operators),
-// "navigation". A widget that needs a text outside the table adds its row there,
-// under its area, with the same English key it passes here.
+// "navigation".
+//
+// Two tables answer the keys in Russian. The main window's table (its
+// LocalizeComponentStrings) holds the texts the program's own localisation names, and
+// wins. The widgets' own translation (installWidgetTranslation, ViewTexts.cpp) holds
+// every other text our widgets show, so that none of them is left in English: a
+// widget that needs a new text adds its row there, under its area, with the same
+// English key it passes here.
+#include <QHash>
 #include <QString>
+#include <QTranslator>
 
 namespace views {
 
@@ -30,5 +38,28 @@ QString text(const char* area, const char* englishKey);
 // The same without accelerator marks ("&Close" -> "Close"), for tool tips and
 // captions that take no mnemonic.
 QString plainText(const char* area, const char* englishKey);
+
+// A translator that answers English keys by area from a table it is given; a key it
+// does not hold is left to the other translators.
+class AreaTranslator : public QTranslator {
+public:
+    explicit AreaTranslator(QObject* parent = nullptr) : QTranslator(parent) {}
+    void assign(const char* area, const char* englishKey, const QString& text);
+    QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
+                      int n = -1) const override;
+    bool isEmpty() const override { return m_texts.isEmpty(); }
+
+private:
+    static QString key(const char* area, const char* englishKey);
+    QHash<QString, QString> m_texts;
+};
+
+// Installs the widgets' own Russian translation (the texts the main window's table
+// does not hold); once per application. Install it before the main window's table,
+// which then takes precedence.
+void installWidgetTranslation();
+
+// The widgets' own Russian text of a key, empty when it has none (tests).
+QString widgetTranslation(const char* area, const char* englishKey);
 
 } // namespace views

@@ -73,6 +73,18 @@ void SheetWriter::setColumnWidth(int column, double characters)
           "column width");
 }
 
+void SheetWriter::setPageBreaks(const QList<int>& rows)
+{
+    m_breaks.clear();
+    for (int r : rows)
+        if (r > 0 && m_breaks.size() < 1023)   // the format's limit
+            m_breaks.push_back(uint32_t(r));
+    if (m_breaks.empty())
+        return;
+    m_breaks.push_back(0);
+    check(worksheet_set_h_pagebreaks(m_sheet, m_breaks.data()), "page breaks");
+}
+
 void SheetWriter::setColumnWidthPixels(int column, int pixels)
 {
     check(worksheet_set_column_pixels(m_sheet, lxw_col_t(column), lxw_col_t(column), uint32_t(pixels), nullptr),
@@ -96,6 +108,7 @@ void SheetWriter::beginRow()
         throw Error(QStringLiteral("%1: sheet \"%2\" is full (%3 rows)").arg(m_book->m_fileName, m_name).arg(LXW_ROW_MAX));
     ++m_row;
     m_column = 0;
+    m_rowCut = false;
 }
 
 void SheetWriter::addCell(const QVariant& value)
@@ -177,7 +190,16 @@ void SheetWriter::write(const QVariant& value, lxw_format* textFormat)
     }
     if (!value.canConvert<QString>())
         return;   // pictures and other binary values have no cell form
-    const QByteArray text = value.toString().toUtf8();
+    QString whole = value.toString();
+    if (whole.size() > MaxCellText) {
+        // the format holds no more: the cell keeps its first part (never half a character)
+        int cut = MaxCellText;
+        if (whole.at(cut - 1).isHighSurrogate())
+            --cut;
+        whole.truncate(cut);
+        m_rowCut = true;
+    }
+    const QByteArray text = whole.toUtf8();
     check(worksheet_write_string(m_sheet, r, c, text.constData(), textFormat), "text");
 }
 

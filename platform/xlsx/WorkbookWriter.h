@@ -10,7 +10,9 @@
 //
 // Cell values are QVariants:
 //   null or invalid        an empty cell
-//   QString / text         a text cell (UTF-8 in the file)
+//   QString / text         a text cell (UTF-8 in the file); a text longer than a cell
+//                          holds (MaxCellText characters) is cut to that length and the
+//                          row is marked (rowWasCut)
 //   ado::Decimal           a number, shown with as many decimal places as the value has
 //   int, long long, double a number (NaN and infinities give an empty cell)
 //   bool                   a boolean cell
@@ -22,7 +24,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QList>
 #include <QVariant>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -33,6 +37,9 @@ struct lxw_format;
 namespace xlsx {
 
 class WorkbookWriter;
+
+// the longest text a cell of the format holds
+inline constexpr int MaxCellText = 32767;
 
 class SheetWriter {
 public:
@@ -51,8 +58,13 @@ public:
     // beginRow() and addCell() for each value
     void writeRow(const QVariantList& values);
 
+    // page breaks before the given rows (0-based, header included) when the sheet is printed
+    void setPageBreaks(const QList<int>& rows);
+
     int rowCount() const { return m_row + 1; }   // rows begun so far, header included
     int currentColumn() const { return m_column; }
+    // a text of the current row was cut to MaxCellText characters
+    bool rowWasCut() const { return m_rowCut; }
 
 private:
     friend class WorkbookWriter;
@@ -66,6 +78,8 @@ private:
     QString m_name;
     int m_row = -1;
     int m_column = 0;
+    bool m_rowCut = false;
+    std::vector<uint32_t> m_breaks;   // kept until the workbook is written, 0-terminated
 };
 
 class WorkbookWriter {

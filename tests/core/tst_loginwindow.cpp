@@ -12,8 +12,14 @@
 #include "registry/Registry.h"
 #include "secret/SecretBox.h"
 #include "ui_Tfrm_ConectWindow.h"
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
 #include <pwd.h>
@@ -47,6 +53,14 @@ void writeUser(const QString& key, const QVariantMap& values)
             r.writeString(it.key(), it.value().toString());
     }
     r.closeKey();
+}
+
+QScreen* screenNamed(const char* name)
+{
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->name() == QLatin1String(name))
+            return screen;
+    qFatal("no screen %s", name);
 }
 
 QStringList treeLines(Tfrm_ConectWindow* w)
@@ -310,6 +324,8 @@ private Q_SLOTS:
         w->AuthMode = 2;
         w->SqlLogin = s.user;
         w->SqlPasswordStored = ProtectPassword(wrongPassword ? "wrong" : s.password);
+        // on a screen that holds the window with its settings
+        w->move(screenNamed("wide")->availableGeometry().topLeft());
         w->ToolButton1Click();
         QVERIFY(!DataModule1->ADOConnection1->connected());
         const QStringList lines = treeLines(w);
@@ -508,6 +524,112 @@ private Q_SLOTS:
         QVERIFY(!w->ui->GroupBox2->isHidden());
     }
 
+    // The widths of the window with the settings closed and open, on a wide screen and
+    // on a small one, after the toggle and after a failed connection: never past the
+    // screen's available area, moved left rather than cut.
+    void geometryOnScreens_data()
+    {
+        QTest::addColumn<int>("screen");      // 0: "wide", 1600 x 1000 at x 0; 1: "small", 1024 x 768 at x 1600
+        QTest::addColumn<bool>("byFailure");  // the panel opened by a failed connection
+        QTest::addColumn<int>("openWidth");
+        QTest::newRow("1600 x 1000, toggle") << 0 << false << 1230;
+        QTest::newRow("1600 x 1000, failed connection") << 0 << true << 1230;
+        QTest::newRow("1024 x 768, toggle") << 1 << false << 1024;
+        QTest::newRow("1024 x 768, failed connection") << 1 << true << 1024;
+    }
+    void geometryOnScreens()
+    {
+        QFETCH(int, screen);
+        QFETCH(bool, byFailure);
+        QFETCH(int, openWidth);
+        const QRect area = screenNamed(screen == 0 ? "wide" : "small")->availableGeometry();
+        QCOMPARE(area.width(), screen == 0 ? 1600 : 1024);
+        writeUser(UserKey, {{"SERVER", "127.0.0.1,1"}, {"BASE", "crm"}, {"TIP_CONECT", 2}, {"USER_USE", "u"},
+                            {"PAS_USE", ProtectPassword("p")}});
+        // the window stands in the middle of its screen, as it starts
+        w->move(area.center() - QPoint(805 / 2, w->height() / 2));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->width(), 805);
+        QVERIFY(area.contains(w->frameGeometry()));
+        const int closedLeft = w->x();
+
+        if (byFailure)
+            w->ToolButton1Click();   // the server does not answer: the panel opens
+        else
+            QTest::mouseClick(w->ui->Image_set_right, Qt::LeftButton);
+        QVERIFY(!w->ui->GroupBox2->isHidden());
+        // the window's frame counts against the screen too
+        const int frame = w->frameGeometry().width() - w->width();
+        QCOMPARE(w->width(), std::min(openWidth, area.width() - frame));
+        QVERIFY2(area.contains(w->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())));
+        QVERIFY(w->x() <= closedLeft);   // moved left, not cut at the right edge
+        QCOMPARE(w->ui->GroupBox2->width(), 408);
+        if (screen == 1)
+            testenv::grabTo(w, byFailure ? "login_window_1024_failed.png" : "login_window_1024.png");
+
+        // closed again: the width of the Part, still inside
+        w->CheckBox_setingsClick();
+        QCOMPARE(w->width(), 805);
+        QVERIFY(area.contains(w->frameGeometry()));
+    }
+
+    // The controls that act on a click are buttons: Tab reaches them, Space presses them,
+    // screen readers read their captions. The caption of the settings toggle follows it.
+    void controlsAreButtons()
+    {
+        writeUser(UserKey, {{"SERVER", "127.0.0.1,1"}, {"BASE", "crm"}, {"TIP_CONECT", 2}, {"USER_USE", "u"},
+                            {"PAS_USE", ProtectPassword("p")}});
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->activateWindow();
+        const QList<QPair<QWidget*, QString>> buttons = {
+            {w->ui->ButtonLogIn, QStringLiteral("Войти")},
+            {w->ui->box_menu_set_right, QStringLiteral("Показать настройки авторизации")},
+            {w->ui->box_menu_set_left, QStringLiteral("Скрыть настройки авторизации")},
+            {w->ui->cxGroupBox3, QStringLiteral("Принять настройки")},
+        };
+        for (const auto& [widget, caption] : buttons) {
+            auto* button = qobject_cast<QAbstractButton*>(widget);
+            QVERIFY2(button, qPrintable(widget->objectName()));
+            QVERIFY(button->focusPolicy() & Qt::TabFocus);
+            QCOMPARE(button->text(), caption);
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(a);
+            QCOMPARE(a->role(), QAccessible::Button);
+            QCOMPARE(a->text(QAccessible::Name), caption);
+        }
+        // no label of the window acts on a click any more
+        for (QLabel* label : w->findChildren<QLabel*>())
+            QVERIFY2(label->cursor().shape() != Qt::PointingHandCursor || qobject_cast<QAbstractButton*>(label->parent()),
+                     qPrintable(label->objectName()));
+
+        // Tab from the password to the log-in button, then to the toggle
+        w->ui->Edit2->setFocus();
+        QTest::keyClick(w->ui->Edit2, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->ui->ButtonLogIn);
+        QTest::keyClick(w->ui->ButtonLogIn, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->ui->box_menu_set_right);
+        // Space opens the settings; the toggle now reads as what it does, and keeps the focus
+        QTest::keyClick(w->ui->box_menu_set_right, Qt::Key_Space);
+        QVERIFY(!w->ui->GroupBox2->isHidden());
+        QVERIFY(w->ui->box_menu_set_right->isHidden());
+        QVERIFY(w->ui->box_menu_set_left->isVisible());
+        QCOMPARE(QApplication::focusWidget(), w->ui->box_menu_set_left);
+        QTest::keyClick(w->ui->box_menu_set_left, Qt::Key_Space);
+        QVERIFY(w->ui->GroupBox2->isHidden());
+        QCOMPARE(w->ui->cxLabel6->text(), QStringLiteral("Показать настройки авторизации"));
+        QVERIFY(w->ui->cxLabel6->isVisible());
+        // Space on "Войти" logs in (here the server does not answer)
+        QTest::keyClick(w->ui->ButtonLogIn, Qt::Key_Space);
+        QCOMPARE(treeLines(w).value(0), QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "));
+        // a click on the caption inside the button is the button's click
+        w->ClearProgress();
+        QTest::mouseClick(w->ui->Label2, Qt::LeftButton);
+        QCOMPARE(treeLines(w).value(0), QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "));
+    }
+
     void grabWithPanel()
     {
         writeUser(UserKey, {{"SERVER", "127.0.0.1,5432"}, {"BASE", "tavrindesk"}, {"LOGIN", "admin"},
@@ -521,6 +643,8 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
+    // two screens side by side: "wide", 1600 x 1000, and "small", 1024 x 768
+    testenv::useOffscreenScreens({{"wide", 0, 0, 1600, 1000}, {"small", 1600, 0, 1024, 768}});
     TApplication app(argc, argv);
     TestLoginWindow test;
     return QTest::qExec(&test, argc, argv);

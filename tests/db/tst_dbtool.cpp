@@ -86,7 +86,7 @@ void TestDbTool::addAdministrators()
     for (const QString& login : {QStringLiteral("first"), QStringLiteral("second")}) {
         const testdb::ToolRun r = addUser(s, login, true);
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QVERIFY2(r.out.startsWith(QLatin1String("admin password: ")), qPrintable(r.out));
+        QVERIFY2(r.out.startsWith(QLatin1String("\n") + login + QLatin1String(" password: ")), qPrintable(r.out));
     }
     const testdb::ToolRun plain = addUser(s, QStringLiteral("plain"), false);
     QVERIFY2(plain.exitCode == 0, qPrintable(plain.err));

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void toolRejectsBadNames_data();
     void toolRejectsBadNames();
     void toolAddUser();
+    void toolSetPassword();
     void toolCreateLogin();
 
 private:
@@ -639,12 +640,13 @@ void TestSchema::toolAddUser()
                       {{QStringLiteral("LOGIN"), login}, {QStringLiteral("PASWORD"), password}}).toInt();
     };
 
-    // generated: printed once, 12 characters, stored as a hash
+    // generated: printed once on a line of its own between empty lines, 12 characters,
+    // stored as a hash
     testdb::ToolRun r = tool(base + QStringList{QStringLiteral("--login"), QStringLiteral("Admin"), QStringLiteral("--name"),
                                         QStringLiteral("Администратор"), QStringLiteral("--generate-password")});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^admin password: ([A-Za-z0-9]{12})\\n$")).match(r.out);
+        QRegularExpression(QStringLiteral("^\\nAdmin password: ([A-Za-z0-9]{12})\\n\\n$")).match(r.out);
     QVERIFY2(m.hasMatch(), qPrintable(r.out));
     const QString generated = m.captured(1);
     QVERIFY(!r.err.contains(generated));
@@ -677,6 +679,72 @@ void TestSchema::toolAddUser()
                                 QStringLiteral("TST_SCHEMA_UNSET_VARIABLE")});
     QVERIFY(r.exitCode != 0);
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM MANAGERS WHERE LOGIN = 'third'")).toInt(), 0);
+}
+
+// A lost password is set anew through the server's hashing; nothing else of the
+// user changes, and a login nobody has changes nothing.
+void TestSchema::toolSetPassword()
+{
+    const QStringList base = QStringList{QStringLiteral("set-password")} + serverArgs(true)
+                             + QStringList{QStringLiteral("--dbname"), m_settings.database};
+    auto logIn = [&](const QString& login, const QString& password) {
+        return scalar(QStringLiteral("SELECT count(*) FROM MANAGERS WHERE ID_MANAGER = "
+                                     "(SELECT CHECK_MANAGER_LOGIN(:LOGIN, :PASWORD))"),
+                      {{QStringLiteral("LOGIN"), login}, {QStringLiteral("PASWORD"), password}}).toInt();
+    };
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("TST_SCHEMA_RESET_PW"), QStringLiteral("old-Pw"));
+    testdb::ToolRun r = tool(QStringList{QStringLiteral("add-user")} + serverArgs(true)
+                                 + QStringList{QStringLiteral("--dbname"), m_settings.database, QStringLiteral("--login"),
+                                               QStringLiteral("forgetful"), QStringLiteral("--name"),
+                                               QStringLiteral("Забывчивый"), QStringLiteral("--password-env"),
+                                               QStringLiteral("TST_SCHEMA_RESET_PW")},
+                             env);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QString hashBefore = ownerScalar(QStringLiteral("SELECT PASWORD FROM MANAGERS WHERE LOGIN = 'forgetful'")).toString();
+
+    // generated: printed once, stands out, the old password no longer logs in
+    r = tool(base + QStringList{QStringLiteral("--login"), QStringLiteral("FORGETFUL"), QStringLiteral("--generate-password")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^\\nFORGETFUL password: ([A-Za-z0-9]{12})\\n\\n$")).match(r.out);
+    QVERIFY2(m.hasMatch(), qPrintable(r.out));
+    QVERIFY(!r.err.contains(m.captured(1)));
+    QCOMPARE(logIn(QStringLiteral("forgetful"), m.captured(1)), 1);
+    QCOMPARE(logIn(QStringLiteral("forgetful"), QStringLiteral("old-Pw")), 0);
+    const QString hashAfter = ownerScalar(QStringLiteral("SELECT PASWORD FROM MANAGERS WHERE LOGIN = 'forgetful'")).toString();
+    QVERIFY(hashAfter.startsWith(QLatin1String("$2a$12$")) && hashAfter != hashBefore);
+    QCOMPARE(scalar(QStringLiteral("SELECT MANAGER_NAME || ENABLED FROM MANAGERS WHERE LOGIN = 'forgetful'")).toString(),
+             QStringLiteral("ЗабывчивыйTrue"));
+
+    // from the environment: nothing printed
+    env.insert(QStringLiteral("TST_SCHEMA_RESET_PW"), QStringLiteral("new pass wörd"));
+    r = tool(base + QStringList{QStringLiteral("--login"), QStringLiteral("forgetful"), QStringLiteral("--password-env"),
+                                QStringLiteral("TST_SCHEMA_RESET_PW")}, env);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(logIn(QStringLiteral("forgetful"), QStringLiteral("new pass wörd")), 1);
+
+    // refused: an unknown login, both or neither password source, a password too long
+    const QString hash = ownerScalar(QStringLiteral("SELECT string_agg(PASWORD, ',' ORDER BY ID_MANAGER) FROM MANAGERS"))
+                             .toString();
+    env.insert(QStringLiteral("TST_SCHEMA_LONG_PW"), QString(73, QLatin1Char('x')));
+    const QList<QStringList> refused = {
+        {QStringLiteral("--login"), QStringLiteral("nobody"), QStringLiteral("--generate-password")},
+        {QStringLiteral("--login"), QStringLiteral("forgetful")},
+        {QStringLiteral("--login"), QStringLiteral("forgetful"), QStringLiteral("--generate-password"),
+         QStringLiteral("--password-env"), QStringLiteral("TST_SCHEMA_RESET_PW")},
+        {QStringLiteral("--generate-password")},
+        {QStringLiteral("--login"), QStringLiteral("forgetful"), QStringLiteral("--password-env"),
+         QStringLiteral("TST_SCHEMA_LONG_PW")},
+    };
+    for (const QStringList& args : refused) {
+        r = tool(base + args, env);
+        QVERIFY2(r.exitCode != 0, qPrintable(args.join(QLatin1Char(' '))));
+        QVERIFY(r.out.isEmpty());
+    }
+    QCOMPARE(ownerScalar(QStringLiteral("SELECT string_agg(PASWORD, ',' ORDER BY ID_MANAGER) FROM MANAGERS")).toString(),
+             hash);
 }
 
 void TestSchema::toolCreateLogin()

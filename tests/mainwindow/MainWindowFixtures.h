@@ -62,6 +62,18 @@ inline void addGroupRights(const QString& database)
     testdb::execAsOwner(database, QStringLiteral("INSERT INTO SETTINGS_ADMIN_USER_OTHER (ID_GROUP) VALUES (7)"));
 }
 
+// One value read on a connection of its own (what the database holds, whatever the
+// program's connection is doing).
+inline QVariant scalarOf(const ado::ConnectionSettings& s, const QString& sql)
+{
+    ado::Connection c(QStringLiteral("fixture_check"));
+    c.setSettings(s);
+    c.open();
+    const QVariant v = testdb::scalar(&c, sql);
+    c.close();
+    return v;
+}
+
 // the login window's boxes as a user fills them, then its log-in command
 inline void logIn(const ado::ConnectionSettings& s, const QString& login, const QString& password)
 {
@@ -110,5 +122,66 @@ inline void openModuleLists(Tfrm_MainWindow* mw)
     openModuleList(mw, mw->ADOQuery_LIST_MONY, 5, QStringLiteral("ID_MANY"));
     openModuleList(mw, mw->ADOQueryStockDoc, 6, QStringLiteral("ID_LIST_STOCK_DOC"));
 }
+
+// A log-in of the test's user, the main window of class T made first; the session
+// timers are stopped after it, so that no tick of theirs runs inside a test.
+template <class T = Tfrm_MainWindow>
+inline T* newLoggedInWindows(const ado::ConnectionSettings& s, const QString& login, const QString& password)
+{
+    T* mw = newWindows<T>();
+    logIn(s, login, password);
+    for (QTimer* t : mw->SessionTimers())
+        t->stop();
+    return mw;
+}
+
+// The main window with the page commands that the module pages complete recorded
+// (in `ran`) instead of run, and the views whose filter command ran (in `filtered`).
+class RecordingWindow : public Tfrm_MainWindow {
+public:
+    using Tfrm_MainWindow::Tfrm_MainWindow;
+    QStringList ran;
+    QList<grid::TableView*> filtered;
+    void suiButton1Click() override { ran << "suiButton1Click"; }
+    void ToolButton39Click() override { ran << "ToolButton39Click"; }
+    void ToolButton46Click() override { ran << "ToolButton46Click"; }
+    void ToolButtonAddNewDealClick() override { ran << "ToolButtonAddNewDealClick"; }
+    void ToolButton102Click() override { ran << "ToolButton102Click"; }
+    void BarLargeButton_attachClick() override { ran << "BarLargeButton_attachClick"; }
+    void dxBarLargeButton72Click() override { ran << "dxBarLargeButton72Click"; }
+    void Button_list_docsClick() override { ran << "Button_list_docsClick"; }
+    void BarLargeButton_ADD_FINANSClick() override { ran << "BarLargeButton_ADD_FINANSClick"; }
+    void ToolButton45Click() override { ran << "ToolButton45Click"; }
+    void dxBarButton267Click() override { ran << "dxBarButton267Click"; }
+    void Button_list_sending_emailsClick() override { ran << "Button_list_sending_emailsClick"; }
+    void cxButton3Click() override { ran << "cxButton3Click"; }
+    void suiURLLabel30Click() override { ran << "suiURLLabel30Click"; }
+    void Label30Click() override { ran << "Label30Click"; }
+    void suiURLLabel1Click() override { ran << "suiURLLabel1Click"; }
+    void cxButton1Click() override { ran << "cxButton1Click"; }
+    void cxButton2Click() override { ran << "cxButton2Click"; }
+    void URLLabel_reports_processClick() override { ran << "URLLabel_reports_processClick"; }
+    void Label29Click() override { ran << "Label29Click"; }
+    void Label32Click() override { ran << "Label32Click"; }
+    void Label35Click() override { ran << "Label35Click"; }
+    void TileControlReportsItemDealClick() override { ran << "TileControlReportsItemDealClick"; }
+    void BuildTaskFilter() override { ran << "BuildTaskFilter"; }
+    void cxButtonShowDealFromPeriodClick() override { ran << "cxButtonShowDealFromPeriodClick"; }
+    void cxButtonShowProjectFromPeriodClick() override { ran << "cxButtonShowProjectFromPeriodClick"; }
+    void cxButtonShowProjectStepsFromPeriodClick() override { ran << "cxButtonShowProjectStepsFromPeriodClick"; }
+    void Button_list_attach_fileClick() override { ran << "Button_list_attach_fileClick"; }
+    void Button_list_monyClick() override { ran << "Button_list_monyClick"; }
+    void suiEdit1PropertiesButtonClick(int index) override
+    {
+        ran << QStringLiteral("suiEdit1PropertiesButtonClick %1").arg(index);
+    }
+    bool openFilterBuilder = false;   // the view's own filter command runs too
+    void RunViewFilterCommand(grid::TableView* view) override
+    {
+        filtered << view;
+        if (openFilterBuilder)
+            Tfrm_MainWindow::RunViewFilterCommand(view);
+    }
+};
 
 } // namespace testmain

@@ -22,6 +22,8 @@
 #include "ui_Tfrm_MainWindow.h"
 #include <QAction>
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -87,13 +89,6 @@ int onlineOf(const ado::ConnectionSettings& s, int userId)
     return online;
 }
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
 
 } // namespace
 
@@ -680,10 +675,11 @@ private Q_SLOTS:
         QVERIFY(!mw->ui->dxBarButtonOLAPSaveToIniFile->isVisible());
     }
 
-    // Help opens the file named by help_crm; a missing machine key is reported.
+    // Help opens the file named by help_crm; a missing machine key, a missing file and a
+    // desktop that cannot show it are reported.
     void help()
     {
-        UrlCatcher catcher;
+        testenv::UrlCatcher catcher;
         QDesktopServices::setUrlHandler("file", &catcher, "open");
         QDesktopServices::setUrlHandler("https", &catcher, "open");
         mw->ToolButton_helpClick();
@@ -692,12 +688,62 @@ private Q_SLOTS:
                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "});
         QVERIFY(catcher.opened.isEmpty());
 
-        testenv::writeSystemValue(Tfrm_MainWindow::HelpKey, "help_crm", "/opt/tavrin/help/crm.chm");
+        QTemporaryDir dir;
+        const QString guide = dir.filePath("руководство пользователя.html");
+        QFile file(guide);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        testenv::writeSystemValue(Tfrm_MainWindow::HelpKey, "help_crm", guide);
         mw->ToolButton_helpClick();
-        QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile("/opt/tavrin/help/crm.chm")});
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(guide)});
         testenv::writeSystemValue(Tfrm_MainWindow::HelpKey, "help_crm", "https://help.example.org/crm");
         mw->ToolButton_helpClick();
         QCOMPARE(catcher.opened.last(), QUrl("https://help.example.org/crm"));
+        QCOMPARE(catcher.opened.size(), 2);
+
+        script.said.clear();
+        testenv::writeSystemValue(Tfrm_MainWindow::HelpKey, "help_crm", "/opt/tavrin/help/crm.chm");
+        mw->ToolButton_helpClick();
+        QCOMPARE(script.texts(TMessageScript::Info),
+                 QStringList{QStringLiteral("Файл справки не найден: /opt/tavrin/help/crm.chm")});
+        QCOMPARE(catcher.opened.size(), 2);
+        // no program of the desktop takes the address
+        QDesktopServices::unsetUrlHandler("https");
+        script.said.clear();
+        testenv::writeSystemValue(Tfrm_MainWindow::HelpKey, "help_crm", "https://help.example.org/crm");
+        mw->ToolButton_helpClick();
+        QCOMPARE(script.texts(TMessageScript::Info),
+                 QStringList{QStringLiteral("Не удалось открыть справку https://help.example.org/crm: на компьютере "
+                                            "нет программы, которая её показывает.")});
+        QDesktopServices::unsetUrlHandler("file");
+    }
+
+    // A fresh installation, with no machine-wide settings of the administrator's: the
+    // defaults the build ships name the user's guide that ships with the program, and
+    // Help opens it. Settings of the administrator's own take precedence.
+    void helpFromShippedDefaults()
+    {
+        testenv::UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        const QString shipped = QStringLiteral(TAVRIN_SHIPPED_REGISTRY_FILE);
+        QVERIFY2(QFileInfo::exists(shipped), qPrintable(shipped));
+        reg::Registry::setShippedMachineFile(shipped);
+        mw->ToolButton_helpClick();
+        QVERIFY2(script.said.empty(), qPrintable(script.said.empty() ? QString() : script.said.front().text));
+        QCOMPARE(catcher.opened.size(), 1);
+        const QString guide = catcher.opened.first().toLocalFile();
+        QCOMPARE(QFileInfo(guide).fileName(), QStringLiteral("guide.html"));
+        QFile file(guide);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains(QStringLiteral("Руководство пользователя")));
+        QVERIFY(text.contains(QStringLiteral("Справка")));
+
+        testenv::writeSystemValue(Tfrm_MainWindow::HelpKey, "help_crm", "https://help.example.org/crm");
+        QDesktopServices::setUrlHandler("https", &catcher, "open");
+        mw->ToolButton_helpClick();
+        QCOMPARE(catcher.opened.last(), QUrl("https://help.example.org/crm"));
+        reg::Registry::setShippedMachineFile(QString());
         QDesktopServices::unsetUrlHandler("file");
         QDesktopServices::unsetUrlHandler("https");
     }

@@ -1,8 +1,8 @@
 // The main window's view widgets: the filter tiles, the service tiles and the report
 // tiles against the tables of their groups, the tiles' base and hover colours, the
 // caption style it gives the charts of report windows, the Russian texts of a chart
-// view's toolbox and of the grid views' filter (builder, custom filter, filter box),
-// and the look of the tile panels.
+// view's toolbox, of the grid views' menus and filter (builder, custom filter, filter
+// box), and the look of the tile panels.
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "CoreFixtures.h"
@@ -36,7 +36,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTimer>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -363,6 +368,64 @@ private Q_SLOTS:
     }
 
     // The grid views' filter reads Russian: the builder, the custom filter, the box.
+    // The menus of a grid view's header and of its group-by box read Russian: the items
+    // the program's table names with its words, the others with the widgets' own.
+    void gridMenusReadRussian()
+    {
+        LocalizeComponentStrings();
+        grid::TableView view;
+        grid::Column* name = view.addColumn(QStringLiteral("ColName"));
+        name->setFieldName(QStringLiteral("NAME"));
+        name->setCaption(QStringLiteral("Наименование"));
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto itemsOf = [](const std::function<void()>& openMenu) {
+            QStringList items;
+            QTimer poll;
+            poll.setInterval(10);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    poll.stop();
+                    for (QAction* a : menu->actions())
+                        if (!a->isSeparator())
+                            items << a->text();
+                    menu->close();
+                }
+            });
+            poll.start();
+            openMenu();
+            return items;
+        };
+        QHeaderView* header = view.tableWidget()->horizontalHeader();
+        const QPoint onName(header->sectionViewportPosition(0) + 10, 10);
+        const QStringList headerItems = itemsOf([&] { Q_EMIT header->customContextMenuRequested(onName); });
+        for (const QString& item : {QStringLiteral("Сортировать по возрастанию"), QStringLiteral("Сортировать по убыванию"),
+                                    QStringLiteral("Отменить сортировку"), QStringLiteral("Группировать по этому столбцу"),
+                                    QStringLiteral("Показать панель группировки"), QStringLiteral("Скрыть этот столбец"),
+                                    QStringLiteral("Подобрать ширину"), QStringLiteral("Подобрать ширину (все столбцы)"),
+                                    QStringLiteral("Конфигурирование"), QStringLiteral("(Пользовательский...)")})
+            QVERIFY2(headerItems.contains(item), qPrintable(item + QStringLiteral(" in ") + headerItems.join(" | ")));
+
+        view.groupBy(name);
+        view.setGroupByBox(true);
+        const QStringList groupedItems = itemsOf([&] { Q_EMIT header->customContextMenuRequested(onName); });
+        QVERIFY(groupedItems.contains(QStringLiteral("Отменить группировку по столбцу")));
+        QVERIFY(groupedItems.contains(QStringLiteral("Скрыть панель группировки")));
+        auto* box = view.findChild<QLabel*>(QStringLiteral("GroupByBox"));
+        const QStringList boxItems = itemsOf([&] { Q_EMIT box->customContextMenuRequested(QPoint(5, 5)); });
+        QCOMPARE(boxItems, (QStringList{QStringLiteral("Отменить группировку по столбцу «Наименование»"),
+                                        QStringLiteral("Развернуть все группы"), QStringLiteral("Свернуть все группы"),
+                                        QStringLiteral("Отменить группировку"), QStringLiteral("Скрыть панель группировки")}));
+        // not one English word in any of them
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        for (const QString& item : headerItems + groupedItems + boxItems)
+            QVERIFY2(!item.contains(latin), qPrintable(item));
+        // the program's table still wins where it names a text
+        QCOMPARE(views::text(views::area::Grid, "Customization"), QStringLiteral("Конфигурирование"));
+        QCOMPARE(views::text(views::area::Grid, "Customize..."), QStringLiteral("Настроить фильтр.."));
+    }
+
     void filterTextsReadRussian()
     {
         LocalizeComponentStrings();

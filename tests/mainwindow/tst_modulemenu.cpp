@@ -55,44 +55,7 @@ const QString Password = QStringLiteral("Пароль-1");
 const QString NotConnected = QStringLiteral(": окно не подключено к программе.");
 const QString RefusedWindow = QStringLiteral("У Вас недостаточно прав доступа на открытие этого окна.");
 
-// The main window with the page commands that the module pages complete recorded
-// instead of run.
-class RecordingWindow : public Tfrm_MainWindow {
-public:
-    using Tfrm_MainWindow::Tfrm_MainWindow;
-    QStringList ran;
-    QList<grid::TableView*> filtered;
-    void suiButton1Click() override { ran << "suiButton1Click"; }
-    void ToolButton39Click() override { ran << "ToolButton39Click"; }
-    void ToolButton46Click() override { ran << "ToolButton46Click"; }
-    void ToolButtonAddNewDealClick() override { ran << "ToolButtonAddNewDealClick"; }
-    void ToolButton102Click() override { ran << "ToolButton102Click"; }
-    void BarLargeButton_attachClick() override { ran << "BarLargeButton_attachClick"; }
-    void dxBarLargeButton72Click() override { ran << "dxBarLargeButton72Click"; }
-    void Button_list_docsClick() override { ran << "Button_list_docsClick"; }
-    void BarLargeButton_ADD_FINANSClick() override { ran << "BarLargeButton_ADD_FINANSClick"; }
-    void ToolButton45Click() override { ran << "ToolButton45Click"; }
-    void dxBarButton267Click() override { ran << "dxBarButton267Click"; }
-    void Button_list_sending_emailsClick() override { ran << "Button_list_sending_emailsClick"; }
-    void cxButton3Click() override { ran << "cxButton3Click"; }
-    void suiURLLabel30Click() override { ran << "suiURLLabel30Click"; }
-    void Label30Click() override { ran << "Label30Click"; }
-    void suiURLLabel1Click() override { ran << "suiURLLabel1Click"; }
-    void cxButton1Click() override { ran << "cxButton1Click"; }
-    void cxButton2Click() override { ran << "cxButton2Click"; }
-    void URLLabel_reports_processClick() override { ran << "URLLabel_reports_processClick"; }
-    void Label29Click() override { ran << "Label29Click"; }
-    void Label32Click() override { ran << "Label32Click"; }
-    void Label35Click() override { ran << "Label35Click"; }
-    void TileControlReportsItemDealClick() override { ran << "TileControlReportsItemDealClick"; }
-    bool openFilterBuilder = false;   // the view's own filter command runs too
-    void RunViewFilterCommand(grid::TableView* view) override
-    {
-        filtered << view;
-        if (openFilterBuilder)
-            Tfrm_MainWindow::RunViewFilterCommand(view);
-    }
-};
+using testmain::RecordingWindow;
 
 using Handler = void (Tfrm_MainWindow::*)();
 
@@ -185,14 +148,11 @@ private Q_SLOTS:
         // report 10 is granted to the group; 11 and 13 are not
         exec("INSERT INTO LIST_REPORTS_CONFIG_ADMIN_USER (ID_LIST_REPORT_CONFIG, ID_GROUP) VALUES (10, 7)");
 
-        mw = testmain::newWindows<RecordingWindow>();
         reg::Registry r(reg::Root::CurrentUser);
         QVERIFY(r.openKey(Tfrm_MainWindow::ConstantKey, true));
         r.closeKey();
-        testmain::logIn(db, QStringLiteral("admin"), Password);
+        mw = testmain::newLoggedInWindows<RecordingWindow>(db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
-        for (QTimer* t : mw->SessionTimers())
-            t->stop();
         generalRights = DataModule1->GeneralRights;
         moduleRights = DataModule1->ModuleRights;
     }
@@ -230,6 +190,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("disabledPages");
         const QStringList all{"box_menu_list", "box_menu_companys", "box_menu_tasks", "box_menu_deals",
                               "box_menu_orders", "box_menu_doc", "box_menu_finance", "box_menu_analisys",
+                              "box_menu_chat", "box_menu_message", "box_menu_tel", "box_menu_cloud",
                               "box_menu_service"};
         auto without = [&all](const QStringList& gone) {
             QStringList out = all;
@@ -261,11 +222,15 @@ private Q_SLOTS:
         layOut();
         const QList<QPair<QString, int>> shown = menuEntries();
         QStringList names;
+        const int column = ui()->LeftMenuPanelIcons->height();
+        const int lower = 5;   // "В сети" to "Сервис" stand at the bottom
         for (int i = 0; i < shown.size(); ++i) {
             names << shown[i].first;
-            // 46 pixels each, top-aligned and closed up (the service entry stands at the bottom)
-            if (shown[i].first != QLatin1String("box_menu_service"))
+            // 46 pixels each, top-aligned and closed up; the lower entries end at the bottom
+            if (i < shown.size() - lower)
                 QCOMPARE(shown[i].second, 46 * i);
+            else
+                QCOMPARE(shown[i].second, column - 46 * int(shown.size() - i));
         }
         QCOMPARE(names, entries);
         for (int page = 0; page < ui()->suiPageControl1->count(); ++page) {
@@ -305,8 +270,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("page");
         QTest::newRow("tasks icon") << "box_menu_tasks" << 1;
         QTest::newRow("deals caption") << "box_caption_menu_deals" << 2;
-        QTest::newRow("processes picture") << "Image_menu_orders" << 3;
-        QTest::newRow("documents caption label") << "Label_menu_doc" << 4;
+        QTest::newRow("processes picture") << "Button_menu_orders" << 3;
+        QTest::newRow("documents caption label") << "caption_menu_doc" << 4;
         QTest::newRow("finance icon") << "box_menu_finance" << 5;
         QTest::newRow("mailings caption") << "box_caption_menu_mails" << 7;
         QTest::newRow("analytics icon") << "box_menu_analisys" << 8;
@@ -1343,15 +1308,7 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     // a screen that holds the whole main window (the offscreen screen is 800 x 600 by default)
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screens.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 1;
-    file.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
+    testenv::useOffscreenScreens({{"wide", 0, 0, 1920, 1080}});
     QApplication app(argc, argv);
     TestModuleMenu test;
     QTEST_SET_MAIN_SOURCE_PATH

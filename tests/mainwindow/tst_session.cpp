@@ -51,15 +51,7 @@ const QString NoRightsWarning = QStringLiteral(
     "пользователь. Раздел [Справочники] [Пользователи  системы] [Группы пользователей]. Определить к какой именно "
     "пользователь относится [Группе] можно в [Справочнике пользователей].");
 
-QVariant scalarOf(const ado::ConnectionSettings& s, const QString& sql)
-{
-    ado::Connection c(QStringLiteral("session_check"));
-    c.setSettings(s);
-    c.open();
-    const QVariant v = testdb::scalar(&c, sql);
-    c.close();
-    return v;
-}
+using testmain::scalarOf;
 
 QStringList progressLines(int* images = nullptr, int imageOf = -1)
 {

@@ -4,9 +4,9 @@
 #include "xlsx/TableExport.h"
 #include "xlsx/WorkbookReader.h"
 #include "xlsx/WorkbookWriter.h"
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <clocale>
 #include <cstdio>
 #include <QtTest>
@@ -43,10 +43,14 @@ public:
     QStringList header;
     QList<QVariantList> rows;
     QList<int> widths;
+    bool countKnown = true;          // false: a source that would have to count its rows
     mutable int reads = 0;
+    mutable bool counted = false;
     int columnCount() const override { return int(header.size()); }
     QString headerText(int column) const override { return header.at(column); }
-    int rowCount() const override { return int(rows.size()); }
+    int rowCount() const override { counted = true; return int(rows.size()); }
+    bool hasRow(int row) const override { return row < int(rows.size()); }
+    int knownRowCount() const override { return countKnown ? rowCount() : -1; }
     QVariant value(int row, int column) const override { ++reads; return rows.at(row).at(column); }
     int columnWidth(int column) const override { return widths.value(column); }
     QString sheetName() const override { return QStringLiteral("Выгрузка"); }
@@ -72,6 +76,10 @@ private Q_SLOTS:
     void failuresThrow_data();
     void failuresThrow();
     void abandonedWorkbookLeavesNoFile();
+    void longTextsAreCut_data();
+    void longTextsAreCut();
+    void progressAndCancel_data();
+    void progressAndCancel();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -544,7 +552,6 @@ void TestXlsx::failuresThrow_data()
     QTest::newRow("sheet name too long") << "sheet:" + QString(32, u'я') << "31";
     QTest::newRow("sheet name with bracket") << "sheet:итог[1]" << "[";
     QTest::newRow("sheet name used twice") << "sheet:Лист" << "already";
-    QTest::newRow("text over the cell limit") << "longtext" << "32,767";
     QTest::newRow("cell before any row") << "cellfirst" << "before its row";
     QTest::newRow("missing workbook") << "read:{dir}/none.xlsx" << "none.xlsx";
     QTest::newRow("not a zip") << "read:{dir}/plain.xlsx" << "Not a zip archive";
@@ -574,9 +581,6 @@ void TestXlsx::failuresThrow()
             xlsx::WorkbookWriter book(scratch);
             book.addSheet(QStringLiteral("Лист"));
             book.addSheet(what.mid(6));
-        } else if (what == QLatin1StringView("longtext")) {
-            xlsx::WorkbookWriter book(scratch);
-            book.addSheet().writeRow({QString(32768, u'щ')});
         } else if (what == QLatin1StringView("cellfirst")) {
             xlsx::WorkbookWriter book(scratch);
             book.addSheet().addCell(1);
@@ -613,6 +617,114 @@ void TestXlsx::abandonedWorkbookLeavesNoFile()
         book.addSheet().writeRow({QStringLiteral("новое")});
     }
     QCOMPARE(xlsx::WorkbookReader(earlier).readSheet(0).value(0, 0), QVariant(QStringLiteral("прежнее")));
+}
+
+// A text longer than a cell holds is cut to the limit, never in the middle of a
+// character; the export finishes and names the rows of the sheet it cut.
+void TestXlsx::longTextsAreCut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kept");   // characters (UTF-16 units) in the cell
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("exactly the limit") << QString(32767, u'щ') << 32767 << false;
+    QTest::newRow("one over") << QString(32768, u'щ') << 32767 << true;
+    QTest::newRow("a 40,000-character note") << QString(40000, u'ж') << 32767 << true;
+    // a character outside the basic plane across the limit is left out whole
+    QTest::newRow("a pair of surrogates across the limit")
+        << QString(32766, u'a') + QStringLiteral("😀") + QString(100, u'b') << 32766 << true;
+}
+
+void TestXlsx::longTextsAreCut()
+{
+    QFETCH(QString, text);
+    QFETCH(int, kept);
+    QFETCH(bool, cut);
+    RowsSource source;
+    source.header = {QStringLiteral("Название"), QStringLiteral("Примечание")};
+    source.rows = {{QStringLiteral("первая"), QStringLiteral("коротко")},
+                   {QStringLiteral("вторая"), text},
+                   {QStringLiteral("третья"), text}};
+    const QString file = path(QStringLiteral("long.xlsx"));
+    const xlsx::ExportResult result = xlsx::exportTable(source, file);
+    QCOMPARE(result.rowsWritten, 3);
+    QVERIFY(!result.cancelled);
+    QCOMPARE(result.cutRows, cut ? (QList<int>{3, 4}) : QList<int>{});
+    const xlsx::SheetData data = xlsx::WorkbookReader(file).readSheet(0);
+    QCOMPARE(data.rowCount(), 4);
+    QCOMPARE(data.value(1, 1), QVariant(QStringLiteral("коротко")));
+    QCOMPARE(data.value(2, 1).toString(), text.left(kept));
+    QCOMPARE(data.value(3, 0), QVariant(QStringLiteral("третья")));
+}
+
+// The export tells its progress (of the total when the source knows it without
+// counting) and stops when told to; a stopped export leaves no file, and an earlier
+// file of the same name as it was.
+void TestXlsx::progressAndCancel_data()
+{
+    QTest::addColumn<bool>("countKnown");
+    QTest::addColumn<int>("cancelAt");   // -1: never
+    QTest::newRow("total known, to the end") << true << -1;
+    QTest::newRow("total unknown, to the end") << false << -1;
+    QTest::newRow("cancelled before the first row") << true << 0;
+    QTest::newRow("cancelled on the way") << false << 1;
+}
+
+void TestXlsx::progressAndCancel()
+{
+    QFETCH(bool, countKnown);
+    QFETCH(int, cancelAt);
+    RowsSource source;
+    source.header = {QStringLiteral("№"), QStringLiteral("Текст")};
+    source.countKnown = countKnown;
+    const int rows = 60000;
+    for (int i = 0; i < rows; ++i)
+        source.rows << QVariantList{i, QStringLiteral("строка %1 с текстом подлиннее").arg(i)};
+    const QString file = path(QStringLiteral("progress.xlsx"));
+    const QString earlier = path(QStringLiteral("progress-earlier.xlsx"));
+    QFile::remove(file);
+    {
+        xlsx::WorkbookWriter book(earlier);
+        book.addSheet().writeRow({QStringLiteral("прежнее")});
+        book.close();
+    }
+    for (const QString& target : {file, earlier}) {
+        source.counted = false;
+        QList<QPair<int, int>> told;
+        xlsx::ExportOptions options;
+        options.progress = [&](int written, int total) {
+            told.append({written, total});
+            // the first report takes its time, so that the next one comes while rows are
+            // still being written
+            if (written == 0)
+                QThread::msleep(120);
+            return cancelAt < 0 || told.size() <= cancelAt;
+        };
+        const xlsx::ExportResult result = xlsx::exportTable(source, target, options);
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.first(), qMakePair(0, countKnown ? rows : -1));
+        for (const auto& t : told)
+            QCOMPARE(t.second, countKnown ? rows : -1);
+        if (!countKnown)
+            QVERIFY(!source.counted);
+        if (cancelAt < 0) {
+            QVERIFY(!result.cancelled);
+            QCOMPARE(result.rowsWritten, rows);
+            QCOMPARE(told.last(), qMakePair(rows, countKnown ? rows : -1));
+            for (int i = 1; i < told.size(); ++i)
+                QVERIFY(told[i].first >= told[i - 1].first);
+            QCOMPARE(xlsx::WorkbookReader(target).readSheet(0).rowCount(), rows + 1);
+            continue;
+        }
+        QVERIFY(result.cancelled);
+        QCOMPARE(told.size(), cancelAt + 1);
+        QCOMPARE(result.rowsWritten, told.last().first);
+        QVERIFY(result.rowsWritten < rows);
+        if (target == file) {
+            QVERIFY(!QFileInfo::exists(file));
+        } else {
+            QCOMPARE(xlsx::WorkbookReader(earlier).readSheet(0).value(0, 0), QVariant(QStringLiteral("прежнее")));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXlsx)

@@ -168,14 +168,20 @@ QString dbToolPath()
 
 ToolRun runDbTool(const QStringList& args, const QProcessEnvironment& environment)
 {
+    return runProgram(dbToolPath(), args, environment, 120000);
+}
+
+ToolRun runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& environment,
+                   int timeoutMs)
+{
     QProcess p;
     p.setProcessEnvironment(environment);
-    p.start(dbToolPath(), args);
+    p.start(program, args);
     ToolRun r;
-    if (!p.waitForFinished(120000)) {
+    if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished();
-        r.err = QStringLiteral("tool did not finish");
+        r.err = program + QStringLiteral(" did not finish");
         return r;
     }
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -60,5 +60,8 @@ struct ToolRun {
 // Runs the tool with `args` in `environment` and waits up to two minutes for it.
 ToolRun runDbTool(const QStringList& args,
                   const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+// Runs any program the same way, waiting up to timeoutMs.
+ToolRun runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& environment,
+                   int timeoutMs);
 
 } // namespace testdb

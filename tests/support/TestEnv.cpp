@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include <QImage>
 #include "registry/Registry.h"
 #include <QApplication>
 #include <QDialog>
@@ -66,15 +67,19 @@ long residentKb()
     return 0;
 }
 
-void grabTo(QWidget* widget, const QString& fileName)
+void keepPicture(const QImage& picture, const QString& fileName)
 {
-    const QPixmap picture = widget->grab();
     QVERIFY(!picture.isNull());
     const QString dir = qEnvironmentVariable("TAVRIN_GRAB_DIR");
     if (dir.isEmpty())
         return;
     QDir().mkpath(dir);
     QVERIFY(picture.save(QDir(dir).filePath(fileName)));
+}
+
+void grabTo(QWidget* widget, const QString& fileName)
+{
+    keepPicture(widget->grab().toImage(), fileName);
 }
 
 void whenModalShows(std::function<bool(QWidget*)> isTarget, std::function<void(QWidget*)> action, bool& done)
@@ -93,6 +98,24 @@ void whenModalShows(std::function<bool(QWidget*)> isTarget, std::function<void(Q
         done = true;
     });
     poll->start();
+}
+
+void useOffscreenScreens(std::initializer_list<Screen> screens)
+{
+    // the configuration file lives as long as the process
+    static QTemporaryDir dir;
+    QStringList entries;
+    for (const Screen& s : screens)
+        entries << QStringLiteral("{\"name\": \"%1\", \"x\": %2, \"y\": %3, \"width\": %4, \"height\": %5, "
+                                  "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}")
+                       .arg(QLatin1String(s.name)).arg(s.x).arg(s.y).arg(s.width).arg(s.height);
+    const QString config = dir.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(config));
+    file.write(QStringLiteral("{\"screens\": [%1]}").arg(entries.join(QStringLiteral(", "))).toUtf8());
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
 }
 
 } // namespace testenv

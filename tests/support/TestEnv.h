@@ -1,12 +1,17 @@
 #pragma once
 // Test isolation helpers: private config folders for the registry layer.
+#include <QList>
+#include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QTranslator>
 #include <QVariant>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QTemporaryDir;
+class QImage;
 class QWidget;
 
 namespace testenv {
@@ -26,6 +31,15 @@ long residentKb();
 // Grabs the widget (the picture must not be empty) and, when TAVRIN_GRAB_DIR names a
 // folder, keeps it there under fileName (e.g. "login_window.png").
 void grabTo(QWidget* widget, const QString& fileName);
+// Before the application object exists: the offscreen platform gets these screens, each
+// {name, x, y, width, height} at 96 dpi (the default is one screen of 800 x 600).
+struct Screen {
+    const char* name;
+    int x, y, width, height;
+};
+void useOffscreenScreens(std::initializer_list<Screen> screens);
+// keeps a picture the same way (a printed page, say), when TAVRIN_GRAB_DIR is set
+void keepPicture(const QImage& picture, const QString& fileName);
 // Waits (polling the event loop) for the first visible modal dialog that isTarget
 // accepts, runs `action` on it inside its modal loop, then closes it as its close box
 // would (reject). `done` turns true afterwards.
@@ -40,6 +54,16 @@ public:
     {
         return QString::fromLatin1(context) + QLatin1Char('|') + QString::fromUtf8(source);
     }
+};
+
+// Takes the addresses the program hands the desktop to open, in place of the desktop
+// (QDesktopServices::setUrlHandler(scheme, &catcher, "open")).
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
 };
 
 } // namespace testenv

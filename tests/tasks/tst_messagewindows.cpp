@@ -38,6 +38,7 @@ public:
         QString sql;
         bool usePeriod;
         int messageId;
+        bool afterSending = false;   // the reload that marks no message read
     };
     QList<Reload> reloads;
     QList<QPair<int, int>> histories;   // (message, state)
@@ -52,6 +53,10 @@ public:
     void ReloadMessengerList(const QString& Sql, bool UsePeriod, int MessageId) override
     {
         reloads.append({Sql, UsePeriod, MessageId});
+    }
+    void ReloadMessengerAfterSending(int MessageId) override
+    {
+        reloads.append({MessengerListSql(), MessengerListUsesPeriod(), MessageId, true});
     }
     QString MessengerListSql() const override { return QStringLiteral("SELECT * FROM LIST_NOTEPAD_TXT"); }
     bool MessengerListUsesPeriod() const override { return true; }
@@ -372,7 +377,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QList<int>>("ids");
         QTest::newRow("two recipients, two rows") << QStringList{"Петров", "Сидоров"} << QList<int>{102, 103};
-        QTest::newRow("unknown name stored as user 0") << QStringList{"Никто"} << QList<int>{0};
+        QTest::newRow("to oneself: stored unread like any message") << QStringList{"Иванов"} << QList<int>{Sender};
     }
     void sendToEachRecipient()
     {
@@ -410,9 +415,27 @@ private Q_SLOTS:
         QCOMPARE(link->reloads.first().sql, link->MessengerListSql());
         QVERIFY(link->reloads.first().usePeriod);
         QCOMPARE(link->reloads.first().messageId, 555);
+        // the reload after sending reads no message on the user's behalf
+        QVERIFY(link->reloads.first().afterSending);
         QVERIFY(link->histories.isEmpty());
         QVERIFY(!window->isVisible());
         QVERIFY(script.said.empty());
+    }
+
+    // A name among the recipients that names no user (renamed or removed since the list
+    // was filled) sends nothing at all: no message is stored for user 0.
+    void recipientWhoIsNoUser()
+    {
+        auto window = newMessageWindow(false, QStringLiteral("Никто"));
+        selectItem(window->ui->ListBox_1, "Петров");
+        window->ToolButton1Click();
+        window->Memo_notepad()->setPlainText(QStringLiteral("текст"));
+        window->ToolButton2Click();
+        QCOMPARE(script.texts(TMessageScript::Info),
+                 QStringList{QStringLiteral("Сообщение не отправлено: пользователь «Никто» не найден.")});
+        QVERIFY(storedMessages().isEmpty());
+        QVERIFY(link->reloads.isEmpty());
+        QVERIFY(window->isVisible());
     }
 
     void messageType_data()
@@ -470,59 +493,32 @@ private Q_SLOTS:
         QCOMPARE(stored.first().text, QString(1500, QChar(u'ж')));
     }
 
+    // Nobody among the recipients, whether the window was opened to choose or as a reply
+    // with no one to reply to: no blank entry stands in the list, nothing is stored, and
+    // the window stays open with the reason.
     void noRecipient_data()
     {
-        QTest::addColumn<bool>("answer");
-        QTest::newRow("no: nothing sent") << false;
-        QTest::newRow("yes: to the user himself") << true;
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("new message, nobody chosen") << true;
+        QTest::newRow("reply preset with no name") << false;
     }
     void noRecipient()
     {
-        QFETCH(bool, answer);
-        auto window = newMessageWindow(true);
+        QFETCH(bool, choose);
+        auto window = newMessageWindow(choose, QString());
+        QCOMPARE(itemsOf(window->ui->ListBox_1), EnabledUsers);
+        QCOMPARE(window->ui->ListBox_2->count(), 0);
         window->Memo_notepad()->setPlainText(QStringLiteral("заметка"));
-        script.answers = {answer};
         window->ToolButton2Click();
-        QCOMPARE(script.texts(TMessageScript::Question),
-                 QStringList{QStringLiteral("ВНИМАНИЕ Вами не выбран получатель сообщения, продолжить отправку ?")});
-        const QList<StoredMessage> stored = storedMessages();
-        if (!answer) {
-            QVERIFY(stored.isEmpty());
-            QVERIFY(link->reloads.isEmpty());
-            QVERIFY(link->histories.isEmpty());
-            QVERIFY(window->isVisible());
-            return;
-        }
-        QCOMPARE(stored.size(), 1);
-        QCOMPARE(stored.first().recipient, Sender);
-        QCOMPARE(stored.first().sender, Sender);
-        QCOMPARE(stored.first().status, 2);
-        QCOMPARE(stored.first().type, 1);
-        QCOMPARE(link->histories, (QList<QPair<int, int>>{{stored.first().id, 2}}));
-        QCOMPARE(testdb::scalar(DataModule1->ADOConnection1, QStringLiteral(
-                     "SELECT count(*) FROM LIST_HISTORY_NOTEPAD WHERE ID_PRIZNAK_NOTEPAD_MESSAGE = 2 "
-                     "AND ID_NOTEPAD_TXT = %1").arg(stored.first().id)).toInt(), 1);
-        QCOMPARE(link->reloads.size(), 1);
-        QVERIFY(!window->isVisible());
-    }
-
-    void noRecipientStoreFailure()
-    {
-        auto window = newMessageWindow(true);
-        window->Memo_notepad()->setPlainText(QStringLiteral("заметка"));
-        script.answers = {true};
-        testdb::execAsOwner(DataModule1->ADOConnection1->settings().database,
-                     QStringLiteral("ALTER TABLE LIST_NOTEPAD_TXT RENAME TO LIST_NOTEPAD_TXT_AWAY"));
-        window->ToolButton2Click();
-        testdb::execAsOwner(DataModule1->ADOConnection1->settings().database,
-                     QStringLiteral("ALTER TABLE LIST_NOTEPAD_TXT_AWAY RENAME TO LIST_NOTEPAD_TXT"));
-        const QStringList info = script.texts(TMessageScript::Info);
-        QCOMPARE(info.size(), 1);
-        QVERIFY2(info.first().startsWith(QStringLiteral("Запись не добавлена ")), qPrintable(info.first()));
-        QVERIFY(info.first().size() > QStringLiteral("Запись не добавлена ").size());
-        QVERIFY(link->histories.isEmpty());
+        QCOMPARE(script.texts(TMessageScript::Info),
+                 QStringList{QStringLiteral("ВНИМАНИЕ Вами не выбран получатель сообщения. Выберите получателя в списке "
+                                            "«Полный список пользователей» и нажмите «Выбрать»; сообщение не отправлено.")});
+        QVERIFY(script.texts(TMessageScript::Question).isEmpty());
+        QVERIFY(storedMessages().isEmpty());
         QVERIFY(link->reloads.isEmpty());
+        QVERIFY(link->histories.isEmpty());
         QVERIFY(window->isVisible());
+        QCOMPARE(window->Memo_notepad()->toPlainText(), QStringLiteral("заметка"));
     }
 
     void databaseErrorReachesCaller()
@@ -547,37 +543,28 @@ private Q_SLOTS:
     // and sending again once the server accepts stores each row once.
     void multiRowWritesAreWhole_data()
     {
-        QTest::addColumn<bool>("toSelf");
         QTest::addColumn<QString>("refusal");   // a constraint that refuses one row
         QTest::addColumn<int>("messages");      // stored by the second try
-        QTest::addColumn<int>("histories");
         QTest::newRow("several recipients, the second refused")
-            << false << "ALTER TABLE LIST_NOTEPAD_TXT ADD CONSTRAINT refused CHECK (ID_MANAGER <> 103)" << 2 << 0;
+            << "ALTER TABLE LIST_NOTEPAD_TXT ADD CONSTRAINT refused CHECK (ID_MANAGER <> 103)" << 2;
         QTest::newRow("several recipients, the first refused")
-            << false << "ALTER TABLE LIST_NOTEPAD_TXT ADD CONSTRAINT refused CHECK (ID_MANAGER <> 102)" << 2 << 0;
-        QTest::newRow("to oneself, the history row refused")
-            << true << "ALTER TABLE LIST_HISTORY_NOTEPAD ADD CONSTRAINT refused CHECK (ID_NOTEPAD_TXT < 0)" << 1 << 1;
+            << "ALTER TABLE LIST_NOTEPAD_TXT ADD CONSTRAINT refused CHECK (ID_MANAGER <> 102)" << 2;
     }
     void multiRowWritesAreWhole()
     {
-        QFETCH(bool, toSelf);
         QFETCH(QString, refusal);
         QFETCH(int, messages);
-        QFETCH(int, histories);
         const QString database = DataModule1->ADOConnection1->settings().database;
         auto historyRows = [] {
             return testdb::scalar(DataModule1->ADOConnection1, QStringLiteral("SELECT count(*) FROM LIST_HISTORY_NOTEPAD"))
                 .toInt();
         };
         const int historiesBefore = historyRows();
-        auto window = newMessageWindow(toSelf, toSelf ? QString() : QStringLiteral("Петров"));
-        if (!toSelf) {
-            selectItem(window->ui->ListBox_1, "Сидоров");
-            window->ToolButton1Click();
-        }
+        auto window = newMessageWindow(false, QStringLiteral("Петров"));
+        selectItem(window->ui->ListBox_1, "Сидоров");
+        window->ToolButton1Click();
         window->Memo_notepad()->setPlainText(QStringLiteral("всем сразу"));
         testdb::execAsOwner(database, refusal);
-        script.answers = {true};
         try {
             window->ToolButton2Click();
         } catch (const std::exception&) {
@@ -589,10 +576,9 @@ private Q_SLOTS:
 
         const QString table = refusal.section(' ', 2, 2);
         testdb::execAsOwner(database, QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT refused").arg(table));
-        script.answers = {true};
         window->ToolButton2Click();
         QCOMPARE(storedMessages().size(), messages);
-        QCOMPARE(historyRows(), historiesBefore + histories);
+        QCOMPARE(historyRows(), historiesBefore);
         QVERIFY(!window->isVisible());
     }
 

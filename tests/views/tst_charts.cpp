@@ -111,6 +111,7 @@ private Q_SLOTS:
 
     void valuesByCategory_data();
     void valuesByCategory();
+    void requiredCategoryField();
     void bindUnbindAndResetLeaveNoStaleCategories();
     void onlyTheShownViewComputes();
     void everyKindIsDrawnAtTheAskedSize_data();
@@ -232,6 +233,27 @@ void TestCharts::valuesByCategory()
     QCOMPARE(valuesOf(d), expected);
     QCOMPARE(int(d.series.size()), series.size());
     QCOMPARE(d.series[0].caption, series[0].section(QLatin1Char(':'), 0, 0));
+}
+
+// A view that needs its category field draws nothing over rows without it, and
+// follows the field once the rows have it.
+void TestCharts::requiredCategoryField()
+{
+    auto q = rows(ThreeRows);
+    ado::DataSource source(q.get());
+    ChartView view;
+    view.setDataSource(&source);
+    view.setCategoryField(QStringLiteral("NO_SUCH_FIELD"));
+    view.addSeries(QStringLiteral("Кол-во"), QStringLiteral("QTY"), Summary::Count);
+    QCOMPARE(view.data().categories, QStringList{QString()});   // one empty category holding every row
+    QCOMPARE(valuesOf(view.data()), QStringList{"3"});
+    view.setCategoryFieldRequired(true);
+    QVERIFY(!view.data().hasPoints());
+    QVERIFY(view.data().series.empty());
+    QVERIFY(!view.image(QSize(200, 150)).isNull());
+    view.setCategoryField(QStringLiteral("CAT"));
+    QCOMPARE(categoriesOf(view.data()), QStringLiteral("Б|А"));
+    QCOMPARE(valuesOf(view.data()), QStringList{"2|1"});
 }
 
 void TestCharts::bindUnbindAndResetLeaveNoStaleCategories()

@@ -1,4 +1,5 @@
 #include "MenuBox.h"
+#include "BoxColours.h"
 #include <QLayout>
 #include <QPainter>
 #include <QStyleOption>
@@ -17,6 +18,14 @@ void MenuBox::setColor(const QColor& color)
     if (m_color == color)
         return;
     m_color = color;
+    update();
+}
+
+void MenuBox::setBorderColor(const QColor& color)
+{
+    if (m_border == color)
+        return;
+    m_border = color;
     update();
 }
 
@@ -39,8 +48,7 @@ void MenuBox::paintEvent(QPaintEvent*)
     QStyleOption option;
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &p, this);
-    if (m_color.isValid())
-        p.fillRect(rect(), m_color);
+    detail::paintBoxColours(p, rect(), m_color, m_border);
     if (isDown())
         p.fillRect(rect(), QColor(0, 0, 0, 40));
     if (hasFocus()) {

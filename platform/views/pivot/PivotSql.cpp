@@ -16,7 +16,7 @@ void openReadOnly(ado::Query& q)
 {
     ado::Connection* c = q.connection();
     if (!c)
-        throw ado::Error(QStringLiteral("No connection"));
+        throw ado::Error(QStringLiteral("Нет соединения с базой данных"));
     ado::Transaction t(*c);
     ado::Command readOnly(c);
     readOnly.setCommandText(QStringLiteral("SET TRANSACTION READ ONLY"));
