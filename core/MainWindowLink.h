@@ -33,6 +33,9 @@ public:
     // the legal-entity or private-person card of the source's current counterparty,
     // after the read-right check
     virtual void OpenCompanyCard(ado::DataSource* /*ListDataSource*/) {}
+    // one counterparty into the recycle bin when the user may edit it (the merge window
+    // of the counterparties); RemoveRow: its row also leaves the counterparty list's view
+    virtual void TrashCompanyWithRights(int /*CompanyId*/, bool /*RemoveRow*/) {}
     // the phone status message: shown with this one line and the on or off picture
     virtual void ShowPhoneStatusMessage(bool /*PhoneOn*/, const QString& /*Text*/) {}
     // the client's version and build date, as the window caption and the about window show them

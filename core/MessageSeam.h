@@ -12,6 +12,12 @@ struct TMessageScript {
     struct Said { Kind kind; QString text; };
     std::deque<bool> answers;     // AskYesNo answers, taken from the front; empty = "Нет"
     std::vector<Said> said;       // everything said, in order
+    QStringList texts() const {   // everything said, of every kind
+        QStringList out;
+        for (const Said& s : said)
+            out << s.text;
+        return out;
+    }
     QStringList texts(Kind kind) const {
         QStringList out;
         for (const Said& s : said)

@@ -156,6 +156,25 @@ TDataModule1::TDataModule1(QObject* Owner)
         QStringLiteral("SELECT ID_CONFIG FROM LIST_MANAGER_FORM_CONFIG\n"
                        "WHERE ID_MANAGER = :ID_MANAGER AND IS_DEFAULT = 'True'"));
 
+    // the recycle bin, ticked rows and markers
+    ADOCommand_all = command(QString());
+    ADOQuery_GET_COLOR_MARKER = query("ADOQuery_GET_COLOR_MARKER",
+        QStringLiteral("SELECT COLOR_SCHLURER_MARKER  FROM MANAGERS\nWHERE ID_MANAGER =:ID_MANAGER"));
+    ADOQuery_GET_COLOR_MARKER->paramByName(QStringLiteral("ID_MANAGER")).setDataType(QMetaType::Int);
+    ADOQuery_DOC_NA_OSNOV = query("ADOQuery_DOC_NA_OSNOV",
+        QStringLiteral("SELECT LIST_DOCUMENTS.*, COMPANY.COMPANY_NAME, TIP_DOCUMENTS.TIP_DOCUMENT,\n"
+                       " PRIZNAK_DOCUMENTS.PRIZNAK_DOCUMENT, LIST_CURRENCY.CURRENCYNomSg AS NAME_VALUTA,\n"
+                       " LIST_CONTACT_MAN.CONTACT_MAN_NAME, MANAGERS.MANAGER_NAME\n"
+                       "FROM LIST_DOCUMENTS\n"
+                       " LEFT JOIN COMPANY ON (COMPANY.ID_COMPANY = LIST_DOCUMENTS.ID_COMPANY)\n"
+                       " LEFT JOIN TIP_DOCUMENTS ON (TIP_DOCUMENTS.ID_TIP_DOCUMENT = LIST_DOCUMENTS.ID_TIP_DOC)\n"
+                       " LEFT JOIN PRIZNAK_DOCUMENTS ON (PRIZNAK_DOCUMENTS.ID_PRIZNAK_DOCUMENT = LIST_DOCUMENTS.ID_PRIZNZK_DOC)\n"
+                       " LEFT JOIN LIST_CURRENCY ON (LIST_CURRENCY.CURRENCYID = LIST_DOCUMENTS.ID_VALUTA)\n"
+                       " LEFT JOIN LIST_CONTACT_MAN ON (LIST_CONTACT_MAN.ID_CONTACT_MAN = LIST_DOCUMENTS.ID_CONTACT_MAN)\n"
+                       " LEFT JOIN MANAGERS ON (MANAGERS.ID_MANAGER = LIST_DOCUMENTS.ID_MANAGER)\n"
+                       "WHERE LIST_DOCUMENTS.ID_DOC = :ID_DOC"));
+    ADOQuery_DOC_NA_OSNOV->paramByName(QStringLiteral("ID_DOC")).setDataType(QMetaType::Int);
+
     for (int module : RightsModules)
         ModuleRights.insert(module, TModuleRights{});
 

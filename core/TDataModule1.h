@@ -21,6 +21,7 @@ class QWidget;
 namespace ado { class DataSource; }
 namespace layout { class LayoutControl; class LookAndFeel; }
 namespace grid {
+class Column;
 class TableView;
 class BandedTableView;
 class CardView;
@@ -185,6 +186,33 @@ public:
 
     ado::Query* ADOQueryStockDocFinalStates = nullptr;
     ado::Command* ADOCommandUdateManager = nullptr;
+
+    // --- the recycle bin and bulk changes of ticked rows ---
+    // The general-purpose command of the module: every user sets its text and its
+    // parameters right before running it.
+    ado::Command* ADOCommand_all = nullptr;
+    ado::Query* ADOQuery_GET_COLOR_MARKER = nullptr;   // COLOR_SCHLURER_MARKER of :ID_MANAGER
+    // one document by :ID_DOC with its counterparty, type, state, currency, contact person
+    // and user (a document's "based on" document, opened in its card)
+    ado::Query* ADOQuery_DOC_NA_OSNOV = nullptr;
+    // One row of modules 0-6, 12, 13 or 20 into the recycle bin (TRASH 1, the user's name,
+    // the workstation's time), or back out (TRASH 0, the rest kept). A failure is said
+    // and gives false; any other module gives false and runs nothing.
+    bool SendToTrash(int moduleId, int key);
+    bool RestoreFromTrash(int moduleId, int key);
+    // The rows of the list ticked as stored (ID_CH exactly "True") and shown by the view,
+    // in its order, into the recycle bin, each one the user may edit; a statement per row.
+    // The question first; the current row kept. For the counterparty list KeyColumn and
+    // CompanyColumn are the same column.
+    void SendMarkedRowsToTrash(ado::Query* ListQuery, grid::Column* KeyColumn, int ModuleId,
+                               grid::TableView* GridView, grid::Column* CompanyColumn);
+    // FieldName := Value on every ticked row the view shows and the user may edit, each
+    // row posted on its own; no question.
+    void SetFieldForMarkedRows(int ModuleId, ado::Query* ListQuery, const QVariant& Value, const QString& FieldName,
+                               const QString& CompanyKeyField, const QString& RecordKeyField,
+                               grid::TableView* GridView);
+    // the user's marker colour, 0 for none (no row or NULL); errors reach the caller
+    int GetUserMarkerColor(int userId);
 
     // --- custom fields ---
     int GetModuleIdByName(const QString& ModuleName);

@@ -197,6 +197,7 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildChartTabs();
     BuildFilterTiles();
     BuildPeriods();
+    BuildPageFamilies();
     BuildMessengerPage();
     BuildRibbonOpeners();
     BuildReportLaunchers();

@@ -5,7 +5,9 @@
 // login), the connect command, the disconnect handlers, the close.
 #include "MainWindowLink.h"
 #include "MainWindowSql.h"
+#include "PageFamilies.h"
 #include "PeriodDates.h"
+#include "grid/TableView.h"
 #include "views/ChartView.h"
 #include <QColor>
 #include <QHash>
@@ -20,6 +22,7 @@
 #include <QVariantMap>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,7 +30,9 @@
 namespace Ui { class Tfrm_MainWindow; }
 namespace ado { class Query; class StoredProc; class Command; class DataSource; }
 namespace grid { class Grid; class BandedTableView; class TableView; }
-namespace views { class AlertWindowManager; class ChartGrid; class ColorBox; class SchedulerStorage; class TileGroup; }
+namespace views { class AlertWindowManager; class ChartGrid; class ColorBox; class SchedulerEvent; class SchedulerStorage; class TileGroup; }
+class QCheckBox;
+class TBarStaticItem;
 class QAbstractButton;
 class QComboBox;
 class QDateEdit;
@@ -216,8 +221,8 @@ public:
     void TopMenuReportsClick();
     void TopMenuSetingClick();          // "Сервис": the service panel
     void BarLargeButtonMo6Click();      // "ЕЩЕ" of the stock page
-    void dxBarLargeButton1Click();      // "Добавить" of the active page
-    void box_menu_refreshClick();       // "Обновить" of the active page, the current row kept
+    virtual void dxBarLargeButton1Click();   // "Добавить" of the active page
+    virtual void box_menu_refreshClick();    // "Обновить" of the active page, the current row kept
     void N1Click();                     // status bar add menu: "Контрагент" (the active page's add)
     void N2Click();                     // "Задача": a new task for no counterparty
     void N6Click();                     // "Проект"
@@ -427,7 +432,7 @@ public:
     void cxButtonRefreshDealClick();
     void dxBarButtonRefreshProjectsClick();
     void dxBarButtonRefreshProjectStepsClick();
-    void dxBarButton232Click();         // documents
+    virtual void dxBarButton232Click();      // documents
     void dxBarButton240Click();         // attached files
     void dxBarButton250Click();         // finance
     void dxBarLargeButton90Click();     // "Добавить" of the stock page
@@ -475,6 +480,148 @@ public:
     void Button_list_sending_emails_todayClick();
     void dxBarButton131Click();         // "Телефон": the softphone
     void DialPhoneNumber(int UserId, const QString& Number);
+
+    // --- the handler families of the list pages (PageFamilies.h) ---
+    // the description of a page; every family routine takes one
+    TPageDescription& PageOf(TPageId Page);
+
+    // Edit rights (Tfrm_MainWindow_EditRights.cpp). Before a cell of a page grid is
+    // edited: the tick column and public counterparties pass at once, otherwise
+    // CanEditRecord decides, and the page's indicator shows the answer; a failing
+    // check is said and refuses the edit, the indicator kept.
+    void EditingRightsCheck(const TPageDescription& Page, grid::TableView* Sender, grid::Column* AItem, bool& AAllow);
+    // the indicator after an answer: empty (allowed) or "Read Only" with its picture
+    void ShowEditRight(TBarStaticItem* Indicator, bool Allowed);
+    void ResetReadOnlyIndicator(TBarStaticItem* Indicator);
+    void dxDBGrid1DBBandedTableView1Editing(grid::TableView* Sender, grid::Column* AItem, bool& AAllow);
+    void dxDBGrid2DBBandedTableView1Editing(grid::TableView* Sender, grid::Column* AItem, bool& AAllow);
+    void DBGrid_PROGECTSDBBandedTableView1Editing(grid::TableView* Sender, grid::Column* AItem, bool& AAllow);
+    // the project parameters, and the steps grid's parameters view cxGridDBTableView1
+    void DBGrid_PROGECTSDBTableView1Editing(grid::TableView* Sender, grid::Column* AItem, bool& AAllow);
+    void GridDBBandedTableView_DOCSEditing(grid::TableView* Sender, grid::Column* AItem, bool& AAllow);
+    void GridDBBandedTableViewMONYEditing(grid::TableView* Sender, grid::Column* AItem, bool& AAllow);
+    void GridDBBandedTableViewStockDocEditing(grid::TableView* Sender, grid::Column* AItem, bool& AAllow);
+    void GridStockDocDBTableViewTovarEditing(grid::TableView* Sender, grid::Column* AItem, bool& AAllow);
+    // before a scheduler event is dragged or stretched, by its custom fields ID_COMPANY and
+    // ID_CONTACT; a refusal keeps the event where it is (the task scheduler binds them)
+    void cxScheduler1BeforeDragEvent(const views::SchedulerEvent& Event, bool& Allow);
+    void cxScheduler1BeforeSizingEvent(const views::SchedulerEvent& Event, bool& Allow);
+    // a move through a page list clears its indicator (the documents' keeps it)
+    void ADOQuery1AfterScroll();
+    void ADOQuery_LIST_MONYAfterScroll();
+    void ADOQueryStockDocAfterScroll();
+    void ADOQuery_LIST_DOCUMENTSAfterScroll();
+    // the tasks' indicators, then an open task card made editable or not for the new row
+    void ADOQuery_planAfterScroll();
+    void dxBarButton270Click();         // mailings reloaded on the current row
+    void dxBarButton258Click();         // stock documents reloaded on the current row
+    // double clicks on the tasks, documents and finance lists (the project cells open
+    // the project card, "На основании" the document it was made from)
+    void dxDBGrid2DBBandedTableView1CellDblClick(grid::TableView* Sender, int Record, grid::Column* AItem, bool& AHandled);
+    void GridDBBandedTableView_DOCSCellDblClick(grid::TableView* Sender, int Record, grid::Column* AItem, bool& AHandled);
+    void GridDBBandedTableViewMONYCellDblClick(grid::TableView* Sender, int Record, grid::Column* AItem, bool& AHandled);
+    void dxBarLargeButtonOpenDocFromProjectClick();   // "Документ": a new document of the project
+    // Insert, Enter and F5 in a cell editor of the counterparties and the documents
+    void dxDBGrid1DBBandedTableView1EditKeyDown(grid::TableView* Sender, grid::Column* AItem, int Key);
+    void GridDBBandedTableView_DOCSEditKeyDown(grid::TableView* Sender, grid::Column* AItem, int Key);
+    // page commands these run
+    virtual void dxBarLargeButton69Click();         // tasks "Подробнее": the task card
+    virtual void dxBarLargeButton73Click();         // documents "Подробней": the document card
+    virtual void BarLargeButton_about_monyClick();  // finance "Подробнее": the payment card
+    virtual void dxBarLargeButton14Click();         // counterparties "Сохранить"
+    virtual void BarLargeButton_save_docClick();    // documents "СОХРАНИТЬ"
+    // The document card: opened on the list's focused document, or new, or printed
+    // without being shown. A closed or empty list stops with its message.
+    virtual void OpenDocumentCard(int CompanyId, ado::DataSet* ListDataSet, int DealId, int ProjectId,
+                                  bool PrintOnly, bool IsNew);
+
+    // Ticked rows, recycle bin, keyword search (Tfrm_MainWindow_Trash.cpp).
+    // 'True' (Tick) or 'False' into ID_CH of every row the view shows, a statement per
+    // row, then the page's reload; the current row kept.
+    void SelectAllRows(const TPageDescription& Page, bool Tick);
+    // "В корзину": the focused row, after the question and the edit right; it leaves the
+    // view's rows without a reload
+    void SendRowToTrash(const TPageDescription& Page);
+    // "Всех отмеченных в корзину"
+    void DeleteSelectedRows(const TPageDescription& Page);
+    // "Поиск": the keyword search window over the page's list
+    void OpenKeywordSearch(const TPageDescription& Page);
+    // the strip's box unticked by the user: the list without the search, the strip hidden
+    void CancelKeywordSearch(const TPageDescription& Page);
+    // a record filter: the strip shown and ticked, every record accepted
+    void ShowKeywordSearchStrip(const TPageDescription& Page, bool& Accept);
+    // one counterparty into the recycle bin when the user may edit it; RemoveRow takes
+    // its row out of the counterparty view (the merge window passes false)
+    void TrashCompanyWithRights(int CompanyId, bool RemoveRow) override;
+    void ToolButton231Click();          // tasks: tick all
+    void ToolButton229Click();          // tasks: clear all
+    void dxBarButton201Click();         // projects: tick all
+    void dxBarButton202Click();
+    void dxBarButton229Click();         // documents
+    void dxBarButton230Click();
+    void dxBarButton247Click();         // finance
+    void dxBarButton248Click();
+    void dxBarButtonStockDocSelectAllClick();
+    void dxBarButtonStockDocUnSelectAllClick();
+    void BarButton_trash1Click();       // counterparties
+    void BarButton_trash2Click();       // tasks
+    void BarButton_trash4Click();       // documents
+    void BarButton_trash5Click();       // finance
+    void BarButtonStockDocSendToTrashClick();
+    void dxBarButton252Click();         // all ticked into the recycle bin: tasks
+    void dxBarButton261Click();         // projects
+    void dxBarButton108Click();         // documents
+    void dxBarButton262Click();         // finance
+    void dxBarButtonStockDocSendAllSelectToTrashClick();
+    void dxBarLargeButton48Click();     // "Корзина": the recycle bin window
+    void dxBarButton96Click();          // "Поиск": tasks
+    void dxBarButton231Click();         // documents
+    void dxBarButton237Click();         // attached files
+    void dxBarButton249Click();         // finance
+    void dxBarButtonStockDocFoundClick();
+    void CheckBox_filtr_2Click();       // "Отменить условия поиска": tasks
+    void CheckBox_filtr_3Click();       // projects
+    void CheckBox_filtr_4Click();       // documents
+    void CheckBox_filtr_4_1Click();     // attached files
+    void CheckBox_filtr_5Click();       // finance
+    void CheckBoxFilterStockDocClick();
+    void ADOQuery_planFilterRecord(ado::DataSet& DataSet, bool& Accept);
+    void ADOQuery_select_projectFilterRecord(ado::DataSet& DataSet, bool& Accept);
+    void ADOQuery_LIST_DOCUMENTSFilterRecord(ado::DataSet& DataSet, bool& Accept);
+    void ADOQuery_LIST_ATTACH_DOCFilterRecord(ado::DataSet& DataSet, bool& Accept);
+    void ADOQuery_LIST_MONYFilterRecord(ado::DataSet& DataSet, bool& Accept);
+    void ADOQueryStockDocFilterRecord(ado::DataSet& DataSet, bool& Accept);
+    void dxBarLargeButton98Click();     // "  Фильтры": the finance grid's filter builder
+
+    // Colour markers (Tfrm_MainWindow_Markers.cpp).
+    // the focused row's marker toggled: written first, then shown in the view's rows
+    void ToggleRowMarker(const TPageDescription& Page);
+    // a marked row's cells (not the focused ones) on the marking user's colour
+    void PaintMarkedRow(const TPageDescription& Page, grid::TableView::CellDraw& Cell);
+    // every marker the user set or cleared last, in the page's table, cleared; then the reload
+    void ClearMyMarkers(const TPageDescription& Page);
+    void cxGridDBBandedTableView1MARKERPropertiesButtonClick();         // project steps
+    void GridDBBandedTableView_attach_docMARKERPropertiesButtonClick(); // attached files
+    void GridDBBandedTableViewStockDocMARKERPropertiesButtonClick();    // stock documents
+    void GridDBBandedTableView_DOCSCustomDrawCell(grid::TableView* Sender, grid::TableView::CellDraw& Cell);
+    void GridDBBandedTableView_attach_docCustomDrawCell(grid::TableView* Sender, grid::TableView::CellDraw& Cell);
+    void GridDBBandedTableViewStockDocCustomDrawCell(grid::TableView* Sender, grid::TableView::CellDraw& Cell);
+    void dxBarButton115Click();         // "Отменить маркер": tasks
+    void dxBarButton116Click();         // projects
+    void dxBarButton117Click();         // project steps
+    void dxBarButton118Click();         // documents
+    void dxBarButton119Click();         // attached files
+    void dxBarButton122Click();         // finance
+    void dxBarButtonStockDocCancelMarkerClick();
+
+    // the read-only indicators of the pages
+    TBarStaticItem* dxBarStatic1 = nullptr;          // counterparties
+    TBarStaticItem* dxBarStatic2 = nullptr;          // tasks list (shown only while bars are customised)
+    TBarStaticItem* dxBarStatic2_1 = nullptr;        // tasks scheduler
+    TBarStaticItem* dxBarStatic3 = nullptr;          // projects and their parameters
+    TBarStaticItem* dxBarStatic4 = nullptr;          // documents (shown only while bars are customised)
+    TBarStaticItem* dxBarStatic5 = nullptr;          // finance
+    TBarStaticItem* dxBarStaticStockDocReadOnly = nullptr;   // stock documents and their goods lines
 
     // --- dialog openers of the shell ---
     void ToolButton108Click();          // "Выбрать поля": the column chooser of the counterparties
@@ -654,8 +801,11 @@ public:
     grid::BandedTableView* GridDBBandedTableView_attach_doc = nullptr;
     grid::Grid* cxGrid5 = nullptr;                   // finance
     grid::BandedTableView* GridDBBandedTableViewMONY = nullptr;
+    grid::TableView* DBGrid_PROGECTSDBTableView1 = nullptr;   // parameters of each project
+    grid::TableView* cxGridDBTableView1 = nullptr;   // the steps grid's parameters view, shown by no level
     grid::Grid* GridStockDoc = nullptr;              // stock documents
     grid::BandedTableView* GridDBBandedTableViewStockDoc = nullptr;
+    grid::TableView* GridStockDocDBTableViewTovar = nullptr;   // goods lines of the stock documents
     // the storage of the tasks scheduler (ui->cxScheduler1): the task list's fields
     // mapped, unbound until the tasks page binds its list and its users
     views::SchedulerStorage* cxSchedulerDBStorage1 = nullptr;
@@ -701,6 +851,10 @@ private:
     void BuildPageLists();
     void BuildOpeners();
     void BuildPeriods();
+    void BuildPageFamilies();
+    // on the planner with an event selected, the task list stands on that event's task
+    void SyncTaskListWithScheduler();
+    std::map<TPageId, TPageDescription> m_pages;
     // one list with a period: its editors, its reload, its named periods and its menu
     struct TPeriodList {
         QDateEdit* Start;

@@ -33,13 +33,16 @@ constexpr ColumnDef CompanyColumns[] = {
     {"dxDBGrid1DBBandedTableView1FavoritesHidden", "IsAny", " ", 35, false, Kept::Hidden},
     {"dxDBGrid1DBBandedTableView1COLOR_STATUS", "COLOR_STATUS", "::", 33, true, Kept::Width},
     {"dxDBGrid1ID_COMPANY", "ID_COMPANY", "ID", 60, true},
+    {"dxDBGrid1DBBandedTableView1PUBLIC_COMPANY", "PUBLIC_COMPANY", "Общий доступ", 80, true},
     {"dxDBGrid1COUNTRY_COMPANY", "COUNTRY_COMPANY", "Страна", 100, false}};
 constexpr ColumnDef TaskColumns[] = {
     {"dxDBGrid2ID_CH", "ID_CH", " ", 40, true, Kept::Width},
     {"dxDBGrid2DBBandedTableView1MARKER", "MARKER_ON", " ", 35, true, Kept::Width},
     {"dxDBGrid2DBBandedTableView1MARKERHidden", "MARKER_ON", " ", 35, false, Kept::Hidden},
     {"dxDBGrid2DBBandedTableView1COLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
-    {"dxDBGrid2DBBandedTableView1ID_CONTACT", "ID_CONTACT", "ID", 60, true}};
+    {"dxDBGrid2DBBandedTableView1ID_CONTACT", "ID_CONTACT", "ID", 60, true},
+    {"dxDBGrid2id_company", "ID_COMPANY", "ID контрагента", 60, false},
+    {"dxDBGrid2DBBandedTableView1NAME_PROJECT", "NAME_PROJECT", "Проект", 120, true}};
 constexpr ColumnDef DealColumns[] = {
     {"cxGridDBBandedTableViewDealColumn_ID_CH", "ID_CH", " ", 35, true, Kept::Width},
     {"cxGridDBBandedTableViewDealColumn_MARKER_ON", "MARKER_ON", " ", 40, true, Kept::Width},
@@ -51,32 +54,59 @@ constexpr ColumnDef ProjectColumns[] = {
     {"DBGrid_PROGECTSDBBandedTableView1MARKER", "MARKER_ON", " ", 40, true, Kept::Width},
     {"DBGrid_PROGECTSDBBandedTableView1COLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
     {"DBGrid_PROGECTSDBBandedTableView1color_status", "color_status", "::", 33, true, Kept::Width},
-    {"DBGrid_PROGECTSDBBandedTableView1ID_LIST_PROJECT_COMPANY", "ID_LIST_PROJECT_COMPANY", "ID", 60, true},
+    {"DBGrid_PROGECTSDBBandedTableView1ID_LIST_PROJECT_COMPANY1", "ID_LIST_PROJECT_COMPANY", "ID", 60, true},
+    {"DBGrid_PROGECTSDBBandedTableView1ID_COMPANY1", "ID_COMPANY", "ID контрагента", 60, false},
     {"DBGrid_PROGECTSDBBandedTableView1Column3", "SS_PR", "С.Стоимость", 100, true},
     {"DBGrid_PROGECTSDBBandedTableView1Column4", "MARGIN", "Доход", 100, true}};
 // the step text as a one-line and as a multi-line column (see ApplyProjectStepsRule)
 constexpr ColumnDef ProjectStepColumns[] = {
+    {"cxGridDBBandedTableView1MARKER", "MARKER_ON", " ", 35, true, Kept::Width},
+    {"cxGridDBBandedTableView1COLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
     {"cxGridDBBandedTableView1ID_LIST_STEP_PROGECT_COMPANY", "ID_LIST_STEP_PROGECT_COMPANY", "Код", 60, false},
     {"cxGridDBBandedTableView1STEPS_PROGECT", "STEPS_PROGECT", "Этап выполнения", 200, true},
     {"cxGridDBBandedTableView1STEPS_PROGECT_MEMO", "STEPS_PROGECT", "Этап выполнения", 200, false}};
 constexpr ColumnDef DocColumns[] = {
-    {"GridDBBandedTableView_DOCSID_CH", "ID_CH", " ", 35, true},
+    {"GridDBBandedTableView_DOCSColumn1", "ID_CH", " ", 35, true},
+    {"GridDBBandedTableView_DOCSMARKER", "MARKER_ON", " ", 35, true, Kept::Width},
     {"GridDBBandedTableView_DOCSCOLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
     {"GridDBBandedTableView_DOCSCOLOR_SCHLURER", "COLOR_SCHLURER", "::", 33, true, Kept::Width},
-    {"GridDBBandedTableView_DOCSID_DOC", "ID_DOC", "ID", 60, true}};
+    {"GridDBBandedTableView_DOCSID_DOC", "ID_DOC", "ID", 60, true},
+    {"GridDBBandedTableView_DOCSID_COMPANY", "ID_COMPANY", "ID контрагента", 60, false},
+    {"GridDBBandedTableView_DOCSTIP_DOCUMENT2", "TIP_DOCUMENT_NA_OSNOV", "На основании", 120, true},
+    {"GridDBBandedTableView_DOCSNAME_PROJECT", "NAME_PROJECT", "Проект", 120, true}};
 constexpr ColumnDef AttachColumns[] = {
     {"GridDBBandedTableView_attach_docID_CH", "ID_CH", " ", 35, true},
+    {"GridDBBandedTableView_attach_docMARKER", "MARKER_ON", " ", 35, true, Kept::Width},
+    {"GridDBBandedTableView_attach_docCOLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
     {"GridDBBandedTableView_attach_docID_LIST_ATACH_DOC", "ID_LIST_ATACH_DOC", "ID", 60, true}};
 constexpr ColumnDef MoneyColumns[] = {
     {"GridDBBandedTableViewMONYID_CH", "ID_CH", " ", 35, true},
     {"GridDBBandedTableViewMONYCOLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
     {"GridDBBandedTableViewMONYcolor_status", "color_status", "::", 33, true, Kept::Width},
-    {"GridDBBandedTableViewMONYID_MANY", "ID_MANY", "ID", 60, true}};
+    {"GridDBBandedTableViewMONYID_MANY", "ID_MANY", "ID", 60, true},
+    {"GridDBBandedTableViewMONYID_COMPANY", "ID_COMPANY", "ID контрагента", 60, false},
+    {"GridDBBandedTableViewMONYNAME_PROJECT", "NAME_PROJECT", "Проект", 120, true}};
 constexpr ColumnDef StockDocColumns[] = {
     {"GridDBBandedTableViewStockDocID_CH", "ID_CH", " ", 35, true},
+    {"GridDBBandedTableViewStockDocMARKER", "MARKER_ON", " ", 35, true, Kept::Width},
     {"GridDBBandedTableViewStockDocCOLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
     {"GridDBBandedTableViewStockDocCOLOR_SCHLURER", "COLOR_SCHLURER", "::", 33, true, Kept::Width},
-    {"GridDBBandedTableViewStockDocID_LIST_STOCK_DOC", "ID_LIST_STOCK_DOC", "ID", 60, true}};
+    {"GridDBBandedTableViewStockDocID_LIST_STOCK_DOC", "ID_LIST_STOCK_DOC", "ID", 60, true},
+    {"GridDBBandedTableViewStockDocID_COMPANY", "ID_COMPANY", "ID контрагента", 60, false}};
+// the detail views: project parameters (shown under each project, and the steps
+// grid's unshown twin) and the goods lines of the stock documents
+constexpr ColumnDef ProjectParameterColumns[] = {
+    {"DBGrid_PROGECTSDBTableView1ID_LIST_PROJECT_COMPANY", "ID_LIST_PROJECT_COMPANY", "ID", 60, false},
+    {"DBGrid_PROGECTSDBTableView1PROPERTIES_PROGECT", "PROPERTIES_PROGECT", "Параметр", 150, true},
+    {"DBGrid_PROGECTSDBTableView1VALUES_PROPERTIES_PROGECT", "VALUES_PROPERTIES_PROGECT", "Значение", 200, true}};
+constexpr ColumnDef StepParameterColumns[] = {
+    {"cxGridDBTableView1ID_LIST_PROJECT_COMPANY", "ID_LIST_PROJECT_COMPANY", "ID", 60, false},
+    {"cxGridDBTableView1PROPERTIES_PROGECT", "PROPERTIES_PROGECT", "Параметр", 150, true},
+    {"cxGridDBTableView1VALUES_PROPERTIES_PROGECT", "VALUES_PROPERTIES_PROGECT", "Значение", 200, true}};
+constexpr ColumnDef StockGoodsColumns[] = {
+    {"GridStockDocDBTableViewTovarID_LIST_STOCK_DOC", "ID_LIST_STOCK_DOC", "ID", 60, false},
+    {"GridStockDocDBTableViewTovarPRIM_TOVAR", "PRIM_TOVAR", "Наименование", 250, true},
+    {"GridStockDocDBTableViewTovarQNT", "QNT", "Количество", 80, true}};
 
 // The columns of each page grid view, by the view's name.
 struct ViewColumns {
@@ -93,6 +123,9 @@ constexpr ViewColumns PageGridColumns[] = {
     {"GridDBBandedTableView_attach_doc", AttachColumns},
     {"GridDBBandedTableViewMONY", MoneyColumns},
     {"GridDBBandedTableViewStockDoc", StockDocColumns},
+    {"DBGrid_PROGECTSDBTableView1", ProjectParameterColumns},
+    {"cxGridDBTableView1", StepParameterColumns},
+    {"GridStockDocDBTableViewTovar", StockGoodsColumns},
 };
 
 std::span<const ColumnDef> columnsOf(const QString& viewName)
@@ -103,16 +136,9 @@ std::span<const ColumnDef> columnsOf(const QString& viewName)
     return {};
 }
 
-grid::BandedTableView* makeGrid(QWidget* host, const char* gridName, const char* viewName, const char* band,
-                                grid::Grid*& gridOut)
+// the columns of the view's table above (band -1: a view without bands)
+void addColumns(grid::TableView* view, int b)
 {
-    auto* g = new grid::Grid(host);
-    g->setObjectName(QLatin1String(gridName));
-    host->layout()->addWidget(g);
-    auto* view = g->addView<grid::BandedTableView>(QLatin1String(viewName));
-    const int b = view->addBand(QString::fromUtf8(band));
-    view->setColumnAutoWidth(true);
-    view->setCellAutoHeight(true);
     for (const ColumnDef& def : columnsOf(view->objectName())) {
         grid::Column* c = view->addColumn(QLatin1String(def.name));
         c->setFieldName(QLatin1String(def.field));
@@ -124,7 +150,28 @@ grid::BandedTableView* makeGrid(QWidget* host, const char* gridName, const char*
         if (qstrcmp(def.field, "ID_CH") == 0)
             c->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::CheckBox));
     }
+}
+
+grid::BandedTableView* makeGrid(QWidget* host, const char* gridName, const char* viewName, const char* band,
+                                grid::Grid*& gridOut)
+{
+    auto* g = new grid::Grid(host);
+    g->setObjectName(QLatin1String(gridName));
+    host->layout()->addWidget(g);
+    auto* view = g->addView<grid::BandedTableView>(QLatin1String(viewName));
+    view->setColumnAutoWidth(true);
+    view->setCellAutoHeight(true);
+    addColumns(view, view->addBand(QString::fromUtf8(band)));
     gridOut = g;
+    return view;
+}
+
+// a second view of a grid (a detail level, or a view no level shows)
+grid::TableView* addDetailView(grid::Grid* g, const char* viewName)
+{
+    auto* view = g->addView<grid::TableView>(QLatin1String(viewName));
+    view->setColumnAutoWidth(true);
+    addColumns(view, -1);
     return view;
 }
 
@@ -147,6 +194,9 @@ void Tfrm_MainWindow::BuildPageGrids()
                                           "Список документов", Grid_DOCS);
     // the goods lines of a document, the second view of the documents grid
     Grid_DOCSDBTableView1 = Grid_DOCS->addView<grid::TableView>(QStringLiteral("Grid_DOCSDBTableView1"));
+    // the parameters of each project, and the steps grid's parameters view that no level shows
+    DBGrid_PROGECTSDBTableView1 = addDetailView(DBGrid_PROGECTS, "DBGrid_PROGECTSDBTableView1");
+    cxGridDBTableView1 = addDetailView(GridProjectStep, "cxGridDBTableView1");
     GridDBBandedTableView_attach_doc = makeGrid(ui->PanelGridAttach, "cxGrid_ATTACH_FILE",
                                                 "GridDBBandedTableView_attach_doc", "Список прикреплений",
                                                 cxGrid_ATTACH_FILE);
@@ -154,6 +204,8 @@ void Tfrm_MainWindow::BuildPageGrids()
                                          cxGrid5);
     GridDBBandedTableViewStockDoc = makeGrid(ui->PanelGridStockDoc, "GridStockDoc", "GridDBBandedTableViewStockDoc",
                                              "Складские документы", GridStockDoc);
+    // the goods lines of the stock documents
+    GridStockDocDBTableViewTovar = addDetailView(GridStockDoc, "GridStockDocDBTableViewTovar");
 
     // the multi-line twin of the step column is not offered until it is shown
     grid::Column* memo = cxGridDBBandedTableView1->columnByName(QStringLiteral("cxGridDBBandedTableView1STEPS_PROGECT_MEMO"));

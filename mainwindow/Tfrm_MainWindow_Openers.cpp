@@ -300,10 +300,7 @@ void Tfrm_MainWindow::N2Click()
 {
     if (DataModule1->ModuleRights.value(2).BlockAddButton)
         return;
-    // the task list stands on the task selected in the planner
-    if (ui->PageControl_contacts->currentIndex() == 1 && SelectedSchedulerEvent && ADOQuery_plan->active())
-        ADOQuery_plan->locate(QStringLiteral("ID_CONTACT"), SelectedSchedulerEvent->value(QStringLiteral("ID_CONTACT")),
-                              ado::LocateCaseInsensitive | ado::LocatePartialKey);
+    SyncTaskListWithScheduler();
     if (ui->ToolButton46->isEnabled()
         && DataModule1->AskYesNo(QStringLiteral("Сохранить изменения в текущей задаче?")))
         ToolButton46Click();

@@ -34,7 +34,8 @@ void Tfrm_MainWindow::BuildPageLists()
         {ADOQuery_LIST_MONY, DataSource_LIST_MONY, "ADOQuery_LIST_MONY", "DataSource_LIST_MONY",
          GridDBBandedTableViewMONY},
         {ADOQueryStockDoc, DataSourceStockDoc, "ADOQueryStockDoc", "DataSourceStockDoc", GridDBBandedTableViewStockDoc},
-        {ADOQueryStockDocTovar, DataSourceStockDocTovar, "ADOQueryStockDocTovar", "DataSourceStockDocTovar", nullptr},
+        {ADOQueryStockDocTovar, DataSourceStockDocTovar, "ADOQueryStockDocTovar", "DataSourceStockDocTovar",
+         GridStockDocDBTableViewTovar},
         {ADOQuery_SELECT_LIST_SENDING_MAILS, DataSource_SELECT_LIST_SENDING_MAILS, "ADOQuery_SELECT_LIST_SENDING_MAILS",
          "DataSource_SELECT_LIST_SENDING_MAILS", nullptr},
     };

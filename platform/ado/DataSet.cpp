@@ -349,6 +349,29 @@ void DataSet::setClientValue(int row, int column, const QVariant& value)
     rowValuesChanged(row);
 }
 
+void DataSet::removeClientRow(int row)
+{
+    requireActive();
+    if (!hasRecord(row))
+        throw Error(QStringLiteral("Row %1 out of range").arg(row));
+    if (row == m_current && (m_state == DataSetState::Edit || m_state == DataSetState::Insert))
+        cancel();
+    const bool wasCurrent = row == m_current;
+    m_rows->removeRow(row);
+    // the views hear of the new rows with the current row already where it belongs
+    if (row < m_current) {
+        --m_current;   // the same row stays current
+    } else if (wasCurrent) {
+        m_eof = !m_rows->hasRow(m_current);
+        if (m_eof)
+            --m_current;
+        m_bof = m_current < 0;
+    }
+    resetRows();
+    if (wasCurrent)
+        scrolled();
+}
+
 void DataSet::requireActive() const
 {
     if (!active())

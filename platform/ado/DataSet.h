@@ -133,6 +133,13 @@ public:
     // edited gets the value in its edit buffer too. Throws on a closed dataset or a
     // row or field out of range.
     void setClientValue(int row, int column, const QVariant& value);
+    // Takes a row out of the rows held in the client only: nothing reaches the server
+    // and the stored row stays as it is (a list read on demand takes the row to have
+    // left its result too, as a row sent to the recycle bin leaves its list). A pending
+    // edit of that row is cancelled; when it was current the next row becomes current,
+    // or the one before it after the last. Throws on a closed dataset or a row out of
+    // range.
+    void removeClientRow(int row);
 
     // --- navigation ---
     // The exact number of rows. A dataset fetched on demand counts its rows the first

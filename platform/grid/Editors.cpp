@@ -264,6 +264,8 @@ QWidget* EditorDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 {
     const EditorProperties* p = m_propsOf(index);
     const EditorKind kind = p ? p->kind : EditorKind::Text;
+    if (kind == EditorKind::CheckBox || (canEdit && !canEdit(index)))
+        return nullptr;
     QWidget* editor = nullptr;
     if (p && kind == EditorKind::Text && !p->lookupItems.isEmpty()) {
         // a lookup column is edited by choosing one of its texts; the choice is written at once
@@ -398,6 +400,26 @@ void EditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
     model->setData(index, v, Qt::EditRole);
 }
 
+void EditorDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!background)
+        return;
+    // the style paints the focus colours over a selected cell's background
+    const bool focused = option->state & (QStyle::State_Selected | QStyle::State_HasFocus);
+    const QColor colour = background(index, focused);
+    if (colour.isValid())
+        option->backgroundBrush = colour;
+}
+
+bool EditorDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (editKey && event->type() == QEvent::KeyPress)
+        if (auto* editor = qobject_cast<QWidget*>(object))
+            editKey(editor, static_cast<QKeyEvent*>(event)->key());
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 QRect EditorDelegate::buttonRect(const QRect& cell) const
 {
     const int w = std::min(cell.height(), 20);
@@ -522,6 +544,8 @@ bool EditorDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const
         if (!(index.flags() & Qt::ItemIsUserCheckable))
             return false;
         const auto toggle = [&] {
+            if (canEdit && !canEdit(index))
+                return true;   // refused: the box keeps its state
             const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
             return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
         };

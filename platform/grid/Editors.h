@@ -89,7 +89,16 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // lines between cells, for views that draw none of their own (card views, vertical grids)
     bool gridLines = false;
+    // set by the view that owns the delegate (all optional):
+    // may editing of the cell start (an editor opening, a check box toggled)
+    std::function<bool(const QModelIndex&)> canEdit;
+    // a key pressed in an open editor, before the editor acts on it
+    std::function<void(QWidget* editor, int key)> editKey;
+    // the background of a cell (invalid: the style's); focused: drawn in focus colours
+    std::function<QColor(const QModelIndex&, bool focused)> background;
 protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    bool eventFilter(QObject* object, QEvent* event) override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 private:

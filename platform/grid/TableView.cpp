@@ -899,6 +899,23 @@ void InnerTable::mousePressEvent(QMouseEvent* e)
     QTableView::mousePressEvent(e);
 }
 
+void InnerTable::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (m_view->OnCellDblClick && e->button() == Qt::LeftButton) {
+        const QModelIndex idx = indexAt(e->position().toPoint());
+        const int record = idx.isValid() ? m_view->d->model->recordOfModelRow(idx.row()) : -1;
+        if (record >= 0) {
+            bool handled = false;
+            m_view->OnCellDblClick(m_view, record, m_view->column(idx.column()), handled);
+            if (handled) {
+                e->accept();
+                return;
+            }
+        }
+    }
+    QTableView::mouseDoubleClickEvent(e);
+}
+
 void InnerTable::paintEvent(QPaintEvent* e)
 {
     QTableView::paintEvent(e);
@@ -1475,10 +1492,34 @@ TableView::TableView(QWidget* parent) : QWidget(parent), d(std::make_unique<deta
     d->header = new detail::BandHeader(this);
     d->table->setHorizontalHeader(d->header);
     d->table->setModel(d->model);
-    d->table->setItemDelegate(new detail::EditorDelegate(this, [this](const QModelIndex& i) -> const EditorProperties* {
+    auto* delegate = new detail::EditorDelegate(this, [this](const QModelIndex& i) -> const EditorProperties* {
         Column* c = column(i.column());
         return c ? &c->editor() : nullptr;
-    }, this));
+    }, this);
+    // the program's handlers: editing allowed, keys of an open editor, cell backgrounds
+    delegate->canEdit = [this](const QModelIndex& i) {
+        bool allow = true;
+        if (OnEditing)
+            OnEditing(this, column(i.column()), allow);
+        return allow;
+    };
+    delegate->editKey = [this](QWidget*, int key) {
+        if (OnEditKeyDown)
+            OnEditKeyDown(this, focusedColumn(), key);
+    };
+    delegate->background = [this](const QModelIndex& i, bool focused) -> QColor {
+        if (!OnCustomDrawCell)
+            return {};
+        CellDraw cell;
+        cell.record = d->model->recordOfModelRow(i.row());
+        if (cell.record < 0)
+            return {};
+        cell.column = column(i.column());
+        cell.focused = focused;
+        OnCustomDrawCell(this, cell);
+        return cell.background;
+    };
+    d->table->setItemDelegate(delegate);
     d->table->setSelectionBehavior(QAbstractItemView::SelectRows);
     d->table->setSelectionMode(QAbstractItemView::SingleSelection);
     d->table->verticalHeader()->setVisible(false);
@@ -1879,6 +1920,13 @@ void TableView::setValue(int record, Column* c, const QVariant& v)
     if (!ds || !ds->active() || fi < 0 || !ds->hasRecord(record))
         return;
     ds->setClientValue(record, fi, v);
+}
+
+void TableView::removeLoadedRecord(int record)
+{
+    ado::DataSet* ds = dataSet();
+    if (ds && ds->active() && ds->hasRecord(record))
+        ds->removeClientRow(record);
 }
 
 void TableView::setEditErrorHandler(std::function<void(TableView* view, const QString& message)> handler)

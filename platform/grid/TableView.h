@@ -9,6 +9,7 @@
 // as the view displays them (sorted, filtered, grouped), from 0.
 #include "Column.h"
 #include "Filter.h"
+#include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QVariant>
@@ -91,6 +92,9 @@ public:
     // writes a value into the record in the client only (never sent to the server);
     // used by client-side columns such as row marks
     void setValue(int record, Column* column, const QVariant& value);
+    // takes the record out of the rows the view shows and its dataset holds, in the
+    // client only: the stored row is left as it is (DataSet::removeClientRow)
+    void removeLoadedRecord(int record);
 
     // --- sorting, filtering, grouping ---
     void sortBy(Column* column, SortOrder order);   // by this column alone (None clears)
@@ -189,6 +193,27 @@ public:
     Column* editorColumn() const;
     void showEditor();                        // opens the editor of the focused cell
     void postEditor();                        // commits the open editor's value
+
+    // --- events for the program's handlers (set by the window that owns the view) ---
+    // Before editing of a cell starts: an in-place editor opening, a check box being
+    // toggled. `allow` comes true; set false, the cell stays closed.
+    std::function<void(TableView* view, Column* column, bool& allow)> OnEditing;
+    // A key pressed while a cell's in-place editor is open, before the editor acts on
+    // it; the key is not taken from the editor.
+    std::function<void(TableView* view, Column* column, int key)> OnEditKeyDown;
+    // A double click on a data cell, before the view acts on it (an editor opening on a
+    // double click); set `handled`, the view does nothing more. cellDoubleClicked() is
+    // emitted only for clicks the handler leaves.
+    std::function<void(TableView* view, int record, Column* column, bool& handled)> OnCellDblClick;
+    // A data cell about to be drawn: the handler may choose its background. A cell
+    // drawn focused (the focused row) keeps the grid's focus colours whatever is chosen.
+    struct CellDraw {
+        int record = -1;
+        Column* column = nullptr;
+        bool focused = false;
+        QColor background;      // invalid: the grid's own
+    };
+    std::function<void(TableView* view, CellDraw& cell)> OnCustomDrawCell;
 
     // the Qt view inside (tests, painting hooks, context menus)
     QTableView* tableWidget() const;

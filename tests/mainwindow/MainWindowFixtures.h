@@ -8,6 +8,7 @@
 #include "TestDatabase.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "ado/Query.h"
 #include "registry/Registry.h"
 #include <QLineEdit>
 #include <QTimer>
@@ -96,6 +97,40 @@ inline void logIn(const ado::ConnectionSettings& s, const QString& login, const 
     c->SqlLogin = s.user;
     c->SqlPasswordStored = ProtectPassword(s.password);
     c->ToolButton1Click();
+}
+
+// The main window's log-in as a test needs it: the connection key present, the user
+// logged in, the session timers stopped.
+inline void logInStill(Tfrm_MainWindow* mw, const ado::ConnectionSettings& s, const QString& login,
+                       const QString& password)
+{
+    reg::Registry r(reg::Root::CurrentUser);
+    r.openKey(Tfrm_MainWindow::ConstantKey, true);
+    r.closeKey();
+    logIn(s, login, password);
+    for (QTimer* t : mw->SessionTimers())
+        t->stop();
+}
+
+// a page list opened on its module's base SELECT and the user's read filter
+inline void openModuleList(Tfrm_MainWindow* mw, ado::Query* list, int module, const QString& orderBy)
+{
+    list->close();
+    list->setSql(mw->LoadModuleMainSql(module) + QLatin1Char('\n') + DataModule1->ReadFilterOf(module)
+                 + QStringLiteral("\nORDER BY ") + orderBy);
+    list->open();
+}
+
+// the lists of the counterparties, tasks, projects, documents, finance and stock pages
+// opened on their modules' base SELECTs
+inline void openModuleLists(Tfrm_MainWindow* mw)
+{
+    openModuleList(mw, mw->ADOQuery1, 1, QStringLiteral("COMPANY.ID_COMPANY"));
+    openModuleList(mw, mw->ADOQuery_plan, 2, QStringLiteral("ID_CONTACT"));
+    openModuleList(mw, mw->ADOQuery_select_project, 3, QStringLiteral("ID_LIST_PROJECT_COMPANY"));
+    openModuleList(mw, mw->ADOQuery_LIST_DOCUMENTS, 4, QStringLiteral("ID_DOC"));
+    openModuleList(mw, mw->ADOQuery_LIST_MONY, 5, QStringLiteral("ID_MANY"));
+    openModuleList(mw, mw->ADOQueryStockDoc, 6, QStringLiteral("ID_LIST_STOCK_DOC"));
 }
 
 // A log-in of the test's user, the main window of class T made first; the session

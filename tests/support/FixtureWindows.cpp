@@ -118,7 +118,11 @@ void FixtureWindow::FormShow()
     record().invoked << QStringLiteral("FormShow");
 }
 
-void FixtureWindow::ButtonPrintDocClick() { record().invoked << QStringLiteral("ButtonPrintDocClick"); }
+void FixtureWindow::ButtonPrintDocClick()
+{
+    snapshot();
+    record().invoked << QStringLiteral("ButtonPrintDocClick");
+}
 
 void FixtureWindow::ChangePhoneState(bool On, bool ShowErrors)
 {
