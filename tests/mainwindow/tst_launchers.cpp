@@ -182,13 +182,7 @@ class TestLaunchers : public QObject {
 
     void exec(const QString& sql) { testdb::execAsOwner(db.database, sql); }
     Ui::Tfrm_MainWindow* ui() const { return mw->ui.get(); }
-    QStringList allSaid() const
-    {
-        QStringList out;
-        for (const auto& s : script.said)
-            out << s.text;
-        return out;
-    }
+    QStringList allSaid() const { return script.texts(); }
 
 private Q_SLOTS:
     void initTestCase()

@@ -393,10 +393,7 @@ private Q_SLOTS:
         } else {
             mw->DeleteMessengerMessage();
         }
-        QStringList allSaid;
-        for (const auto& s : script.said)
-            allSaid << s.text;
-        QCOMPARE(allSaid, said);
+        QCOMPARE(script.texts(), said);
         QList<int> stored;
         for (const QString& id : scalar("SELECT string_agg(ID_NOTEPAD_TXT::text, ',' ORDER BY ID_NOTEPAD_TXT) FROM LIST_NOTEPAD_TXT")
                                      .toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
