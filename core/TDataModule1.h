@@ -192,6 +192,9 @@ public:
     // parameters right before running it.
     ado::Command* ADOCommand_all = nullptr;
     ado::Query* ADOQuery_GET_COLOR_MARKER = nullptr;   // COLOR_SCHLURER_MARKER of :ID_MANAGER
+    // update_company_value (@ID_COMPANY, @MANAGER_NAME, @ID_MANAGER): the change stamp
+    // of a counterparty, run after each save of its row
+    ado::StoredProc* ADOStoredProc_EDIT_COMPANY = nullptr;
     // one document by :ID_DOC with its counterparty, type, state, currency, contact person
     // and user (a document's "based on" document, opened in its card)
     ado::Query* ADOQuery_DOC_NA_OSNOV = nullptr;

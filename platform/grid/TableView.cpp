@@ -601,8 +601,11 @@ bool ViewModel::setData(const QModelIndex& index, const QVariant& value, int rol
     else if (role != Qt::EditRole)
         return false;
     // computed columns (no table behind them) live in the client only
+    Column* c = m_view->column(index.column());
     if (d->fieldDefs()[size_t(fi)].tableOid == 0) {
         d->setClientValue(record, fi, v);
+        if (m_view->OnEditValueChanged)
+            m_view->OnEditValueChanged(m_view, c);
         return true;
     }
     try {
@@ -616,6 +619,8 @@ bool ViewModel::setData(const QModelIndex& index, const QVariant& value, int rol
         m_view->d->reportEditError(QString::fromUtf8(e.what()));
         return false;
     }
+    if (m_view->OnEditValueChanged)
+        m_view->OnEditValueChanged(m_view, c);
     return true;
 }
 
@@ -1507,7 +1512,7 @@ TableView::TableView(QWidget* parent) : QWidget(parent), d(std::make_unique<deta
         if (OnEditKeyDown)
             OnEditKeyDown(this, focusedColumn(), key);
     };
-    delegate->background = [this](const QModelIndex& i, bool focused) -> QColor {
+    delegate->cellStyle = [this](const QModelIndex& i, bool focused) -> detail::EditorDelegate::CellStyle {
         if (!OnCustomDrawCell)
             return {};
         CellDraw cell;
@@ -1517,7 +1522,7 @@ TableView::TableView(QWidget* parent) : QWidget(parent), d(std::make_unique<deta
         cell.column = column(i.column());
         cell.focused = focused;
         OnCustomDrawCell(this, cell);
-        return cell.background;
+        return {cell.background, cell.text, cell.bold};
     };
     d->table->setItemDelegate(delegate);
     d->table->setSelectionBehavior(QAbstractItemView::SelectRows);
