@@ -97,7 +97,9 @@ void Tfrm_MainWindow::BuildCompanyPage()
         companyColumn(view, field)->setEditor(button);
     }
 
-    // --- the list's events ---
+    // --- the list's events; its rows are written to COMPANY by the counterparty's key ---
+    ADOQuery1->setUpdateTable(QStringLiteral("COMPANY"));
+    ADOQuery1->setKeyFields({QStringLiteral("ID_COMPANY")});
     ADOQuery1->BeforeOpen = [this](ado::DataSet&) { ADOQuery1BeforeOpen(); };
     ADOQuery1->BeforePost = [this](ado::DataSet&) { ADOQuery1BeforePost(); };
     ADOQuery1->AfterPost = [this](ado::DataSet&) { ADOQuery1AfterPost(); };
@@ -179,7 +181,9 @@ void Tfrm_MainWindow::BuildCompanyPage()
     // "Сохранить": never on the bar, reached by Enter in a cell editor and before a search
     dxBarLargeButton14 = action("dxBarLargeButton14", QStringLiteral("Сохранить"),
                                 &Tfrm_MainWindow::dxBarLargeButton14Click);
-    dxBarLargeButton14->setVisible(false);
+
+    PageOf(TPageId::Companies).SaveButton = dxBarLargeButton14;
+    BindPageRoutines(PageOf(TPageId::Companies));
     // the strip of the keyword search: the user's unticking ends the search
     connect(ui->CheckBox_filtr, &QCheckBox::clicked, this, [this] { CheckBox_filtrClick(); });
 }
@@ -240,8 +244,6 @@ void Tfrm_MainWindow::ADOQuery1BeforePost()
 
 void Tfrm_MainWindow::ADOQuery1AfterPost()
 {
-    if (dxBarLargeButton14)
-        dxBarLargeButton14->setEnabled(false);
     if (!m_companyStampPending)
         return;
     m_companyStampPending = false;

@@ -596,9 +596,12 @@ bool ViewModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (record < 0 || !d || fi < 0)
         return false;
     QVariant v = value;
-    if (role == Qt::CheckStateRole)
+    if (role == Qt::CheckStateRole) {
         v = value.toInt() == Qt::Checked;
-    else if (role != Qt::EditRole)
+        // a yes/no text column holds 'True' or 'False'
+        if (d->fieldDefs()[size_t(fi)].type == QMetaType::QString)
+            v = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    } else if (role != Qt::EditRole)
         return false;
     // computed columns (no table behind them) live in the client only
     Column* c = m_view->column(index.column());
