@@ -63,7 +63,9 @@ public:
     int SettingsColor = 0;              // value `color` of the SETTINGS key; 1 = dark scheme
     bool GridLayoutsSaved = false;      // the page grids' layouts were stored in this run
     bool TaskRowHeightSaved = false;    // the task row height was stored in this run
-    bool ForgottenMarkerEnabled = true; // red marking of forgotten counterparties
+    bool RedMarkerOn = true;            // forgotten counterparties are drawn red
+    bool ForgottenPanelOn = true;       // the forgotten counterparties' panel may be shown
+    bool& ForgottenMarkerEnabled = ForgottenPanelOn;
     // colour of the counterparties' "Все" tile, which the tiles' hover feedback restores
     QColor TileBaseColor;
     // hover colour of the left menu: the same tile's colour
@@ -228,7 +230,8 @@ public:
     void dxBarButtonCompanyUnSelectAllClick();
     void dxBarButtonCompanyDocumentClick();  // "Документ": a new document of the counterparty
     void dxBarButtonCompanyCallClick();      // "Звонок": the main phone dialled
-    void dxBarButtonCompanyHistoryClick();   // "История": who changed the counterparty and when
+    void dxBarButtonCompanyHistoryClick();
+    void dxBarButtonFindForgottenClick();    // "Найти [забытых] контрагентов": Tfrm_Filtr in mode 1   // "История": who changed the counterparty and when
     int CurrentCompanyKey();                 // ID_COMPANY of the list's current row, 0: none
     // the list (its SQL set) opened and put back on the counterparty Key
     void ReopenCompanyListOn(int Key);
@@ -253,8 +256,6 @@ public:
     // it has neither BETWEEN_DAY nor LAST_PLAN, or BETWEEN_DAY is below 0.
     bool CompanyRowForgotten(ado::DataSet* List, int Row) const;
     void CountForgottenCompanies();          // over the rows the list holds
-    bool RedMarkerOn = true;                 // forgotten rows are drawn red
-    bool ForgottenPanelOn = true;            // the forgotten panel may be shown
     int& ForgottenCount = ForgottenCompanyCount;
     // the keyword search
     static QString KeywordPattern(const QString& Text);   // "%" + the text matched literally + "%"

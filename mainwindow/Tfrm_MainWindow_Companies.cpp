@@ -169,6 +169,8 @@ void Tfrm_MainWindow::BuildCompanyPage()
     menu->addAction(action("dxBarButtonCompanyCall", QStringLiteral("Звонок"),
                            &Tfrm_MainWindow::dxBarButtonCompanyCallClick));
     menu->addMenu(change);
+    menu->addAction(action("dxBarButtonFindForgotten", QStringLiteral("Найти [забытых] контрагентов"),
+                           &Tfrm_MainWindow::dxBarButtonFindForgottenClick));
     menu->addSeparator();
     menu->addAction(action("dxBarButtonCompanyRefresh", QStringLiteral("Обновить"),
                            &Tfrm_MainWindow::RefreshCompanyList));
@@ -377,6 +379,17 @@ void Tfrm_MainWindow::CountForgottenCompanies()
 }
 
 // --- the page's commands ---
+
+void Tfrm_MainWindow::dxBarButtonFindForgottenClick()
+{
+    try {
+        TModalWindow w(QStringLiteral("Tfrm_Filtr"), true);
+        w.Set("Mode", 1);
+        w.ShowModal();
+    } catch (const std::exception& e) {
+        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
+    }
+}
 
 void Tfrm_MainWindow::SelectAllCompanies(bool Tick)
 {
