@@ -371,6 +371,11 @@ public:
     ado::Query* ADOQuery_select_form_sobst = nullptr;        // forms of ownership
     ado::Query* ADOQuery_YUR_OR_FIZ = nullptr;               // YUR_FIZ of one counterparty
 
+    // the users who have tasks in the task list (ID_MANAGER, MANAGER_NAME): the columns of
+    // the tasks page's scheduler; the tasks page gives it its SQL with the list's
+    ado::Query* ADOQuery_SELECT_ALL_USERS = nullptr;
+    ado::DataSource* DataSource_SELECT_ALL_USERS = nullptr;
+
     // --- message windows ---
     void ShowInfoMessage(const QString& Text);
     bool AskYesNo(const QString& Text);
