@@ -140,6 +140,8 @@ TDataModule1::TDataModule1(QObject* Owner)
     ADOQuery_SELECT_ALL_USERS = query("ADOQuery_SELECT_ALL_USERS", QString());
     DataSource_SELECT_ALL_USERS = new ado::DataSource(ADOQuery_SELECT_ALL_USERS, this);
     DataSource_SELECT_ALL_USERS->setObjectName(QStringLiteral("DataSource_SELECT_ALL_USERS"));
+    ADOQuery_PRZNAK_MESSAGE = query("ADOQuery_PRZNAK_MESSAGE",
+        QStringLiteral("SELECT * FROM LIST_PRIZNAK_NOTEPAD_MESSAGE"));
 
     // custom fields on card layouts and the layout configurations
     ADOQuery_select_add_fields = query("ADOQuery_select_add_fields",

@@ -370,6 +370,8 @@ public:
     ado::Query* ADOQuery_YUR_FIZ = nullptr;                  // legal forms (loaded once)
     ado::Query* ADOQuery_select_form_sobst = nullptr;        // forms of ownership
     ado::Query* ADOQuery_YUR_OR_FIZ = nullptr;               // YUR_FIZ of one counterparty
+    // the message states (name and colour), the messenger's "Статус" lookup
+    ado::Query* ADOQuery_PRZNAK_MESSAGE = nullptr;
 
     // the users who have tasks in the task list (ID_MANAGER, MANAGER_NAME): the columns of
     // the tasks page's scheduler; the tasks page gives it its SQL with the list's
