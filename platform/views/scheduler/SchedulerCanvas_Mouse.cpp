@@ -245,9 +245,10 @@ void SchedulerCanvas::updateDrag(const QPoint& pos)
     m_drag.targetDay = QDate();
     m_drag.changed = false;
     auto repaint = qScopeGuard([this] { viewport()->update(); });
-    // outside every column (past the scheduler's edges, over the time ruler, right of
-    // the last column) the event would stay where it is: no ghost, nothing dropped
-    if (!viewport()->rect().contains(pos))
+    // outside every column (left or right of the scheduler, over the time ruler, right
+    // of the last column) the event would stay where it is: no ghost, nothing dropped.
+    // Above or below, the time or day nearest the edge is taken.
+    if (pos.x() < 0 || pos.x() >= viewport()->width())
         return;
     if (region != Region::Grid && (pos.x() < m_rulerWidth || c.x() >= m_contentWidth))
         return;
