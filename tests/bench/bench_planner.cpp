@@ -3,13 +3,12 @@
 // the task's user, the list read again and painted. Against the same list reopened and
 // painted alone, in the same run: at most 1.3 times, so the move adds no work that grows
 // with the list beyond the reload it needs.
+#include "BenchMainWindow.h"
 #include "BenchSupport.h"
 #include "BenchTiming.h"
-#include "MainWindowLink.h"
 #include "MessageSeam.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
-#include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "ado/DataSource.h"
 #include "ado/Decimal.h"
@@ -55,16 +54,7 @@ int main(int argc, char** argv)
 
     TMessageScript script;
     InstallMessageScript(&script);
-    DataModule1 = new TDataModule1(nullptr);
-    DataModule1->ADOConnection1->setSettings(db);
-    DataModule1->ADOConnection1->open();
-    frm_ConectWindow = new Tfrm_ConectWindow(nullptr);
-    frm_ConectWindow->CurrentUserId = 10;
-    frm_ConectWindow->CurrentGroupId = 7;
-    frm_ConectWindow->CurrentUserName = QStringLiteral("Пользователь 0");
-    auto* mw = new Tfrm_MainWindow(nullptr);
-    frm_MainWindow = mw;
-    MainWindowLink = mw;
+    Tfrm_MainWindow* mw = bench::openMainWindow(db, 10, 7, QStringLiteral("Пользователь 0"));
     mw->ADOCommand_all->setConnection(DataModule1->ADOConnection1);
     mw->ADOStoredProc_ChangeActivityDates->setConnection(DataModule1->ADOConnection1);
     mw->ui->suiPageControl1->setCurrentWidget(mw->ui->cxTabSheetTask);
@@ -116,12 +106,6 @@ int main(int argc, char** argv)
         std::printf("FAIL: task 0 stored as %s, %d messages\n", qPrintable(stored), int(script.said.size()));
     const bool ok = bench::verdict("a move in a planner of 5,000 tasks", moveMs / reopenMs, 1.3) && right;
 
-    delete mw;
-    frm_MainWindow = nullptr;
-    MainWindowLink = nullptr;
-    delete frm_ConectWindow;
-    frm_ConectWindow = nullptr;
-    delete DataModule1;
-    DataModule1 = nullptr;
+    bench::closeMainWindow(mw);
     return ok ? 0 : 1;
 }
