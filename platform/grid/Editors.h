@@ -96,6 +96,9 @@ public:
     std::function<void(QWidget* editor, int key)> editKey;
     // the background of a cell (invalid: the style's); focused: drawn in focus colours
     std::function<QColor(const QModelIndex&, bool focused)> background;
+    // the program draws the cell itself: given the cell's bounds and its own background
+    // brush, true when it drew the cell (the delegate then draws nothing of its own)
+    std::function<bool(QPainter*, const QModelIndex&, const QRect& bounds, const QBrush& background)> customPaint;
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
     bool eventFilter(QObject* object, QEvent* event) override;
