@@ -136,6 +136,8 @@ TDataModule1::TDataModule1(QObject* Owner)
     ADOQuery_YUR_OR_FIZ = query("ADOQuery_YUR_OR_FIZ",
         QStringLiteral("SELECT YUR_FIZ FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"));
     ADOQuery_YUR_OR_FIZ->paramByName(QStringLiteral("ID_COMPANY")).setDataType(QMetaType::Int);
+    ADOQuery_PRZNAK_MESSAGE = query("ADOQuery_PRZNAK_MESSAGE",
+        QStringLiteral("SELECT * FROM LIST_PRIZNAK_NOTEPAD_MESSAGE"));
 
     // custom fields on card layouts and the layout configurations
     ADOQuery_select_add_fields = query("ADOQuery_select_add_fields",

@@ -384,6 +384,8 @@ public:
     ado::Query* ADOQuery_YUR_FIZ = nullptr;                  // legal forms (loaded once)
     ado::Query* ADOQuery_select_form_sobst = nullptr;        // forms of ownership
     ado::Query* ADOQuery_YUR_OR_FIZ = nullptr;               // YUR_FIZ of one counterparty
+    // the message states (name and colour), the messenger's "Статус" lookup
+    ado::Query* ADOQuery_PRZNAK_MESSAGE = nullptr;
 
     // --- message windows ---
     void ShowInfoMessage(const QString& Text);

@@ -2,24 +2,25 @@
 
 namespace {
 
-// Names of the months and week days as the server spells them for the firm's
-// language (Monday is day 1 of the week).
-const QString MonthNameSql = QStringLiteral(
-    "(ARRAY['январь','февраль','март','апрель','май','июнь','июль','август','сентябрь','октябрь',"
-    "'ноябрь','декабрь'])[extract(month FROM %1)::int]");
+// Names of the week days as the server spells them for the firm's language (Monday
+// is day 1 of the week).
 const QString WeekDayNameSql = QStringLiteral(
     "(ARRAY['понедельник','вторник','среда','четверг','пятница','суббота','воскресенье'])"
     "[extract(isodow FROM %1)::int]");
 
-// Columns and joins shared by the three message texts.
+// Columns and joins shared by the three message texts; COLOR_SCHLURER is the colour of
+// the message's state, joined in the statement rather than looked up row by row.
 const QString MessagesSelect = QStringLiteral(
     "SELECT LIST_NOTEPAD_TXT.*, MANAGERS.MANAGER_NAME, MANAGER_SENDER_NOTEPAD.MANAGER_NAME AS MANAGER_NAME_SENDER, "
-    "LIST_NOTEPAD_TXT.ID_TIP_LOCAL_MESSAGE, LIST_TIP_NOTEPAD_MESSAGE.NAME_LOCAL_MESSAGE "
+    "LIST_NOTEPAD_TXT.ID_TIP_LOCAL_MESSAGE, LIST_TIP_NOTEPAD_MESSAGE.NAME_LOCAL_MESSAGE, "
+    "LIST_PRIZNAK_NOTEPAD_MESSAGE.COLOR_SCHLURER "
     "FROM LIST_NOTEPAD_TXT "
     "LEFT OUTER JOIN MANAGERS ON (LIST_NOTEPAD_TXT.ID_MANAGER = MANAGERS.ID_MANAGER) "
     "LEFT OUTER JOIN MANAGER_SENDER_NOTEPAD ON (LIST_NOTEPAD_TXT.ID_MANAGER_SEND = MANAGER_SENDER_NOTEPAD.ID_MANAGER) "
     "LEFT OUTER JOIN LIST_TIP_NOTEPAD_MESSAGE ON "
-    "(LIST_NOTEPAD_TXT.ID_TIP_LOCAL_MESSAGE = LIST_TIP_NOTEPAD_MESSAGE.ID_TIP_LOCAL_MESSAGE) ");
+    "(LIST_NOTEPAD_TXT.ID_TIP_LOCAL_MESSAGE = LIST_TIP_NOTEPAD_MESSAGE.ID_TIP_LOCAL_MESSAGE) "
+    "LEFT OUTER JOIN LIST_PRIZNAK_NOTEPAD_MESSAGE ON "
+    "(LIST_NOTEPAD_TXT.ID_PRIZNAK_NOTEPAD_MESSAGE = LIST_PRIZNAK_NOTEPAD_MESSAGE.ID_PRIZNAK_NOTEPAD_MESSAGE) ");
 
 // Columns and joins shared by the counterparty texts of the full counterparty report.
 const QString CompanyReportColumns = QStringLiteral(

@@ -47,6 +47,12 @@ inline const QString ProjectPeriodConditionSql = QStringLiteral(
                      "LIST_PROJECT_COMPANY.DATE_FINAL_PROJECT) OR (CAST(:DAT2 AS timestamp) BETWEEN "
                      "LIST_PROJECT_COMPANY.DATE_START_PROJECT AND LIST_PROJECT_COMPANY.DATE_FINAL_PROJECT) ) ");
 
+// The name of the month of a date (%1: a date expression) as the server spells it
+// for the firm's language: "январь" .. "декабрь".
+inline const QString MonthNameSql = QStringLiteral(
+    "(ARRAY['январь','февраль','март','апрель','май','июнь','июль','август','сентябрь','октябрь',"
+    "'ноябрь','декабрь'])[extract(month FROM %1)::int]");
+
 // Current-user registry key of the main window's settings and the value that
 // tells whether task rows are painted whole by their state.
 inline const QString SettingsRegistryKey = QStringLiteral("\\SOFTWARE\\Quillary CRM\\Forms\\SETTINGS");

@@ -198,6 +198,9 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildFilterTiles();
     BuildPeriods();
     BuildPageFamilies();
+    BuildMessengerPage();
+    BuildRibbonOpeners();
+    BuildReportLaunchers();
     BuildFlagColumns();
     BuildForgotten();
     BuildSmallCommands();
@@ -545,13 +548,15 @@ void Tfrm_MainWindow::BindDataSets()
     QList<ado::DataSet*> dataSets{ADOQuery1, ADOQuery2, ADOStoredProc_UPDATE_ONLINE, ADOQuery_connect_count,
                                   ADOQuery_SELECT_OLAP_REPORTS, ADOQuery_new_message_notpad_today,
                                   ADOQuery_COUNT_NEW_MESSAGE, ADOQuery_SELECT_LIST_NOTEPAD, ADOQuery_where_id_user,
-                                  ADOQuery_WHERE_TIME, ADOQuery_OLAP_test, ADOQuery_SELECT_PROPERTIES};
+                                  ADOQuery_WHERE_TIME, ADOQuery_count_old_contact, ADOQuery_OLAP_test,
+                                  ADOQuery_SELECT_PROPERTIES};
     for (ado::Query* list : PageLists())
         dataSets << list;
     for (ado::DataSet* d : dataSets)
         if (!d->connection())
             d->setConnection(DataModule1->ADOConnection1);
     ADOCommand_all->setConnection(DataModule1->ADOConnection1);
+    ADOCommand_delete_notepan_txt->setConnection(DataModule1->ADOConnection1);
 }
 
 QString Tfrm_MainWindow::StatusPanelText(int index) const

@@ -19,6 +19,7 @@
 #include <QRect>
 #include <QTime>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <array>
 #include <functional>
@@ -164,6 +165,28 @@ public:
     void AddMessageStateHistory(int MessageId, int StateId) override;
     void ToolButton71Click();           // "Не прочитанные"
     virtual void suiButton4Click();     // "Показать" of the messenger: its list for the period
+
+    // --- the messenger page (Tfrm_MainWindow_MessengerPage.cpp) ---
+    void suiButton5Click();             // today's messages: both dates today, then "Показать"
+    void cxTabSheet22Show();            // the tab "Собщения" shown: today's list when none is open
+    void URLLabel_INClick();            // "Входящие": the messages to the user
+    void URLLabel_OUTClick();           // "Исходящие": the messages from the user
+    void ToolButton81Click();           // "Ответить" to the selected message
+    // the delete button of a row and the Delete key: only the author deletes, after a question
+    void DeleteMessengerMessage();
+    // a "Статус" cell the server refused: "Ошибка  сохранения: " and the server's text
+    void NotepadStatusPostFailed(const QString& Message);
+    void cxTabSheet9Show();             // "Хронология данного сообщения": the message's states
+    void dxBarButton283Click();         // "Обновить": today's messages read again
+    // "СООБЩЕНИЯ", the message box of the left menu, its caption and the counter: the
+    // messenger opened, the menu's captions folded
+    void dxBarButton_open_new_messageClick();
+    void ADOQuery_SELECT_LIST_NOTEPADAfterOpen();
+    // the message the messenger's list shows as selected (its row passes the incoming or
+    // outgoing filter); false for a closed or empty list
+    bool MessengerMessageSelected() const;
+    // the messenger's list shows the messages to the user (false: from the user)
+    bool MessengerShowsIncoming() const { return m_messengerIncoming; }
 
     // --- the due-task reminder ---
     ado::DataSource* DueTaskDataSource() override;
@@ -639,13 +662,40 @@ public:
     void N34Click();                    // departments list
     void N30Click();                    // user groups
     // report windows of the analytics tiles, laid over the report area
+    // --- report launchers of the analytics tiles and "Отчет дня" (Tfrm_MainWindow_ReportLaunchers.cpp) ---
+    // One launcher: the report right (ReportId) refused with Refusal; the window laid
+    // over the report area (Top added to its top); ExportCommands enabled exactly when
+    // the group may save reports; modal; deleted; a failure "Ошибка вызова окна  ".
+    void LaunchReportWindow(const QString& ClassName, int ReportId, const QString& Refusal,
+                            const QStringList& ExportCommands);
+    void ToolButton17Click();           // "Отчет дня": the tasks of the tasks page's period, no right asked
+    // the day report's statement: the base SELECT, the tasks' read filter, the period, grouping
+    QString ReportDaySql() const;
+
+    // --- openers of the reference lists (Tfrm_MainWindow_RibbonOpeners.cpp) ---
+    // One row of the ribbon's reference lists: the window, whether its global pointer
+    // names it while shown, the prefix a failure is said with (empty: the failure
+    // reaches the caller) and the fields set before it is shown.
+    struct TRibbonOpener {
+        QString Caption;
+        QString ClassName;
+        bool StoreGlobal;
+        QString FailurePrefix;
+        std::function<void(TModalWindow&)> Prepare;
+    };
+    static const std::vector<TRibbonOpener>& RibbonOpeners();
+    // the row of the window class opened: created, prepared, shown, deleted
+    void RunRibbonOpener(const QString& ClassName);
+    // the commands that run a class's opener (ribbon, menus, tiles)
+    QList<QAction*> RibbonOpenerCommands(const QString& ClassName) const;
     void suiURLLabel12Click();          // full counterparty list (report 10)
     void suiURLLabel_TIME_MANAGERClick();   // user connections (report 11)
     void cxLabel19Click();              // ABC-XYZ (report 13)
     // the common launcher: rights, geometry over the report area, export by ReportSave
     void OpenEmbeddedReportWindow(const QString& ClassName, int ReportId, const QString& Refusal);
-    // where a report window stands: over ScrollBox1, from the top of Splitter7 (screen pixels)
-    QRect ReportArea() const;
+    // where a report window stands: over ScrollBox1, from the top of Splitter7 and
+    // TopOffset below it (screen pixels), inside the screen's available area
+    QRect ReportArea(int TopOffset = 0) const;
 
     // --- card openers and the phone status ---
     void OpenCompanyCard(ado::DataSource* ListDataSource) override;
@@ -796,6 +846,9 @@ public:
     ado::DataSource* DataSource_WHERE_TIME = nullptr;
     ado::DataSource* DataSource1 = nullptr;          // the counterparty list's source
     ado::Command* ADOCommand_all = nullptr;
+    // the messenger: the author's message deleted, and the user's old unread messages counted
+    ado::Command* ADOCommand_delete_notepan_txt = nullptr;
+    ado::Query* ADOQuery_count_old_contact = nullptr;
     QTimer* Timer_new_message_icon = nullptr;
     QPushButton* AButton_ = nullptr;                 // AButton: hidden, lent to picture popups
 
@@ -950,6 +1003,11 @@ private:
     void ApplyColumnSettings(grid::BandedTableView* view);
     void ApplyProjectStepsRule();
     void BuildMessenger();
+    void BuildMessengerPage();
+    void BuildRibbonOpeners();
+    void BuildReportLaunchers();
+    // the "Входящие"/"Исходящие" filter of the messenger's list applied
+    void ApplyMessengerDirection(bool Incoming);
     void BuildSessionComponents();
     void AbandonSession();
     void SetUserOffline(int userId);   // UPDATE_ONLINE_STATUS with 2; errors reach the caller
@@ -959,7 +1017,9 @@ private:
     // Recipient and Prefill run once the window exists: an error of theirs is reported
     // like a failure to open the window
     void WriteMessageTo(const std::function<QString()>& Recipient,
-                        const std::function<void(QPlainTextEdit*)>& Prefill);
+                        const std::function<void(QPlainTextEdit*)>& Prefill, int ReplyToMessageId = 0);
+    // the memo of a reply: "Вы писали:", the message's text, "Ответ:"
+    static void QuoteMessage(QPlainTextEdit* Memo, const QString& Text);
     bool m_shownOnce = false;
     bool m_losingConnection = false;
     // a reload of the message list that the program does by itself (after sending, the
@@ -969,6 +1029,10 @@ private:
     bool m_darkScheme = false;
     QPalette m_formPalette;
     std::unique_ptr<ado::Command> m_commandAll;
+    std::unique_ptr<ado::Command> m_commandDeleteMessage;
+    bool m_messengerIncoming = true;
+    bool m_openingMessenger = false;     // dxStart_CommunityClick lists the messages itself
+    QHash<QString, QList<QAction*>> m_ribbonOpenerCommands;
 };
 
 extern Tfrm_MainWindow* frm_MainWindow;

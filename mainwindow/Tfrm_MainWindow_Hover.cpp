@@ -124,11 +124,11 @@ void Tfrm_MainWindow::BuildMenuHover()
         {ui->box_menu_back, &Tfrm_MainWindow::box_menu_backClick},
         {ui->box_menu_cloud, &Tfrm_MainWindow::box_menu_cloudClick},
         {ui->box_caption_menu_cloud, &Tfrm_MainWindow::box_menu_cloudClick},
-        // "Телефон" opens the softphone, "Сообщение" the messenger
+        // "Телефон" opens the softphone, "Сообщение" the messenger (Tfrm_MainWindow_MessengerPage.cpp)
         {ui->box_menu_tel, &Tfrm_MainWindow::dxBarButton131Click},
         {ui->box_caption_menu_tel, &Tfrm_MainWindow::dxBarButton131Click},
-        {ui->box_menu_message, &Tfrm_MainWindow::dxStart_CommunityClick},
-        {ui->box_caption_menu_message, &Tfrm_MainWindow::dxStart_CommunityClick},
+        {ui->box_menu_message, &Tfrm_MainWindow::dxBarButton_open_new_messageClick},
+        {ui->box_caption_menu_message, &Tfrm_MainWindow::dxBarButton_open_new_messageClick},
         {ui->DockPanelStatusOfTelephoneCloseButton, &Tfrm_MainWindow::DockPanelStatusOfTelephoneClose}};
     for (const auto& [control, handler] : commands)
         connect(control, &QAbstractButton::clicked, this, [this, handler = handler] { (this->*handler)(); });

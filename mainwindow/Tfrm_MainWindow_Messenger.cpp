@@ -1,7 +1,8 @@
 // The messenger dock of the main window and the users online: opening the dock,
 // marking a focused message read, replying to a message of today and writing to
 // a user of the users-online tree; the list and history operations other windows
-// call; the datasets and timers of a session.
+// call; the datasets and timers of a session. The page's own commands are in
+// Tfrm_MainWindow_MessengerPage.cpp.
 #include "ErrorText.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
@@ -15,16 +16,20 @@
 #include "views/AlertWindow.h"
 #include <QAction>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QLabel>
+#include <QTableView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QScopedValueRollback>
+#include <QSplitter>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
@@ -91,7 +96,7 @@ void Tfrm_MainWindow::BuildSessionComponents()
         ADOQuery_new_message_notpad_today->paramByName(QLatin1String(p)).setDataType(QMetaType::Int);
     ADOQuery_COUNT_NEW_MESSAGE = query("ADOQuery_COUNT_NEW_MESSAGE", QStringLiteral(
         "SELECT count(*) as NEW_MESSAGE FROM LIST_NOTEPAD_TXT\n"
-        "WHERE LIST_NOTEPAD_TXT.ID_MANAGER =:ID_MANAGER AND isnull(ID_PRIZNAK_NOTEPAD_MESSAGE, 0) <> 1"));
+        "WHERE LIST_NOTEPAD_TXT.ID_MANAGER =:ID_MANAGER AND ID_PRIZNAK_NOTEPAD_MESSAGE IS DISTINCT FROM 1"));
     ADOQuery_where_id_user = query("ADOQuery_where_id_user",
         QStringLiteral("SELECT ID_MANAGER FROM MANAGERS WHERE MANAGER_NAME =:MANAGER_NAME"));
     ADOQuery_WHERE_TIME = query("ADOQuery_WHERE_TIME", DueTasksSql);
@@ -107,9 +112,7 @@ void Tfrm_MainWindow::BuildSessionComponents()
     ADOQuery_SELECT_LIST_NOTEPAD->setObjectName(QStringLiteral("ADOQuery_SELECT_LIST_NOTEPAD"));
     ADOQuery_SELECT_LIST_NOTEPAD->setUpdateTable(QStringLiteral("LIST_NOTEPAD_TXT"));
     ADOQuery_SELECT_LIST_NOTEPAD->setKeyFields({QStringLiteral("ID_NOTEPAD_TXT")});
-    ADOQuery_SELECT_LIST_NOTEPAD->AfterOpen = [this](ado::DataSet&) {
-        dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
-    };
+    // its opening and posting: the messenger page (Tfrm_MainWindow_MessengerPage.cpp)
     DataSource_SELECT_LIST_NOTEPAD = new ado::DataSource(ADOQuery_SELECT_LIST_NOTEPAD, this);
     DataSource_SELECT_LIST_NOTEPAD->setObjectName(QStringLiteral("DataSource_SELECT_LIST_NOTEPAD"));
 
@@ -139,27 +142,44 @@ void Tfrm_MainWindow::BuildMessenger()
     auto* view = dxDBGrid_notepad->addView<grid::BandedTableView>(QStringLiteral("dxDBGrid_notepadDBBandedTableView1"));
     dxDBGrid_notepadDBBandedTableView1 = view;
     const int band = view->addBand(QStringLiteral("Входящие"));
+    // the recipient, the type and the reading time are offered in the column chooser
     struct Col { const char* field; const char* caption; int width; bool visible; };
     const Col cols[] = {{"TEXT_MESSAGE", "Текст сообщения", 220, true},
-                        {"DATA_TXT", " Дата", 80, true},
-                        {"TIME_TXT", "", 50, true},
+                        {"DATA_TXT", " Дата", 76, true},
+                        {"TIME_TXT", "", 44, true},
                         {"MANAGER_NAME", "Получатель", 120, false},
                         {"MANAGER_NAME_SENDER", "Автор", 120, true},
                         {"NAME_LOCAL_MESSAGE", "Тип", 80, false},
-                        {"ID_PRIZNAK_NOTEPAD_MESSAGE", "Статус", 60, false},
-                        {"DATE_READ", "Дата прочтения", 110, false}};
+                        {"ID_PRIZNAK_NOTEPAD_MESSAGE", "Статус", 90, true},
+                        {"COLOR_SCHLURER", "", 26, true},
+                        {"DATE_READ", "Дата прочтения", 110, false},
+                        {"", "", 28, true}};
     for (const Col& c : cols) {
-        grid::Column* column = view->addColumn(QStringLiteral("dxDBGrid_notepadDBBandedTableView1") + QLatin1String(c.field));
-        column->setFieldName(QLatin1String(c.field));
+        const QString field = QLatin1String(c.field);
+        grid::Column* column = view->addColumn(QStringLiteral("dxDBGrid_notepadDBBandedTableView1")
+                                               + (field.isEmpty() ? QStringLiteral("Delete") : field));
+        column->setFieldName(field);
         column->setCaption(QString::fromUtf8(c.caption));
         column->setWidth(c.width);
         column->setVisible(c.visible);
         column->setBand(band);
+        // only the state is edited in the list
+        column->setReadOnly(field != QLatin1String("ID_PRIZNAK_NOTEPAD_MESSAGE"));
     }
+    view->columnByFieldName(QStringLiteral("TIME_TXT"))->setAlternateCaption(QStringLiteral("Время"));
+    view->columnByFieldName(QStringLiteral("COLOR_SCHLURER"))->setAlternateCaption(QStringLiteral("Цвет"));
     view->columnByFieldName(QStringLiteral("DATA_TXT"))->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::Date));
     view->columnByFieldName(QStringLiteral("TIME_TXT"))->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::Time));
+    view->columnByFieldName(QStringLiteral("COLOR_SCHLURER"))
+        ->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::Color));
+    grid::EditorProperties dateRead = grid::EditorProperties::ofKind(grid::EditorKind::DateTime);
+    dateRead.displayFormat = QStringLiteral("dd.MM.yyyy HH:mm");
+    view->columnByFieldName(QStringLiteral("DATE_READ"))->setEditor(dateRead);
     view->setColumnAutoWidth(true);
-    view->setEditing(false);
+    // the colour and the delete button are narrow: the columns fit the dock's width
+    view->tableWidget()->horizontalHeader()->setMinimumSectionSize(16);
+    ui->SplitterNotepad->setStretchFactor(0, 3);
+    ui->SplitterNotepad->setStretchFactor(1, 1);
     view->setDataSource(DataSource_SELECT_LIST_NOTEPAD);
     connect(view, &grid::TableView::focusedRecordChanged, this,
             [this](int) { dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged(); });
@@ -181,7 +201,11 @@ void Tfrm_MainWindow::BuildMessenger()
 
 void Tfrm_MainWindow::dxStart_CommunityClick()
 {
-    ShowCommunityDock();
+    {
+        // the message tab shown lists nothing of its own: the list follows here
+        const QScopedValueRollback<bool> opening(m_openingMessenger, true);
+        ShowCommunityDock();
+    }
     if (!ui->suiButton7->isHidden())
         ToolButton71Click();
     else
@@ -241,7 +265,9 @@ void Tfrm_MainWindow::ShowCommunityDock()
 void Tfrm_MainWindow::dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged()
 {
     ado::Query* list = ADOQuery_SELECT_LIST_NOTEPAD;
-    if (m_messengerReloadKeepsState || !list->active() || list->isEmpty())
+    // only a message the list shows (incoming or outgoing) is read by focusing it, and
+    // only when the user looks at the list (not on a reload the program does itself)
+    if (m_messengerReloadKeepsState || !MessengerMessageSelected())
         return;
     if (list->fieldByName(QStringLiteral("ID_PRIZNAK_NOTEPAD_MESSAGE")).asInteger() != 2
         || list->fieldByName(QStringLiteral("ID_MANAGER")).asInteger() != GetCurrentUserId())
@@ -271,8 +297,15 @@ void Tfrm_MainWindow::dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged()
 
 // The new-message window to one preset recipient, shown modally and deleted; a
 // failure to open it is said in the message box.
+void Tfrm_MainWindow::QuoteMessage(QPlainTextEdit* Memo, const QString& Text)
+{
+    Memo->appendPlainText(QStringLiteral("Вы писали:"));
+    Memo->appendPlainText(Text);
+    Memo->appendPlainText(QStringLiteral("Ответ:"));
+}
+
 void Tfrm_MainWindow::WriteMessageTo(const std::function<QString()>& Recipient,
-                                     const std::function<void(QPlainTextEdit*)>& Prefill)
+                                     const std::function<void(QPlainTextEdit*)>& Prefill, int ReplyToMessageId)
 {
     try {
         // the window clears frm_NewTxtNotePad when it is deleted
@@ -281,6 +314,7 @@ void Tfrm_MainWindow::WriteMessageTo(const std::function<QString()>& Recipient,
         if (Prefill)
             Prefill(window->Memo_notepad());
         window->ChooseRecipients = false;
+        window->ReplyToMessageId = ReplyToMessageId;
         window->exec();
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
@@ -297,9 +331,7 @@ void Tfrm_MainWindow::ToolButton219Click()
     }
     WriteMessageTo([today] { return today->fieldByName(QStringLiteral("MANAGER_NAME_SENDER")).asString(); },
                    [today](QPlainTextEdit* memo) {
-                       memo->appendPlainText(QStringLiteral("Вы писали:"));
-                       memo->appendPlainText(today->fieldByName(QStringLiteral("TEXT_MESSAGE")).asString());
-                       memo->appendPlainText(QStringLiteral("Ответ:"));
+                       QuoteMessage(memo, today->fieldByName(QStringLiteral("TEXT_MESSAGE")).asString());
                    });
 }
 
@@ -323,6 +355,7 @@ void Tfrm_MainWindow::ReloadMessengerList(const QString& Sql, bool UsePeriod, in
     list->paramByName(QStringLiteral("ID_MANAGER")).setValue(userId);
     list->paramByName(QStringLiteral("ID_MANAGER_SEND")).setValue(userId);
     if (UsePeriod) {
+        CheckPeriodDates(ui->DateEdit_notpad1, ui->DateEdit_notpad2);
         list->paramByName(QStringLiteral("DAT1")).setValue(QDateTime(ui->DateEdit_notpad1->date(), ui->cxTimeEdit1->time()));
         list->paramByName(QStringLiteral("DAT2")).setValue(QDateTime(ui->DateEdit_notpad2->date(), ui->cxTimeEdit2->time()));
     }
@@ -362,18 +395,6 @@ void Tfrm_MainWindow::AddMessageStateHistory(int MessageId, int StateId)
     ADOCommand_all->execute();
 }
 
-void Tfrm_MainWindow::ToolButton71Click()
-{
-    ReloadMessengerList(SqlMessagesUnread, false, 0);
-    dxDBGrid_notepadDBBandedTableView1->setBandCaption(0, QStringLiteral("Входящие"));
-}
-
-void Tfrm_MainWindow::suiButton4Click()
-{
-    PreparePeriod(ui->DateEdit_notpad1, ui->DateEdit_notpad2);
-    // the incoming and outgoing filters of the list come with the messenger page
-    ReloadMessengerList(SqlMessagesPeriod, true, 0);
-}
 
 ado::DataSource* Tfrm_MainWindow::DueTaskDataSource() { return DataSource_WHERE_TIME; }
 

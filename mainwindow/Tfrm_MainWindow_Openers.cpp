@@ -407,11 +407,11 @@ void Tfrm_MainWindow::OpenCompanyCard(ado::DataSource* ListDataSource)
 
 // --- report windows of the analytics tiles ---
 
-QRect Tfrm_MainWindow::ReportArea() const
+QRect Tfrm_MainWindow::ReportArea(int TopOffset) const
 {
     QWidget* area = ui->ScrollBox1;
     const QPoint areaTopLeft = area->mapToGlobal(QPoint(0, 0));
-    const int top = ui->Splitter7->mapToGlobal(QPoint(0, 0)).y();
+    const int top = ui->Splitter7->mapToGlobal(QPoint(0, 0)).y() + TopOffset;
     QRect rect(areaTopLeft.x() + 4, top, area->width() - 4, area->height());
     // a window never leaves the screen's available area
     QScreen* screen = QGuiApplication::screenAt(rect.center());
@@ -429,14 +429,7 @@ QRect Tfrm_MainWindow::ReportArea() const
 
 void Tfrm_MainWindow::OpenEmbeddedReportWindow(const QString& ClassName, int ReportId, const QString& Refusal)
 {
-    if (!DataModule1->CanUseReport(GetCurrentUserGroupId(), ReportId)) {
-        DataModule1->ShowInfoMessage(Refusal);
-        return;
-    }
-    ShowWindow(ClassName, true, OpenFailed2, [this](TModalWindow& w) {
-        w.Window()->setGeometry(ReportArea());
-        w.SetCommandEnabled(QStringLiteral("ToolButton37"), DataModule1->GeneralRights.ReportSave);
-    });
+    LaunchReportWindow(ClassName, ReportId, Refusal, {QStringLiteral("ToolButton37")});
 }
 
 void Tfrm_MainWindow::suiURLLabel12Click()

@@ -225,16 +225,9 @@ void Tfrm_MainWindow::dxBarButton267Click()
 }
 
 void Tfrm_MainWindow::cxButton3Click() {}
-void Tfrm_MainWindow::suiURLLabel30Click() {}
 void Tfrm_MainWindow::Label30Click() {}
-void Tfrm_MainWindow::suiURLLabel1Click() {}
-void Tfrm_MainWindow::cxButton1Click() {}
-void Tfrm_MainWindow::cxButton2Click() {}
-void Tfrm_MainWindow::URLLabel_reports_processClick() {}
 void Tfrm_MainWindow::Label29Click() {}
 void Tfrm_MainWindow::Label32Click() {}
-void Tfrm_MainWindow::Label35Click() {}
-void Tfrm_MainWindow::TileControlReportsItemDealClick() {}
 
 void Tfrm_MainWindow::RunViewFilterCommand(grid::TableView* View)
 {

@@ -137,12 +137,7 @@ void Tfrm_MainWindow::dxBarButton210Click()
         ShowWindow(QStringLiteral("Tfrm_ImportProductList"), true, OpenFailed);
 }
 
-void Tfrm_MainWindow::N93Click()
-{
-    ShowWindow(QStringLiteral("Tfrm_ListTipNotepadMessage"), false, OpenFailed);
-}
+// the message reference lists open as the ribbon's lists do (Tfrm_MainWindow_RibbonOpeners.cpp)
+void Tfrm_MainWindow::N93Click() { RunRibbonOpener(QStringLiteral("Tfrm_ListTipNotepadMessage")); }
 
-void Tfrm_MainWindow::N94Click()
-{
-    ShowWindow(QStringLiteral("Tfrm_ListPriznakNotepadMessage"), false, OpenFailed);
-}
+void Tfrm_MainWindow::N94Click() { RunRibbonOpener(QStringLiteral("Tfrm_ListPriznakNotepadMessage")); }

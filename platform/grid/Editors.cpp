@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDesktopServices>
@@ -266,6 +267,19 @@ QWidget* EditorDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     if (kind == EditorKind::CheckBox || (canEdit && !canEdit(index)))
         return nullptr;
     QWidget* editor = nullptr;
+    if (p && kind == EditorKind::Text && !p->lookupItems.isEmpty()) {
+        // a lookup column is edited by choosing one of its texts; the choice is written at once
+        auto* e = new QComboBox(parent);
+        for (const views::LookupItem& item : p->lookupItems)
+            e->addItem(item.text, item.key);
+        auto* self = const_cast<EditorDelegate*>(this);
+        connect(e, &QComboBox::activated, self, [self, e] {
+            Q_EMIT self->commitData(e);
+            Q_EMIT self->closeEditor(e);
+        });
+        markEditor(e, m_owner);
+        return e;
+    }
     switch (kind) {
     case EditorKind::CheckBox:
         return nullptr;
@@ -326,6 +340,12 @@ void EditorDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
         e->setDateTime(dt);
     } else if (auto* e = qobject_cast<ImageEditor*>(editor)) {
         e->setValue(null ? QByteArray() : raw.toByteArray());
+    } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
+        int current = -1;
+        for (int i = 0; p && i < p->lookupItems.size() && !null; ++i)
+            if (views::lookupText({p->lookupItems.at(i)}, raw))
+                current = i;
+        e->setCurrentIndex(current);
     } else if (auto* e = qobject_cast<ButtonEditor*>(editor)) {
         e->setText(plainText(raw));
     } else if (auto* e = qobject_cast<QPlainTextEdit*>(editor)) {
@@ -349,6 +369,14 @@ void EditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
         v = k == EditorKind::Time ? QVariant(e->time()) : k == EditorKind::Date ? QVariant(e->date()) : QVariant(e->dateTime());
     } else if (auto* e = qobject_cast<ImageEditor*>(editor)) {
         v = e->value().isEmpty() ? QVariant() : QVariant(e->value());
+    } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
+        if (e->currentIndex() < 0)
+            return;
+        v = e->currentData();
+        if (old.isValid() && !old.isNull() && views::lookupText({views::LookupItem{old, QString()}}, v))
+            return;   // the same item chosen again
+        model->setData(index, v, Qt::EditRole);
+        return;
     } else if (auto* e = qobject_cast<ButtonEditor*>(editor)) {
         v = e->text().isEmpty() ? QVariant() : QVariant(e->text());
     } else if (auto* e = qobject_cast<QPlainTextEdit*>(editor)) {
@@ -439,6 +467,20 @@ void EditorDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& op
     initStyleOption(&opt, index);
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
+    if (p->kind == EditorKind::Color) {
+        // a swatch of the colour inside the cell; no colour, no swatch
+        opt.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QColor colour = colorOfValue(index.data(Qt::EditRole));
+        if (colour.isValid()) {
+            painter->save();
+            painter->setPen(option.palette.color(QPalette::Mid));
+            painter->setBrush(colour);
+            painter->drawRect(option.rect.adjusted(3, 3, -4, -4));
+            painter->restore();
+        }
+        return;
+    }
     if (p->kind == EditorKind::CheckBox) {
         // the box centred in the cell; NULL shows unchecked
         opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;

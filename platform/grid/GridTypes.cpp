@@ -35,4 +35,15 @@ bool isChecked(const QVariant& v)
     return v.toBool();
 }
 
+QColor colorOfValue(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    bool ok = false;
+    const qlonglong v = value.toLongLong(&ok);
+    if (!ok || v < 0 || v > 0xFFFFFF)
+        return {};
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
 } // namespace grid

@@ -15,7 +15,9 @@ class QWidget;
 namespace grid {
 
 // How a cell's value is shown and edited.
-enum class EditorKind { Text, Memo, CheckBox, HyperLink, ButtonEdit, DateTime, Date, Time, Image };
+// Color: an integer colour as the system stores it (0xBBGGRR), shown as a swatch
+// without text (see colorOfValue).
+enum class EditorKind { Text, Memo, CheckBox, HyperLink, ButtonEdit, DateTime, Date, Time, Image, Color };
 
 // Footer summary of a column, computed over the rows the view shows.
 enum class SummaryKind { None, Sum, Count, Min, Max, Average };
@@ -72,6 +74,10 @@ struct EditorProperties {
 // already has a scheme (https:, http:, mailto:, ftp:, ...) is kept as it is; any
 // other address gets `prefix` in front of it.
 QString hyperlinkTarget(const QString& text, const QString& prefix);
+
+// The colour of a stored colour value 0xBBGGRR (red in the low byte); invalid for
+// NULL, a value that is no whole number, or one outside 0 .. 0xFFFFFF.
+QColor colorOfValue(const QVariant& value);
 
 // Whether a value shows as a ticked check box: true, a non-zero number, or the text
 // "true" (any case) or "1"; NULL is unticked.

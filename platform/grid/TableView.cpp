@@ -103,6 +103,7 @@ QString formatValue(const QVariant& raw, const EditorProperties& e)
     switch (e.kind) {
     case EditorKind::CheckBox:
     case EditorKind::Image:
+    case EditorKind::Color:
         return {};
     case EditorKind::HyperLink: {
         const QString text = plainText(raw);
@@ -632,7 +633,12 @@ void TableViewPrivate::reportEditError(const QString& message)
     model->editError = message;
     Q_EMIT q->editError(message);
     // told once the cell's editor has closed, outside the model's update
-    if (editErrorHandler())
+    if (ownEditErrorHandler)
+        QTimer::singleShot(0, q, [view = QPointer<TableView>(q), message] {
+            if (view && view->d->ownEditErrorHandler)
+                view->d->ownEditErrorHandler(message);
+        });
+    else if (editErrorHandler())
         QTimer::singleShot(0, q, [view = QPointer<TableView>(q), message] {
             if (view && editErrorHandler())
                 editErrorHandler()(view, message);
@@ -1969,6 +1975,19 @@ void TableView::setEditErrorHandler(std::function<void(TableView* view, const QS
 {
     detail::editErrorHandler() = std::move(handler);
 }
+
+void TableView::setOwnEditErrorHandler(std::function<void(const QString& message)> handler)
+{
+    d->ownEditErrorHandler = std::move(handler);
+}
+
+void TableView::setRecordFilter(std::function<bool(int record)> accepts)
+{
+    d->recordFilter = std::move(accepts);
+    d->onRowsReset();
+}
+
+bool TableView::hasRecordFilter() const { return bool(d->recordFilter); }
 
 // --- sorting, filtering, grouping
 

@@ -104,6 +104,12 @@ public:
     // filter builder all edit it; it narrows the rows shown, walked and summed. Layouts
     // do not store it.
     Filter* filter() const;
+    // The program's own filter of the list besides the user's (as a dataset's client
+    // filter): only records it accepts are shown, walked and summed, whatever the
+    // user's filter says; the filter's controls neither show nor change it. Like the
+    // user's filter it is not applied to a list read on demand. Empty: none.
+    void setRecordFilter(std::function<bool(int record)> accepts);
+    bool hasRecordFilter() const;
     QList<Column*> groupedColumns() const;    // in grouping order
     void groupBy(Column* column, int groupIndex = -1);   // -1: append
     void ungroup(Column* column);
@@ -179,6 +185,9 @@ public:
     // server's text): installed once by the program; without one, editError() alone
     // reports it. The row keeps the typed values either way.
     static void setEditErrorHandler(std::function<void(TableView* view, const QString& message)> handler);
+    // This view's own way of telling that a row could not be written, in place of the
+    // program's handler (a list with a message of its own). Empty: the program's.
+    void setOwnEditErrorHandler(std::function<void(const QString& message)> handler);
     QWidget* activeEditor() const;
     int editorRecord() const;                 // record of the open in-place editor (-1 none)
     Column* editorColumn() const;

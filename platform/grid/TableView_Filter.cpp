@@ -72,11 +72,16 @@ std::function<bool(int record)> TableViewPrivate::filterPredicate() const
     const ado::DataSet* d = dataSet;
     if (!d)
         return {};
+    std::function<bool(int)> own = recordFilter;
+    if (!filter->isActive())
+        return own;
     views::FilterEvaluator::Options options;
     options.ignoreTime = ignoreTime;
     auto evaluator = std::make_shared<views::FilterEvaluator>(
         filter->criteria(), [d](const QString& name) { return d->fieldIndex(name); }, q->filterFields(), options);
-    return [evaluator, d](int record) { return evaluator->accepts(DataSetRow(d, record)); };
+    return [evaluator, d, own](int record) {
+        return (!own || own(record)) && evaluator->accepts(DataSetRow(d, record));
+    };
 }
 
 void TableViewPrivate::filterChanged()

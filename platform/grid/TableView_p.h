@@ -177,6 +177,8 @@ public:
     FooterBar* footerBar = nullptr;
     QScrollBar* hscroll = nullptr;
     Filter* filter = nullptr;
+    std::function<bool(int record)> recordFilter;   // the program's own filter of the list
+    std::function<void(const QString&)> ownEditErrorHandler;
     views::FilterBox* filterBox = nullptr;
     bool filterBoxOn = true;
     bool filterRowOn = false;
@@ -232,7 +234,7 @@ public:
     void showHeaderMenu(const QPoint& pos);
     // --- the filter (TableView_Filter.cpp) ---
     bool filterOffered() const;            // not while the list is read on demand
-    bool filtering() const { return filterOffered() && filter->isActive(); }
+    bool filtering() const { return filterOffered() && (filter->isActive() || recordFilter); }
     void addFilterMenuItems(QMenu& menu, Column* c);
     void filterChanged();                  // rows, box and row follow the filter
     void updateFilterControls();

@@ -62,6 +62,16 @@ inline void addGroupRights(const QString& database)
     testdb::execAsOwner(database, QStringLiteral("INSERT INTO SETTINGS_ADMIN_USER_OTHER (ID_GROUP) VALUES (7)"));
 }
 
+// The current user's key of the connection settings, as the login window's first show
+// leaves it (the after-login set-up writes into it only when it exists).
+inline bool createConnectionKey()
+{
+    reg::Registry r(reg::Root::CurrentUser);
+    const bool made = r.openKey(Tfrm_MainWindow::ConstantKey, true);
+    r.closeKey();
+    return made;
+}
+
 // One value read on a connection of its own (what the database holds, whatever the
 // program's connection is doing).
 inline QVariant scalarOf(const ado::ConnectionSettings& s, const QString& sql)

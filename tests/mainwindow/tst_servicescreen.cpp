@@ -423,9 +423,9 @@ private Q_SLOTS:
         QTest::newRow("goods import") << "TileControlOfServiceItem2" << "Tfrm_ImportProductList" << "" << true;
         QTest::newRow("goods import refused") << "TileControlOfServiceItem2" << "Tfrm_ImportProductList"
                                               << "UseImportFromExcel" << true;
-        QTest::newRow("message types") << "TileControlOfServiceItem6" << "Tfrm_ListTipNotepadMessage" << "" << false;
+        QTest::newRow("message types") << "TileControlOfServiceItem6" << "Tfrm_ListTipNotepadMessage" << "" << true;
         QTest::newRow("message states") << "TileControlOfServiceItem8" << "Tfrm_ListPriznakNotepadMessage" << ""
-                                        << false;
+                                        << true;
     }
     void tiles()
     {
@@ -463,8 +463,9 @@ private Q_SLOTS:
     // A window whose subsystem is not installed yet is reported by its command.
     void tileWithoutItsWindow()
     {
-        ui()->TileControlOfServiceItem6->click();
-        QCOMPARE(allSaid(), QStringList{QStringLiteral("Ошибка вызова окна Tfrm_ListTipNotepadMessage: окно не "
+        DataModule1->GeneralRights.UseRunSql = true;
+        ui()->TileControlOfServiceItemMasterForm->click();
+        QCOMPARE(allSaid(), QStringList{QStringLiteral("Ошибка вызова окна Tfrm_FormConfigMaster: окно не "
                                                        "подключено к программе.")});
     }
 

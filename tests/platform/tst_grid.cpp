@@ -17,6 +17,7 @@
 #include "registry/Registry.h"
 #include "xlsx/WorkbookReader.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -56,6 +57,10 @@ private Q_SLOTS:
     void columnsBindCaseInsensitivelyAndFollowReopen();
     void sortingByHeaderClick();
     void sharedFilter();
+    void programsFilterBesidesTheUsers();
+    void colourValues_data();
+    void colourValues();
+    void lookupCellChosenFromItsTexts();
     void footerSummariesAreExact();
     void clientValuesNeverReachTheServer();
     void editingWritesThroughTheDataSet();
@@ -329,6 +334,99 @@ void TestGrid::sharedFilter()
     QCOMPARE(view.recordOfRow(0), 2);
     filter->clear();
     QCOMPARE(view.rowCount(), 5);
+}
+
+// The program's own filter of a list (a client filter) holds whatever the user's filter
+// does: both narrow the rows, the user's controls do not clear it, and it follows the
+// rows when the list is read again.
+void TestGrid::programsFilterBesidesTheUsers()
+{
+    auto q = itemsQuery();
+    ado::DataSource src(q.get());
+    TableView view;
+    view.setDataSource(&src);
+    addItemColumns(view);
+    const int flag = q->fieldIndex(QStringLiteral("FLAG"));
+    view.setRecordFilter([&q, flag](int record) { return q->value(record, flag).toBool(); });
+    QVERIFY(view.hasRecordFilter());
+    QCOMPARE(view.rowCount(), 2);                    // Иванов, абрамов
+    QVERIFY(view.filter()->isEmpty());
+    view.filter()->addCondition(QStringLiteral("NAME"), FilterOperator::Contains, QStringLiteral("ов"));
+    QCOMPARE(view.rowCount(), 2);
+    view.filter()->setConditions({{QStringLiteral("ID"), FilterOperator::Greater, 1}});
+    QCOMPARE(view.rowCount(), 1);
+    QCOMPARE(view.recordOfRow(0), 3);
+    view.filter()->clear();
+    QCOMPARE(view.rowCount(), 2);
+    testdb::execAsOwner(m_conn->settings().database, QStringLiteral("UPDATE dbo.T_GRID_ITEMS SET FLAG = true"));
+    q->close();
+    q->open();
+    QCOMPARE(view.rowCount(), 5);
+    view.setRecordFilter({});
+    QVERIFY(!view.hasRecordFilter());
+    QCOMPARE(view.rowCount(), 5);
+}
+
+void TestGrid::colourValues_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("red in the low byte") << QVariant(0x0000FF) << QColor(255, 0, 0);
+    QTest::newRow("blue in the high byte") << QVariant(0xFF0000) << QColor(0, 0, 255);
+    QTest::newRow("mixed") << QVariant(0x123456) << QColor(0x56, 0x34, 0x12);
+    QTest::newRow("a number as text") << QVariant(QStringLiteral("49152")) << QColor(0, 0xc0, 0);
+    QTest::newRow("null") << QVariant() << QColor();
+    QTest::newRow("negative (a system colour)") << QVariant(-16777201) << QColor();
+    QTest::newRow("beyond 24 bits") << QVariant(0x1000000) << QColor();
+    QTest::newRow("not a number") << QVariant(QStringLiteral("красный")) << QColor();
+}
+
+void TestGrid::colourValues()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QColor, colour);
+    QCOMPARE(colorOfValue(value), colour);
+}
+
+// A lookup column is edited by choosing one of its texts: the key of the text chosen
+// is written to the row; choosing the text the cell shows writes nothing.
+void TestGrid::lookupCellChosenFromItsTexts()
+{
+    auto q = itemsQuery();
+    ado::DataSource src(q.get());
+    QWidget host;
+    auto* view = new TableView(&host);
+    view->setDataSource(&src);
+    addItemColumns(*view);
+    Column* id = view->columnByFieldName(QStringLiteral("ID"));
+    EditorProperties lookup;
+    lookup.lookupItems = {{1, QStringLiteral("первый")}, {6, QStringLiteral("шестой")}};
+    id->setEditor(lookup);
+    host.resize(700, 300);
+    view->resize(700, 300);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    q->setRecNo(0);
+    QCOMPARE(view->displayText(0, id), QStringLiteral("первый"));
+    int posts = 0;
+    q->AfterPost = [&posts](ado::DataSet&) { ++posts; };
+    auto choose = [&](const QString& text) {
+        view->setFocusedColumn(id);
+        view->showEditor();
+        auto* editor = qobject_cast<QComboBox*>(view->activeEditor());
+        QVERIFY(editor);
+        QCOMPARE(editor->currentText(), view->displayText(q->recNo(), id));
+        editor->setCurrentIndex(editor->findText(text));
+        Q_EMIT editor->activated(editor->currentIndex());
+    };
+    choose(QStringLiteral("первый"));
+    QCOMPARE(posts, 0);
+    choose(QStringLiteral("шестой"));
+    QCOMPARE(posts, 1);
+    QCOMPARE(testdb::scalarAsOwner(m_conn->settings().database,
+                                   QStringLiteral("SELECT count(*) FROM dbo.T_GRID_ITEMS WHERE ID = 6")).toInt(), 1);
+    QCOMPARE(view->displayText(q->recNo(), id), QStringLiteral("шестой"));
+    QVERIFY(!view->activeEditor());
 }
 
 void TestGrid::footerSummariesAreExact()

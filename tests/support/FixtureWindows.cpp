@@ -56,6 +56,8 @@ FixtureWindow::FixtureWindow(const QString& className, const Spec& spec, int rec
         query->setObjectName(it.key());
         query->setSql(it.value());
     }
+    if (spec.build)
+        spec.build(this);
 }
 
 FixtureWindow::~FixtureWindow()

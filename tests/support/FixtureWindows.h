@@ -28,6 +28,8 @@ struct Spec {
     QVariantMap resultFields;       // set on the window just before it closes
     // runs inside the modal loop, before the record is taken (properties it sets are recorded)
     std::function<void(FixtureWindow*)> whileShown;
+    // adds the test's own children when the window is made (views, lists, editors)
+    std::function<void(FixtureWindow*)> build;
 };
 
 // What happened to one fixture window, kept after it is gone.

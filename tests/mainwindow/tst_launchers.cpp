@@ -1,0 +1,544 @@
+// The main window's openers of reference lists and its report launchers, logged in
+// against a real PostgreSQL, the windows of later subsystems replaced by fixture
+// windows installed through the window hooks: each list's plain-list fields, its
+// commands in the menus, its failure; each analytics tile's report right, its export
+// commands by the right to save reports and its place over the report area; the day
+// report's statement on real tasks (its period overlap and the tasks read filter).
+#include "CoreFixtures.h"
+#include "FixtureWindows.h"
+#include "MainWindowFixtures.h"
+#include "MessageSeam.h"
+#include "NeighbourServices.h"
+#include "TDataModule1.h"
+#include "TestDatabase.h"
+#include "TestEnv.h"
+#include "Tfrm_ConectWindow.h"
+#include "Tfrm_MainWindow.h"
+#include "WindowHooks.h"
+#include "ado/DataSource.h"
+#include "ado/Query.h"
+#include "grid/Grid.h"
+#include "grid/TableView.h"
+#include "ui_Tfrm_MainWindow.h"
+#include "views/TileControl.h"
+#include <QAction>
+#include <QDateEdit>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+// fixture specs are written with designated initializers that name only what they need
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+using testwin::Record;
+using testwin::Spec;
+
+namespace {
+
+const QString Password = QStringLiteral("Пароль-1");
+const QString NotConnected = QStringLiteral(": окно не подключено к программе.");
+const QString OpenFailed = QStringLiteral("Ошибка вызова окна ");
+const QString OpenFailed2 = QStringLiteral("Ошибка вызова окна  ");
+const QString OpenFailedProperty = QStringLiteral("Ошибка вызова окна свойства ");
+const QString Refused = QStringLiteral("У Вас недостаточно прав доступа, на открытие этого отчета.");
+const QString RefusedNoComma = QStringLiteral("У Вас недостаточно прав доступа на открытие этого отчета.");
+
+// A reference-list window as its subsystem will build it, so far as the openers reach
+// into it: its choosing buttons, its choose box, a grid with the sources' cost column
+// (hidden) and the accounts' tree list with columns 2 to 4 hidden. While shown it
+// tells which of those columns are visible.
+Spec listWindow()
+{
+    Spec spec;
+    spec.commands = {QStringLiteral("ToolButtonSelect"), QStringLiteral("ToolButton1")};
+    spec.widgets = {QStringLiteral("CHOICE_PANEL")};
+    spec.build = [](testwin::FixtureWindow* w) {
+        auto* view = new grid::TableView(w);
+        for (const char* field : {"INFORM_IN_COMPANY", "SUM_ZATRAT"}) {
+            grid::Column* c = view->addColumn();
+            c->setFieldName(QLatin1String(field));
+        }
+        view->columnByFieldName(QStringLiteral("SUM_ZATRAT"))->setVisible(false);
+        auto* tree = new QTreeView(w);
+        tree->setObjectName(QStringLiteral("cxDBTreeList1"));
+        tree->setModel(new QStandardItemModel(1, 5, tree));
+        for (int c = 2; c <= 4; ++c)
+            tree->setColumnHidden(c, true);
+    };
+    spec.whileShown = [](testwin::FixtureWindow* w) {
+        auto* view = w->findChild<grid::TableView*>();
+        w->setProperty("costShown", view->columnByFieldName(QStringLiteral("SUM_ZATRAT"))->visible());
+        auto* tree = w->findChild<QTreeView*>(QStringLiteral("cxDBTreeList1"));
+        w->setProperty("accountColumnsShown",
+                       !tree->isColumnHidden(2) && !tree->isColumnHidden(3) && !tree->isColumnHidden(4));
+    };
+    return spec;
+}
+
+// The day report window as the reports subsystem will build it, so far as its
+// launcher reaches into it: its query ADOQuery1, its period editors, a grid of the
+// query's rows. While shown it keeps what it was given, then closes.
+struct DayReportSeen {
+    bool shown = false;
+    bool globalNamedIt = false;
+    QStringList rows;            // "user|state|type|count", sorted
+    QVariant dat1, dat2;
+    QDate date1, date2;
+    QRect geometry;
+};
+
+class DayReportWindow : public QDialog {
+public:
+    using Seen = DayReportSeen;
+    static inline Seen seen;
+    static inline DayReportWindow* global = nullptr;
+    static inline bool grab = false;
+    static inline bool deleted = false;
+
+    explicit DayReportWindow(QWidget* owner = nullptr) : QDialog(owner)
+    {
+        setObjectName(QStringLiteral("Tfrm_ReportDay"));
+        setWindowTitle(QStringLiteral("Отчет дня"));
+        query = new ado::Query(DataModule1->ADOConnection1, this);
+        query->setObjectName(QStringLiteral("ADOQuery1"));
+        auto* layout = new QVBoxLayout(this);
+        auto* period = new QHBoxLayout;
+        for (QDateEdit** edit : {&DateEdit1, &DateEdit2}) {
+            *edit = new QDateEdit(this);
+            (*edit)->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+            period->addWidget(*edit);
+        }
+        DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
+        DateEdit2->setObjectName(QStringLiteral("DateEdit2"));
+        period->addStretch();
+        layout->addLayout(period);
+        source = new ado::DataSource(query, this);
+        auto* table = new grid::Grid(this);
+        view = table->addView<grid::TableView>(QStringLiteral("cxGrid1DBTableView1"));
+        const std::pair<const char*, const char*> columns[] = {
+            {"MANAGER_NAME", "Пользователь"}, {"DISCRIPTION_PRIZNAK_CONTACT", "Статус"},
+            {"DISCRIPTION_VID_CONTCT", "Тип задачи"}, {"C", "Количество"}};
+        for (const auto& [field, caption] : columns) {
+            grid::Column* c = view->addColumn();
+            c->setFieldName(QLatin1String(field));
+            c->setCaption(QString::fromUtf8(caption));
+            c->setWidth(180);
+        }
+        view->setDataSource(source);
+        layout->addWidget(table);
+    }
+    ~DayReportWindow() override
+    {
+        deleted = true;
+        if (global == this)
+            global = nullptr;
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        QTimer::singleShot(0, this, [this] {
+            Seen s;
+            s.shown = true;
+            s.globalNamedIt = global == this;
+            query->forEachRow([&](int row) {
+                auto v = [&](const char* f) { return query->value(row, query->fieldIndex(QLatin1String(f))).toString(); };
+                s.rows << v("MANAGER_NAME") + QLatin1Char('|') + v("DISCRIPTION_PRIZNAK_CONTACT") + QLatin1Char('|')
+                              + v("DISCRIPTION_VID_CONTCT") + QLatin1Char('|') + v("C");
+            });
+            s.rows.sort();
+            s.dat1 = query->paramByName(QStringLiteral("DAT1")).value();
+            s.dat2 = query->paramByName(QStringLiteral("DAT2")).value();
+            s.date1 = DateEdit1->date();
+            s.date2 = DateEdit2->date();
+            s.geometry = geometry();
+            seen = s;
+            if (grab)
+                testenv::grabTo(this, QStringLiteral("report_day.png"));
+            accept();
+        });
+    }
+
+private:
+    ado::Query* query;
+    ado::DataSource* source;
+    grid::TableView* view;
+    QDateEdit* DateEdit1;
+    QDateEdit* DateEdit2;
+};
+
+} // namespace
+
+class TestLaunchers : public QObject {
+    Q_OBJECT
+    TMessageScript script;
+    Tfrm_MainWindow* mw = nullptr;
+    ado::ConnectionSettings db;
+    TGeneralRights generalRights;
+
+    void exec(const QString& sql) { testdb::execAsOwner(db.database, sql); }
+    Ui::Tfrm_MainWindow* ui() const { return mw->ui.get(); }
+    QStringList allSaid() const { return script.texts(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qApp->setQuitOnLastWindowClosed(false);
+        testcore::createGlobalDataModule();
+        testcore::beginScriptedTest(script);
+        db = testdb::freshDatabase();
+        testmain::addUser(db.database, 10, QStringLiteral("admin"), Password);
+        testmain::addGroupRights(db.database);
+        exec("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, ENABLED) VALUES (20, 'Коллега', 'True')");
+        // the seven reports of the tiles are granted to group 7
+        exec("INSERT INTO LIST_REPORTS_CONFIG_ADMIN_USER (ID_LIST_REPORT_CONFIG, ID_GROUP) "
+             "SELECT r, 7 FROM unnest(ARRAY[2, 4, 5, 7, 9, 12, 20]) r");
+        // group 8 reads the tasks of the counterparties its users are responsible for
+        exec("INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ONLY_USER_READ) VALUES (8, 2, 'True')");
+        exec("INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ) VALUES (8, 1, 'True')");
+        QVERIFY(testmain::createConnectionKey());
+        mw = testmain::newLoggedInWindows(db, QStringLiteral("admin"), Password);
+        QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        generalRights = DataModule1->GeneralRights;
+        mw->resize(1280, 860);
+        mw->TopMenuReportsClick();
+        mw->grab();   // lays the window out: the report area has its size
+    }
+    void cleanupTestCase()
+    {
+        testwin::reset();
+        RemoveWindowHook(QStringLiteral("Tfrm_ReportDay"));
+        testmain::deleteWindows(mw);
+        InstallMessageScript(nullptr);
+        testcore::deleteGlobalDataModule();
+    }
+    void init()
+    {
+        testcore::beginScriptedTest(script);
+        testwin::reset();
+        DataModule1->GeneralRights = generalRights;
+        frm_ConectWindow->CurrentGroupId = 7;
+    }
+    void cleanup() { InstallMessageScript(nullptr); }
+
+    // --- reference lists ---
+
+    // Each list opens through its own commands (every one of them in a menu) as a plain
+    // list: the fields its row sets, its choosing button off where the row says so,
+    // nothing else of the window touched; its global pointer names it while shown,
+    // except the stock lists, which the opener alone holds; it is deleted afterwards.
+    void referenceLists_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("captions");      // of its commands
+        QTest::addColumn<bool>("global");
+        QTest::addColumn<QStringList>("disabled");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<QVariantMap>("fields");
+        const QStringList none;
+        const QStringList select{"ToolButtonSelect"};
+        const QStringList button1{"ToolButton1"};
+        auto row = [&](const char* window, const QStringList& captions, bool global, const QStringList& disabled = {},
+                       const QStringList& hidden = {}, const QVariantMap& fields = {}) {
+            QTest::newRow(window) << QString::fromLatin1(window) << captions << global << disabled << hidden << fields;
+        };
+        row("Tfrm_SelectTipCompany", {"Типы контрагентов"}, true, select);
+        row("Tfrm_SelectTipDocuments", {"Типы документов"}, true);
+        row("Tfrm_SelectPriznakDocuments", {"Статусы документов"}, true);
+        row("Tfrm_SelectFormsOplat", {"Форма оплаты"}, true);
+        row("Tfrm_SelectPriznakOpl", {"Признак оплаты"}, true);
+        row("Tfrm_ActiveCurrency", {"Валюты", "Валюта"}, true);
+        row("Tfrm_ListExchange", {"Курс валют"}, true, none, {"CHOICE_PANEL"}, {{"PickMode", true}});
+        row("Tfrm_SetSchetMony", {"Счета"}, true, none, none, {{"accountColumnsShown", true}});
+        row("Tfrm_SetStatMony", {"Статьи"}, true);
+        row("Tfrm_SelectStockDocType", {"Типы складских документов"}, false);
+        row("Tfrm_SelectStockDocState", {"Статусы складских документов"}, false);
+        row("Tfrm_SelectTipContact", {"Типы задач"}, true);
+        row("Tfrm_SelectPriznakContact", {"Статусы задач"}, true);
+        row("Tfrm_SelectListStatusContact", {"Важность задач"}, true);
+        row("Tfrm_SelectListStandartOtvet", {"Стандартные результаты задач"}, true, button1);
+        row("Tfrm_SelectListStandartCel", {"Стандартные цели задач"}, true, button1);
+        row("Tfrm_ListStatusContactMan", {"Статусы контактных лиц"}, true);
+        row("Tfrm_SelectTipProject", {"Конструктор процессов"}, true);
+        row("Tfrm_SelectPriznalProject", {"Статусы заказов"}, true);
+        row("Tfrm_SelectListStatusStepsProgect", {"Статусы этапов заказов"}, true);
+        row("Tfrm_ListSprRequis", {"Реквизиты Вашего предприятия"}, true);
+        row("Tfrm_ListBank", {"Список банков"}, true, none, none, {{"ListOnly", 1}});
+        row("Tfrm_ListSprRodDeayt", {"Виды деятельности "}, true, button1);
+        row("Tfrm_ListSprInformInCompany", {"Источники информации о Вашем предприятии"}, true, button1, none,
+            {{"costShown", true}});
+        row("Tfrm_SelectListTipTel", {"Типы телефонов"}, true);
+        row("Tfrm_SelectTimeZone", {"Часовые пояса"}, true, none, none, {{"PickMode", 0}});
+    }
+    void referenceLists()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, captions);
+        QFETCH(bool, global);
+        QFETCH(QStringList, disabled);
+        QFETCH(QStringList, hidden);
+        QFETCH(QVariantMap, fields);
+        testwin::install(window, listWindow());
+        const QList<QAction*> commands = mw->RibbonOpenerCommands(window);
+        QStringList shownCaptions;
+        for (QAction* command : commands) {
+            shownCaptions << command->text();
+            bool inMenu = false;
+            for (QObject* o : command->associatedObjects())
+                inMenu = inMenu || qobject_cast<QMenu*>(o);
+            QVERIFY2(inMenu, qPrintable(command->text()));
+            command->trigger();
+        }
+        QCOMPARE(shownCaptions, captions);
+        const QList<Record> r = testwin::recordsOf(window);
+        QCOMPARE(r.size(), captions.size());
+        for (const Record& w : r) {
+            QVERIFY(w.shown);
+            QVERIFY(w.deleted);
+            QCOMPARE(w.globalNamedIt, global);
+            QSet<QString> choosing = w.disabled & QSet<QString>{"ToolButtonSelect", "ToolButton1"};
+            QCOMPARE(choosing, QSet<QString>(disabled.cbegin(), disabled.cend()));
+            QCOMPARE(w.hidden.contains(QStringLiteral("CHOICE_PANEL")), hidden.contains(QStringLiteral("CHOICE_PANEL")));
+            // the cost column and the accounts' columns only where the row shows them
+            QCOMPARE(w.fields.value(QStringLiteral("costShown")).toBool(), fields.contains(QStringLiteral("costShown")));
+            QCOMPARE(w.fields.value(QStringLiteral("accountColumnsShown")).toBool(),
+                     fields.contains(QStringLiteral("accountColumnsShown")));
+            for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+                QCOMPARE(w.fields.value(it.key()), it.value());
+        }
+        QVERIFY(allSaid().isEmpty());
+    }
+
+    // "Типы контрагентов" is also in the counterparty list's " Справочники" and on the
+    // filter tiles; the goods catalogue of the administration tab browses the catalogue.
+    void otherPlacesOfTheLists()
+    {
+        testwin::install(QStringLiteral("Tfrm_SelectTipCompany"), listWindow());
+        QMenu* directories = nullptr;
+        for (QAction* a : ui()->dxBarPopupMenu1->actions())
+            if (a->menu() && a->text() == QStringLiteral(" Справочники"))
+                directories = a->menu();
+        QVERIFY(directories);
+        QVERIFY(directories->actions().contains(mw->RibbonOpenerCommands("Tfrm_SelectTipCompany").first()));
+        ui()->TileControlFilterMenuItem19->click();
+        const QList<Record> r = testwin::recordsOf(QStringLiteral("Tfrm_SelectTipCompany"));
+        QCOMPARE(r.size(), 1);
+        QVERIFY(r[0].disabled.contains(QStringLiteral("ToolButtonSelect")));
+
+        QList<int> pickModes;
+        NeighbourServices().PickGoodsFromCatalogue = [&](int mode, ado::DataSet* target, int, QWidget* card, int) {
+            QVERIFY(!target && !card);
+            pickModes << mode;
+        };
+        ui()->BarLargeButton_LIST_TOVAR->setEnabled(true);
+        ui()->BarLargeButton_LIST_TOVAR->trigger();
+        NeighbourServices().PickGoodsFromCatalogue = nullptr;
+        QCOMPARE(pickModes, QList<int>{0});
+    }
+
+    // A list whose window is not there, or whose window lacks what its row sets, is
+    // said with the row's prefix and the error in the message box; a row without a
+    // prefix lets the error reach the program's exception box. A window made is deleted.
+    void referenceListFailures_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("prefix");     // "" = none
+        QTest::addColumn<bool>("bareWindow");    // a window without the controls its row sets
+        QTest::newRow("types, no window") << "Tfrm_SelectTipCompany" << OpenFailedProperty << false;
+        QTest::newRow("types, bare window") << "Tfrm_SelectTipCompany" << OpenFailedProperty << true;
+        QTest::newRow("documents") << "Tfrm_SelectTipDocuments" << OpenFailed << false;
+        QTest::newRow("rates, bare window") << "Tfrm_ListExchange" << OpenFailed << true;
+        QTest::newRow("importance") << "Tfrm_SelectListStatusContact" << OpenFailed2 << false;
+        QTest::newRow("sources, bare window") << "Tfrm_ListSprInformInCompany" << OpenFailed2 << true;
+        QTest::newRow("stock types") << "Tfrm_SelectStockDocType" << OpenFailed << false;
+        QTest::newRow("accounts, no window") << "Tfrm_SetSchetMony" << "" << false;
+        QTest::newRow("accounts, bare window") << "Tfrm_SetSchetMony" << "" << true;
+        QTest::newRow("articles") << "Tfrm_SetStatMony" << "" << false;
+        QTest::newRow("contact statuses") << "Tfrm_ListStatusContactMan" << "" << false;
+    }
+    void referenceListFailures()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, prefix);
+        QFETCH(bool, bareWindow);
+        if (bareWindow)
+            testwin::install(window, Spec{});
+        QAction* command = mw->RibbonOpenerCommands(window).first();
+        if (prefix.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(TWindowError, mw->RunRibbonOpener(window));
+        } else {
+            command->trigger();
+            const QStringList said = script.texts(TMessageScript::Plain);
+            QCOMPARE(said.size(), 1);
+            QVERIFY2(said.first().startsWith(prefix + window + QLatin1Char(':')), qPrintable(said.first()));
+            if (!bareWindow)
+                QCOMPARE(said.first(), prefix + window + NotConnected);
+        }
+        const QList<Record> r = testwin::recordsOf(window);
+        QCOMPARE(r.size(), bareWindow ? 1 : 0);
+        for (const Record& w : r) {
+            QVERIFY(!w.shown);
+            QVERIFY(w.deleted);
+        }
+    }
+
+    // --- report launchers ---
+
+    // Each tile asks the group's right to its report; the window is laid over the
+    // report area and its export commands follow the right to save reports; without
+    // the report's right the row's refusal is said and no window is made.
+    void reportTiles_data()
+    {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("exports");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("rights");   // "none", "view", "save"
+        const std::tuple<const char*, const char*, QStringList, QString> tiles[] = {
+            {"dxTileControl1Item3", "Tfrm_ReportPlati", {"ToolButton37", "dxBarSubItem5", "dxBarButton22"}, Refused},
+            {"dxTileControl1Item6", "Tfrm_ReportProdTovar", {"ToolButton37"}, Refused},
+            {"dxTileControl1Item9", "Tfrm_ReportHapyDay", {"ToolButton37"}, Refused},
+            {"dxTileControl1Item1", "Tfrm_ReportLogCall", {"ToolButton37"}, Refused},
+            {"dxTileControl1Item7", "Tfrm_ReportTaskDocFin", {}, Refused},
+            {"dxTileControl1Item5", "Tfrm_ReportProcess", {"ToolButton37"}, RefusedNoComma},
+            {"TileControlReportsItemDeal", "Tfrm_ReportDeal", {"dxBarButtonExportToExcel"}, RefusedNoComma}};
+        for (const auto& [tile, window, exports, refusal] : tiles)
+            for (const char* rights : {"none", "view", "save"})
+                QTest::addRow("%s %s", window, rights) << QString::fromLatin1(tile) << QString::fromLatin1(window)
+                                                      << exports << refusal << QString::fromLatin1(rights);
+    }
+    void reportTiles()
+    {
+        QFETCH(QString, tile);
+        QFETCH(QString, window);
+        QFETCH(QStringList, exports);
+        QFETCH(QString, refusal);
+        QFETCH(QString, rights);
+        DataModule1->GeneralRights.ReportAll = false;
+        DataModule1->GeneralRights.ReportSave = rights == QLatin1String("save");
+        // group 9 has no report at all
+        frm_ConectWindow->CurrentGroupId = rights == QLatin1String("none") ? 9 : 7;
+        // the window has every export command of every report: only its own are touched
+        testwin::install(window, Spec{.commands = {"ToolButton37", "dxBarSubItem5", "dxBarButton22",
+                                                   "dxBarButtonExportToExcel"}});
+        auto* item = mw->findChild<views::TileItem*>(tile);
+        QVERIFY(item);
+        item->click();
+        const QList<Record> r = testwin::recordsOf(window);
+        if (rights == QLatin1String("none")) {
+            QVERIFY(r.isEmpty());
+            QCOMPARE(script.texts(TMessageScript::Info), QStringList{refusal});
+            return;
+        }
+        QCOMPARE(r.size(), 1);
+        QVERIFY(r[0].shown);
+        QVERIFY(r[0].deleted);
+        QVERIFY(r[0].globalNamedIt);
+        QStringList disabled(r[0].disabled.cbegin(), r[0].disabled.cend());
+        disabled.sort();
+        QStringList expected = rights == QLatin1String("save") ? QStringList() : exports;
+        expected.sort();
+        QCOMPARE(disabled, expected);
+        QCOMPARE(r[0].geometry, mw->ReportArea());
+        QVERIFY(allSaid().isEmpty());
+    }
+
+    void reportWindowMissing()
+    {
+        DataModule1->GeneralRights.ReportAll = true;
+        mw->cxButton1Click();
+        QCOMPARE(script.texts(TMessageScript::Plain), QStringList{OpenFailed2 + "Tfrm_ReportPlati" + NotConnected});
+    }
+
+    // "Отчет дня" opens for every group: the tasks of the tasks page's period, counted
+    // per user, state and type, a task planned before the period and completed after it
+    // included, only the tasks the user may read; the report's own period editors take
+    // the page's dates; it stands 20 pixels below the report area's top.
+    void dayReport_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("every task readable")
+            << 7 << QStringList{"Коллега|Выполнена|Встреча|1", "Пользователь 10|Выполнена|Звонок|1",
+                                "Пользователь 10|Открыта|Звонок|2"};
+        QTest::newRow("own counterparties' tasks only")
+            << 8 << QStringList{"Пользователь 10|Выполнена|Звонок|1", "Пользователь 10|Открыта|Звонок|2"};
+    }
+    void dayReport()
+    {
+        QFETCH(int, group);
+        QFETCH(QStringList, rows);
+        exec("DELETE FROM LIST_CONTACT_COMPANY");
+        exec("DELETE FROM COMPANY");
+        exec("DELETE FROM PRIZNAK_CONTACT");
+        exec("DELETE FROM VID_CONTACT");
+        exec("INSERT INTO PRIZNAK_CONTACT (ID_PRIZNAK_CONTACT, DISCRIPTION_PRIZNAK_CONTACT) VALUES "
+             "(1, 'Открыта'), (2, 'Выполнена')");
+        exec("INSERT INTO VID_CONTACT (ID_VID_CONTACT, DISCRIPTION_VID_CONTCT) VALUES (1, 'Звонок'), (2, 'Встреча')");
+        // counterparty 1 is the user's, 2 his colleague's
+        exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) VALUES (1, 'Альфа', 10), (2, 'Бета', 20)");
+        // the period: 10 to 12 March 2025
+        exec("INSERT INTO LIST_CONTACT_COMPANY (ID_CONTACT, ID_COMPANY, ID_MANAGER, ID_PRIZNAK_CONTACT, ID_VID_CONTACT, "
+             "DATA_CONTACT, DATA_CONTACT_FINAL) VALUES "
+             "(1, 1, 10, 1, 1, '2025-03-10 09:00', '2025-03-10 10:00'), "    // inside
+             "(2, 1, 10, 1, 1, '2025-03-12 23:59:59', '2025-03-13 08:00'), " // starts on the last second
+             "(3, 1, 10, 2, 1, '2025-03-01 09:00', '2025-03-20 18:00'), "    // planned before, completed after
+             "(4, 1, 10, 1, 1, '2025-03-09 09:00', '2025-03-09 23:59:59'), " // the day before
+             "(5, 1, 10, 1, 1, '2025-03-13 00:00', '2025-03-13 01:00'), "    // the day after
+             "(6, 2, 20, 2, 2, '2025-03-11 09:00', '2025-03-11 10:00')");    // the colleague's counterparty
+        DataModule1->LoadReadFilters(10, group);
+        // no report right at all: the day report asks none
+        DataModule1->GeneralRights.ReportAll = false;
+        frm_ConectWindow->CurrentGroupId = 9;
+        ui()->DateTimePicker3->setDate(QDate(2025, 3, 10));
+        ui()->DateTimePicker4->setDate(QDate(2025, 3, 12));
+        InstallWindowHook<DayReportWindow>(QStringLiteral("Tfrm_ReportDay"), &DayReportWindow::global);
+        DayReportWindow::seen = {};
+        DayReportWindow::deleted = false;
+        DayReportWindow::grab = group == 7;
+        mw->findChild<QAction*>(QStringLiteral("ToolButton17"))->trigger();
+        DataModule1->LoadReadFilters(10, 7);
+        const DayReportWindow::Seen s = DayReportWindow::seen;
+        QVERIFY2(allSaid().isEmpty(), qPrintable(allSaid().join(" | ")));
+        QVERIFY(s.shown);
+        QVERIFY(s.globalNamedIt);
+        QVERIFY(DayReportWindow::deleted);
+        QCOMPARE(s.rows, rows);
+        QCOMPARE(s.dat1.toDateTime(), QDateTime(QDate(2025, 3, 10), QTime(0, 0)));
+        QCOMPARE(s.dat2.toDateTime(), QDateTime(QDate(2025, 3, 12), QTime(23, 59, 59)));
+        QCOMPARE(s.date1, QDate(2025, 3, 10));
+        QCOMPARE(s.date2, QDate(2025, 3, 12));
+        QCOMPARE(s.geometry, mw->ReportArea(20));
+        QCOMPARE(s.geometry.top(), mw->ReportArea().top() + 20);
+    }
+
+    // The day report from each of its commands; a window that is not there is said.
+    void dayReportCommands()
+    {
+        const QStringList commands{"ToolButton17", "dxBarButtonReportDayAnalytics", "dxBarButtonReportDayMain"};
+        for (const QString& name : commands) {
+            auto* command = mw->findChild<QAction*>(name);
+            QVERIFY(command);
+            QCOMPARE(command->text(), QStringLiteral("Отчет дня"));
+            QVERIFY(!command->associatedObjects().isEmpty());
+        }
+        RemoveWindowHook(QStringLiteral("Tfrm_ReportDay"));
+        mw->findChild<QAction*>(QStringLiteral("dxBarButtonReportDayAnalytics"))->trigger();
+        QCOMPARE(script.texts(TMessageScript::Plain), QStringList{OpenFailed2 + "Tfrm_ReportDay" + NotConnected});
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // a screen that holds the main window and a report window laid over its report area
+    testenv::useOffscreenScreens({{"wide", 0, 0, 1920, 1080}});
+    QApplication app(argc, argv);
+    TestLaunchers test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_launchers.moc"
