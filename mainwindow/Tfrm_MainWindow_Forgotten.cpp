@@ -107,8 +107,8 @@ void Tfrm_MainWindow::BuildForgotten()
         {ui->TileControlFilterMenuItem9, &Tfrm_MainWindow::N8RedCompanyClick},
         {ui->TileControlFilterMenuItem15, &Tfrm_MainWindow::Button_CLOSE_REDClick},
         {ui->TileControlFilterMenuItem14, &Tfrm_MainWindow::URLLabel_RED_PANELClick},
-        {ui->TileControlFilterMenuItem19, &Tfrm_MainWindow::N35Click},
     };
+    // (the types tile, TileControlFilterMenuItem19, runs the types list's opener: RibbonOpeners)
     for (const auto& [tile, handler] : tiles)
         connect(tile, &QAbstractButton::clicked, this, [this, handler = handler] {
             HideFilterPanel();
@@ -323,7 +323,4 @@ void Tfrm_MainWindow::URLLabel_RED_PANELClick()
     }.join(QLatin1Char('\n')));
 }
 
-void Tfrm_MainWindow::N35Click()
-{
-    ShowWindow(QStringLiteral("Tfrm_SelectTipCompany"), true, QStringLiteral("Ошибка вызова окна свойства "));
-}
+void Tfrm_MainWindow::N35Click() { RunRibbonOpener(QStringLiteral("Tfrm_SelectTipCompany")); }

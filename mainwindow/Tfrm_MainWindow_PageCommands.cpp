@@ -151,9 +151,8 @@ void Tfrm_MainWindow::Button_FIN_SUMClick()
         auto add = [list](ado::Decimal& sum, int record, int field) {
             if (field < 0)
                 return;
-            const QVariant v = list->value(record, field);
-            if (!v.isNull() && ado::Decimal::canConvert(v))
-                sum += ado::Decimal::fromVariant(v);
+            // a NULL amount adds nothing (fromVariant gives zero)
+            sum += ado::Decimal::fromVariant(list->value(record, field));
         };
         const int rows = direction < 0 ? 0 : view->rowCount();
         for (int row = 0; row < rows; ++row) {
