@@ -25,19 +25,6 @@ namespace {
 int currentUserId() { return frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0; }
 int currentGroupId() { return frm_ConectWindow ? frm_ConectWindow->CurrentGroupId : 0; }
 
-// the canonical digits of a decimal without trailing zeros of its fraction ("12.5", "300")
-QString trimmedDigits(const ado::Decimal& value)
-{
-    QString text = value.toString();
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
-
 // A sum as the totals window writes it: the shortest general form with at most 15
 // significant digits, the user's decimal separator, no digit grouping; with more than 15
 // digits before the point, a mantissa and a power of ten ("1,5E17").
@@ -46,13 +33,13 @@ QString totalText(const ado::Decimal& value)
     const QString point = QLocale().decimalPoint();
     const ado::Decimal magnitude = value.isNegative() ? -value : value;
     const QString sign = value.isNegative() ? QStringLiteral("-") : QString();
-    const QString digits = trimmedDigits(magnitude);
+    const QString digits = magnitude.toShortString();
     const QString whole = digits.section(QLatin1Char('.'), 0, 0);
     if (whole.size() > 15) {
         const ado::Decimal mantissa =
             ado::Decimal::fromStringOrZero(whole.left(1) + QLatin1Char('.') + whole.mid(1)).rounded(14);
         int exponent = int(whole.size()) - 1;
-        QString m = trimmedDigits(mantissa);
+        QString m = mantissa.toShortString();
         if (m == QLatin1String("10")) {   // 9.99… rounded up
             m = QStringLiteral("1");
             ++exponent;
@@ -69,7 +56,7 @@ QString totalText(const ado::Decimal& value)
             ++zeros;
         places = 15 + zeros;
     }
-    QString text = trimmedDigits(magnitude.scale() > places ? magnitude.rounded(places) : magnitude);
+    QString text = (magnitude.scale() > places ? magnitude.rounded(places) : magnitude).toShortString();
     if (text == QLatin1String("0"))
         return text;
     return sign + text.replace(QLatin1Char('.'), point);
