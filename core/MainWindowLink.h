@@ -57,6 +57,12 @@ public:
     // one row of a message's state history (errors reach the caller)
     virtual void AddMessageStateHistory(int /*MessageId*/, int /*StateId*/) {}
 
+    // --- the tasks ---
+    // Hands a task to another user: its executor set, the user told by an internal
+    // message whose history starts unread. A failure of the change reaches the caller
+    // and nothing is sent; a failure of the history is said.
+    virtual void ReassignTask(int /*TaskId*/, int /*NewManagerId*/, const QString& /*CompanyName*/) {}
+
     // --- the due-task reminder ---
     // the data source of the user's due tasks that the reminder window lists
     virtual ado::DataSource* DueTaskDataSource() { return nullptr; }

@@ -3,6 +3,7 @@
 #include "MainWindowLink.h"
 #include "MessageSeam.h"
 #include "NeighbourServices.h"
+#include "ado/DataSource.h"
 #include "Tfrm_SetQuery.h"
 #include "Tfrm_TempMessage.h"
 #include "grid/TableView.h"
@@ -136,6 +137,9 @@ TDataModule1::TDataModule1(QObject* Owner)
     ADOQuery_YUR_OR_FIZ = query("ADOQuery_YUR_OR_FIZ",
         QStringLiteral("SELECT YUR_FIZ FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"));
     ADOQuery_YUR_OR_FIZ->paramByName(QStringLiteral("ID_COMPANY")).setDataType(QMetaType::Int);
+    ADOQuery_SELECT_ALL_USERS = query("ADOQuery_SELECT_ALL_USERS", QString());
+    DataSource_SELECT_ALL_USERS = new ado::DataSource(ADOQuery_SELECT_ALL_USERS, this);
+    DataSource_SELECT_ALL_USERS->setObjectName(QStringLiteral("DataSource_SELECT_ALL_USERS"));
     ADOQuery_PRZNAK_MESSAGE = query("ADOQuery_PRZNAK_MESSAGE",
         QStringLiteral("SELECT * FROM LIST_PRIZNAK_NOTEPAD_MESSAGE"));
 

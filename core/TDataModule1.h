@@ -387,6 +387,11 @@ public:
     // the message states (name and colour), the messenger's "Статус" lookup
     ado::Query* ADOQuery_PRZNAK_MESSAGE = nullptr;
 
+    // the users who have tasks in the task list (ID_MANAGER, MANAGER_NAME): the columns of
+    // the tasks page's scheduler; the tasks page gives it its SQL with the list's
+    ado::Query* ADOQuery_SELECT_ALL_USERS = nullptr;
+    ado::DataSource* DataSource_SELECT_ALL_USERS = nullptr;
+
     // --- message windows ---
     void ShowInfoMessage(const QString& Text);
     bool AskYesNo(const QString& Text);

@@ -268,6 +268,10 @@ void Tfrm_MainWindow::BuildShell()
     ui->BarSubItem_USERS_LIST->setIcon(icon(QStyle::SP_DirHomeIcon));
     ui->ToolButton_help->setIcon(icon(QStyle::SP_DialogHelpButton));
     ui->UserName1->setIcon(badgeIcon(QColor(0x3a, 0x6e, 0xa5), QStringLiteral("☺")));
+    // the tasks planner's working hours and its users
+    for (QAction* a : {ui->dxBarButton135, ui->dxBarButton327})
+        a->setIcon(badgeIcon(QColor(0xd9, 0x8c, 0x1f), QStringLiteral("◷")));
+    ui->dxBarButton185->setIcon(badgeIcon(QColor(0x3a, 0x6e, 0xa5), QStringLiteral("☰")));
     ui->dxBarButtonOLAPSaveToIniFile->setIcon(icon(QStyle::SP_DialogSaveButton));
     for (QAction* a : {ui->BarLargeButtonSQL, ui->BarLargeButtonADD_FIELDS, ui->BarLargeButtonADD_SPRS,
                        ui->BarLargeButton_SIPLIST, ui->BarLargeButton_IMP_EXCEL, ui->BarLargeButton_add_spr})
@@ -557,6 +561,7 @@ void Tfrm_MainWindow::BindDataSets()
             d->setConnection(DataModule1->ADOConnection1);
     ADOCommand_all->setConnection(DataModule1->ADOConnection1);
     ADOCommand_delete_notepan_txt->setConnection(DataModule1->ADOConnection1);
+    BindPlanner();
 }
 
 QString Tfrm_MainWindow::StatusPanelText(int index) const

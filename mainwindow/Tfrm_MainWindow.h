@@ -913,8 +913,28 @@ public:
     grid::TableView* OLAPDrillDownTableView = nullptr;
     QMenu* OLAPGridPopupMenu = nullptr;
     // the storage of the tasks scheduler (ui->cxScheduler1): the task list's fields
-    // mapped, unbound until the tasks page binds its list and its users
+    // mapped; its columns are the data module's users of the task list
+    // (DataSource_SELECT_ALL_USERS), its events the task list while the tasks page shows
+    // the planner (the page binds DataSource_plan)
     views::SchedulerStorage* cxSchedulerDBStorage1 = nullptr;
+
+    // --- the task scheduler: moves and hand-overs, working hours, visible users
+    //     (Tfrm_MainWindow_Planner.cpp) ---
+    ado::StoredProc* ADOStoredProc_ChangeActivityDates = nullptr;   // PERENOS_CONTACT: a task's new start and end
+    // A task moved, stretched or dropped into another user's column: its dates go through
+    // PERENOS_CONTACT, a new user gets the task (ReassignTask), then the list is read
+    // again and Handled set. An event without ID_CONTACT is left to the storage. An error
+    // of the procedure or of the hand-over stops the steps after it.
+    void cxSchedulerDBStorage1EventModified(const views::SchedulerEvent& Event, bool& Handled);
+    // the task's executor set (errors reach the caller), the new user told with an
+    // internal message, the message's history started with state 2 (unread)
+    void ReassignTask(int TaskId, int NewManagerId, const QString& CompanyName) override;
+    // the planner's event last selected (none: forgotten) or stretched, remembered in
+    // SelectedSchedulerEvent
+    void cxScheduler1EventSelectionChanged(const views::SchedulerEvent& Event);
+    void cxScheduler1AfterSizingEvent(const views::SchedulerEvent& Event);
+    void dxBarButton135Click();         // "ВРЕМЯ" and "Рабочее время": the scheduler's working hours
+    void dxBarButton185Click();         // "ДРУГИЕ": the users whose columns the scheduler shows
 
     // registry keys of the frame
     static const QString SettingsKey;     // "\SOFTWARE\Quillary CRM\Forms\SETTINGS"
@@ -997,6 +1017,8 @@ private:
     void BuildPageGrids();
     void BuildExports();                // the pages' "Экспорт таблицы" commands
     void BuildScheduler();
+    void BuildPlanner();                // the scheduler's handlers, its procedure and its bar commands
+    void BindPlanner();                 // the procedure's connection and the scheduler's users, once the data module exists
     void BindDataSets();
     void CloseSidePanels();
     QToolBar* AddBar(QWidget* host, const QString& name, const QList<QAction*>& actions, bool large);

@@ -1,5 +1,6 @@
 // The tasks page's scheduler: its storage with the task list's fields mapped, and
-// the working day it takes after a log-in.
+// the working day it takes after a log-in. Its moves, hand-overs and dialogs are in
+// Tfrm_MainWindow_Planner.cpp.
 #include "TDataModule1.h"
 #include "Tfrm_MainWindow.h"
 #include "ui_Tfrm_MainWindow.h"
@@ -37,6 +38,7 @@ void Tfrm_MainWindow::BuildScheduler()
     // a change dragged in the scheduler that cannot be written is said in the message window
     connect(ui->cxScheduler1, &views::SchedulerView::errorOccurred, this,
             [](const QString& message) { DataModule1->ShowInfoMessage(message); });
+    BuildPlanner();
 }
 
 void Tfrm_MainWindow::ApplySchedulerWorkTime()

@@ -303,4 +303,9 @@ void Registry::writeBinary(const QString& name, const QByteArray& value)
     writeValue(name, value);
 }
 
+void Registry::writeTime(const QString& name, const QTime& value)
+{
+    writeValue(name, value);
+}
+
 } // namespace reg

@@ -8,6 +8,7 @@
 // backslash and letter case of "Software"/"SOFTWARE" do not matter.
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVariant>
 #include <memory>
 #include <stdexcept>
@@ -61,6 +62,7 @@ public:
     void writeInteger(const QString& name, int value);
     void writeBool(const QString& name, bool value);
     void writeBinary(const QString& name, const QByteArray& value);
+    void writeTime(const QString& name, const QTime& value);   // a time value; read back by readValue
 
     // where the INI file of a root lives (for messages and tests)
     static QString fileName(Root root);

@@ -1,14 +1,13 @@
 // "Итоги" of the finance list over 100,000 payments against summing the two amount
 // columns in a bare walk of the same dataset, in the same run: the command walks the
 // rows the view shows and sums exact decimals; it may take at most 1.5 times the walk.
+#include "BenchMainWindow.h"
 #include "BenchSupport.h"
 #include "BenchTiming.h"
 #include "FixtureWindows.h"
-#include "MainWindowLink.h"
 #include "MessageSeam.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
-#include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "ado/Decimal.h"
 #include "ado/Query.h"
@@ -23,13 +22,7 @@ int main(int argc, char** argv)
     const ado::ConnectionSettings db = testdb::freshDatabase();
     TMessageScript script;
     InstallMessageScript(&script);
-    DataModule1 = new TDataModule1(nullptr);
-    DataModule1->ADOConnection1->setSettings(db);
-    DataModule1->ADOConnection1->open();
-    frm_ConectWindow = new Tfrm_ConectWindow(nullptr);
-    auto* mw = new Tfrm_MainWindow(nullptr);
-    frm_MainWindow = mw;
-    MainWindowLink = mw;
+    Tfrm_MainWindow* mw = bench::openMainWindow(db, 10);
 
     std::printf("reading 100,000 payments...\n");
     ado::Query* list = mw->ADOQuery_LIST_MONY;
@@ -77,12 +70,6 @@ int main(int argc, char** argv)
     const bool ok = bench::verdict("\"Итоги\" over 100,000 payments", totalsMs / bareMs, 1.5) && right;
 
     testwin::reset();
-    delete mw;
-    frm_MainWindow = nullptr;
-    MainWindowLink = nullptr;
-    delete frm_ConectWindow;
-    frm_ConectWindow = nullptr;
-    delete DataModule1;
-    DataModule1 = nullptr;
+    bench::closeMainWindow(mw);
     return ok ? 0 : 1;
 }

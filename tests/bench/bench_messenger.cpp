@@ -6,13 +6,12 @@
 // 2. A tick of the poll (today's messages and the unread count of the user, the same
 //    in both) with 100,000 messages in the table must take at most twice a tick with
 //    100: the user's poll does not grow with everybody's messages.
+#include "BenchMainWindow.h"
 #include "BenchSupport.h"
 #include "BenchTiming.h"
-#include "MainWindowLink.h"
 #include "MessageSeam.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
-#include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "ado/Decimal.h"
 #include "ado/Query.h"
@@ -63,14 +62,7 @@ int main(int argc, char** argv)
 
     TMessageScript script;
     InstallMessageScript(&script);
-    DataModule1 = new TDataModule1(nullptr);
-    DataModule1->ADOConnection1->setSettings(db);
-    DataModule1->ADOConnection1->open();
-    frm_ConectWindow = new Tfrm_ConectWindow(nullptr);
-    frm_ConectWindow->CurrentUserId = 1;
-    auto* mw = new Tfrm_MainWindow(nullptr);
-    frm_MainWindow = mw;
-    MainWindowLink = mw;
+    Tfrm_MainWindow* mw = bench::openMainWindow(db, 1);
     for (ado::DataSet* d : {static_cast<ado::DataSet*>(mw->ADOQuery_SELECT_LIST_NOTEPAD),
                             static_cast<ado::DataSet*>(mw->ADOQuery_count_old_contact),
                             static_cast<ado::DataSet*>(mw->ADOQuery_new_message_notpad_today),
@@ -181,12 +173,6 @@ int main(int argc, char** argv)
     }
     ok = bench::verdict("poll tick over 100,000 messages against 100", largeMs / smallMs, 2.0) && ok;
 
-    delete mw;
-    frm_MainWindow = nullptr;
-    MainWindowLink = nullptr;
-    delete frm_ConectWindow;
-    frm_ConectWindow = nullptr;
-    delete DataModule1;
-    DataModule1 = nullptr;
+    bench::closeMainWindow(mw);
     return ok ? 0 : 1;
 }

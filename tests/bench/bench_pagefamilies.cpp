@@ -7,13 +7,12 @@
 //   the same CanEditRecord and SendToTrash calls in a loop.
 // Each may take at most 1.3 times its bare counterpart: the walks add no work per row
 // beyond the statements.
+#include "BenchMainWindow.h"
 #include "BenchSupport.h"
 #include "BenchTiming.h"
-#include "MainWindowLink.h"
 #include "MessageSeam.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
-#include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "ado/DataSource.h"
 #include "ado/Decimal.h"
@@ -42,16 +41,7 @@ int main(int argc, char** argv)
 
     TMessageScript script;
     InstallMessageScript(&script);
-    DataModule1 = new TDataModule1(nullptr);
-    DataModule1->ADOConnection1->setSettings(db);
-    DataModule1->ADOConnection1->open();
-    frm_ConectWindow = new Tfrm_ConectWindow(nullptr);
-    frm_ConectWindow->CurrentUserId = 10;
-    frm_ConectWindow->CurrentGroupId = 7;
-    frm_ConectWindow->CurrentUserName = QStringLiteral("Анна");
-    auto* mw = new Tfrm_MainWindow(nullptr);
-    frm_MainWindow = mw;
-    MainWindowLink = mw;
+    Tfrm_MainWindow* mw = bench::openMainWindow(db, 10, 7, QStringLiteral("Анна"));
     mw->ADOCommand_all->setConnection(DataModule1->ADOConnection1);
     bool ok = true;
 
@@ -125,12 +115,6 @@ int main(int argc, char** argv)
         ok = bench::verdict("all ticked rows into the recycle bin, 2,000 rows", familyMs / bareMs, 1.3) && right && ok;
     }
 
-    delete mw;
-    frm_MainWindow = nullptr;
-    MainWindowLink = nullptr;
-    delete frm_ConectWindow;
-    frm_ConectWindow = nullptr;
-    delete DataModule1;
-    DataModule1 = nullptr;
+    bench::closeMainWindow(mw);
     return ok ? 0 : 1;
 }

@@ -193,6 +193,7 @@ void TestRegistry::valuesRoundTrip()
         r.writeBool("No", false);
         r.writeBinary("Blob", binary);
         r.writeString("NumberText", " 17 ");
+        r.writeTime("Time", QTime(9, 30));
         r.closeKey();
     }
     Registry r;
@@ -206,6 +207,8 @@ void TestRegistry::valuesRoundTrip()
     QCOMPARE(r.readBool("No"), false);
     QCOMPARE(r.readBinary("Blob"), binary);
     QCOMPARE(r.readInteger("NumberText"), 17);
+    QCOMPARE(r.readValue("Time").metaType().id(), int(QMetaType::QTime));
+    QCOMPARE(r.readValue("Time").toTime(), QTime(9, 30));
     QCOMPARE(r.readString("Missing"), QString());
     QVERIFY(!r.readValue("Missing").isValid());
     QVERIFY(r.readBinary("Missing").isEmpty());

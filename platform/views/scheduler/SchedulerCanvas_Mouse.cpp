@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 namespace views::detail {
@@ -155,10 +156,12 @@ void SchedulerCanvas::mouseMoveEvent(QMouseEvent* event)
 
 void SchedulerCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
-    Q_UNUSED(event);
     m_selectingSlots = false;
-    if (m_drag.mode == Drag::Active)
+    if (m_drag.mode == Drag::Active) {
+        // the event lands where the button is let go
+        updateDrag(event->position().toPoint());
         commitDrag();
+    }
     else
         m_drag = Drag();
 }
@@ -238,6 +241,17 @@ void SchedulerCanvas::updateDrag(const QPoint& pos)
     m_drag.finish = e.drawnFinishWall();
     m_drag.finishChanged = false;
     m_drag.resource = -1;
+    m_drag.targetColumn = -1;
+    m_drag.targetDay = QDate();
+    m_drag.changed = false;
+    auto repaint = qScopeGuard([this] { viewport()->update(); });
+    // outside every column (left or right of the scheduler, over the time ruler, right
+    // of the last column) the event would stay where it is: no ghost, nothing dropped.
+    // Above or below, the time or day nearest the edge is taken.
+    if (pos.x() < 0 || pos.x() >= viewport()->width())
+        return;
+    if (region != Region::Grid && (pos.x() < m_rulerWidth || c.x() >= m_contentWidth))
+        return;
     if (region == Region::Grid) {
         const QPoint inside(std::clamp(c.x(), 0, 7 * m_cellWidth - 1), std::clamp(c.y(), 0, m_contentHeight - 1));
         const QDate day = dayOfCell(cellAt(inside));
@@ -289,7 +303,6 @@ void SchedulerCanvas::updateDrag(const QPoint& pos)
     const bool finishMoved = m_drag.finishChanged && (!e.hasValidFinish() || m_drag.finish != e.drawnFinishWall());
     const bool resourceMoved = m_drag.resource >= 0 && m_drag.resource != e.resourceIndex();
     m_drag.changed = m_drag.start != e.startWall() || finishMoved || resourceMoved;
-    viewport()->update();
 }
 
 void SchedulerCanvas::commitDrag()
