@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QMainWindow>
 #include <QPalette>
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
 #include <QTime>
@@ -31,7 +32,7 @@
 namespace Ui { class Tfrm_MainWindow; }
 namespace ado { class Query; class StoredProc; class Command; class DataSource; class Parameters; }
 namespace grid { class Grid; class BandedTableView; class TableView; }
-namespace views { class AlertWindowManager; class ChartGrid; class ColorBox; class SchedulerEvent; class SchedulerStorage; class TileGroup; }
+namespace views { class AlertWindowManager; class ChartGrid; class ColorBox; class PivotDrillDownDataSet; class SchedulerEvent; class SchedulerStorage; class TileGroup; }
 class QCheckBox;
 class TBarStaticItem;
 class QAbstractButton;
@@ -232,9 +233,6 @@ public:
     void dxBarButtonCompanyCallClick();      // "Звонок": the main phone dialled
     void dxBarButtonCompanyHistoryClick();
     void dxBarButtonFindForgottenClick();    // "Найти [забытых] контрагентов": Tfrm_Filtr in mode 1   // "История": who changed the counterparty and when
-    int CurrentCompanyKey();                 // ID_COMPANY of the list's current row, 0: none
-    // the list (its SQL set) opened and put back on the counterparty Key
-    void ReopenCompanyListOn(int Key);
     // editing: the save (posted only when modified), the stamp after a post that changed
     // more than the tick, the pickers of the columns
     QAction* dxBarLargeButton14 = nullptr;   // "Сохранить", never on the bar
@@ -267,7 +265,7 @@ public:
     void ShowRestrictedSearchHits(const QString& Ids);
     void HideRestrictedSearchHits();
     // the counterparties the last search found but the user may not read ("12, 40")
-    const QString& RestrictedSearchHits() const { return m_restrictedSearchHits; }
+    const QString& RestrictedSearchHits() const { return HiddenCompanyIds; }
 
     // --- module menu, the active page's add and reload, the status bar's add menu ---
     void LayoutModuleMenu() override;
@@ -355,6 +353,12 @@ public:
     // scope stored for the user, the list rebuilt for it and reopened on the same
     // counterparty, and the header's caption.
     void ApplyCompanyDataScope(int Scope, const QString& Caption);
+    // the ID_COMPANY of the counterparty list's current row (0: none, or the list closed)
+    int CurrentCompanyId();
+    // The counterparty list, rebuilt by the caller, opened and put back on the
+    // counterparty Key; a failure is said ("Ошибка загрузки списка контрагентов. ") and
+    // gives false.
+    bool OpenCompanyListOn(int Key);
     void cxButtonFilterCompanyAddedTodayClick();   // scope 1
     void cxButtonFilterCompanyFavoritesClick();    // scope 2
     void cxButtonFilterCompanyAllClick();          // scope 3
@@ -797,9 +801,101 @@ public:
     };
     std::array<TPageGridLayout, 9> PageGridLayouts() const;
 
-    // --- page commands ---
+    // --- page commands (Tfrm_MainWindow_PageCommands.cpp) ---
     // gives every chart view of a report window the caption style of all its diagrams
     void PrepareReportCharts(QWidget* Form);
+    // "Итоги" of the finance list: income, expense and their balance, in the base
+    // currency and in the payments' currencies, over the rows the view shows
+    void Button_FIN_SUMClick();
+    // "Сменить статус": the status chosen in the picker given to every ticked document
+    // the view shows and the user may edit
+    void dxBarButtonDocumentsChangeStateClick();
+    void cxButton_all_readClick();      // "Отметить все как прочитанные"
+    // the display text of the deals' chance column: "<n>% " and the word for n
+    static QString ChanceDisplayText(const QString& Text);
+    void cxButton15Click();             // "ПОКАЗАТЬ": the counterparties hidden from the last search
+    QString HiddenCompanyIds;           // "12, 40": set by the counterparties' keyword search
+    void dxBarButton214Click();         // "Обновить" of the analytics page: the pivot's rows read again
+    void dxBarButtonOLAPSaveToIniFileClick();   // "Сохранить в ini файл": rep<ID_REPORT>.ini
+    void dxBarLargeButtonPrintStockDocClick();  // "ПЕЧАТЬ": the current stock document printed
+    void dxBarButtonStockDocCreateOnBasisClick();   // "Создать на основании"
+
+    // --- forgotten records and the indicator bars (Tfrm_MainWindow_Forgotten.cpp) ---
+    // The forgotten boxes of the module header: the counterparties box opens the
+    // forgotten tiles, the tasks box lists the forgotten tasks, the deals box the
+    // forgotten deals; on the projects, documents and finance pages the tile panel is
+    // toggled without a group.
+    void GroupBoxFogotenCompanyClick();
+    void GroupBoxFogotenProjectClick();
+    // Forgotten projects and deals: the page's list replaced by its open records whose
+    // planned end lies before the start of the page's period, the page's bar shown
+    // ticked; nothing without a connection.
+    void BarButtonFogotenProjectClick();
+    void BarButtonFogotenDealsClick();
+    // the conditions the forgotten lists append to their module's base SELECT and read filter
+    static const QString ForgottenProjectsCondition;
+    static const QString ForgottenDealsCondition;
+    // a bar unticked by the user: back to the page's list (ticking does nothing)
+    void CheckBox_filtr_taskClick();
+    void CheckBox_filtr_dealClick();
+    void CheckBox_filtr_projectClick();
+    // Forgotten counterparties: every counterparty the user may read whose kind takes
+    // part in the rule (VID_COMPANY.ID_CH_VID 'True') and whose latest task ended before
+    // today, or that has no task at all; the list reopened on the same counterparty,
+    // the strip Panel_filtr ticked with " Внимание показаны только забытые компании".
+    void N8RedCompanyClick();
+    // the condition of forgotten counterparties over COMPANY, with the parameter
+    // :DATA_LAST (the day whose start the latest task must end before)
+    static const QString ForgottenCompaniesCondition;
+    // "Отменить определение забытых": the red marking and the forgotten box off until
+    // the program ends, after the question; the active page reloaded
+    void Button_CLOSE_REDClick();
+    void URLLabel_RED_PANELClick();     // "Пояснить что такое забытые"
+    void N35Click();                    // the counterparty types list
+    virtual void ToolButtonSaveDealClick();   // deals "СОХРАНИТЬ": posts the current deal row
+    // "  Забытые" of the tasks: the forgotten tasks (the tasks page completes it)
+    virtual void ToolButton66Click();
+    // the parameters of the projects the projects list shows (the projects page opens it)
+    ado::Query* ADOQuery_SELECT_PROPERTIES = nullptr;
+
+    // --- flag columns of the page grids (Tfrm_MainWindow_Flags.cpp) ---
+    // A click on the flag cell of a row flips its flag (1 and 0) and posts the row; a
+    // failed post is cancelled, so the row shows its stored flag.
+    void ToggleTaskHotFlag(int Record);
+    void ToggleDealMarker(int Record);
+    void ToggleProjectMarker(int Record);
+    void ToggleDocumentMarker(int Record);
+    void TogglePaymentMarker(int Record);
+    // the pictures of a flag: [0] not set, [1] set
+    std::array<QPixmap, 2> cxImageListHot;
+    std::array<QPixmap, 2> cxImageListFavorites;
+    // a flag cell drawn: its own background, the picture of the flag set or not, centred
+    static void PaintFlagCell(const std::array<QPixmap, 2>& Images, bool Set, grid::CellPaint& Cell);
+    // the attached files' "Контрагент" button: the counterparty of the attachment chosen
+    void GridDBBandedTableView_attach_docCOMPANY_NAMEPropertiesButtonCli();
+
+    // --- the tray icon and small commands (Tfrm_MainWindow_SmallCommands.cpp) ---
+    // a click on the tray icon: with unread messages the window comes forward with the
+    // messenger, otherwise it is restored and brought forward
+    void TrayIcon1Click();
+    void cxButton7Click();              // the restricted-hits strip closed
+    void dxBarButton245Click();         // "Открыть по ссылке": the current attached file opened
+    void dxColorEdit1PropertiesChange();   // the library's text in the chosen colour
+
+    // --- window messages of the analytics page (Tfrm_MainWindow_Messages.cpp) ---
+    // 1026 (rebuild the drill-down view, WParam 2) and 1025 (best-fit the view in
+    // WParam) are posted to the window's own queue and handled once the event loop
+    // reaches them, never inside the signal that asked for them; nothing is posted
+    // before the window exists on the screen.
+    static constexpr int WM_BestFitDrillDownView = 1025;
+    static constexpr int WM_RebuildDrillDownView = 1026;
+    // posts the message; false (nothing posted) before the window exists
+    bool PostWindowMessage(int Message, qintptr WParam, QObject* WParamObject = nullptr);
+    void OLAPGridDrillDownDataSetDataChanged();
+    virtual void WMRebuildDrillDownView(qintptr WParam);
+    virtual void WMBestFitDrillDownView(QObject* WParam);
+    // the drill-down view's columns rebuilt from its dataset in one update
+    virtual void RebuildDrillDownColumns(grid::TableView* View);
 
     // the base SELECT of a module list, from SETTING_MODULE_SQL
     QString LoadModuleMainSql(int moduleId);
@@ -888,6 +984,15 @@ public:
     grid::Grid* GridStockDoc = nullptr;              // stock documents
     grid::BandedTableView* GridDBBandedTableViewStockDoc = nullptr;
     grid::TableView* GridStockDocDBTableViewTovar = nullptr;   // goods lines of the stock documents
+    // the analytics page: the pivot's dataset, its drill-down rows and their grid under
+    // the pivot, the pivot's menu
+    ado::Query* ADOQuery_OLAP_test = nullptr;
+    ado::DataSource* DataSource_OLAP_test = nullptr;
+    views::PivotDrillDownDataSet* OLAPGridDrillDownDataSet = nullptr;
+    ado::DataSource* OLAPDrillDownDataSource = nullptr;
+    grid::Grid* OLAPDrillDownGrid = nullptr;
+    grid::TableView* OLAPDrillDownTableView = nullptr;
+    QMenu* OLAPGridPopupMenu = nullptr;
     // the storage of the tasks scheduler (ui->cxScheduler1): the task list's fields
     // mapped; its columns are the data module's users of the task list
     // (DataSource_SELECT_ALL_USERS), its events the task list while the tasks page shows
@@ -919,6 +1024,7 @@ public:
     static const QString HelpKey;         // "\SOFTWARE\Quillary Tessora\Constant" (machine-wide)
 
 protected:
+    void customEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -949,6 +1055,14 @@ private:
     QObject* m_chartTabHook = nullptr;             // the chart tabs shown
     QHash<views::ColorBox*, QColor> m_holderFormColours;   // the colour holders as the form paints them
     void BuildShell();
+    void BuildForgotten();
+    void BuildFlagColumns();
+    void BuildSmallCommands();
+    void BuildPageCommands();
+    void BuildDrillDown();
+    // one flag click: the page's list, its view, the hidden value column and the field
+    void ToggleFlag(ado::Query* List, grid::TableView* View, const QString& HiddenColumn, const QString& Field,
+                    int Record);
     void BuildModuleMenu();
     void BuildPageLists();
     void BuildOpeners();
@@ -958,7 +1072,6 @@ private:
     QSet<int> m_favouriteCompanies;          // the lookup list of IsAny
     bool m_companyStampPending = false;
     int m_stampedCompanyId = 0;
-    QString m_restrictedSearchHits;
     // on the planner with an event selected, the task list stands on that event's task
     void SyncTaskListWithScheduler();
     std::map<TPageId, TPageDescription> m_pages;

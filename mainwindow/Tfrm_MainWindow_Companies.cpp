@@ -67,6 +67,14 @@ void Tfrm_MainWindow::BuildCompanyPage()
     grid::Column* hidden = view->columnByName(QStringLiteral("dxDBGrid1DBBandedTableView1FavoritesHidden"));
     hidden->setCustomizable(false);
     hidden->setSortingAllowed(false);
+    star->setSizingAllowed(false);
+    star->setFilteringAllowed(false);
+    star->OnCustomDraw = [this, hidden](grid::Column* column, grid::CellPaint& cell) {
+        try {
+            PaintFlagCell(cxImageListFavorites, column->view()->value(cell.record, hidden).toBool(), cell);
+        } catch (...) {
+        }
+    };
     companyColumn(view, "ID_CH_VID")->setCustomizable(false);
     // editors of their own
     grid::Column* check = companyColumn(view, "ID_CH");
@@ -403,7 +411,7 @@ void Tfrm_MainWindow::SelectAllCompanies(bool Tick)
     } catch (...) {
         ADOQuery1->cancel();   // the pending edit is given up, the ticks go on
     }
-    const int key = CurrentCompanyKey();
+    const int key = CurrentCompanyId();
     try {
         ADOQuery1->close();
         ADOQuery1->open();
@@ -418,15 +426,9 @@ void Tfrm_MainWindow::SelectAllCompanies(bool Tick)
 void Tfrm_MainWindow::dxBarButtonCompanySelectAllClick() { SelectAllCompanies(true); }
 void Tfrm_MainWindow::dxBarButtonCompanyUnSelectAllClick() { SelectAllCompanies(false); }
 
-int Tfrm_MainWindow::CurrentCompanyKey()
-{
-    return ADOQuery1->active() && !ADOQuery1->isEmpty() ? ADOQuery1->fieldByName(QStringLiteral("ID_COMPANY")).asInteger()
-                                                         : 0;
-}
-
 void Tfrm_MainWindow::dxBarButtonCompanyDocumentClick()
 {
-    OpenDocumentCard(CurrentCompanyKey(), ADOQuery1, 0, 0, false, true);
+    OpenDocumentCard(CurrentCompanyId(), ADOQuery1, 0, 0, false, true);
 }
 
 void Tfrm_MainWindow::dxBarButtonCompanyCallClick()
@@ -438,7 +440,7 @@ void Tfrm_MainWindow::dxBarButtonCompanyCallClick()
 
 void Tfrm_MainWindow::dxBarButtonCompanyHistoryClick()
 {
-    const int key = CurrentCompanyKey();
+    const int key = CurrentCompanyId();
     if (key <= 0) {
         DataModule1->ShowInfoMessage(QStringLiteral("Контрагент не выбран."));
         return;
@@ -518,7 +520,7 @@ void Tfrm_MainWindow::dxDBGrid1DBBandedTableView1CellClick(int /*Record*/, grid:
     if (!AItem || AItem->objectName() != QLatin1String("dxDBGrid1DBBandedTableView1IS_FAVORITES"))
         return;
     try {
-        ToggleFavouriteCompany(CurrentCompanyKey());
+        ToggleFavouriteCompany(CurrentCompanyId());
         dxDBGrid1DBBandedTableView1->tableWidget()->viewport()->update();
     } catch (...) {
         // the star stays as it was
@@ -584,26 +586,12 @@ void Tfrm_MainWindow::CheckBox_filtrClick()
         return;
     if (dxBarLargeButton14 && dxBarLargeButton14->isEnabled())
         dxBarLargeButton14Click();
-    const int key = CurrentCompanyKey();
+    const int key = CurrentCompanyId();
     ReloadCompanyList(ADOQuery1, CompanyDataScope);
-    ReopenCompanyListOn(key);
+    OpenCompanyListOn(key);
     ui->Panel_filtr->hide();
     HideRestrictedSearchHits();
     ui->suiEdit1->blockSignals(true);
     ui->suiEdit1->clear();
     ui->suiEdit1->blockSignals(false);
-}
-
-void Tfrm_MainWindow::ReopenCompanyListOn(int Key)
-{
-    grid::TableView* view = dxDBGrid1DBBandedTableView1;
-    const QString key = QStringLiteral("ID_COMPANY");
-    BeginKeepPosition(view, ADOQuery1, key);
-    try {
-        ADOQuery1->open();
-    } catch (...) {
-        EndKeepPosition(view, ADOQuery1, key, 0);
-        throw;
-    }
-    EndKeepPosition(view, ADOQuery1, key, Key);
 }

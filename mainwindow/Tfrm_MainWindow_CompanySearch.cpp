@@ -104,11 +104,11 @@ void Tfrm_MainWindow::suiEdit1PropertiesButtonClick(int /*ButtonIndex*/)
     }
     const int field = ui->suiComboBox1->currentIndex() + 1;
     const QString condition = BuildCompanyKeywordFilter(field);
-    const int key = CurrentCompanyKey();
+    const int key = CurrentCompanyId();
     ReloadCompanyList(ADOQuery1, -1);
     ADOQuery1->SQL() << QStringLiteral(" AND ") << condition;
     SetKeywordParameters(ADOQuery1->parameters(), text);
-    ReopenCompanyListOn(key);
+    OpenCompanyListOn(key);
     ShowRestrictedSearchHits(DataModule1->ListCompaniesOutsideQuery(ADOQuery1, condition));
     ui->CheckBox_filtr->setText(QStringLiteral(" Активирован поиск по ключевому слову"));
     ui->CheckBox_filtr->setChecked(true);
@@ -123,12 +123,16 @@ void Tfrm_MainWindow::SetKeywordParameters(ado::Parameters& Params, const QStrin
         p->setValue(Text);
 }
 
+// the box "По заданному критерию поиска найдены контрагенты, ..." shown exactly when
+// the search found counterparties hidden from the user ("ПОКАЗАТЬ" lists them)
 void Tfrm_MainWindow::ShowRestrictedSearchHits(const QString& Ids)
 {
-    m_restrictedSearchHits = Ids;
+    HiddenCompanyIds = Ids;
+    ui->cxGroupBox4->setVisible(!Ids.isEmpty());
 }
 
 void Tfrm_MainWindow::HideRestrictedSearchHits()
 {
-    m_restrictedSearchHits.clear();
+    HiddenCompanyIds.clear();
+    ui->cxGroupBox4->hide();
 }

@@ -89,21 +89,23 @@ constexpr ColumnDef CompanyColumns[] = {
     {"dxDBGrid1MAIN_PHONE", "MAIN_PHONE", "Телефон", 120, false}};
 constexpr ColumnDef TaskColumns[] = {
     {"dxDBGrid2ID_CH", "ID_CH", " ", 40, true, Kept::Width},
-    {"dxDBGrid2DBBandedTableView1MARKER", "MARKER_ON", " ", 35, true, Kept::Width},
-    {"dxDBGrid2DBBandedTableView1MARKERHidden", "MARKER_ON", " ", 35, false, Kept::Hidden},
+    {"dxDBGrid2DBBandedTableView1MARKER", "IS_HOT", " ", 35, true, Kept::Width},
+    {"dxDBGrid2DBBandedTableView1MARKERHidden", "IS_HOT", " ", 35, false, Kept::Hidden},
     {"dxDBGrid2DBBandedTableView1COLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
     {"dxDBGrid2DBBandedTableView1ID_CONTACT", "ID_CONTACT", "ID", 60, true},
     {"dxDBGrid2id_company", "ID_COMPANY", "ID контрагента", 60, false},
     {"dxDBGrid2DBBandedTableView1NAME_PROJECT", "NAME_PROJECT", "Проект", 120, true}};
 constexpr ColumnDef DealColumns[] = {
     {"cxGridDBBandedTableViewDealColumn_ID_CH", "ID_CH", " ", 35, true, Kept::Width},
-    {"cxGridDBBandedTableViewDealColumn_MARKER_ON", "MARKER_ON", " ", 40, true, Kept::Width},
+    {"cxGridDBBandedTableViewDealColumn_MARKER_ON", "MARKER_ON", " ", 35, true, Kept::Width},
+    {"cxGridDBBandedTableViewDealMARKERHidden", "MARKER_ON", " ", 35, false, Kept::Hidden},
     {"cxGridDBBandedTableViewDealColumn_COLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
     {"cxGridDBBandedTableViewDealColumn_ID_DEAL", "ID_DEAL", "ID", 60, true},
-    {"cxGridDBBandedTableViewDealColumn_CHANCE", "CHANCE", "Вероятность", 100, true}};
+    {"cxGridDBBandedTableViewDealColumn_CHANCE", "CHANCE", "Вероятность %", 120, true}};
 constexpr ColumnDef ProjectColumns[] = {
     {"DBGrid_PROGECTSDBBandedTableView1ID_CH", "ID_CH", " ", 35, true, Kept::Width},
     {"DBGrid_PROGECTSDBBandedTableView1MARKER", "MARKER_ON", " ", 40, true, Kept::Width},
+    {"DBGrid_PROGECTSDBBandedTableView1Hidden", "MARKER_ON", " ", 40, false, Kept::Hidden},
     {"DBGrid_PROGECTSDBBandedTableView1COLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
     {"DBGrid_PROGECTSDBBandedTableView1color_status", "color_status", "::", 33, true, Kept::Width},
     {"DBGrid_PROGECTSDBBandedTableView1ID_LIST_PROJECT_COMPANY1", "ID_LIST_PROJECT_COMPANY", "ID", 60, true},
@@ -119,7 +121,8 @@ constexpr ColumnDef ProjectStepColumns[] = {
     {"cxGridDBBandedTableView1STEPS_PROGECT_MEMO", "STEPS_PROGECT", "Этап выполнения", 200, false}};
 constexpr ColumnDef DocColumns[] = {
     {"GridDBBandedTableView_DOCSColumn1", "ID_CH", " ", 35, true},
-    {"GridDBBandedTableView_DOCSMARKER", "MARKER_ON", " ", 35, true, Kept::Width},
+    {"GridDBBandedTableView_DOCSMARKER", "MARKER_ON", " ", 40, true, Kept::Width},
+    {"GridDBBandedTableView_DOCSMARKERHidden", "MARKER_ON", " ", 40, false, Kept::Hidden},
     {"GridDBBandedTableView_DOCSCOLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
     {"GridDBBandedTableView_DOCSCOLOR_SCHLURER", "COLOR_SCHLURER", "::", 33, true, Kept::Width},
     {"GridDBBandedTableView_DOCSID_DOC", "ID_DOC", "ID", 60, true},
@@ -130,12 +133,18 @@ constexpr ColumnDef AttachColumns[] = {
     {"GridDBBandedTableView_attach_docID_CH", "ID_CH", " ", 35, true},
     {"GridDBBandedTableView_attach_docMARKER", "MARKER_ON", " ", 35, true, Kept::Width},
     {"GridDBBandedTableView_attach_docCOLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
-    {"GridDBBandedTableView_attach_docID_LIST_ATACH_DOC", "ID_LIST_ATACH_DOC", "ID", 60, true}};
+    {"GridDBBandedTableView_attach_docID_LIST_ATACH_DOC", "ID_LIST_ATACH_DOC", "ID", 60, true},
+    {"GridDBBandedTableView_attach_docCOMPANY_NAME", "COMPANY_NAME", "Контрагент", 180, true}};
 constexpr ColumnDef MoneyColumns[] = {
     {"GridDBBandedTableViewMONYID_CH", "ID_CH", " ", 35, true},
+    {"GridDBBandedTableViewMONYMARKER", "MARKER_ON", " ", 40, true, Kept::Width},
+    {"GridDBBandedTableViewMONYMARKERHidden", "MARKER_ON", " ", 40, false, Kept::Hidden},
     {"GridDBBandedTableViewMONYCOLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
     {"GridDBBandedTableViewMONYcolor_status", "color_status", "::", 33, true, Kept::Width},
     {"GridDBBandedTableViewMONYID_MANY", "ID_MANY", "ID", 60, true},
+    {"GridDBBandedTableViewMONYNAPR_MONY", "NAPR_MONY", "Направление", 90, true},
+    {"GridDBBandedTableViewMONYSUM_VALUTA", "SUMM_RESULT_VALUTA", "Сумма валюта", 100, true},
+    {"GridDBBandedTableViewMONYSUM_RUB", "SUMM_RESULT_RUB", "Сумма", 100, true},
     {"GridDBBandedTableViewMONYID_COMPANY", "ID_COMPANY", "ID контрагента", 60, false},
     {"GridDBBandedTableViewMONYNAME_PROJECT", "NAME_PROJECT", "Проект", 120, true}};
 constexpr ColumnDef StockDocColumns[] = {

@@ -440,7 +440,24 @@ QRect EditorDelegate::buttonRect(const QRect& cell) const
 
 void EditorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    paintCell(painter, option, index);
+    bool drawn = false;
+    if (customPaint) {
+        // the cell's own background: the focus colours of a selected cell, else the
+        // program's row colour, else the view's base
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QPalette::ColorGroup group = opt.state & QStyle::State_Enabled
+                                               ? (opt.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive)
+                                               : QPalette::Disabled;
+        QBrush background = opt.backgroundBrush;
+        if (opt.state & QStyle::State_Selected)
+            background = opt.palette.brush(group, QPalette::Highlight);
+        else if (background.style() == Qt::NoBrush)
+            background = opt.palette.brush(group, QPalette::Base);
+        drawn = customPaint(painter, index, option.rect, background);
+    }
+    if (!drawn)
+        paintCell(painter, option, index);
     if (gridLines) {
         painter->save();
         painter->setPen(option.palette.color(QPalette::Midlight));

@@ -104,6 +104,9 @@ public:
         bool bold = false;
     };
     std::function<CellStyle(const QModelIndex&, bool focused)> cellStyle;
+    // the program draws the cell itself: given the cell's bounds and its own background
+    // brush, true when it drew the cell (the delegate then draws nothing of its own)
+    std::function<bool(QPainter*, const QModelIndex&, const QRect& bounds, const QBrush& background)> customPaint;
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
     bool eventFilter(QObject* object, QEvent* event) override;

@@ -70,7 +70,7 @@ class TestCompanyPage : public QObject {
         }
         mw->CompanyDataScope = 3;
         mw->ReloadCompanyList(mw->ADOQuery1, 3);
-        mw->ReopenCompanyListOn(0);
+        mw->OpenCompanyListOn(0);
     }
     grid::Column* column(const char* name) const { return view()->columnByName(QLatin1String(name)); }
 
@@ -209,7 +209,7 @@ private Q_SLOTS:
     {
         mw->CompanyDataScope = 2;   // favourites, none of which matches
         mw->ReloadCompanyList(mw->ADOQuery1, 2);
-        mw->ReopenCompanyListOn(0);
+        mw->OpenCompanyListOn(0);
         search(6, QStringLiteral("Пушкин"));
         QCOMPARE(idsOf(mw->ADOQuery1), QList<int>{106});
         ui()->suiEdit1->setText(QString());   // emptied: the search ends
@@ -238,10 +238,12 @@ private Q_SLOTS:
         filter = kept;
         QCOMPARE(idsOf(mw->ADOQuery1), QList<int>{101});
         QCOMPARE(mw->RestrictedSearchHits(), QStringLiteral("200"));
+        QVERIFY(!ui()->cxGroupBox4->isHidden());
         // the strip unticked by the user: back to the scope, the hits forgotten
         ui()->CheckBox_filtr->setChecked(false);
         mw->CheckBox_filtrClick();
         QVERIFY(mw->RestrictedSearchHits().isEmpty());
+        QVERIFY(ui()->cxGroupBox4->isHidden());
         QVERIFY(ui()->suiEdit1->text().isEmpty());
         QVERIFY(idsOf(mw->ADOQuery1).contains(200));
     }
