@@ -53,6 +53,10 @@ void Tfrm_MainWindow::BuildCompanyPage()
     view->setFooter(true);
     grid::Column* name = companyColumn(view, "COMPANY_NAME");
     name->setFooterSummary(grid::SummaryKind::Count);
+    // group rows count the counterparties of their group
+    grid::Column* key = companyColumn(view, "ID_COMPANY");
+    key->setGroupSummary(grid::SummaryKind::Count);
+    key->setGroupSummaryFormat(QStringLiteral("Всего: %1"));
     // read-only columns; the others are edited in place under the edit right
     for (const char* field : {"ID_COMPANY", "COMPANY_NAME", "HOLDING_NAME", "MANAGER_NAME", "DISCRIPT_GROUP_COMPANY",
                               "MANAGER_NAME_CREATER_COMPANY", "DATA_INPUT", "AGENT", "MAIN_PHONE", "LAST_FINAL",
