@@ -4,7 +4,8 @@
 // restricted hits, the strip ended by an empty editor), editing in the list (the tick
 // stored, a change stamped once after its post, a refused post), the favourites (the
 // star, the bulk commands), the forgotten rows, the scope of a user without one, the
-// counterparty variant of ticking the list, the group rows' count, and a grab of the page.
+// counterparty variant of ticking the list, the grid's menu, the group rows' count, and a
+// grab of the page.
 #include "CoreFixtures.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
@@ -448,6 +449,25 @@ private Q_SLOTS:
     }
 
     // --- the columns and the page grabbed ---
+
+    // The grid's menu: the card first, the counterparty's commands in their order, one
+    // "Обновить" at the end of them.
+    void gridMenu()
+    {
+        QStringList texts;
+        for (QAction* a : ui()->dxBarPopupMenu1->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        QCOMPARE(texts.first(), QStringLiteral("Подробнее"));
+        QCOMPARE(texts.count(QStringLiteral("Обновить")), 1);
+        int last = -1;
+        for (const char* text : {"Подробнее", "Добавить", "Задача", "История", "Документ", "Звонок", "Изменить",
+                                 "Передать другому", "В корзину", "Обновить"}) {
+            const int at = texts.indexOf(QString::fromUtf8(text));
+            QVERIFY2(at > last, text);
+            last = at;
+        }
+    }
 
     // Grouped by a column, each group row counts its counterparties. The group-by box
     // stands over the list after the log-in, as over every page list.
