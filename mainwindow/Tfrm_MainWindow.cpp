@@ -198,6 +198,7 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildFilterTiles();
     BuildPeriods();
     BuildPageFamilies();
+    BuildEntryPoints();
     BuildMessengerPage();
     BuildRibbonOpeners();
     BuildReportLaunchers();
@@ -547,7 +548,8 @@ void Tfrm_MainWindow::BindDataSets()
     QList<ado::DataSet*> dataSets{ADOQuery1, ADOQuery2, ADOStoredProc_UPDATE_ONLINE, ADOQuery_connect_count,
                                   ADOQuery_SELECT_OLAP_REPORTS, ADOQuery_new_message_notpad_today,
                                   ADOQuery_COUNT_NEW_MESSAGE, ADOQuery_SELECT_LIST_NOTEPAD, ADOQuery_where_id_user,
-                                  ADOQuery_WHERE_TIME, ADOQuery_count_old_contact};
+                                  ADOQuery_WHERE_TIME, ADOQuery_count_old_contact, ADOQuery_select_contct_man,
+                                  ADOQuery_GetContactMen, ADOQuery_Phones};
     for (ado::Query* list : PageLists())
         dataSets << list;
     for (ado::DataSet* d : dataSets)
