@@ -601,9 +601,23 @@ void TCompanyCard::RefuseCompanyEdit()
     GroupBox_read_only->show();
 }
 
+// The row is still there and outside the recycle bin (another user may have removed it
+// meanwhile): otherwise the save stops with the reason.
+void TCompanyCard::CheckRowStillThere()
+{
+    std::unique_ptr<ado::Query> row(DataModule1->CreateQuery(QStringLiteral("SELECT TRASH FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"), false));
+    row->paramByName(QStringLiteral("ID_COMPANY")).setValue(CurrentCompanyId());
+    row->open();
+    if (row->isEmpty())
+        throw ado::Error(QStringLiteral("контрагент удален другим пользователем."));
+    if (row->fieldByName(QStringLiteral("TRASH")).asInteger() == 1)
+        throw ado::Error(QStringLiteral("контрагент отправлен в корзину другим пользователем."));
+}
+
 void TCompanyCard::ToolButton5Click()
 {
     try {
+        CheckRowStillThere();
         if (!CompanyEditAllowed()) {
             RefuseCompanyEdit();
             return;
@@ -617,6 +631,7 @@ void TCompanyCard::ToolButton5Click()
 
 void TCompanyCard::ADOQuery1BeforePost()
 {
+    CheckRowStillThere();
     if (!CompanyEditAllowed())
         RefuseCompanyEdit();   // cancelled: the post writes nothing
 }

@@ -147,6 +147,7 @@ public:
     void RefuseCompanyEdit();
     // the edit right asked before a post of the row; a refusal cancels the row
     void ADOQuery1BeforePost();
+    void CheckRowStillThere();
     void ADOQuery1AfterPost();
     bool FormCloseQuery();                     // false: the close is cancelled
     void FormClose();

@@ -82,8 +82,8 @@ const char* const FileColumns[][2] = {
     {"PRIM_ATTACH_DOC", "Примечание"}, {"DIR_DOC", "Путь"},             {"AllowCabinet", "Кабинет"}};
 const char* const PaymentColumns[][2] = {
     {"ID_MANY", ""},                   {"NAPR_MONY", "Направление"},    {"DATE_MANY", "Дата"},
-    {"NAME_SCHET", "Счет"},            {"SUMM_RESULT_VALUTA", "Сумма валюта"}, {"NAME_VALUTA", "Валюта"},
-    {"KURS_RUR", "Курс"},              {"SUMM_RESULT_RUB", "Сумма"},    {"TIP_DOCUMENT", "Документ"},
+    {"NAME_SCHET", "Счет"},            {"SUM_VALUTA", "Сумма валюта"}, {"NAME_VALUTA", "Валюта"},
+    {"KURS_RUR", "Курс"},              {"SUM_RUB", "Сумма"},    {"TIP_DOCUMENT", "Документ"},
     {"NUMBER_DOCUMENT", "№ Док."},     {"DATA_DOCUMENT", "Дата док."},  {"SUMMA", "Сумма док."},
     {"ID_PRIZNAK_MANY", "Форма оплаты"}, {"ID_SUB_PRIZNAK_MANY", "Признак оплаты"}, {"STAT_NAME_MONY", "Статья"},
     {"MANAGER_NAME", "Ответсвенный"},  {"MANAGER_NAME_CREATOR", "Добавил"}, {"DOP_PRIM", "Примечание"}};
@@ -191,7 +191,7 @@ void TCompanyCard::BuildTabs()
     payments.Module = 5; payments.TrashModule = 5; payments.AddModule = 5; payments.KeyField = QStringLiteral("ID_MANY");
     payments.ExportFile = QStringLiteral("ListFinans.xls"); payments.ChooserTitle = QStringLiteral("Финансовые движения");
     payments.Lookups = {lookup(QStringLiteral("PRIZNAK_MANYS")), lookup(QStringLiteral("SUB_PRIZNAK_MANY"))};
-    for (const char* sum : {"SUMM_RESULT_VALUTA", "SUMM_RESULT_RUB", "SUMMA"})
+    for (const char* sum : {"SUM_VALUTA", "SUM_RUB", "SUMMA"})
         payments.View->columnByFieldName(QLatin1String(sum))->setFooterSummary(grid::SummaryKind::Sum);
 
     TCardTab& stock = AddTab(QStringLiteral("stock"), QStringLiteral("cxTabSheet_stock"), ADOQueryListStockDoc,
