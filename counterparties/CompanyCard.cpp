@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
+#include <QApplication>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -166,6 +168,8 @@ void TCompanyCard::BuildCard()
             date->setDate(QDate::currentDate());
     cxPageControl1->tabBar()->hide();
     Button_save->setEnabled(false);
+    // Enter in the custom-fields card view's editors
+    qApp->installEventFilter(this);
 }
 
 // --- the data sets of the card ---
@@ -342,6 +346,15 @@ void TCompanyCard::showEvent(QShowEvent* event)
     if (!m_shown) {
         m_shown = true;
         FormShow();
+        // the card stays inside the screen's available area
+        if (QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            resize(qMin(width(), area.width()), qMin(height(), area.height()));
+            QRect frame = frameGeometry();
+            frame.moveCenter(area.center());
+            move(frame.topLeft().x() < area.left() ? area.left() : frame.topLeft().x(),
+                 frame.topLeft().y() < area.top() ? area.top() : frame.topLeft().y());
+        }
     }
 }
 

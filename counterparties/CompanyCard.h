@@ -80,6 +80,7 @@ struct TCardTab {
     bool EnterOpens = true;               // the attached files have no Enter action
     QString ExportFile;
     QString ChooserTitle;
+    bool Editing = false;                 // the list was in edit state at its last change
     QList<ado::Query*> Lookups;           // reopened each time the list opens
     QAction* AddButton = nullptr;
     QAction* OpenButton = nullptr;
@@ -217,6 +218,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     // every way of closing (the frame, Escape, "Закрыть") asks and closes through here
     void done(int Result) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void BuildDataSets();
@@ -226,7 +228,7 @@ private:
     void BuildColumnMenus();
     void BindTabOpeners();
     TCardTab& AddTab(const QString& Name, const QString& PageName, ado::Query* List, const QString& ViewName,
-                     const char* const (*Columns)[2], int ColumnCount);
+                     const char* const (*Columns)[2], int ColumnCount, const QString& Band);
     void BindTab(TCardTab& Tab);
     void MoveMainList(bool Next);
     void ReopenCompanyRow();

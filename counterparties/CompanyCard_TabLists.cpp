@@ -112,7 +112,7 @@ void addColumns(grid::TableView* view, const char* const (*columns)[2], int coun
 // --- the tab pages ---
 
 TCardTab& TCompanyCard::AddTab(const QString& Name, const QString& PageName, ado::Query* List, const QString& ViewName,
-                               const char* const (*Columns)[2], int ColumnCount)
+                               const char* const (*Columns)[2], int ColumnCount, const QString& Band)
 {
     auto tab = std::make_unique<TCardTab>();
     tab->Name = Name;
@@ -131,7 +131,10 @@ TCardTab& TCompanyCard::AddTab(const QString& Name, const QString& PageName, ado
     tab->View = tab->Grid->addView<grid::BandedTableView>(ViewName);
     tab->View->setEditing(true);
     tab->View->setFooter(true);
+    const int band = tab->View->addBand(Band);
     addColumns(tab->View, Columns, ColumnCount);
+    for (grid::Column* c : tab->View->columns())
+        c->setBand(band);
     tab->View->setDataSource(tab->Source);
     box->addWidget(tab->Grid, 1);
     m_tabs.push_back(std::move(tab));
@@ -144,7 +147,7 @@ void TCompanyCard::BuildTabs()
     auto lookup = [this](const QString& table) { return NewQuery(QStringLiteral("ADOQuery_lookup_") + table,
                                                                  QStringLiteral("SELECT * FROM ") + table); };
     TCardTab& tasks = AddTab(QStringLiteral("tasks"), QStringLiteral("cxTabSheet_tasks"), ADOQuery1_contact,
-                             QStringLiteral("dxDBGrid2DBBandedTableView1"), TaskColumns, std::size(TaskColumns));
+                             QStringLiteral("dxDBGrid2DBBandedTableView1"), TaskColumns, std::size(TaskColumns), QStringLiteral("Список задач"));
     tasks.Source->setObjectName(QStringLiteral("DataSource_plan"));
     tasks.Module = 2; tasks.TrashModule = 2; tasks.AddModule = 2; tasks.KeyField = QStringLiteral("ID_CONTACT");
     tasks.NoteResetOnScroll = false; tasks.OpenOnlyIfClosed = true; tasks.LastRowOnOpen = true;
@@ -155,7 +158,7 @@ void TCompanyCard::BuildTabs()
                      lookup(QStringLiteral("PRIZNAK_CONTACT"))};
 
     TCardTab& deals = AddTab(QStringLiteral("deals"), QStringLiteral("cxTabSheet_deals"), ADOQuery_Deal,
-                             QStringLiteral("cxGridDBBandedTableViewDeal"), DealColumns, std::size(DealColumns));
+                             QStringLiteral("cxGridDBBandedTableViewDeal"), DealColumns, std::size(DealColumns), QStringLiteral("Сделки"));
     deals.Module = 20; deals.TrashModule = 20; deals.KeyField = QStringLiteral("ID_DEAL");
     deals.CompanyFromRow = true; deals.OpenOnlyIfClosed = true; deals.RefreshKind = TCardTab::KeepPosition;
     deals.AskedFields = {QStringLiteral("ID_TYPE_DEAL"), QStringLiteral("ID_STATUS_DEAL")}; deals.DealKeys = true;
@@ -163,7 +166,7 @@ void TCompanyCard::BuildTabs()
     deals.Lookups = {lookup(QStringLiteral("LIST_TYPE_DEAL")), lookup(QStringLiteral("LIST_STATUS_DEAL"))};
 
     TCardTab& projects = AddTab(QStringLiteral("projects"), QStringLiteral("cxTabSheet_projects"), ADOQuery_select_project,
-                                QStringLiteral("DBGrid_PROGECTSDBBandedTableView1"), ProjectColumns, std::size(ProjectColumns));
+                                QStringLiteral("DBGrid_PROGECTSDBBandedTableView1"), ProjectColumns, std::size(ProjectColumns), QStringLiteral("Список проектов-заказов"));
     projects.Module = 3; projects.TrashModule = 3; projects.AddModule = 3;
     projects.KeyField = QStringLiteral("ID_LIST_PROJECT_COMPANY"); projects.StatusField = QStringLiteral("ID_PRIZNAK_PROJECT");
     projects.ExportFile = QStringLiteral("ProcessList.xls");
@@ -171,7 +174,7 @@ void TCompanyCard::BuildTabs()
     projects.Lookups = {lookup(QStringLiteral("LIST_SPR_PRIZNAK_PROJECT"))};
 
     TCardTab& documents = AddTab(QStringLiteral("documents"), QStringLiteral("cxTabSheet_documents"), ADOQuery_document,
-                                 QStringLiteral("GridDBBandedTableView_DOCS"), DocumentColumns, std::size(DocumentColumns));
+                                 QStringLiteral("GridDBBandedTableView_DOCS"), DocumentColumns, std::size(DocumentColumns), QStringLiteral("Документы"));
     documents.Module = 4; documents.TrashModule = 4; documents.AddModule = 4; documents.AddRuleOnShow = true;
     documents.KeyField = QStringLiteral("ID_DOC"); documents.StatusField = QStringLiteral("ID_PRIZNZK_DOC");
     documents.RefreshKind = TCardTab::ReopenAndLocate;
@@ -179,7 +182,7 @@ void TCompanyCard::BuildTabs()
     documents.Lookups = {lookup(QStringLiteral("PRIZNAK_DOCUMENTS"))};
 
     TCardTab& files = AddTab(QStringLiteral("files"), QStringLiteral("cxTabSheet_files"), ADOQuery_SELECT_ATCH_DOC,
-                             QStringLiteral("GridDBBandedTableView_attach_doc"), FileColumns, std::size(FileColumns));
+                             QStringLiteral("GridDBBandedTableView_attach_doc"), FileColumns, std::size(FileColumns), QStringLiteral("Файлы"));
     files.Module = 12; files.TrashModule = 4; files.KeyField = QStringLiteral("ID_LIST_ATACH_DOC");
     files.StatusField = QStringLiteral("ID_PRIZNAK_DOCUMENT"); files.RefreshKind = TCardTab::ReopenAndLocate;
     files.EnterOpens = false;
@@ -187,7 +190,7 @@ void TCompanyCard::BuildTabs()
     files.Lookups = {lookup(QStringLiteral("PRIZNAK_DOCUMENTS"))};
 
     TCardTab& payments = AddTab(QStringLiteral("payments"), QStringLiteral("cxTabSheet_finance"), ADOQuery_many,
-                                QStringLiteral("GridDBBandedTableViewMONY"), PaymentColumns, std::size(PaymentColumns));
+                                QStringLiteral("GridDBBandedTableViewMONY"), PaymentColumns, std::size(PaymentColumns), QStringLiteral("Основное"));
     payments.Module = 5; payments.TrashModule = 5; payments.AddModule = 5; payments.KeyField = QStringLiteral("ID_MANY");
     payments.ExportFile = QStringLiteral("ListFinans.xls"); payments.ChooserTitle = QStringLiteral("Финансовые движения");
     payments.Lookups = {lookup(QStringLiteral("PRIZNAK_MANYS")), lookup(QStringLiteral("SUB_PRIZNAK_MANY"))};
@@ -195,7 +198,7 @@ void TCompanyCard::BuildTabs()
         payments.View->columnByFieldName(QLatin1String(sum))->setFooterSummary(grid::SummaryKind::Sum);
 
     TCardTab& stock = AddTab(QStringLiteral("stock"), QStringLiteral("cxTabSheet_stock"), ADOQueryListStockDoc,
-                             QStringLiteral("GridStockDBBandedTableViewDoc"), StockColumns, std::size(StockColumns));
+                             QStringLiteral("GridStockDBBandedTableViewDoc"), StockColumns, std::size(StockColumns), QStringLiteral("Складские документы"));
     stock.Module = 6; stock.TrashModule = 6; stock.AddModule = 6; stock.KeyField = QStringLiteral("ID_LIST_STOCK_DOC");
     stock.StatusField = QStringLiteral("ID_STOCK_DOC_STATE"); stock.RefreshKind = TCardTab::KeepPosition;
     stock.ExportFile = QStringLiteral("StockDocs.xls"); stock.ChooserTitle = QStringLiteral("Складские документы");
@@ -527,6 +530,9 @@ void TCompanyCard::ApplyDesignMode()
             a->setEnabled(false);
     for (grid::TableView* view : {cxGrid9DBTableView1, cxGrid_AdressesDBTableView1, cxGridDBTableView2, cxGrid1DBTableView1})
         view->setEnabled(false);
+    for (const char* name : {"ContactManToolBar", "AddressesToolBar", "RequisitesYurToolBar", "RequisitesFizToolBar"})
+        if (auto* bar = findChild<QWidget*>(QLatin1String(name)))
+            bar->setEnabled(false);
     // every data editor of the header
     for (QWidget* editor : dxLayoutControl1->findChildren<QWidget*>())
         if (qobject_cast<QComboBox*>(editor) || qobject_cast<QLineEdit*>(editor)

@@ -16,6 +16,9 @@
 #include "grid/Grid.h"
 #include "grid/TableView.h"
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -47,9 +50,15 @@ void TCompanyCard::BindTab(TCardTab& Tab)
     connect(Tab.OpenButton, &QAction::triggered, this, [this, tab] { OpenTabRow(*tab); });
     connect(Tab.AddButton, &QAction::triggered, this, [this, tab] { AddTabRow(*tab); });
     // the save button follows the list: an edit enables it, a post or cancel disables it
+    // (enabled when the card opens; from the first edit, post or cancel on it follows the list)
     connect(Tab.List, &ado::DataSet::stateChanged, this, [tab] {
         const ado::DataSetState s = tab->List->state();
-        tab->SaveButton->setEnabled(s == ado::DataSetState::Edit || s == ado::DataSetState::Insert);
+        const bool editing = s == ado::DataSetState::Edit || s == ado::DataSetState::Insert;
+        if (editing)
+            tab->SaveButton->setEnabled(true);
+        else if (tab->Editing && s == ado::DataSetState::Browse)
+            tab->SaveButton->setEnabled(false);
+        tab->Editing = editing;
     });
     Tab.List->AfterOpen = [this, tab](ado::DataSet&) { TabListAfterOpen(*tab); };
     if (Tab.NoteResetOnScroll && Tab.ReadOnlyNote)
@@ -318,7 +327,20 @@ void TCompanyCard::CustomFieldsTabShow()
     m_afterScrollAttached = true;
 }
 
-// Enter in a row editor of the custom fields (legal card): stored at once through the gate
+// Enter in a row editor of the custom-fields card view: the editor hands its value to the
+// row, then the legal card stores it through the gate
+bool TCompanyCard::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::KeyPress && !m_kind.PrivatePerson && GridDBCardView_ADD_FIELD) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        auto* widget = qobject_cast<QWidget*>(Watched);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && widget && GridDBCardView_ADD_FIELD->isAncestorOf(widget)
+            && GridDBCardView_ADD_FIELD->activeEditor())
+            QTimer::singleShot(0, this, [this] { CustomFieldsEnter(); });
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
 void TCompanyCard::CustomFieldsEnter()
 {
     if (m_kind.PrivatePerson || !ADOQuery1->active())
