@@ -88,6 +88,9 @@ TDataModule1::TDataModule1(QObject* Owner)
     ADOStoredProc_I_AM_OUT = new ado::StoredProc(ADOConnection1, this);
     ADOStoredProc_I_AM_OUT->setObjectName(QStringLiteral("ADOStoredProc_I_AM_OUT"));
     ADOStoredProc_I_AM_OUT->setProcedureName(QStringLiteral("UPDATE_OUT"));
+    ADOStoredProc_EDIT_COMPANY = new ado::StoredProc(ADOConnection1, this);
+    ADOStoredProc_EDIT_COMPANY->setObjectName(QStringLiteral("ADOStoredProc_EDIT_COMPANY"));
+    ADOStoredProc_EDIT_COMPANY->setProcedureName(QStringLiteral("update_company_value"));
 
     // presence of users
     ADOCommand_online = command(QStringLiteral(
@@ -165,6 +168,8 @@ TDataModule1::TDataModule1(QObject* Owner)
     ADOQuery_GET_COLOR_MARKER = query("ADOQuery_GET_COLOR_MARKER",
         QStringLiteral("SELECT COLOR_SCHLURER_MARKER  FROM MANAGERS\nWHERE ID_MANAGER =:ID_MANAGER"));
     ADOQuery_GET_COLOR_MARKER->paramByName(QStringLiteral("ID_MANAGER")).setDataType(QMetaType::Int);
+    ADOCommand_ALL_FREE = command(QString());
+    ADOQuery_SELECT_ALL_USERS_PROCESS = query("ADOQuery_SELECT_ALL_USERS_PROCESS", QString());
     ADOQuery_DOC_NA_OSNOV = query("ADOQuery_DOC_NA_OSNOV",
         QStringLiteral("SELECT LIST_DOCUMENTS.*, COMPANY.COMPANY_NAME, TIP_DOCUMENTS.TIP_DOCUMENT,\n"
                        " PRIZNAK_DOCUMENTS.PRIZNAK_DOCUMENT, LIST_CURRENCY.CURRENCYNomSg AS NAME_VALUTA,\n"

@@ -192,6 +192,15 @@ public:
     // parameters right before running it.
     ado::Command* ADOCommand_all = nullptr;
     ado::Query* ADOQuery_GET_COLOR_MARKER = nullptr;   // COLOR_SCHLURER_MARKER of :ID_MANAGER
+    // update_company_value (@ID_COMPANY, @MANAGER_NAME, @ID_MANAGER): the change stamp
+    // of a counterparty, run after each save of its row
+    ado::StoredProc* ADOStoredProc_EDIT_COMPANY = nullptr;
+    // a second free command: its user sets its text and parameters right before running
+    // it ("Отметить все как прочитанные")
+    ado::Command* ADOCommand_ALL_FREE = nullptr;
+    // the users with tasks in the projects the projects page lists (ID_MANAGER,
+    // MANAGER_NAME): the projects page sets its text with the list's own
+    ado::Query* ADOQuery_SELECT_ALL_USERS_PROCESS = nullptr;
     // one document by :ID_DOC with its counterparty, type, state, currency, contact person
     // and user (a document's "based on" document, opened in its card)
     ado::Query* ADOQuery_DOC_NA_OSNOV = nullptr;
@@ -350,6 +359,14 @@ public:
     QString ListCompaniesOutsideQuery(ado::Query* ListQuery, const QString& Condition);
     // names and responsible users of the counterparties of IdList ("12, 40")
     void ShowHiddenCompanies(const QString& IdList);
+    // An attached file opened from its stored path: no attachment (AttachmentId 0 or
+    // less) says "Файл не выбран. ..."; an existing regular file (a link is followed) is
+    // handed to the desktop's handler; a program or a desktop entry is refused with a
+    // message and never run; a path where no file is says the file name and that the
+    // file is gone. Nothing is changed in the database.
+    void OpenAttachmentFile(int AttachmentId, const QString& Path);
+    // the file name part of a stored path, after its last "/" or "\"
+    static QString StoredFileName(const QString& Path);
     // the SELECT of ShowHiddenCompanies; its one parameter ID_LIST is an integer array
     static const QString HiddenCompaniesSql;
 

@@ -7,6 +7,7 @@
 #include "TDataModule1.h"
 #include "TDataModule_COMPANY_DESCRIPT_YUR.h"
 #include "Tfrm_ConectWindow.h"
+#include "PageFamilies.h"
 #include "Tfrm_MainWindow.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -120,6 +121,12 @@ void TCompanyCard::BuildCard()
     Button_save = findChild<QToolButton*>(QStringLiteral("Button_save"));
     dxLayoutControl1 = findChild<layout::LayoutControl*>(QStringLiteral("dxLayoutControl1"));
 
+    // "Сохранить" as a command, so the row's events can switch it
+    m_saveAction = new QAction(QStringLiteral("Сохранить"), this);
+    m_saveAction->setObjectName(QStringLiteral("ActionSave"));
+    Button_save->setDefaultAction(m_saveAction);
+    connect(m_saveAction, &QAction::triggered, this, [this] { ToolButton5Click(); });
+
     CompanyDataModule = new TDataModule_COMPANY_DESCRIPT_YUR(nullptr);
     BuildDataSets();
     BuildGeneralPage();
@@ -139,7 +146,6 @@ void TCompanyCard::BuildCard()
     findChild<QToolButton*>(QStringLiteral("ButtonPrevious"))->setDefaultAction(ToolButton2);
     connect(ToolButton3, &QAction::triggered, this, [this] { ToolButton3Click(); });
     connect(ToolButton2, &QAction::triggered, this, [this] { ToolButton2Click(); });
-    connect(Button_save, &QToolButton::clicked, this, [this] { ToolButton5Click(); });
     connect(ConfigButton, &QToolButton::clicked, this, [this] { ConfigButtonClick(); });
     if (auto* closeButton = findChild<QToolButton*>(QStringLiteral("ToolButton1")))
         connect(closeButton, &QToolButton::clicked, this, [this] { close(); });
@@ -167,7 +173,7 @@ void TCompanyCard::BuildCard()
         if (auto* date = findChild<QDateEdit*>(QLatin1String(name)))
             date->setDate(QDate::currentDate());
     cxPageControl1->tabBar()->hide();
-    Button_save->setEnabled(false);
+    m_saveAction->setEnabled(false);
     // Enter in the custom-fields card view's editors
     qApp->installEventFilter(this);
 }
@@ -187,15 +193,14 @@ void TCompanyCard::BuildDataSets()
     ADOQuery1->AfterOpen = [this](ado::DataSet&) { ADOQuery1AfterOpen(); };
     ADOQuery1->BeforePost = [this](ado::DataSet&) { ADOQuery1BeforePost(); };
     ADOQuery1->AfterPost = [this](ado::DataSet&) { ADOQuery1AfterPost(); };
-    // after-edit enables "Сохранить"; the legal card's after-cancel disables it
-    connect(ADOQuery1, &ado::DataSet::stateChanged, this, [this] {
-        const ado::DataSetState now = ADOQuery1->state();
-        if (now == ado::DataSetState::Edit || now == ado::DataSetState::Insert)
-            Button_save->setEnabled(true);
-        else if (now == ado::DataSetState::Browse && m_editing && !m_kind.PrivatePerson)
-            Button_save->setEnabled(false);
-        m_editing = now == ado::DataSetState::Edit || now == ado::DataSetState::Insert;
-    });
+    // after-edit enables "Сохранить", after-post disables it; so does the legal card's after-cancel
+    if (frm_MainWindow) {
+        TPageDescription row;
+        row.List = ADOQuery1;
+        row.SaveButton = m_saveAction;
+        row.SaveCancelDisables = !m_kind.PrivatePerson;
+        frm_MainWindow->BindSaveButtonState(row);
+    }
 
     ADOQuery2 = NewQuery(QStringLiteral("ADOQuery2"), QString(), QStringLiteral("LIST_CONTACT_MAN"),
                          QStringLiteral("ID_CONTACT_MAN"));
@@ -589,9 +594,7 @@ void TCompanyCard::ADOQuery1AfterScroll()
 
 bool TCompanyCard::IsFavourite(int CompanyId)
 {
-    // the favourites of the counterparty page
-    Q_UNUSED(CompanyId);
-    return false;
+    return frm_MainWindow && frm_MainWindow->IsFavouriteCompany(CompanyId);
 }
 
 // --- the save ---
@@ -651,25 +654,11 @@ void TCompanyCard::ADOQuery1BeforePost()
 
 void TCompanyCard::ADOQuery1AfterPost()
 {
-    Button_save->setEnabled(false);
+    m_saveAction->setEnabled(false);
     CompanyChanged = true;
-    StampCompany(CurrentCompanyId());
-}
-
-bool TCompanyCard::StampCompany(int CompanyId)
-{
-    // the change stamp of the counterparty; its failure is ignored
-    try {
-        ado::StoredProc stamp(DataModule1->ADOConnection1);
-        stamp.setProcedureName(QStringLiteral("update_company_value"));
-        stamp.paramByName(QStringLiteral("@ID_COMPANY")).setValue(CompanyId);
-        stamp.paramByName(QStringLiteral("@MANAGER_NAME")).setValue(frm_ConectWindow->CurrentUserName);
-        stamp.paramByName(QStringLiteral("@ID_MANAGER")).setValue(currentUserId());
-        stamp.execProc();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    // the change stamp (update_company_value); its failure is ignored
+    if (frm_MainWindow)
+        frm_MainWindow->StampCompanyChange(CurrentCompanyId());
 }
 
 void TCompanyCard::SavePendingCardEdits()
@@ -689,12 +678,12 @@ void TCompanyCard::ToolButton2Click() { MoveMainList(false); }
 
 void TCompanyCard::MoveMainList(bool Next)
 {
-    if (Button_save->isEnabled()) {
+    if (m_saveAction->isEnabled()) {
         if (DataModule1->AskYesNo(QStringLiteral("Сохранить изменения в общих данных о контрагенте?"))) {
-            if (Button_save->isEnabled())
+            if (m_saveAction->isEnabled())
                 ToolButton5Click();
         } else {
-            Button_save->setEnabled(false);
+            m_saveAction->setEnabled(false);
             quietly([this] { ADOQuery1->cancel(); });
         }
     }
@@ -724,14 +713,14 @@ void TCompanyCard::ConfigButtonClick()
 bool TCompanyCard::FormCloseQuery()
 {
     bool canClose = true;
-    if (Button_save->isEnabled()) {
+    if (m_saveAction->isEnabled()) {
         if (DataModule1->AskYesNo(m_kind.CloseQuestion)) {
-            if (Button_save->isEnabled())
+            if (m_saveAction->isEnabled())
                 ToolButton5Click();
             if (GroupBox_read_only->isVisible())
                 canClose = false;
         } else {
-            Button_save->setEnabled(false);
+            m_saveAction->setEnabled(false);
         }
     }
     quietly([&] { DataModule1->ConfirmSaveFormConfig(DesignMode, ConfigButton->isEnabled(), canClose); });
@@ -741,11 +730,11 @@ bool TCompanyCard::FormCloseQuery()
 void TCompanyCard::FormClose()
 {
     // the private card repeats its question when the button is still enabled
-    if (m_kind.PrivatePerson && Button_save->isEnabled()) {
+    if (m_kind.PrivatePerson && m_saveAction->isEnabled()) {
         if (DataModule1->AskYesNo(m_kind.CloseQuestion)) {
             ToolButton5Click();
         } else {
-            Button_save->setEnabled(false);
+            m_saveAction->setEnabled(false);
             quietly([this] { ADOQuery1->cancel(); });
         }
     }

@@ -80,7 +80,6 @@ struct TCardTab {
     bool EnterOpens = true;               // the attached files have no Enter action
     QString ExportFile;
     QString ChooserTitle;
-    bool Editing = false;                 // the list was in edit state at its last change
     QList<ado::Query*> Lookups;           // reopened each time the list opens
     QAction* AddButton = nullptr;
     QAction* OpenButton = nullptr;
@@ -235,7 +234,6 @@ private:
     void FollowMaster();
     void ApplyPublicAccess();
     bool IsFavourite(int CompanyId);
-    bool StampCompany(int CompanyId);
     ado::Query* NewQuery(const QString& Name, const QString& Sql, const QString& Table = {},
                          const QString& Key = {});
 
@@ -245,8 +243,8 @@ private:
     bool m_closing = false;
     bool m_closed = false;
     bool m_afterScrollAttached = true;
-    bool m_editing = false;
     bool m_following = false;
+    QAction* m_saveAction = nullptr;
     QPointer<ado::DataSource> m_master;
     QPointer<ado::DataSet> m_masterSet;
 };

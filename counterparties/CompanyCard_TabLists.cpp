@@ -517,7 +517,7 @@ void TCompanyCard::ApplyDesignMode()
     GroupBoxConig->show();
     if (!m_kind.PrivatePerson) {
         findChild<QWidget*>(QStringLiteral("PanelSave"))->hide();
-        Button_save->setEnabled(false);
+        m_saveAction->setEnabled(false);
         findChild<QToolButton*>(QStringLiteral("ButtonManage"))->setEnabled(false);
         ToolButton2->setEnabled(false);
         ToolButton3->setEnabled(false);

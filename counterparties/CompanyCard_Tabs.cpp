@@ -8,6 +8,7 @@
 #include "Gridselectunit.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
+#include "PageFamilies.h"
 #include "Tfrm_MainWindow.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
@@ -50,16 +51,18 @@ void TCompanyCard::BindTab(TCardTab& Tab)
     connect(Tab.OpenButton, &QAction::triggered, this, [this, tab] { OpenTabRow(*tab); });
     connect(Tab.AddButton, &QAction::triggered, this, [this, tab] { AddTabRow(*tab); });
     // the save button follows the list: an edit enables it, a post or cancel disables it
-    // (enabled when the card opens; from the first edit, post or cancel on it follows the list)
-    connect(Tab.List, &ado::DataSet::stateChanged, this, [tab] {
-        const ado::DataSetState s = tab->List->state();
-        const bool editing = s == ado::DataSetState::Edit || s == ado::DataSetState::Insert;
-        if (editing)
-            tab->SaveButton->setEnabled(true);
-        else if (tab->Editing && s == ado::DataSetState::Browse)
-            tab->SaveButton->setEnabled(false);
-        tab->Editing = editing;
-    });
+    // (enabled when the card opens, until the first of these)
+    if (frm_MainWindow) {
+        TPageDescription page;
+        page.List = Tab.List;
+        page.SaveButton = Tab.SaveButton;
+        frm_MainWindow->BindSaveButtonState(page);
+        Tab.SaveButton->setEnabled(true);
+    }
+    Tab.View->OnEditValueChanged = [this, tab](grid::TableView*, grid::Column* column) {
+        if (column)
+            TabStatusChanged(*tab, column->fieldName());
+    };
     Tab.List->AfterOpen = [this, tab](ado::DataSet&) { TabListAfterOpen(*tab); };
     if (Tab.NoteResetOnScroll && Tab.ReadOnlyNote)
         Tab.List->AfterScroll = [tab](ado::DataSet&) { tab->ReadOnlyNote->hide(); };
@@ -109,12 +112,11 @@ void TCompanyCard::TabListAfterOpen(TCardTab& Tab)
 // 3. save; Enter in a cell editor does the same
 void TCompanyCard::TabSave(TCardTab& Tab)
 {
-    try {
-        Tab.List->edit();
-        Tab.List->post();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка  сохранения: ") + ExceptionText(e));
-    }
+    if (!frm_MainWindow)
+        return;
+    TPageDescription page;
+    page.List = Tab.List;
+    frm_MainWindow->PageSave(page);
 }
 
 // 5. the edit guard: asked for every cell edit, nothing cached
@@ -235,15 +237,12 @@ void TCompanyCard::TabChooseColumns(TCardTab& Tab)
 
 void TCompanyCard::ChooseColumnsOf(grid::TableView* View, const QString& Title)
 {
-    try {
-        TModalWindow chooser(QStringLiteral("Tfrm_SelectVisibleFieldGrid"), true);
-        chooser.SetObject("GridView", View);
-        if (QObject* label = FindComponent(chooser.Window(), QStringLiteral("Label1")))
-            label->setProperty("text", Title);
-        chooser.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка вызова окна: ") + ExceptionText(e));
-    }
+    if (!frm_MainWindow)
+        return;
+    TPageDescription page;
+    page.View = View;
+    page.ListCaption = Title;
+    frm_MainWindow->ChooseVisibleColumns(page);
 }
 
 void TCompanyCard::CreateNewFieldOf(int ModuleId)

@@ -198,10 +198,16 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildFilterTiles();
     BuildPeriods();
     BuildPageFamilies();
+    BuildCompanyPage();
     BuildEntryPoints();
     BuildMessengerPage();
     BuildRibbonOpeners();
     BuildReportLaunchers();
+    BuildFlagColumns();
+    BuildForgotten();
+    BuildSmallCommands();
+    BuildPageCommands();
+    BuildDrillDown();
     // the colours of the form, the way back from the dark scheme
     m_formPalette = palette();
     // (a dragged item's picture needs no style of its own: Qt draws drag pictures itself)
@@ -548,8 +554,9 @@ void Tfrm_MainWindow::BindDataSets()
     QList<ado::DataSet*> dataSets{ADOQuery1, ADOQuery2, ADOStoredProc_UPDATE_ONLINE, ADOQuery_connect_count,
                                   ADOQuery_SELECT_OLAP_REPORTS, ADOQuery_new_message_notpad_today,
                                   ADOQuery_COUNT_NEW_MESSAGE, ADOQuery_SELECT_LIST_NOTEPAD, ADOQuery_where_id_user,
-                                  ADOQuery_WHERE_TIME, ADOQuery_count_old_contact, ADOQuery_select_contct_man,
-                                  ADOQuery_GetContactMen, ADOQuery_Phones};
+                                  ADOQuery_WHERE_TIME, ADOQuery_count_old_contact, ADOQuery_OLAP_test,
+                                  ADOQuery_SELECT_PROPERTIES, ADOQuery_select_contct_man, ADOQuery_GetContactMen,
+                                  ADOQuery_Phones};
     for (ado::Query* list : PageLists())
         dataSets << list;
     for (ado::DataSet* d : dataSets)

@@ -11,9 +11,11 @@
 #include "views/ChartView.h"
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QDate>
 #include <QMainWindow>
 #include <QPalette>
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
 #include <QTime>
@@ -28,9 +30,9 @@
 #include <vector>
 
 namespace Ui { class Tfrm_MainWindow; }
-namespace ado { class Query; class StoredProc; class Command; class DataSource; }
+namespace ado { class Query; class StoredProc; class Command; class DataSource; class Parameters; }
 namespace grid { class Grid; class BandedTableView; class TableView; class VerticalGrid; }
-namespace views { class AlertWindowManager; class ChartGrid; class ColorBox; class SchedulerEvent; class SchedulerStorage; class TileGroup; }
+namespace views { class AlertWindowManager; class ChartGrid; class ColorBox; class PivotDrillDownDataSet; class SchedulerEvent; class SchedulerStorage; class TileGroup; }
 class QCheckBox;
 class TBarStaticItem;
 class QAbstractButton;
@@ -62,7 +64,9 @@ public:
     int SettingsColor = 0;              // value `color` of the SETTINGS key; 1 = dark scheme
     bool GridLayoutsSaved = false;      // the page grids' layouts were stored in this run
     bool TaskRowHeightSaved = false;    // the task row height was stored in this run
-    bool ForgottenMarkerEnabled = true; // red marking of forgotten counterparties
+    bool RedMarkerOn = true;            // forgotten counterparties are drawn red
+    bool ForgottenPanelOn = true;       // the forgotten counterparties' panel may be shown
+    bool& ForgottenMarkerEnabled = ForgottenPanelOn;
     // colour of the counterparties' "Все" tile, which the tiles' hover feedback restores
     QColor TileBaseColor;
     // hover colour of the left menu: the same tile's colour
@@ -234,8 +238,66 @@ public:
     void BarButton_UN_LOAD_RAMClick();  // "Не загружать список контрагентов в память PC"
     void ShowCompanyListGridMode();     // the ticks of "Ресурс памяти" follow TDataModule1::LoadRam
     void ChooseCompanyListMode(bool OnDemand, const QString& Question);
-    void RefreshCompanyList();
+    virtual void RefreshCompanyList();   // the counterparty list reloaded on the same counterparty
     void UpdateFilterCaption();
+
+    // --- the counterparty page (Tfrm_MainWindow_Companies.cpp, _CompanySearch.cpp) ---
+    // the user's favourites (ID, ID_MANAGER, ID_COMPANY), opened at the first rebuild
+    // of a counterparty list; the lists' IsAny looks ID_COMPANY up in it
+    ado::Query* ADOQueryFavorites = nullptr;
+    // the counterparty is among the user's favourites (its row of ADOQueryFavorites made current)
+    bool IsFavouriteCompany(int CompanyId);
+    // the favourite added or removed; true when it is a favourite afterwards. The star
+    // of the list's row follows without a reload. Errors reach the caller.
+    bool ToggleFavouriteCompany(int CompanyId);
+    void RebuildFavouriteLookup();
+    // the ticked rows the view shows added to (or removed from) the favourites
+    void ChangeFavouritesOfTicked(bool Add);
+    void dxBarButtonAddFavoritesClick();     // "Добавить всех отмеченных в избранное"
+    void dxBarButtonDeleteFavoritesClick();  // "Удалить всех отмеченных из избранного"
+    void dxDBGrid1DBBandedTableView1CellClick(int Record, grid::Column* AItem);   // the star
+    // "Отметить список" / "Снять все отметки": an empty list said, a pending edit posted,
+    // the list reopened, then the family's ticking
+    void SelectAllCompanies(bool Tick);
+    void dxBarButtonCompanySelectAllClick();
+    void dxBarButtonCompanyUnSelectAllClick();
+    void dxBarButtonCompanyDocumentClick();  // "Документ": a new document of the counterparty
+    void dxBarButtonCompanyCallClick();      // "Звонок": the main phone dialled
+    void dxBarButtonCompanyHistoryClick();
+    void dxBarButtonFindForgottenClick();    // "Найти [забытых] контрагентов": Tfrm_Filtr in mode 1   // "История": who changed the counterparty and when
+    // editing: the save (posted only when modified), the stamp after a post that changed
+    // more than the tick, the pickers of the columns
+    QAction* dxBarLargeButton14 = nullptr;   // "Сохранить", never on the bar
+    void ADOQuery1BeforeOpen();
+    void ADOQuery1BeforePost();
+    void ADOQuery1AfterPost();
+    void StampCompanyChange(int CompanyId);  // update_company_value; its failure is silent
+    void dxDBGrid1DBBandedTableView1EditValueChanged(grid::TableView* Sender, grid::Column* AItem);
+    void RunCompanyPicker(const QString& ClassName, const std::function<void(TModalWindow&)>& Prepare);
+    void dxDBGrid1REGIONPropertiesButtonClick();
+    void dxDBGrid1CITYPropertiesButtonClick();
+    void dxDBGrid1ROD_DEYATELPropertiesButtonClick();
+    void dxDBGrid1INFORM_IN_COMPANYPropertiesButtonClick();
+    void FillCompanyLookupColumns();         // the lookup columns over the data module's lists
+    void ApplyCompanyListOptions();          // on demand: no filter row, no sorting
+    // the focused-row drawing and the red names of forgotten counterparties
+    void dxDBGrid1DBBandedTableView1CustomDrawCell(grid::TableView* Sender, grid::TableView::CellDraw& Cell);
+    // Forgotten counterparties: the row's kind takes part (ID_CH_VID 'True') and either
+    // it has neither BETWEEN_DAY nor LAST_PLAN, or BETWEEN_DAY is below 0.
+    bool CompanyRowForgotten(ado::DataSet* List, int Row) const;
+    void CountForgottenCompanies();          // over the rows the list holds
+    int& ForgottenCount = ForgottenCompanyCount;
+    // the keyword search
+    static QString KeywordPattern(const QString& Text);   // "%" + the text matched literally + "%"
+    // the condition of a search field (1 .. 28, any other: 1) over COMPANY, with the
+    // parameters :KEYWORD (the pattern) or :KEYWORD_EXACT (field 27)
+    QString BuildCompanyKeywordFilter(int Field);
+    static void SetKeywordParameters(ado::Parameters& Params, const QString& Text);
+    void CheckBox_filtrClick();              // the strip unticked: the search ends
+    void ShowRestrictedSearchHits(const QString& Ids);
+    void HideRestrictedSearchHits();
+    // the counterparties the last search found but the user may not read ("12, 40")
+    const QString& RestrictedSearchHits() const { return HiddenCompanyIds; }
 
     // --- module menu, the active page's add and reload, the status bar's add menu ---
     void LayoutModuleMenu() override;
@@ -323,6 +385,12 @@ public:
     // scope stored for the user, the list rebuilt for it and reopened on the same
     // counterparty, and the header's caption.
     void ApplyCompanyDataScope(int Scope, const QString& Caption);
+    // the ID_COMPANY of the counterparty list's current row (0: none, or the list closed)
+    int CurrentCompanyId();
+    // The counterparty list, rebuilt by the caller, opened and put back on the
+    // counterparty Key; a failure is said ("Ошибка загрузки списка контрагентов. ") and
+    // gives false.
+    bool OpenCompanyListOn(int Key);
     void cxButtonFilterCompanyAddedTodayClick();   // scope 1
     void cxButtonFilterCompanyFavoritesClick();    // scope 2
     void cxButtonFilterCompanyAllClick();          // scope 3
@@ -515,6 +583,24 @@ public:
     // --- the handler families of the list pages (PageFamilies.h) ---
     // the description of a page; every family routine takes one
     TPageDescription& PageOf(TPageId Page);
+
+    // Page commands (Tfrm_MainWindow_PageRoutines.cpp).
+    // the list posted (only when modified, where the page says so); a failure is said
+    // with the page's prefix and the row stays in edit
+    void PageSave(const TPageDescription& Page);
+    // the save button follows the list: enabled by an edit, disabled by a post (and a cancel)
+    void BindSaveButtonState(const TPageDescription& Page);
+    void ExportPageToExcel(const TPageDescription& Page);
+    // the column chooser over the page's view, with the list's name
+    void ChooseVisibleColumns(const TPageDescription& Page);
+    void AutoSizeTable(const TPageDescription& Page);
+    // browsing: Enter the card, Delete "В корзину" while enabled, Insert add, F5 reload
+    void GridKeyDown(const TPageDescription& Page, int Key);
+    // in a cell editor: Enter saves, Insert adds, F5 reloads
+    void GridEditKeyDown(const TPageDescription& Page, int Key);
+    void OpenRowCard(const TPageDescription& Page);
+    // the save button's state, the browse keys and the double click of a page
+    void BindPageRoutines(TPageDescription& Page);
 
     // Edit rights (Tfrm_MainWindow_EditRights.cpp). Before a cell of a page grid is
     // edited: the tick column and public counterparties pass at once, otherwise
@@ -746,9 +832,101 @@ public:
     };
     std::array<TPageGridLayout, 9> PageGridLayouts() const;
 
-    // --- page commands ---
+    // --- page commands (Tfrm_MainWindow_PageCommands.cpp) ---
     // gives every chart view of a report window the caption style of all its diagrams
     void PrepareReportCharts(QWidget* Form);
+    // "Итоги" of the finance list: income, expense and their balance, in the base
+    // currency and in the payments' currencies, over the rows the view shows
+    void Button_FIN_SUMClick();
+    // "Сменить статус": the status chosen in the picker given to every ticked document
+    // the view shows and the user may edit
+    void dxBarButtonDocumentsChangeStateClick();
+    void cxButton_all_readClick();      // "Отметить все как прочитанные"
+    // the display text of the deals' chance column: "<n>% " and the word for n
+    static QString ChanceDisplayText(const QString& Text);
+    void cxButton15Click();             // "ПОКАЗАТЬ": the counterparties hidden from the last search
+    QString HiddenCompanyIds;           // "12, 40": set by the counterparties' keyword search
+    void dxBarButton214Click();         // "Обновить" of the analytics page: the pivot's rows read again
+    void dxBarButtonOLAPSaveToIniFileClick();   // "Сохранить в ini файл": rep<ID_REPORT>.ini
+    void dxBarLargeButtonPrintStockDocClick();  // "ПЕЧАТЬ": the current stock document printed
+    void dxBarButtonStockDocCreateOnBasisClick();   // "Создать на основании"
+
+    // --- forgotten records and the indicator bars (Tfrm_MainWindow_Forgotten.cpp) ---
+    // The forgotten boxes of the module header: the counterparties box opens the
+    // forgotten tiles, the tasks box lists the forgotten tasks, the deals box the
+    // forgotten deals; on the projects, documents and finance pages the tile panel is
+    // toggled without a group.
+    void GroupBoxFogotenCompanyClick();
+    void GroupBoxFogotenProjectClick();
+    // Forgotten projects and deals: the page's list replaced by its open records whose
+    // planned end lies before the start of the page's period, the page's bar shown
+    // ticked; nothing without a connection.
+    void BarButtonFogotenProjectClick();
+    void BarButtonFogotenDealsClick();
+    // the conditions the forgotten lists append to their module's base SELECT and read filter
+    static const QString ForgottenProjectsCondition;
+    static const QString ForgottenDealsCondition;
+    // a bar unticked by the user: back to the page's list (ticking does nothing)
+    void CheckBox_filtr_taskClick();
+    void CheckBox_filtr_dealClick();
+    void CheckBox_filtr_projectClick();
+    // Forgotten counterparties: every counterparty the user may read whose kind takes
+    // part in the rule (VID_COMPANY.ID_CH_VID 'True') and whose latest task ended before
+    // today, or that has no task at all; the list reopened on the same counterparty,
+    // the strip Panel_filtr ticked with " Внимание показаны только забытые компании".
+    void N8RedCompanyClick();
+    // the condition of forgotten counterparties over COMPANY, with the parameter
+    // :DATA_LAST (the day whose start the latest task must end before)
+    static const QString ForgottenCompaniesCondition;
+    // "Отменить определение забытых": the red marking and the forgotten box off until
+    // the program ends, after the question; the active page reloaded
+    void Button_CLOSE_REDClick();
+    void URLLabel_RED_PANELClick();     // "Пояснить что такое забытые"
+    void N35Click();                    // the counterparty types list
+    virtual void ToolButtonSaveDealClick();   // deals "СОХРАНИТЬ": posts the current deal row
+    // "  Забытые" of the tasks: the forgotten tasks (the tasks page completes it)
+    virtual void ToolButton66Click();
+    // the parameters of the projects the projects list shows (the projects page opens it)
+    ado::Query* ADOQuery_SELECT_PROPERTIES = nullptr;
+
+    // --- flag columns of the page grids (Tfrm_MainWindow_Flags.cpp) ---
+    // A click on the flag cell of a row flips its flag (1 and 0) and posts the row; a
+    // failed post is cancelled, so the row shows its stored flag.
+    void ToggleTaskHotFlag(int Record);
+    void ToggleDealMarker(int Record);
+    void ToggleProjectMarker(int Record);
+    void ToggleDocumentMarker(int Record);
+    void TogglePaymentMarker(int Record);
+    // the pictures of a flag: [0] not set, [1] set
+    std::array<QPixmap, 2> cxImageListHot;
+    std::array<QPixmap, 2> cxImageListFavorites;
+    // a flag cell drawn: its own background, the picture of the flag set or not, centred
+    static void PaintFlagCell(const std::array<QPixmap, 2>& Images, bool Set, grid::CellPaint& Cell);
+    // the attached files' "Контрагент" button: the counterparty of the attachment chosen
+    void GridDBBandedTableView_attach_docCOMPANY_NAMEPropertiesButtonCli();
+
+    // --- the tray icon and small commands (Tfrm_MainWindow_SmallCommands.cpp) ---
+    // a click on the tray icon: with unread messages the window comes forward with the
+    // messenger, otherwise it is restored and brought forward
+    void TrayIcon1Click();
+    void cxButton7Click();              // the restricted-hits strip closed
+    void dxBarButton245Click();         // "Открыть по ссылке": the current attached file opened
+    void dxColorEdit1PropertiesChange();   // the library's text in the chosen colour
+
+    // --- window messages of the analytics page (Tfrm_MainWindow_Messages.cpp) ---
+    // 1026 (rebuild the drill-down view, WParam 2) and 1025 (best-fit the view in
+    // WParam) are posted to the window's own queue and handled once the event loop
+    // reaches them, never inside the signal that asked for them; nothing is posted
+    // before the window exists on the screen.
+    static constexpr int WM_BestFitDrillDownView = 1025;
+    static constexpr int WM_RebuildDrillDownView = 1026;
+    // posts the message; false (nothing posted) before the window exists
+    bool PostWindowMessage(int Message, qintptr WParam, QObject* WParamObject = nullptr);
+    void OLAPGridDrillDownDataSetDataChanged();
+    virtual void WMRebuildDrillDownView(qintptr WParam);
+    virtual void WMBestFitDrillDownView(QObject* WParam);
+    // the drill-down view's columns rebuilt from its dataset in one update
+    virtual void RebuildDrillDownColumns(grid::TableView* View);
 
     // the base SELECT of a module list, from SETTING_MODULE_SQL
     QString LoadModuleMainSql(int moduleId);
@@ -837,6 +1015,15 @@ public:
     grid::Grid* GridStockDoc = nullptr;              // stock documents
     grid::BandedTableView* GridDBBandedTableViewStockDoc = nullptr;
     grid::TableView* GridStockDocDBTableViewTovar = nullptr;   // goods lines of the stock documents
+    // the analytics page: the pivot's dataset, its drill-down rows and their grid under
+    // the pivot, the pivot's menu
+    ado::Query* ADOQuery_OLAP_test = nullptr;
+    ado::DataSource* DataSource_OLAP_test = nullptr;
+    views::PivotDrillDownDataSet* OLAPGridDrillDownDataSet = nullptr;
+    ado::DataSource* OLAPDrillDownDataSource = nullptr;
+    grid::Grid* OLAPDrillDownGrid = nullptr;
+    grid::TableView* OLAPDrillDownTableView = nullptr;
+    QMenu* OLAPGridPopupMenu = nullptr;
     // the storage of the tasks scheduler (ui->cxScheduler1): the task list's fields
     // mapped; its columns are the data module's users of the task list
     // (DataSource_SELECT_ALL_USERS), its events the task list while the tasks page shows
@@ -868,6 +1055,7 @@ public:
     static const QString HelpKey;         // "\SOFTWARE\Quillary Tessora\Constant" (machine-wide)
 
 protected:
+    void customEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -898,6 +1086,14 @@ private:
     QObject* m_chartTabHook = nullptr;             // the chart tabs shown
     QHash<views::ColorBox*, QColor> m_holderFormColours;   // the colour holders as the form paints them
     void BuildShell();
+    void BuildForgotten();
+    void BuildFlagColumns();
+    void BuildSmallCommands();
+    void BuildPageCommands();
+    void BuildDrillDown();
+    // one flag click: the page's list, its view, the hidden value column and the field
+    void ToggleFlag(ado::Query* List, grid::TableView* View, const QString& HiddenColumn, const QString& Field,
+                    int Record);
     void BuildModuleMenu();
     void BuildPageLists();
     void BuildOpeners();
@@ -905,6 +1101,10 @@ private:
     void BuildPageFamilies();
     void BuildEntryPoints();
     void BuildTelephony();
+    void BuildCompanyPage();
+    QSet<int> m_favouriteCompanies;          // the lookup list of IsAny
+    bool m_companyStampPending = false;
+    int m_stampedCompanyId = 0;
     // on the planner with an event selected, the task list stands on that event's task
     void SyncTaskListWithScheduler();
     std::map<TPageId, TPageDescription> m_pages;

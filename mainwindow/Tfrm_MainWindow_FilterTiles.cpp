@@ -102,6 +102,8 @@ void Tfrm_MainWindow::BuildFilterTiles()
     connect(ui->cxScheduler1, &views::SchedulerView::mouseMoved, this, [this] { HideFilterPanel(); });
 
     connect(ui->suiEdit1, &QLineEdit::textChanged, this, [this] { suiEdit1PropertiesChange(); });
+    // Enter in the editor searches
+    connect(ui->suiEdit1, &QLineEdit::returnPressed, this, [this] { suiEdit1PropertiesButtonClick(1); });
 }
 
 void Tfrm_MainWindow::HideFilterPanel()
@@ -177,22 +179,31 @@ void Tfrm_MainWindow::ApplyCompanyDataScope(int Scope, const QString& Caption)
     if (CompanyDataScope == Scope)
         return;
     // the row the user stands on, found again in the list of the new scope
-    const int key = ADOQuery1->active() && !ADOQuery1->isEmpty()
-                        ? ADOQuery1->fieldByName(QStringLiteral("ID_COMPANY")).asInteger()
-                        : 0;
+    const int key = CurrentCompanyId();
     SaveCompanyDataScope(Scope);
     ReloadCompanyList(ADOQuery1, Scope);
+    OpenCompanyListOn(key);
+    ui->LabelNameOfFilter->setText(Caption);
+}
+
+int Tfrm_MainWindow::CurrentCompanyId()
+{
+    return ADOQuery1->active() && !ADOQuery1->isEmpty() ? ADOQuery1->fieldByName(QStringLiteral("ID_COMPANY")).asInteger()
+                                                        : 0;
+}
+
+bool Tfrm_MainWindow::OpenCompanyListOn(int Key)
+{
     BeginKeepPosition(dxDBGrid1DBBandedTableView1, ADOQuery1, QStringLiteral("ID_COMPANY"));
     try {
         ADOQuery1->open();
     } catch (const std::exception& e) {
         EndKeepPosition(dxDBGrid1DBBandedTableView1, ADOQuery1, QStringLiteral("ID_COMPANY"), 0);
         DataModule1->ShowInfoMessage(QStringLiteral("Ошибка загрузки списка контрагентов. ") + ExceptionText(e));
-        ui->LabelNameOfFilter->setText(Caption);
-        return;
+        return false;
     }
-    EndKeepPosition(dxDBGrid1DBBandedTableView1, ADOQuery1, QStringLiteral("ID_COMPANY"), key);
-    ui->LabelNameOfFilter->setText(Caption);
+    EndKeepPosition(dxDBGrid1DBBandedTableView1, ADOQuery1, QStringLiteral("ID_COMPANY"), Key);
+    return true;
 }
 
 void Tfrm_MainWindow::cxButtonFilterCompanyAddedTodayClick()
@@ -249,7 +260,3 @@ void Tfrm_MainWindow::BuildTaskFilter()
     // the task list of the filter and the period comes with the tasks page
 }
 
-void Tfrm_MainWindow::suiEdit1PropertiesButtonClick(int /*ButtonIndex*/)
-{
-    // the keyword search over the counterparties comes with the counterparty page
-}

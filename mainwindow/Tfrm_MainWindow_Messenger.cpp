@@ -188,7 +188,6 @@ void Tfrm_MainWindow::BuildMessenger()
     connect(ui->dxBarButton281, &QAction::triggered, this, [this] { ToolButton219Click(); });
     connect(ui->dxStart_Community, &QAction::triggered, this, [this] { dxStart_CommunityClick(); });
     connect(ui->dxBarButton284, &QAction::triggered, this, [this] { dxStart_CommunityClick(); });
-    connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this] { dxStart_CommunityClick(); });
     connect(ui->TreeView_user_onlien, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView_user_onlienDblClick(); });
     connect(ui->suiButton7, &QPushButton::clicked, this, [this] { ToolButton71Click(); });
     ui->suiButton7->setStyleSheet(QStringLiteral(

@@ -47,6 +47,19 @@ void Tfrm_MainWindow::BuildPageLists()
         if (l.view)
             l.view->setDataSource(l.source);
     }
+    // the rows the pages change in place (flags, statuses) are written to their own
+    // table by its key, whatever the lists join
+    const std::tuple<ado::Query*, const char*, const char*> written[] = {
+        {ADOQuery_plan, "LIST_CONTACT_COMPANY", "ID_CONTACT"},
+        {ADOQuery_Deal, "LIST_DEAL", "ID_DEAL"},
+        {ADOQuery_select_project, "LIST_PROJECT_COMPANY", "ID_LIST_PROJECT_COMPANY"},
+        {ADOQuery_LIST_DOCUMENTS, "LIST_DOCUMENTS", "ID_DOC"},
+        {ADOQuery_LIST_MONY, "LIST_MANYS", "ID_MANY"},
+    };
+    for (const auto& [list, table, key] : written) {
+        list->setUpdateTable(QLatin1String(table));
+        list->setKeyFields({QLatin1String(key)});
+    }
     // the planner's selection belongs to the list it was made in
     ADOQuery_plan->BeforeOpen = [this](ado::DataSet&) { SelectedSchedulerEvent.reset(); };
 

@@ -259,6 +259,18 @@ bool Decimal::canConvert(const QVariant& v)
     }
 }
 
+QString Decimal::toShortString() const
+{
+    QString t = toString();
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
 Decimal Decimal::fromVariant(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())

@@ -21,6 +21,7 @@ public:
 
     QString toString() const;                  // canonical text, keeps the scale: "12.340"
     QString toString(int decimals) const;      // rounded half away from zero to `decimals` places
+    QString toShortString() const;             // no trailing zeros after the point, no "-0": "12.34", "300"
     double toDouble() const;                   // for charts only; never for arithmetic
     long long toLongLong() const;              // truncated toward zero
     int scale() const { return m_scale; }

@@ -68,6 +68,18 @@ void Column::setAlignment(Qt::Alignment a)
     notify(ChangeAlignment);
 }
 
+void Column::setSizingAllowed(bool on)
+{
+    m_sizing = on;
+    notify(ChangeOptions);
+}
+
+void Column::setFilteringAllowed(bool on)
+{
+    m_filtering = on;
+    notify(ChangeOptions);
+}
+
 void Column::setEditor(const EditorProperties& editor)
 {
     m_editor = editor;

@@ -2,11 +2,26 @@
 // A column of a table view: its field binding, caption, width, visibility, editor,
 // sorting, grouping and footer summary.
 #include "GridTypes.h"
+#include <QBrush>
 #include <QObject>
+#include <QRect>
+#include <functional>
+
+class QPainter;
 
 namespace grid {
 
 class TableView;
+
+// A data cell the program draws itself (Column::OnCustomDraw).
+struct CellPaint {
+    int record = -1;
+    QPainter* painter = nullptr;
+    QRect bounds;            // the whole cell
+    QRect contentBounds;     // inside the cell's border
+    QBrush background;       // the cell's own background as the grid fills it (selection and row colours)
+    bool done = false;       // set by the handler: the grid draws nothing of its own for the cell
+};
 
 class Column : public QObject {
     Q_OBJECT
@@ -53,6 +68,20 @@ public:
     void setGroupIndex(int index);
     bool sortingAllowed() const { return m_sorting; }
     void setSortingAllowed(bool on) { m_sorting = on; }
+    // the user may change the width (dragging the header's edge, best fit); a column
+    // that may not keeps its own width when the view fits its columns to its width
+    bool sizingAllowed() const { return m_sizing; }
+    void setSizingAllowed(bool on);
+    // the column is offered for filtering (header menu, filter row, filter builder)
+    bool filteringAllowed() const { return m_filtering; }
+    void setFilteringAllowed(bool on);
+
+    // The program's drawing of the column's data cells; a handler that sets `done`
+    // draws the cell itself, otherwise the grid draws it as usual.
+    std::function<void(Column* column, CellPaint& cell)> OnCustomDraw;
+    // The program's text of a data cell: gets the text the column would show for the
+    // record and may change it (the value stays as it is).
+    std::function<void(Column* column, int record, QString& text)> OnGetDisplayText;
 
 Q_SIGNALS:
     void changed();
@@ -61,7 +90,7 @@ private:
     friend class TableView;
     // what changed, for the view (TableView::columnChanged)
     enum Change { ChangeBinding = 1, ChangeCaption, ChangeWidth, ChangeVisible, ChangeBand, ChangeEditor,
-                  ChangeSummary, ChangeAlignment };
+                  ChangeSummary, ChangeAlignment, ChangeOptions };
     explicit Column(TableView* view);
     void notify(Change what);
 
@@ -82,6 +111,8 @@ private:
     SortOrder m_sortOrder = SortOrder::None;
     int m_groupIndex = -1;
     bool m_sorting = true;
+    bool m_sizing = true;
+    bool m_filtering = true;
 };
 
 } // namespace grid

@@ -403,10 +403,22 @@ void EditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
 void EditorDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (!background)
-        return;
     // the style paints the focus colours over a selected cell's background
     const bool focused = option->state & (QStyle::State_Selected | QStyle::State_HasFocus);
+    if (cellStyle) {
+        const CellStyle style = cellStyle(index, focused);
+        if (style.background.isValid())
+            option->backgroundBrush = style.background;
+        if (style.text.isValid()) {
+            option->palette.setColor(QPalette::Text, style.text);
+            option->palette.setColor(QPalette::HighlightedText, style.text);
+        }
+        if (style.bold)
+            option->font.setBold(true);
+        return;
+    }
+    if (!background)
+        return;
     const QColor colour = background(index, focused);
     if (colour.isValid())
         option->backgroundBrush = colour;
@@ -428,7 +440,24 @@ QRect EditorDelegate::buttonRect(const QRect& cell) const
 
 void EditorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    paintCell(painter, option, index);
+    bool drawn = false;
+    if (customPaint) {
+        // the cell's own background: the focus colours of a selected cell, else the
+        // program's row colour, else the view's base
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QPalette::ColorGroup group = opt.state & QStyle::State_Enabled
+                                               ? (opt.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive)
+                                               : QPalette::Disabled;
+        QBrush background = opt.backgroundBrush;
+        if (opt.state & QStyle::State_Selected)
+            background = opt.palette.brush(group, QPalette::Highlight);
+        else if (background.style() == Qt::NoBrush)
+            background = opt.palette.brush(group, QPalette::Base);
+        drawn = customPaint(painter, index, option.rect, background);
+    }
+    if (!drawn)
+        paintCell(painter, option, index);
     if (gridLines) {
         painter->save();
         painter->setPen(option.palette.color(QPalette::Midlight));

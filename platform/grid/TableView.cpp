@@ -524,7 +524,10 @@ QVariant ViewModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole: {
         if (e.kind == EditorKind::Image)
             return {};
-        return formatValue(rawValue(record, column), e);
+        QString text = formatValue(rawValue(record, column), e);
+        if (c->OnGetDisplayText)
+            c->OnGetDisplayText(c, record, text);
+        return text;
     }
     case Qt::EditRole:
     case ado::RawValueRole:
@@ -596,13 +599,19 @@ bool ViewModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (record < 0 || !d || fi < 0)
         return false;
     QVariant v = value;
-    if (role == Qt::CheckStateRole)
+    if (role == Qt::CheckStateRole) {
         v = value.toInt() == Qt::Checked;
-    else if (role != Qt::EditRole)
+        // a yes/no text column holds 'True' or 'False'
+        if (d->fieldDefs()[size_t(fi)].type == QMetaType::QString)
+            v = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    } else if (role != Qt::EditRole)
         return false;
     // computed columns (no table behind them) live in the client only
+    Column* c = m_view->column(index.column());
     if (d->fieldDefs()[size_t(fi)].tableOid == 0) {
         d->setClientValue(record, fi, v);
+        if (m_view->OnEditValueChanged)
+            m_view->OnEditValueChanged(m_view, c);
         return true;
     }
     try {
@@ -616,6 +625,8 @@ bool ViewModel::setData(const QModelIndex& index, const QVariant& value, int rol
         m_view->d->reportEditError(QString::fromUtf8(e.what()));
         return false;
     }
+    if (m_view->OnEditValueChanged)
+        m_view->OnEditValueChanged(m_view, c);
     return true;
 }
 
@@ -1175,7 +1186,8 @@ void TableViewPrivate::applyColumnToHeader(Column* c)
         return;
     headerSync = true;
     header->setSectionHidden(section, !c->visible());
-    if (!autoWidth)
+    header->setSectionResizeMode(section, c->sizingAllowed() ? QHeaderView::Interactive : QHeaderView::Fixed);
+    if (!autoWidth || !c->sizingAllowed())
         header->resizeSection(section, c->width());
     headerSync = false;
 }
@@ -1187,22 +1199,31 @@ void TableViewPrivate::fitColumns()
     const int available = table->viewport()->width();
     if (available <= 0)
         return;
+    // the columns that may not be sized keep their widths; the others share the rest
     int total = 0;
+    int fixed = 0;
     QList<int> visible;
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns[i]->visible()) {
-            visible << i;
-            total += std::max(1, columns[i]->width());
+    for (int i = 0; i < columns.size(); ++i) {
+        if (!columns[i]->visible())
+            continue;
+        if (!columns[i]->sizingAllowed()) {
+            fixed += columns[i]->width();
+            continue;
         }
-    if (visible.isEmpty())
-        return;
+        visible << i;
+        total += std::max(1, columns[i]->width());
+    }
     fitting = true;
     headerSync = true;
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i]->visible() && !columns[i]->sizingAllowed())
+            header->resizeSection(i, columns[i]->width());
+    const int shared = std::max(0, available - fixed);
     int used = 0;
     for (int k = 0; k < visible.size(); ++k) {
         const int i = visible[k];
-        int w = k + 1 == visible.size() ? available - used
-                                        : int(qint64(std::max(1, columns[i]->width())) * available / total);
+        int w = k + 1 == visible.size() ? shared - used
+                                        : int(qint64(std::max(1, columns[i]->width())) * shared / total);
         w = std::max(w, 16);
         header->resizeSection(i, w);
         used += w;
@@ -1507,7 +1528,7 @@ TableView::TableView(QWidget* parent) : QWidget(parent), d(std::make_unique<deta
         if (OnEditKeyDown)
             OnEditKeyDown(this, focusedColumn(), key);
     };
-    delegate->background = [this](const QModelIndex& i, bool focused) -> QColor {
+    delegate->cellStyle = [this](const QModelIndex& i, bool focused) -> detail::EditorDelegate::CellStyle {
         if (!OnCustomDrawCell)
             return {};
         CellDraw cell;
@@ -1517,7 +1538,26 @@ TableView::TableView(QWidget* parent) : QWidget(parent), d(std::make_unique<deta
         cell.column = column(i.column());
         cell.focused = focused;
         OnCustomDrawCell(this, cell);
-        return cell.background;
+        return {cell.background, cell.text, cell.bold};
+    };
+    // a column's own drawing of its cells
+    delegate->customPaint = [this](QPainter* painter, const QModelIndex& i, const QRect& bounds,
+                                   const QBrush& background) {
+        Column* c = column(i.column());
+        if (!c || !c->OnCustomDraw)
+            return false;
+        CellPaint cell;
+        cell.record = d->model->recordOfModelRow(i.row());
+        if (cell.record < 0)
+            return false;
+        cell.painter = painter;
+        cell.bounds = bounds;
+        cell.contentBounds = bounds.adjusted(1, 1, -1, -1);
+        cell.background = background;
+        painter->save();
+        c->OnCustomDraw(c, cell);
+        painter->restore();
+        return cell.done;
     };
     d->table->setItemDelegate(delegate);
     d->table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -1758,6 +1798,11 @@ void TableView::columnChanged(Column* c, int what)
         if (c->editor().kind == EditorKind::ButtonEdit && c->editor().alwaysShowButton)
             d->table->viewport()->update();
         break;
+    case Column::ChangeOptions:
+        d->applyColumnToHeader(c);
+        d->fitColumns();
+        d->updateFilterControls();
+        break;
     case Column::ChangeSummary:
         d->invalidateSummaries();
         d->updateFooter();
@@ -1910,7 +1955,12 @@ QVariant TableView::value(int record, Column* c) const { return d->model->rawVal
 
 QString TableView::displayText(int record, Column* c) const
 {
-    return c ? detail::formatValue(value(record, c), c->editor()) : QString();
+    if (!c)
+        return {};
+    QString text = detail::formatValue(value(record, c), c->editor());
+    if (c->OnGetDisplayText)
+        c->OnGetDisplayText(c, record, text);
+    return text;
 }
 
 void TableView::setValue(int record, Column* c, const QVariant& v)
@@ -2138,7 +2188,7 @@ void TableView::applyBestFit(Column* c)
     const bool autoWidth = d->autoWidth;
     for (Column* col : targets) {
         const int section = d->columns.indexOf(col);
-        if (section < 0)
+        if (section < 0 || !col->sizingAllowed())
             continue;
         const int content = d->table->sizeHintForColumn(section);
         const int head = d->header->sectionSizeHint(section);

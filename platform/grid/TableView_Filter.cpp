@@ -120,7 +120,7 @@ void TableViewPrivate::updateFilterControls()
 
 void TableViewPrivate::addFilterMenuItems(QMenu& menu, Column* c)
 {
-    if (!filterOffered() || c->fieldName().isEmpty())
+    if (!filterOffered() || c->fieldName().isEmpty() || !c->filteringAllowed())
         return;
     menu.addSeparator();
     const QString field = c->fieldName();
@@ -207,7 +207,7 @@ QLineEdit* BandHeader::openFilterEditor(Column* column)
 {
     closeFilterEditor();
     const int logical = m_view->columns().indexOf(column);
-    if (logical < 0 || isSectionHidden(logical) || filterRowHeight() == 0)
+    if (logical < 0 || isSectionHidden(logical) || filterRowHeight() == 0 || !column->filteringAllowed())
         return nullptr;
     if (!m_filterTyping) {
         m_filterTyping = new QTimer(this);
@@ -286,7 +286,7 @@ QList<views::FilterField> TableView::filterFields() const
 {
     QList<views::FilterField> out;
     for (Column* c : d->columns) {
-        if (c->fieldName().isEmpty() || c->editorKind() == EditorKind::Image
+        if (c->fieldName().isEmpty() || c->editorKind() == EditorKind::Image || !c->filteringAllowed()
             || views::findField(out, c->fieldName()))
             continue;
         views::FilterField f;
@@ -365,7 +365,7 @@ QString TableView::filterRowText(Column* column) const
 
 void TableView::setFilterRowText(Column* column, const QString& text)
 {
-    if (!column || column->fieldName().isEmpty() || !filteringOffered())
+    if (!column || column->fieldName().isEmpty() || !column->filteringAllowed() || !filteringOffered())
         return;
     if (text.isEmpty()) {
         d->filter->setColumnItem(column->fieldName(), std::nullopt);

@@ -47,6 +47,9 @@ const OwnText OwnTexts[] = {
     {area::Grid, "Rows written: %1 of %2", "Записано строк: %1 из %2"},
     {area::Grid, "Rows written: %1", "Записано строк: %1"},
     {area::Grid, "Cancel", "Отмена"},
+    // the colour chooser
+    {area::Editors, "Choose a colour", "Выбрать цвет"},
+    {area::Editors, "(none)", "(нет)"},
 };
 
 } // namespace

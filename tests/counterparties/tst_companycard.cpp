@@ -249,6 +249,9 @@ private Q_SLOTS:
         QVERIFY(!buttonAfterSave);
         QVERIFY(changed);
         QCOMPARE(stored("SELECT COMPANY_NAME FROM COMPANY WHERE ID_COMPANY = 1").toString(), QStringLiteral("Ромашка-2"));
+        // the change stamp
+        QCOMPARE(stored("SELECT MANAGER_NAME_CHANCH_VALUE FROM COMPANY WHERE ID_COMPANY = 1").toString(),
+                 QStringLiteral("Пользователь 10"));
         // the main list was read again and stands on the same counterparty
         QCOMPARE(reloads, 1);
         QCOMPARE(mw->ADOQuery1->fieldByName(QStringLiteral("ID_COMPANY")).asInteger(), 1);

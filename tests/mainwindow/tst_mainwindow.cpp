@@ -522,7 +522,7 @@ private Q_SLOTS:
         QVERIFY(!col(v, "dxDBGrid1DBBandedTableView1FavoritesHidden")->visible());
         QCOMPARE(col(mw->GridDBBandedTableView_attach_doc, "GridDBBandedTableView_attach_docID_LIST_ATACH_DOC")->width(),
                  77);
-        QCOMPARE(col(mw->cxGridDBBandedTableViewDeal, "cxGridDBBandedTableViewDealColumn_MARKER_ON")->width(), 40);
+        QCOMPARE(col(mw->cxGridDBBandedTableViewDeal, "cxGridDBBandedTableViewDealColumn_MARKER_ON")->width(), 35);
         QCOMPARE(col(mw->cxGridDBBandedTableViewDeal, "cxGridDBBandedTableViewDealColumn_CHANCE")->editorKind(),
                  grid::EditorKind::Text);
         QVERIFY(script.said.empty());

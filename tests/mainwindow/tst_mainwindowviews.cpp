@@ -17,6 +17,7 @@
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "grid/Grid.h"
 #include "ui_Tfrm_MainWindow.h"
 #include "views/AlertWindow.h"
 #include "views/ChartGrid.h"
@@ -307,7 +308,9 @@ private Q_SLOTS:
     {
         views::PivotGrid* grid = mw->ui->OLAPGrid;
         QVERIFY(grid);
-        QCOMPARE(grid->parentWidget(), mw->ui->cxTabSheetReportOlap);
+        // the pivot over its drill-down grid, both on the analytics tab
+        QVERIFY(mw->ui->cxTabSheetReportOlap->isAncestorOf(grid));
+        QVERIFY(mw->ui->cxTabSheetReportOlap->isAncestorOf(mw->OLAPDrillDownGrid));
         QCOMPARE(grid->engine()->sourceKind(), views::PivotEngine::SourceKind::None);
         QCOMPARE(grid->rowGrandTotalCaption(), QStringLiteral("ИТОГО"));
         QCOMPARE(grid->columnGrandTotalCaption(), QStringLiteral("ИТОГО"));

@@ -32,21 +32,6 @@ bool isNumberType(int id)
 
 bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
-// a decimal's text without trailing zeros after the point: 1.50 and 1.5 are one value
-QString numberKey(const ado::Decimal& d)
-{
-    QString t = d.toString();
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-    }
-    if (t == QLatin1String("-0"))
-        t = QStringLiteral("0");
-    return t;
-}
-
 const QChar KeyMark(0x02);   // starts every key that is not a plain text
 
 const QCollator& collator()
@@ -71,7 +56,7 @@ QString PivotEngine::valueKey(const QVariant& value)
         return s.startsWith(KeyMark) ? QString(KeyMark) + QStringLiteral("s:") + s : s;   // shared, not copied
     }
     if (isNumberType(id))
-        return QString(KeyMark) + QStringLiteral("n:") + numberKey(ado::Decimal::fromVariant(value));
+        return QString(KeyMark) + QStringLiteral("n:") + ado::Decimal::fromVariant(value).toShortString();
     switch (id) {
     case QMetaType::QDate:
         return QString(KeyMark) + QStringLiteral("d:") + value.toDate().toString(Qt::ISODate);
