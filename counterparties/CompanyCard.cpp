@@ -398,16 +398,8 @@ void TCompanyCard::FormShow()
             DataModule1->ShowInfoMessage(QStringLiteral("Не удалось открыть список контактных лиц."));
         }
         // 8. phones and e-mails
-        quietly([this] {
-            ADOQuery_Phones->close();
-            ADOQuery_Phones->paramByName(QStringLiteral("id_company")).setValue(CurrentCompanyId());
-            ADOQuery_Phones->open();
-        });
-        quietly([this] {
-            ADOQuery_select_email->close();
-            ADOQuery_select_email->paramByName(QStringLiteral("ID_COMPANY")).setValue(CurrentCompanyId());
-            ADOQuery_select_email->open();
-        });
+        quietly([this] { ReopenForCompany(ADOQuery_Phones, QStringLiteral("id_company")); });
+        quietly([this] { ReopenForCompany(ADOQuery_select_email); });
         // 9. the mail lists get the counterparty
         PrepareOutlookLists();
         // 10.-11. the phone types; the ownership forms (legal card)
@@ -429,17 +421,14 @@ void TCompanyCard::FormShow()
         quietly([this] { CompanyDataModule->ADOQuery_SELECT_TIP_COMPANY->close(); CompanyDataModule->ADOQuery_SELECT_TIP_COMPANY->open(); });
         quietly([this] { CompanyDataModule->ADOQuery_SELECT_LIST_STATUS->close(); CompanyDataModule->ADOQuery_SELECT_LIST_STATUS->open(); });
         for (ado::Query* channel : CompanyDataModule->ChannelLists())
-            quietly([this, channel] {
-                channel->close();
-                channel->paramByName(QStringLiteral("ID_COMPANY")).setValue(CurrentCompanyId());
-                channel->open();
-            });
+            quietly([this, channel] { ReopenForCompany(channel); });
         // 13. the additional addresses
-        quietly([this] {
-            ADOQuery_SELECT_LIST_ADD_ADDRESS->close();
-            ADOQuery_SELECT_LIST_ADD_ADDRESS->paramByName(QStringLiteral("ID_COMPANY")).setValue(CurrentCompanyId());
-            ADOQuery_SELECT_LIST_ADD_ADDRESS->open();
-        });
+        quietly([this] { ReopenForCompany(ADOQuery_SELECT_LIST_ADD_ADDRESS); });
+        // the general page's lists follow the card's row from now on
+        QList<ado::Query*> details{ADOQuery2, ADOQuery_Phones, ADOQuery_select_email, ADOQuery_SELECT_LIST_ADD_ADDRESS};
+        details << CompanyDataModule->ChannelLists();
+        for (ado::Query* detail : details)
+            ADOQuery1->addDetail(detail, {QStringLiteral("ID_COMPANY")});
         // 14. commands by rights; 15. custom columns; 16. layouts and size
         ApplyCommandRights();
         AddCustomFieldColumnsOfGrids();
@@ -476,6 +465,13 @@ void TCompanyCard::FormShow()
     // 20. no group-by box on the list views
     for (TCardTab* tab : Tabs())
         tab->View->setGroupByBox(false);
+}
+
+void TCompanyCard::ReopenForCompany(ado::Query* List, const QString& Parameter)
+{
+    List->close();
+    List->paramByName(Parameter).setValue(CurrentCompanyId());
+    List->open();
 }
 
 int TCompanyCard::CurrentCompanyId() const
@@ -525,9 +521,7 @@ void TCompanyCard::ADOQuery1AfterOpen()
 {
     if (m_kind.PrivatePerson)
         quietly([this] {
-            ADOQuery_public_company->close();
-            ADOQuery_public_company->paramByName(QStringLiteral("ID_COMPANY")).setValue(CurrentCompanyId());
-            ADOQuery_public_company->open();
+            ReopenForCompany(ADOQuery_public_company);
             ApplyPublicAccess();
         });
     if (auto* agent = findChild<QLineEdit*>(QStringLiteral("ButtonEdit_Agent")))
@@ -584,10 +578,8 @@ void TCompanyCard::ADOQuery1AfterScroll()
             a->setEnabled(true);
     // 8. public access (legal card, once its query is open)
     if (!m_kind.PrivatePerson && ADOQuery_public_company->active())
-        quietly([this, companyId] {
-            ADOQuery_public_company->close();
-            ADOQuery_public_company->paramByName(QStringLiteral("ID_COMPANY")).setValue(companyId);
-            ADOQuery_public_company->open();
+        quietly([this] {
+            ReopenForCompany(ADOQuery_public_company);
             ApplyPublicAccess();
         });
 }

@@ -203,6 +203,8 @@ public:
 
     // ID_COMPANY of the card's row, 0 when none
     int CurrentCompanyId() const;
+    // the list closed, its parameter set to the card's counterparty, opened (errors reach the caller)
+    void ReopenForCompany(ado::Query* List, const QString& Parameter = QStringLiteral("ID_COMPANY"));
     // a command of the service menu ("Передать другому" ...)
     virtual void ServiceCommand(QAction* Command);
 

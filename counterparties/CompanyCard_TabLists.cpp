@@ -344,9 +344,7 @@ void TCompanyCard::BuildPageMenu()
             CustomFieldsTabShow();
         if (page && page->objectName() == QLatin1String("cxTabSheet_notes") && !DesignMode)
             try {
-                ADOQuery_SELECT_PRIM_COMPANY->close();
-                ADOQuery_SELECT_PRIM_COMPANY->paramByName(QStringLiteral("ID_COMPANY")).setValue(CurrentCompanyId());
-                ADOQuery_SELECT_PRIM_COMPANY->open();
+                ReopenForCompany(ADOQuery_SELECT_PRIM_COMPANY);
             } catch (const std::exception&) {
             }
     });

@@ -342,18 +342,10 @@ bool TCompanyCard::eventFilter(QObject* Watched, QEvent* Event)
 
 void TCompanyCard::CustomFieldsEnter()
 {
+    // the private card stores these values with its general save
     if (m_kind.PrivatePerson || !ADOQuery1->active())
         return;
-    try {
-        if (!CompanyEditAllowed()) {
-            RefuseCompanyEdit();
-            return;
-        }
-        ADOQuery1->edit();
-        ADOQuery1->post();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка, записи не обновлены ") + ExceptionText(e));
-    }
+    ToolButton5Click();
 }
 
 // --- "Таблица колонок" of the general page's four grids ---

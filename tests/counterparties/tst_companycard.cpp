@@ -423,14 +423,19 @@ private Q_SLOTS:
         mainListOn(1);
         int tasksOn6 = -1;
         bool dealsClosed = false;
+        int personsOn1 = -1, personsOn6 = -1;
         QVERIFY(withCard(mw->DataSource1, [&](TCompanyCard* c) {
             c->cxPageControl1->setCurrentWidget(c->Tab(QStringLiteral("tasks"))->Page);
+            personsOn1 = c->ADOQuery2->recordCount();
             QVERIFY(mw->ADOQuery1->locate(QStringLiteral("ID_COMPANY"), 6));
+            personsOn6 = c->ADOQuery2->active() ? c->ADOQuery2->recordCount() : -1;
             tasksOn6 = c->ADOQuery1_contact->active() ? c->ADOQuery1_contact->fieldByName(QStringLiteral("ID_CONTACT")).asInteger() : -1;
             dealsClosed = !c->ADOQuery_Deal->active();
         }));
         QCOMPARE(tasksOn6, 102);
         QVERIFY(dealsClosed);
+        QCOMPARE(personsOn1, 2);   // the general page's lists follow the row too
+        QCOMPARE(personsOn6, 0);
     }
 
     // --- commands by rights ---
@@ -729,6 +734,44 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("SELECT coalesce(TRASH, 0) FROM LIST_DOCUMENTS WHERE ID_DOC = %1").arg(key)).toInt(), trash);
         QCOMPARE(rowsLeft, trash ? 0 : 1);
         exec("UPDATE LIST_DOCUMENTS SET TRASH = 0");
+    }
+
+    void editGuardAndStatus()
+    {
+        // another user's document: no editor, the tab's note shown; a move hides it again
+        bool allowed = true, noteShown = false, noteAfterMove = true;
+        QVERIFY(withCard(otherList(QStringLiteral("SELECT 6 AS ID_COMPANY")), [&](TCompanyCard* c) {
+            TCardTab* t = c->Tab(QStringLiteral("documents"));
+            c->cxPageControl1->setCurrentWidget(t->Page);
+            t->View->setFocusedRowIndex(0);
+            allowed = c->TabEditing(*t);
+            noteShown = t->ReadOnlyNote->isVisible();
+            t->List->close();
+            t->List->open();
+            noteAfterMove = t->ReadOnlyNote->isVisible();
+        }));
+        QVERIFY(!allowed);
+        QVERIFY(noteShown);
+        QVERIFY(!noteAfterMove);
+        // the state column of one's own document is stored at once; another column waits
+        bool saveAfterState = true, saveAfterNote = false;
+        QVERIFY(withCard(otherList(QStringLiteral("SELECT 1 AS ID_COMPANY")), [&](TCompanyCard* c) {
+            TCardTab* t = c->Tab(QStringLiteral("documents"));
+            c->cxPageControl1->setCurrentWidget(t->Page);
+            t->List->edit();
+            t->List->fieldByName(QStringLiteral("ID_PRIZNZK_DOC")).setValue(3);
+            c->TabStatusChanged(*t, QStringLiteral("ID_PRIZNZK_DOC"));
+            saveAfterState = t->SaveButton->isEnabled();
+            t->List->edit();
+            t->List->fieldByName(QStringLiteral("NUMBER_DOC")).setValue(QStringLiteral("7"));
+            c->TabStatusChanged(*t, QStringLiteral("NUMBER_DOC"));
+            saveAfterNote = t->SaveButton->isEnabled();
+            t->List->cancel();
+        }));
+        QVERIFY(!saveAfterState);
+        QVERIFY(saveAfterNote);
+        QCOMPARE(stored("SELECT ID_PRIZNZK_DOC FROM LIST_DOCUMENTS WHERE ID_DOC = 401").toInt(), 3);
+        QVERIFY(stored("SELECT NUMBER_DOC FROM LIST_DOCUMENTS WHERE ID_DOC = 401").isNull());
     }
 
     void emptyTabTrash()
