@@ -80,7 +80,19 @@ TCompanyCard::TCompanyCard(const TCompanyCardKind& Kind, QWidget* Owner) : QDial
 
 TCompanyCard::~TCompanyCard()
 {
+    DeleteCompanyDataModule();
+}
+
+// the companion module goes; the views that show its lists let go of them first
+void TCompanyCard::DeleteCompanyDataModule()
+{
+    if (!CompanyDataModule)
+        return;
+    for (grid::TableView* view : findChildren<grid::TableView*>())
+        if (view->dataSet() && view->dataSet()->parent() == CompanyDataModule)
+            view->setDataSource(nullptr);
     delete CompanyDataModule;
+    CompanyDataModule = nullptr;
 }
 
 ado::Query* TCompanyCard::NewQuery(const QString& Name, const QString& Sql, const QString& Table, const QString& Key)
@@ -744,8 +756,7 @@ void TCompanyCard::FormClose()
         if (CompanyChanged)
             quietly([] { frm_MainWindow->RefreshCompanyList(); });
     }
-    delete CompanyDataModule;
-    CompanyDataModule = nullptr;
+    DeleteCompanyDataModule();
     if (TFormConfiguratorLink* configurator = NeighbourServices().FormConfigurator)
         quietly([configurator] {
             if (QWidget* w = configurator->Window(); w && w->isVisible())

@@ -234,6 +234,7 @@ private:
     void MoveMainList(bool Next);
     void ReopenCompanyRow();
     void FollowMaster();
+    void DeleteCompanyDataModule();
     void ApplyPublicAccess();
     bool IsFavourite(int CompanyId);
     ado::Query* NewQuery(const QString& Name, const QString& Sql, const QString& Table = {},
