@@ -150,7 +150,7 @@ public:
     // The whole list of a grid view to a workbook the user names (the default name with
     // the .xlsx ending), under a progress window with a cancel button; says afterwards
     // which rows had a text cut to what a cell holds, then offers to open the file.
-    void ExportGridToExcel(grid::TableView* View, const QString& DefaultFileName);
+    void ExportGridToExcel(grid::TableView* View, const QString& DefaultFileName) override;
     // the file the list goes to, empty when the user cancels (tests answer it)
     virtual QString ChooseExportFile(const QString& DefaultFileName);
 
