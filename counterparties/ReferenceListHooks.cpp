@@ -1,5 +1,8 @@
 // The creation hooks of the reference-list windows of the counterparties.
 #include "ReferenceListHooks.h"
+#include "Tfrm_AddAdress.h"
+#include "Tfrm_BuildAddress.h"
+#include "Tfrm_ListBank.h"
 #include "Tfrm_ListSprInformInCompany.h"
 #include "Tfrm_SelectCity.h"
 #include "Tfrm_SelectCountry.h"
@@ -28,6 +31,9 @@ void InstallReferenceListWindows()
     InstallWindowHook<Tfrm_SelectCountry>(QStringLiteral("Tfrm_SelectCountry"), &frm_SelectCountry);
     InstallWindowHook<Tfrm_SelectRegion>(QStringLiteral("Tfrm_SelectRegion"), &frm_SelectRegion);
     InstallWindowHook<Tfrm_SelectCity>(QStringLiteral("Tfrm_SelectCity"), &frm_SelectCity);
+    InstallWindowHook<Tfrm_AddAdress>(QStringLiteral("Tfrm_AddAdress"), &frm_AddAdress);
+    InstallWindowHook<Tfrm_BuildAddress>(QStringLiteral("Tfrm_BuildAddress"), &frm_BuildAddress);
+    InstallWindowHook<Tfrm_ListBank>(QStringLiteral("Tfrm_ListBank"), &frm_ListBank);
     InstallWindowHook<Tfrm_SelectTimeZone>(QStringLiteral("Tfrm_SelectTimeZone"), &frm_SelectTimeZone);
 }
 
