@@ -4,6 +4,7 @@
 #include "Tfrm_BuildAddress.h"
 #include "Tfrm_ListBank.h"
 #include "Tfrm_ListSprInformInCompany.h"
+#include "Tfrm_ListSprRodDeayt.h"
 #include "Tfrm_SelectCity.h"
 #include "Tfrm_SelectCountry.h"
 #include "Tfrm_SelectFormSoobstCompany.h"
@@ -31,6 +32,7 @@ void InstallReferenceListWindows()
     InstallWindowHook<Tfrm_SelectCountry>(QStringLiteral("Tfrm_SelectCountry"), &frm_SelectCountry);
     InstallWindowHook<Tfrm_SelectRegion>(QStringLiteral("Tfrm_SelectRegion"), &frm_SelectRegion);
     InstallWindowHook<Tfrm_SelectCity>(QStringLiteral("Tfrm_SelectCity"), &frm_SelectCity);
+    InstallWindowHook<Tfrm_ListSprRodDeayt>(QStringLiteral("Tfrm_ListSprRodDeayt"), &frm_ListSprRodDeayt);
     InstallWindowHook<Tfrm_AddAdress>(QStringLiteral("Tfrm_AddAdress"), &frm_AddAdress);
     InstallWindowHook<Tfrm_BuildAddress>(QStringLiteral("Tfrm_BuildAddress"), &frm_BuildAddress);
     InstallWindowHook<Tfrm_ListBank>(QStringLiteral("Tfrm_ListBank"), &frm_ListBank);

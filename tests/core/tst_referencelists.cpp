@@ -11,15 +11,20 @@
 #include "TDataModule1.h"
 #include "TReferenceListWindow.h"
 #include "TestDatabase.h"
+#include "Tfrm_ListSprRodDeayt.h"
 #include "Tfrm_SelectCity.h"
 #include "Tfrm_SelectTimeZone.h"
 #include "Tfrm_SelectTipCompany.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
+#include "grid/DBTreeList.h"
 #include "grid/TableView.h"
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTreeView>
+#include <QAction>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QtTest>
 #include <memory>
@@ -492,6 +497,80 @@ private Q_SLOTS:
         QCOMPARE(namesShown(city).size(), 5);
         // a double click in the plain list chooses nothing
         QVERIFY(city->isVisible());
+    }
+
+    // The activity-kind tree: sections and subsections written at once as "...", RAZDEL
+    // 0 taken as the top; renaming in place waits for "Сохранить", and Enter picks only
+    // while nothing waits; the gate closes the add drop-down.
+    void activityTree()
+    {
+        exec("DELETE FROM LIST_SPR_ROD_DEYAT");
+        QLineEdit target;
+        TModalWindow w(QStringLiteral("Tfrm_ListSprRodDeayt"), true);
+        w.SetObject("TargetEdit", &target);
+        w.SetCommandEnabled("ToolButton1", true);
+        auto* tree = qobject_cast<Tfrm_ListSprRodDeayt*>(w.Window());
+        tree->show();
+        QCOMPARE(tree->cxDBTreeList1->nodeCount(), 0);
+        tree->AddSubsection();   // nothing to hang it under
+        QCOMPARE(tree->cxDBTreeList1->nodeCount(), 0);
+        tree->dxBarButtonRazdel->trigger();
+        QCOMPARE(scalar("SELECT string_agg(ROD_DEYAT_NAME || ':' || RAZDEL, ',') FROM LIST_SPR_ROD_DEYAT").toString(),
+                 QStringLiteral("...:-1"));
+        const int top = scalar("SELECT ID_LIST_ROD_DEYAT FROM LIST_SPR_ROD_DEYAT").toInt();
+        tree->dxBarButtonPodrazdel->trigger();
+        QCOMPARE(scalar("SELECT count(*) FROM LIST_SPR_ROD_DEYAT WHERE RAZDEL = " + QString::number(top)).toInt(), 1);
+        QCOMPARE(tree->cxDBTreeList1->childKeysOf(top).size(), 1);
+        // Insert on the child adds a section beside it
+        QTest::keyClick(tree->cxDBTreeList1->treeView(), Qt::Key_Insert);
+        QCOMPARE(scalar("SELECT count(*) FROM LIST_SPR_ROD_DEYAT WHERE RAZDEL = " + QString::number(top)).toInt(), 2);
+        // a row whose RAZDEL is 0 gets its section at the top
+        exec("INSERT INTO LIST_SPR_ROD_DEYAT (ROD_DEYAT_NAME, RAZDEL) VALUES ('Старый', 0)");
+        tree->RefreshClick();
+        QVERIFY(tree->ADOQuery_SELECT->locate("ROD_DEYAT_NAME", "Старый"));
+        tree->AddSection();
+        QCOMPARE(scalar("SELECT count(*) FROM LIST_SPR_ROD_DEYAT WHERE RAZDEL = -1").toInt(), 2);
+
+        // a rename waits for "Сохранить"; Enter then does not pick
+        QVERIFY(tree->cxDBTreeList1->focusKey(top));
+        QStandardItemModel* model = qobject_cast<QStandardItemModel*>(tree->cxDBTreeList1->treeView()->model());
+        model->itemFromIndex(tree->cxDBTreeList1->treeView()->currentIndex())->setText("Торговля");
+        QVERIFY(tree->BarButton_save->isEnabled());
+        QTest::keyClick(tree->cxDBTreeList1->treeView(), Qt::Key_Return);
+        QVERIFY(tree->isVisible());
+        QVERIFY(target.text().isEmpty());
+        QVERIFY(tree->SaveClick());
+        QCOMPARE(scalar("SELECT ROD_DEYAT_NAME FROM LIST_SPR_ROD_DEYAT WHERE ID_LIST_ROD_DEYAT = " + QString::number(top))
+                     .toString(), QStringLiteral("Торговля"));
+        tree->ButtonEdit_find->setText("орго");
+        QCOMPARE(tree->VisibleNodeCount(), 1);
+        tree->ButtonEdit_find->clear();
+        QCOMPARE(tree->VisibleNodeCount(), 5);
+        QVERIFY(tree->cxDBTreeList1->focusKey(top));
+        QTest::keyClick(tree->cxDBTreeList1->treeView(), Qt::Key_Return);
+        QVERIFY(!tree->isVisible());
+        QCOMPARE(target.text(), QStringLiteral("Торговля"));
+        QVERIFY(script.said.empty());
+    }
+
+    void activityTreeGateAndChoiceOff()
+    {
+        DataModule1->GeneralRights.UseSpr = false;
+        exec("DELETE FROM LIST_SPR_ROD_DEYAT; INSERT INTO LIST_SPR_ROD_DEYAT (ROD_DEYAT_NAME, RAZDEL) VALUES ('А', -1)");
+        QLineEdit target;
+        TModalWindow w(QStringLiteral("Tfrm_ListSprRodDeayt"), true);
+        w.SetObject("TargetEdit", &target);
+        w.SetCommandEnabled("ToolButton1", false);
+        auto* tree = qobject_cast<Tfrm_ListSprRodDeayt*>(w.Window());
+        tree->show();
+        QVERIFY(!tree->dxBarButton1->isEnabled());
+        QVERIFY(!tree->dxBarButton3->isEnabled());
+        tree->AddSection();
+        QCOMPARE(scalar("SELECT count(*) FROM LIST_SPR_ROD_DEYAT").toInt(), 1);
+        tree->ChooseClick();
+        QTest::keyClick(tree->cxDBTreeList1->treeView(), Qt::Key_Return);
+        QVERIFY(tree->isVisible());
+        QVERIFY(target.text().isEmpty());
     }
 
     // Zone labels; the city keeps the offset, so renaming a zone changes only its label.
