@@ -11,6 +11,7 @@
 #include "TDataModule1.h"
 #include "TReferenceListWindow.h"
 #include "TestDatabase.h"
+#include "TestEnv.h"
 #include "Tfrm_ListSprRodDeayt.h"
 #include "Tfrm_SelectCity.h"
 #include "Tfrm_SelectTimeZone.h"
@@ -20,6 +21,7 @@
 #include "grid/DBTreeList.h"
 #include "grid/TableView.h"
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTreeView>
@@ -571,6 +573,29 @@ private Q_SLOTS:
         QTest::keyClick(tree->cxDBTreeList1->treeView(), Qt::Key_Return);
         QVERIFY(tree->isVisible());
         QVERIFY(target.text().isEmpty());
+    }
+
+    // Every kind of window as the user sees it.
+    void grabs()
+    {
+        exec("DELETE FROM LIST_SPR_ROD_DEYAT; INSERT INTO LIST_SPR_ROD_DEYAT (ID_LIST_ROD_DEYAT, ROD_DEYAT_NAME, RAZDEL) "
+             "VALUES (1, 'Торговля', -1), (2, 'Оптовая', 1), (3, 'Розничная', 1), (4, 'Услуги', -1)");
+        for (const char* cls : {"Tfrm_ListSprRodDeayt", "Tfrm_SelectCity", "Tfrm_SelectTipCompany",
+                                "Tfrm_SelectSprStatusCompany", "Tfrm_SelectCountry", "Tfrm_SelectTimeZone",
+                                "Tfrm_SelectListTipTel", "Tfrm_ListBank", "Tfrm_BuildAddress", "Tfrm_AddAdress"}) {
+            TModalWindow w(QString::fromLatin1(cls), true);
+            if (QString::fromLatin1(cls) == "Tfrm_SelectCity")
+                w.Set("PickMode", 1);
+            w.Window()->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.Window()));
+            testenv::grabTo(w.Window(), QString::fromLatin1(cls) + ".png");
+        }
+        // an empty list shows its text
+        exec("DELETE FROM LIST_TIP_TELEPHONES");
+        TModalWindow w(QStringLiteral("Tfrm_SelectListTipTel"), true);
+        w.Window()->show();
+        testenv::grabTo(w.Window(), "Tfrm_SelectListTipTel_empty.png");
+        QVERIFY(w.Window()->findChild<QLabel*>("LabelEmptyList")->isVisible());
     }
 
     // Zone labels; the city keeps the offset, so renaming a zone changes only its label.
