@@ -1,4 +1,5 @@
 #include "Tfrm_SearchCompanyAccessLimited.h"
+#include "CompanyCard.h"
 #include "ReferenceListHooks.h"
 #include "TDataModule1.h"
 #include "WindowHooks.h"
@@ -77,6 +78,7 @@ void InstallCounterpartyWindows()
 {
     InstallWindowHook<Tfrm_SearchCompanyAccessLimited>(QStringLiteral("Tfrm_SearchCompanyAccessLimited"),
                                                        &frm_SearchCompanyAccessLimited);
+    InstallCompanyCards();
     InstallReferenceListWindows();
 }
 
