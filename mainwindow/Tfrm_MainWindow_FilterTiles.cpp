@@ -253,11 +253,6 @@ void Tfrm_MainWindow::suiEdit1PropertiesChange()
 
 // --- entry points of the page lists, completed by the module pages ---
 
-void Tfrm_MainWindow::BuildTaskFilter()
-{
-    // the task list of the filter and the period comes with the tasks page
-}
-
 void Tfrm_MainWindow::suiEdit1PropertiesButtonClick(int /*ButtonIndex*/)
 {
     // the keyword search over the counterparties comes with the counterparty page

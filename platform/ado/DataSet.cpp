@@ -579,6 +579,8 @@ void DataSet::edit()
     m_modified.assign(m_fields.size(), false);
     m_state = DataSetState::Edit;
     Q_EMIT stateChanged();
+    if (AfterEdit)
+        AfterEdit(*this);
 }
 
 void DataSet::insert()
@@ -602,6 +604,8 @@ void DataSet::cancel()
     m_buffer.clear();
     m_modified.clear();
     Q_EMIT stateChanged();
+    if (AfterCancel)
+        AfterCancel(*this);
 }
 
 const detail::WriteInfo& DataSet::writeInfo()

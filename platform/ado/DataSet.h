@@ -201,7 +201,7 @@ public:
 
     // --- events (exceptions from them reach the caller) ---
     std::function<void(DataSet&)> BeforeOpen, AfterOpen, AfterScroll, BeforePost, AfterPost,
-        BeforeClose, AfterClose, OnNewRecord;
+        BeforeClose, AfterClose, OnNewRecord, AfterEdit, AfterCancel;
 
     // --- master-detail: a detail dataset reopens when this one's current row moves;
     // its parameters named like `fields` take the master's values ---
