@@ -102,6 +102,8 @@ void Tfrm_MainWindow::BuildFilterTiles()
     connect(ui->cxScheduler1, &views::SchedulerView::mouseMoved, this, [this] { HideFilterPanel(); });
 
     connect(ui->suiEdit1, &QLineEdit::textChanged, this, [this] { suiEdit1PropertiesChange(); });
+    // Enter in the editor searches
+    connect(ui->suiEdit1, &QLineEdit::returnPressed, this, [this] { suiEdit1PropertiesButtonClick(1); });
 }
 
 void Tfrm_MainWindow::HideFilterPanel()
@@ -249,11 +251,4 @@ void Tfrm_MainWindow::suiEdit1PropertiesChange()
 {
     if (ui->suiEdit1->text().isEmpty() && ui->CheckBox_filtr->isChecked())
         suiEdit1PropertiesButtonClick(0);
-}
-
-// --- entry points of the page lists, completed by the module pages ---
-
-void Tfrm_MainWindow::suiEdit1PropertiesButtonClick(int /*ButtonIndex*/)
-{
-    // the keyword search over the counterparties comes with the counterparty page
 }

@@ -110,10 +110,19 @@ void Tfrm_MainWindow::BuildTaskPage()
     // the grid
     BuildTaskColumns();
     grid::BandedTableView* view = dxDBGrid2DBBandedTableView1;
-    connect(view, &grid::TableView::keyPressed, this, [this](int key) { dxDBGrid2DBBandedTableView1KeyDown(key); });
-    view->OnEditKeyDown = [this](grid::TableView* v, grid::Column* c, int key) {
-        dxDBGrid2DBBandedTableView1EditKeyDown(v, c, key);
-    };
+    // the page's commands for the shared routines: save, keys, card, add, recycle bin
+    TPageDescription& page = PageOf(TPageId::Tasks);
+    page.SaveButton = ui->ToolButton46;
+    page.Save = &Tfrm_MainWindow::ToolButton46Click;
+    page.SaveFailure = QStringLiteral(" Ошибка сохранение изменений в записи ");
+    page.ExportFileName = QStringLiteral("TaskList.xls");
+    page.ListCaption = QStringLiteral("Список задач");
+    page.Card = &Tfrm_MainWindow::dxBarLargeButton69Click;
+    page.Add = &Tfrm_MainWindow::ToolButton39Click;
+    page.Trash = &Tfrm_MainWindow::BarButton_trash2Click;
+    page.TrashButton = ui->BarButton_trash2;
+    BindPageRoutines(page);
+    view->OnEditKeyDown = [this](grid::TableView*, grid::Column*, int key) { GridEditKeyDown(PageOf(TPageId::Tasks), key); };
     view->OnCustomDrawCell = [this, painted = view->OnCustomDrawCell](grid::TableView* v, grid::TableView::CellDraw& cell) {
         if (painted)
             painted(v, cell);

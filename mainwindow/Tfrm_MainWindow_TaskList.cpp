@@ -41,18 +41,6 @@ const QString UsersGroupBySql = QStringLiteral(" GROUP BY list_contact_company.I
 
 bool connectionOpen() { return DataModule1 && DataModule1->ADOConnection1->connected(); }
 
-// the fields whose value in the edit buffer differs from the stored row
-QStringList changedFields(ado::DataSet& ds)
-{
-    QStringList out;
-    if (ds.state() != ado::DataSetState::Edit)
-        return out;
-    const int row = ds.recNo();
-    for (int i = 0; i < ds.fieldCount(); ++i)
-        if (ds.field(i).value() != ds.value(row, i))
-            out << ds.fieldDefs()[size_t(i)].name;
-    return out;
-}
 
 } // namespace
 
@@ -201,9 +189,9 @@ void Tfrm_MainWindow::SetTaskCardSaveEnabled(bool Enabled)
     }
 }
 
+// "СОХРАНИТЬ" follows the list's edits through the page's routines (BindSaveButtonState)
 void Tfrm_MainWindow::ADOQuery_planAfterEdit()
 {
-    ui->ToolButton46->setEnabled(true);
     CheckColumnPosting = false;
     SetTaskCardSaveEnabled(true);
 }
@@ -211,7 +199,7 @@ void Tfrm_MainWindow::ADOQuery_planAfterEdit()
 void Tfrm_MainWindow::ADOQuery_planBeforePost()
 {
     // a change of the tick column alone is saved without the task rules
-    const QStringList changed = changedFields(*ADOQuery_plan);
+    const QStringList changed = ADOQuery_plan->modifiedFields();
     if (!changed.isEmpty() && changed.size() == 1 && changed.first().compare(QLatin1String("ID_CH"), Qt::CaseInsensitive) == 0)
         CheckColumnPosting = true;
     if (!CheckColumnPosting)
@@ -220,7 +208,7 @@ void Tfrm_MainWindow::ADOQuery_planBeforePost()
 
 void Tfrm_MainWindow::ADOQuery_planAfterPost()
 {
-    ui->ToolButton46->setEnabled(false);
+    ui->ToolButton46->setEnabled(false);   // before the rules, which may save the row again
     SetTaskCardSaveEnabled(true);
     if (CheckColumnPosting) {
         CheckColumnPosting = false;
@@ -231,21 +219,11 @@ void Tfrm_MainWindow::ADOQuery_planAfterPost()
 
 void Tfrm_MainWindow::ADOQuery_planAfterCancel()
 {
-    ui->ToolButton46->setEnabled(false);
     CheckColumnPosting = false;
     SetTaskCardSaveEnabled(false);
 }
 
-void Tfrm_MainWindow::ToolButton46Click()
-{
-    try {
-        ADOQuery_plan->edit();
-        ADOQuery_plan->post();
-    } catch (const std::exception& e) {
-        // the row stays in edit with what was typed
-        DataModule1->ShowInfoMessage(QStringLiteral(" Ошибка сохранение изменений в записи ") + ExceptionText(e));
-    }
-}
+void Tfrm_MainWindow::ToolButton46Click() { PageSave(PageOf(TPageId::Tasks)); }
 
 void Tfrm_MainWindow::dxBarButton142Click()
 {
@@ -262,34 +240,9 @@ void Tfrm_MainWindow::dxBarButton264Click()
 
 // --- the grid ---
 
-void Tfrm_MainWindow::dxDBGrid2DBBandedTableView1KeyDown(int Key)
-{
-    switch (Key) {
-    case Qt::Key_Insert: ToolButton39Click(); break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: dxBarLargeButton69Click(); break;
-    case Qt::Key_Delete:
-        if (ui->BarButton_trash2->isEnabled())
-            BarButton_trash2Click();
-        break;
-    case Qt::Key_F5: box_menu_refreshClick(); break;
-    default: break;
-    }
-}
-
-void Tfrm_MainWindow::dxDBGrid2DBBandedTableView1EditKeyDown(grid::TableView* /*Sender*/, grid::Column* /*AItem*/, int Key)
-{
-    switch (Key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: ToolButton46Click(); break;
-    case Qt::Key_Insert: ToolButton39Click(); break;
-    case Qt::Key_F5: box_menu_refreshClick(); break;
-    default: break;
-    }
-}
-
 void Tfrm_MainWindow::dxDBGrid2DBBandedTableView1CustomDrawCell(grid::TableView* Sender, grid::TableView::CellDraw& Cell)
 {
+    Cell.text = QColor(Qt::black);
     if (Cell.focused || Cell.record < 0)
         return;
     try {
@@ -346,23 +299,6 @@ void Tfrm_MainWindow::PageControl_contactsChange()
 
 // --- the grid's columns ---
 
-namespace {
-
-QList<views::LookupItem> lookupItemsOf(ado::DataSet* list, const char* key, const char* text)
-{
-    QList<views::LookupItem> items;
-    if (!list || !list->active())
-        return items;
-    const int k = list->fieldIndex(QLatin1String(key));
-    const int t = list->fieldIndex(QLatin1String(text));
-    if (k < 0 || t < 0)
-        return items;
-    list->forEachRow([&](int row) { items.append({list->value(row, k), list->value(row, t).toString()}); });
-    return items;
-}
-
-} // namespace
-
 void Tfrm_MainWindow::FillTaskLookupColumns()
 {
     TDataModule1* dm = DataModule1;
@@ -384,7 +320,7 @@ void Tfrm_MainWindow::FillTaskLookupColumns()
         if (!c)
             continue;
         grid::EditorProperties e = c->editor();
-        e.lookupItems = lookupItemsOf(l.list, l.key, l.text);
+        e.lookupItems = LookupItemsOf(l.list, QLatin1String(l.key), QLatin1String(l.text));
         c->setEditor(e);
     }
 }

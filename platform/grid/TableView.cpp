@@ -599,13 +599,19 @@ bool ViewModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (record < 0 || !d || fi < 0)
         return false;
     QVariant v = value;
-    if (role == Qt::CheckStateRole)
+    if (role == Qt::CheckStateRole) {
         v = value.toInt() == Qt::Checked;
-    else if (role != Qt::EditRole)
+        // a yes/no text column holds 'True' or 'False'
+        if (d->fieldDefs()[size_t(fi)].type == QMetaType::QString)
+            v = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    } else if (role != Qt::EditRole)
         return false;
     // computed columns (no table behind them) live in the client only
+    Column* c = m_view->column(index.column());
     if (d->fieldDefs()[size_t(fi)].tableOid == 0) {
         d->setClientValue(record, fi, v);
+        if (m_view->OnEditValueChanged)
+            m_view->OnEditValueChanged(m_view, c);
         return true;
     }
     try {
@@ -619,6 +625,8 @@ bool ViewModel::setData(const QModelIndex& index, const QVariant& value, int rol
         m_view->d->reportEditError(QString::fromUtf8(e.what()));
         return false;
     }
+    if (m_view->OnEditValueChanged)
+        m_view->OnEditValueChanged(m_view, c);
     return true;
 }
 
@@ -1520,7 +1528,7 @@ TableView::TableView(QWidget* parent) : QWidget(parent), d(std::make_unique<deta
         if (OnEditKeyDown)
             OnEditKeyDown(this, focusedColumn(), key);
     };
-    delegate->background = [this](const QModelIndex& i, bool focused) -> QColor {
+    delegate->cellStyle = [this](const QModelIndex& i, bool focused) -> detail::EditorDelegate::CellStyle {
         if (!OnCustomDrawCell)
             return {};
         CellDraw cell;
@@ -1530,7 +1538,7 @@ TableView::TableView(QWidget* parent) : QWidget(parent), d(std::make_unique<deta
         cell.column = column(i.column());
         cell.focused = focused;
         OnCustomDrawCell(this, cell);
-        return cell.background;
+        return {cell.background, cell.text, cell.bold};
     };
     // a column's own drawing of its cells
     delegate->customPaint = [this](QPainter* painter, const QModelIndex& i, const QRect& bounds,
