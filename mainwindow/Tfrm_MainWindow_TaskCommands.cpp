@@ -100,7 +100,9 @@ void Tfrm_MainWindow::BuildTaskPage()
             scrolled(ds);
         try {
             ADOQuery_select_count_foto->close();
-            ADOQuery_select_count_foto->paramByName(QStringLiteral("ID_CONTACT")).setValue(currentInt(&ds, "ID_CONTACT"));
+            const int key = ds.isEmpty() ? -1 : ds.fieldIndex(QStringLiteral("ID_CONTACT"));
+            ADOQuery_select_count_foto->paramByName(QStringLiteral("ID_CONTACT"))
+                .setValue(key < 0 ? 0 : ds.value(ds.recNo(), key).toInt());
             ADOQuery_select_count_foto->open();
         } catch (...) {
         }
@@ -227,7 +229,6 @@ void Tfrm_MainWindow::BuildTaskPage()
     addToMenu("dxBarCompanyDirectories", {ui->N150, ui->N149, ui->N142, ui->N143});
     addToMenu("dxBarTaskDirectories", {ui->N151});
     addToMenu("dxBarDocsDirectories", {ui->N127});
-    addToMenu("dxBarCompanyDirectoriesMenu", {ui->ToolButton26, ui->ToolButton_history_contact});
     if (auto* m = findChild<QMenu*>(QStringLiteral("dxBarPopupMenu1")))
         m->addActions({ui->ToolButton26, ui->ToolButton_history_contact});
     if (auto* m = ui->BarPopupMenuProject)
@@ -495,6 +496,7 @@ void Tfrm_MainWindow::ToolButton66Click()
     ui->Panel_filtr_task->show();
     ui->CheckBox_filtr_task->setChecked(true);
     ui->CheckBox_filtr_task->setText(QStringLiteral("Внимание показаны только забытые задачи"));
+    ui->CheckBox_filtr_task->setMinimumWidth(ui->CheckBox_filtr_task->sizeHint().width());
 }
 
 void Tfrm_MainWindow::Button_Add_PhotoClick()

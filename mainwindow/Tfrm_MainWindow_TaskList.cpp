@@ -41,6 +41,13 @@ const QString UsersGroupBySql = QStringLiteral(" GROUP BY list_contact_company.I
 
 bool connectionOpen() { return DataModule1 && DataModule1->ADOConnection1->connected(); }
 
+// a field of the current row, 0 for an empty list or a list without the field
+int currentValueOf(ado::DataSet* ds, const char* field)
+{
+    const int i = ds->isEmpty() ? -1 : ds->fieldIndex(QLatin1String(field));
+    return i < 0 ? 0 : ds->value(ds->recNo(), i).toInt();
+}
+
 
 } // namespace
 
@@ -128,10 +135,13 @@ void Tfrm_MainWindow::ADOQuery_planAfterOpen()
 {
     CheckColumnPosting = false;
     SelectedSchedulerEvent.reset();
+    for (ado::Query* q : {ADOQuery_select_count_foto, ADOQuery_select_contact_man_company, ADOQuery_count_old_contact})
+        if (!q->connection())
+            q->setConnection(DataModule1->ADOConnection1);
     try {
         ADOQuery_select_count_foto->close();
         ADOQuery_select_count_foto->paramByName(QStringLiteral("ID_CONTACT"))
-            .setValue(ADOQuery_plan->isEmpty() ? 0 : ADOQuery_plan->fieldByName(QStringLiteral("ID_CONTACT")).asInteger());
+            .setValue(currentValueOf(ADOQuery_plan, "ID_CONTACT"));
         ADOQuery_select_count_foto->open();
     } catch (...) {
         // the photo count is a hint only
@@ -160,7 +170,7 @@ void Tfrm_MainWindow::ADOQuery_planAfterOpen()
         q->close();
         if (q == ADOQuery_select_contact_man_company)
             q->paramByName(QStringLiteral("ID_COMPANY"))
-                .setValue(ADOQuery_plan->isEmpty() ? 0 : ADOQuery_plan->fieldByName(QStringLiteral("ID_COMPANY")).asInteger());
+                .setValue(currentValueOf(ADOQuery_plan, "ID_COMPANY"));
         q->open();
     }
     FillTaskLookupColumns();
@@ -276,7 +286,7 @@ void Tfrm_MainWindow::PageControl_contactsChange()
         for (QAction* a : listCommands)
             a->setEnabled(false);
         ui->dxBarButton135->setEnabled(true);
-        dxDBGrid2DBBandedTableView1->setDataSource(nullptr);
+        // the grid stays bound: the commands of the scheduler's menu act on its row
         cxSchedulerDBStorage1->setDataSource(DataSource_plan);
     } else {
         for (QAction* a : listCommands)

@@ -619,13 +619,13 @@ private Q_SLOTS:
         mw->PaintWholeTaskRow = false;
     }
 
-    // The views switch binds the list to the grid or the scheduler, never both.
+    // The views switch binds the scheduler to the list only while it shows; the grid
+    // keeps its binding (the scheduler's menu acts on its row).
     void viewSwitch()
     {
         auto* storage = mw->cxSchedulerDBStorage1;
         mw->ui->PageControl_contacts->setCurrentIndex(1);
         QCOMPARE(storage->dataSource(), mw->DataSource_plan);
-        QVERIFY(!mw->dxDBGrid2DBBandedTableView1->dataSource());
         QVERIFY(!mw->ui->dxBarLargeButton69->isEnabled());
         QVERIFY(mw->ui->dxBarButton135->isEnabled());
         QCOMPARE(mw->ui->box_menu_tab2->width(), 112);
@@ -886,6 +886,65 @@ private Q_SLOTS:
         mw->ui->CheckBox_filtr_task->click();
         QCOMPARE(listed(), (QList<int>{201, 202, 203, 204}));
         mw->dxDBGrid2DBBandedTableView1->setBandCaption(0, QStringLiteral("Список задач"));
+    }
+
+    // The openers of the current task's windows: what each window is given.
+    void taskOpeners()
+    {
+        auto withBox = [](const char* box) {
+            testwin::Spec spec;
+            spec.build = [box](testwin::FixtureWindow* w) { (new QCheckBox(w))->setObjectName(QLatin1String(box)); };
+            return spec;
+        };
+        testwin::install(QStringLiteral("Tfrm_PerenosContact"), withBox("CheckBox_check_company"));
+        testwin::Spec persons;
+        persons.queries.insert(QStringLiteral("ADOQuery1"), QString());
+        persons.commands << QStringLiteral("ToolButton1") << QStringLiteral("ToolButton2");
+        testwin::install(QStringLiteral("Tfrm_ContactMan"), persons);
+        testwin::install(QStringLiteral("Tfrm_ContactCompany"));
+        testwin::Spec pictures;
+        pictures.queries.insert(QStringLiteral("ADOQuery1"), QString());
+        testwin::install(QStringLiteral("Tfrm_SelectPictureContact"), pictures);
+        exec("UPDATE LIST_CONTACT_COMPANY SET ID_CH = 'True' WHERE ID_CONTACT IN (202, 205)");
+        mw->dxBarButton142Click();
+        QVERIFY(plan()->locate(QStringLiteral("ID_CONTACT"), 204));
+        mw->ToolButton38Click(false);
+        mw->ToolButton38Click(true);
+        mw->dxBarButton155Click();
+        mw->dxBarButton154Click();
+        mw->Button_view_fotoClick();
+        const QList<testwin::Record>& r = testwin::records();
+        QCOMPARE(shownClasses(), (QStringList{QStringLiteral("Tfrm_PerenosContact"), QStringLiteral("Tfrm_PerenosContact"),
+                                              QStringLiteral("Tfrm_ContactMan"), QStringLiteral("Tfrm_ContactCompany"),
+                                              QStringLiteral("Tfrm_SelectPictureContact")}));
+        QCOMPARE(r[0].fields.value(QStringLiteral("TaskId")).toInt(), 204);
+        QCOMPARE(r[0].fields.value(QStringLiteral("MainListMode")).toBool(), true);
+        QVERIFY(!r[0].fields.contains(QStringLiteral("CheckedTaskIds")));
+        // the ticked rows: 202 is another user's counterparty's and stays
+        QCOMPARE(r[1].fields.value(QStringLiteral("CheckedTaskIds")).toList(), QVariantList{205});
+        QCOMPARE(r[2].disabled, (QSet<QString>{QStringLiteral("ToolButton1"), QStringLiteral("ToolButton2")}));
+        QCOMPARE(r[3].fields.value(QStringLiteral("CompanyId")).toInt(), 3);
+        QVERIFY(script.said.empty());
+        // an empty list refuses the reschedule before any window
+        plan()->close();
+        mw->ToolButton38Click(false);
+        QCOMPARE(script.texts(TMessageScript::Plain),
+                 QStringList{QStringLiteral("Список задач пуст, добавьте сначала новую задачу")});
+        QCOMPARE(testwin::records().size(), 5);
+    }
+
+    // A double click on an event without a remembered task says so and opens nothing.
+    void eventDoubleClickUnmatched()
+    {
+        mw->SelectedSchedulerTaskId = 0;
+        mw->cxScheduler1EventDblClick();
+        QCOMPARE(script.texts(TMessageScript::Info).size(), 1);
+        QVERIFY(script.texts(TMessageScript::Info)[0].startsWith(
+            QStringLiteral("Не удалось синхронизировать список задач, с табличной формой списка, снимите курсор")));
+        mw->SelectedSchedulerTaskId = 999;
+        mw->cxScheduler1EventDblClick();
+        QVERIFY(script.texts(TMessageScript::Info)[1].endsWith(QStringLiteral("[Подробней о задаче] еще раз.")));
+        QVERIFY(testwin::records().isEmpty());
     }
 
     void gridGrab()
