@@ -62,3 +62,9 @@ CREATE INDEX LIST_CONTACT_COMPANY_SPAN ON dbo.LIST_CONTACT_COMPANY
     USING gist (dbo.TASK_SPAN(DATA_CONTACT, DATA_CONTACT_FINAL));
 -- the forgotten tasks: open tasks that ended before a day
 CREATE INDEX LIST_CONTACT_COMPANY_FINAL ON dbo.LIST_CONTACT_COMPANY (DATA_CONTACT_FINAL);
+-- The read filters keep rows outside the recycle bin with coalesce(TRASH, 0) = 0, and
+-- the task filters the open states with coalesce(IS_FINAL, 0) = 0: statistics of these
+-- expressions let the planner know that they keep most rows, so that it reads the
+-- tasks of a period through their index once instead of once per counterparty.
+CREATE STATISTICS dbo.COMPANY_NOT_TRASHED ON (coalesce(TRASH, 0)) FROM dbo.COMPANY;
+CREATE STATISTICS dbo.PRIZNAK_CONTACT_OPEN ON (coalesce(IS_FINAL, 0)) FROM dbo.PRIZNAK_CONTACT;

@@ -114,6 +114,15 @@ int main(int argc, char** argv)
                  {"its users", users.get(), usersPlain.get()},
                  {"the forgotten count", forgotten.get(), forgottenPlain.get()}};
     for (const auto& p : pairs) {
+        if (qEnvironmentVariableIsSet("TAVRIN_BENCH_EXPLAIN")) {
+            for (ado::Query* q : {p.page, p.plain}) {
+                auto e = copyOf(q, QStringLiteral("EXPLAIN ANALYZE ") + q->SQL().text(), {});
+                for (int i = 0; i < q->parameters().count(); ++i)
+                    e->paramByName(q->parameters().at(i).name()).setValue(q->parameters().at(i).value());
+                e->open();
+                e->forEachRow([&](int r) { std::printf("  %s\n", qPrintable(e->value(r, 0).toString())); });
+            }
+        }
         const int a = rowsOf(p.page);
         const int b = rowsOf(p.plain);
         const QString va = p.page->fieldByName(p.page->fieldNames().first()).asString();
