@@ -1189,6 +1189,7 @@ private:
     // the lookup list of a grid column from a reference list: its key field and text field
     static QList<views::LookupItem> LookupItemsOf(ado::DataSet* List, const QString& Key, const QString& Text);
     void BuildTaskColumns();            // editors of the task grid's columns, the forgotten days' label
+    bool TaskReadyForChange();          // the checks before a reschedule or a hand-over
     void BindPlanner();                 // the procedure's connection and the scheduler's users, once the data module exists
     void BindDataSets();
     void CloseSidePanels();

@@ -302,11 +302,17 @@ static QVariantList editableTickedTasks(Tfrm_MainWindow* mw)
     return ids;
 }
 
-// the edit right of the current task, refused with its message
-static bool mayEditCurrentTask(Tfrm_MainWindow* mw)
+// Before a task is rescheduled or handed over: a list with tasks, standing on the
+// scheduler's task, which the user may edit; otherwise said, and false.
+bool Tfrm_MainWindow::TaskReadyForChange()
 {
-    if (DataModule1->CanEditRecord(2, mw->GetCurrentUserId(), mw->GetCurrentUserGroupId(),
-                                   currentInt(mw->ADOQuery_plan, "ID_COMPANY"), currentInt(mw->ADOQuery_plan, "ID_CONTACT")))
+    if (!holdsRows(ADOQuery_plan)) {
+        DataModule1->ShowPlainMessage(EmptyTaskList);
+        return false;
+    }
+    SyncTaskListWithScheduler();
+    if (DataModule1->CanEditRecord(2, GetCurrentUserId(), GetCurrentUserGroupId(), currentInt(ADOQuery_plan, "ID_COMPANY"),
+                                   currentInt(ADOQuery_plan, "ID_CONTACT")))
         return true;
     DataModule1->ShowInfoMessage(QStringLiteral("У Вас нету прав на редактирование данного контакта!"));
     return false;
@@ -314,12 +320,7 @@ static bool mayEditCurrentTask(Tfrm_MainWindow* mw)
 
 void Tfrm_MainWindow::ToolButton38Click(bool AllTicked)
 {
-    if (!holdsRows(ADOQuery_plan)) {
-        DataModule1->ShowPlainMessage(EmptyTaskList);
-        return;
-    }
-    SyncTaskListWithScheduler();
-    if (!mayEditCurrentTask(this))
+    if (!TaskReadyForChange())
         return;
     try {
         TModalWindow dialog(QStringLiteral("Tfrm_PerenosContact"), true);
@@ -340,12 +341,7 @@ void Tfrm_MainWindow::ToolButton38Click(bool AllTicked)
 
 void Tfrm_MainWindow::ToolButton_send_contactClick(bool AllTicked)
 {
-    if (!holdsRows(ADOQuery_plan)) {
-        DataModule1->ShowPlainMessage(EmptyTaskList);
-        return;
-    }
-    SyncTaskListWithScheduler();
-    if (!mayEditCurrentTask(this))
+    if (!TaskReadyForChange())
         return;
     const int taskId = currentInt(ADOQuery_plan, "ID_CONTACT");
     try {
