@@ -607,16 +607,10 @@ void Tfrm_MainWindow::BarLargeButton_call_taskClick()
         ADOQuery_plan->locate(QStringLiteral("ID_CONTACT"), SelectedSchedulerEvent->value(QStringLiteral("ID_CONTACT")),
                               ado::LocateCaseInsensitive | ado::LocatePartialKey);
     if (!ADOQuery_plan->active())
-        DialTaskPhone(0, 0, QString(), GetCurrentUserId());
+        DialPhoneNumber(0, 0, GetCurrentUserId(), QString());
     else
-        DialTaskPhone(currentInt(ADOQuery_plan, "ID_COMPANY"), currentInt(ADOQuery_plan, "ID_CONTACT_MAN"), QString(),
-                      GetCurrentUserId());
-}
-
-void Tfrm_MainWindow::DialTaskPhone(int /*CompanyId*/, int /*ContactManId*/, const QString& Number, int UserId)
-{
-    // the counterparty and contact person reach the softphone with its telephony issue
-    DialPhoneNumber(UserId, Number);
+        DialPhoneNumber(currentInt(ADOQuery_plan, "ID_COMPANY"), currentInt(ADOQuery_plan, "ID_CONTACT_MAN"),
+                        GetCurrentUserId(), QString());
 }
 
 void Tfrm_MainWindow::dxBarLargeButtonChangeProjectDatesClick()

@@ -79,7 +79,7 @@ public:
     QStringList dialled;
     QString photoFile;
     int stepStatusChoice = -1;   // -1: the window's own choice
-    void DialTaskPhone(int CompanyId, int ContactManId, const QString& Number, int UserId) override
+    void DialPhoneNumber(int CompanyId, int ContactManId, int UserId, const QString& Number) override
     {
         dialled << QStringLiteral("%1|%2|%3|%4").arg(CompanyId).arg(ContactManId).arg(Number).arg(UserId);
     }
