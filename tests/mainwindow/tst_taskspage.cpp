@@ -569,21 +569,24 @@ private Q_SLOTS:
     void tickColumnSkipsTheRules()
     {
         grid::TableView* view = mw->dxDBGrid2DBBandedTableView1;
+        // a result pending in the stored row would be completed by the rules
+        exec("UPDATE LIST_CONTACT_COMPANY SET REZULTAT_CONTACT = 'готово' WHERE ID_CONTACT = 201");
+        mw->dxBarButton142Click();
+        // the row is looked up in the list as read again: the list has no fixed order, and
+        // the update above may have moved the task to another place in it
+        const int k = plan()->fieldIndex(QStringLiteral("ID_CONTACT"));
         const int record = [&] {
-            const int k = plan()->fieldIndex(QStringLiteral("ID_CONTACT"));
             for (int r = 0; r < view->rowCount(); ++r)
                 if (plan()->value(view->recordOfRow(r), k).toInt() == 201)
                     return view->recordOfRow(r);
             return -1;
         }();
         QVERIFY(record >= 0);
-        // a result pending in the stored row would be completed by the rules
-        exec("UPDATE LIST_CONTACT_COMPANY SET REZULTAT_CONTACT = 'готово' WHERE ID_CONTACT = 201");
-        mw->dxBarButton142Click();
         QAbstractItemModel* m = view->viewModel();
         grid::Column* tick = view->columnByName(QStringLiteral("dxDBGrid2ID_CH"));
         const QModelIndex cell = m->index(view->rowOfRecord(record), view->columns().indexOf(tick));
         QVERIFY(m->setData(cell, Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(plan()->value(plan()->recNo(), k).toInt(), 201);
         QCOMPARE(stored(201, "ID_CH").toLower(), QStringLiteral("true"));
         QCOMPARE(stored(201, "ID_PRIZNAK_CONTACT"), QStringLiteral("1"));
         QCOMPARE(stored(201, "DATA_END_CONTACT"), QStringLiteral("-"));
