@@ -8,6 +8,8 @@
 #include "Tfrm_Filter2.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_MessageTimeContact.h"
+#include "Tfrm_NewTxtNotePad.h"
+#include "Tfrm_SerchCompanyInDoc.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
 #include "Tfrm_ShowSpr.h"
 #include "ado/Decimal.h"
@@ -37,6 +39,8 @@ int main(int argc, char* argv[])
         // entry points of the subsystems that the core calls
         admin::InstallAdminServices();
         counterparties::InstallCounterpartyWindows();
+        counterparties::InstallCompanyPicker();
+        tasks::InstallMessageWindows();
         mainwindow::InstallSearchWindows();
         // 4. the due-task reminder
         frm_MessageTimeContact = new Tfrm_MessageTimeContact(nullptr);

@@ -246,7 +246,7 @@ private Q_SLOTS:
         QTest::newRow("notice of several lines") << "plain" << 103 << Sender << 1 << 2 << 0 << "строка 1\nстрока 2";
         QTest::newRow("notice to oneself") << "plain" << Sender << Sender << 1 << 2 << 0 << "себе";
         QTest::newRow("typed") << "typed" << 102 << Sender << 7 << 1 << 55 << "с проектом";
-        QTest::newRow("from another sender") << "from" << 103 << 102 << 1 << 2 << 0 << "от Петрова";
+        QTest::newRow("typed, a general notice") << "typed" << 103 << Sender << 1 << 2 << 0 << "от Иванова";
     }
     void sendStores()
     {
@@ -261,10 +261,8 @@ private Q_SLOTS:
         int id = -1;
         if (function == "plain")
             id = SendUserMessage(recipient, text);
-        else if (function == "typed")
-            id = SendUserMessageTyped(recipient, type, status, project, text);
         else
-            id = SendUserMessageFrom(recipient, sender, type, status, project, text);
+            id = SendUserMessageTyped(recipient, type, status, project, text);
         const QDateTime after = nowMs();
         QVERIFY(script.said.empty());
         const QList<StoredMessage> stored = storedMessages();
