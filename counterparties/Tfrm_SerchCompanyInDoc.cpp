@@ -102,6 +102,7 @@ Tfrm_SerchCompanyInDoc::Tfrm_SerchCompanyInDoc(QWidget* Owner)
     view->setBandHeadersVisible(false);
     view->setEditing(false);
     view->setFooter(true);
+    view->setColumnAutoWidth(true);
     struct ColumnDef {
         const char* name;
         const char* field;
