@@ -33,14 +33,7 @@ const QString Password = QStringLiteral("Пароль-1");
 // the read filter of a user who reads only his own counterparties
 const QString OwnOnlyFilter = QStringLiteral(" WHERE (isnull(COMPANY.TRASH,0) = 0) AND COMPANY.ID_MANAGER = 10 ");
 
-QList<int> idsOf(ado::DataSet* list)
-{
-    QList<int> ids;
-    const int k = list->fieldIndex(QStringLiteral("ID_COMPANY"));
-    list->forEachRow([&](int row) { ids << list->value(row, k).toInt(); });
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
+QList<int> idsOf(ado::DataSet* list) { return testmain::companyIdsOf(list); }
 } // namespace
 
 class TestCompanyPicker : public QObject {
