@@ -18,6 +18,7 @@
 #include "grid/TableView.h"
 #include "ui_Tfrm_SerchCompanyInDoc.h"
 #include "views/TileControl.h"
+#include "views/menu/MenuBox.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -557,6 +558,13 @@ private Q_SLOTS:
     {
         Tfrm_SerchCompanyInDoc* p = open(1);
         QVERIFY(p->ui->_PanelMenuFiter->isHidden());
+        // hovering lights the filter box as the main window's boxes, leaving rests it
+        const QColor rest = p->ui->box_menu_filter->color();
+        QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+        QApplication::sendEvent(p->ui->LabelNameOfFilter, &enter);
+        QCOMPARE(p->ui->box_menu_filter->color(), p->ui->box_menu_filter->borderColor());
+        QApplication::sendEvent(p->ui->box_menu_filter, &leave);
+        QCOMPARE(p->ui->box_menu_filter->color(), rest);
         p->ui->box_menu_filter->click();
         QVERIFY(!p->ui->_PanelMenuFiter->isHidden());
         testenv::grabTo(p, QStringLiteral("companypicker_tiles.png"));
