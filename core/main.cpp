@@ -12,6 +12,7 @@
 #include "Tfrm_SerchCompanyInDoc.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
 #include "Tfrm_ShowSpr.h"
+#include "Tfrm_SoftPhone.h"
 #include "ado/Decimal.h"
 #include <cstdio>
 
@@ -41,6 +42,7 @@ int main(int argc, char* argv[])
         counterparties::InstallCounterpartyWindows();
         counterparties::InstallCompanyPicker();
         tasks::InstallMessageWindows();
+        communications::InstallCommunicationWindows();
         mainwindow::InstallSearchWindows();
         // 4. the due-task reminder
         frm_MessageTimeContact = new Tfrm_MessageTimeContact(nullptr);
