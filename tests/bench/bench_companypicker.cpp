@@ -64,11 +64,11 @@ int main(int argc, char** argv)
         const char* field;
         QString text;
     };
-    // each keyword found at a handful of counterparties the user may read or not
-    const Search searches[] = {{"Телефон", QStringLiteral("0123456")},
-                               {"Инн", QStringLiteral("5000012345")},
-                               {"Результат задачи", QStringLiteral("звонка 234567")},
-                               {"WEB адрес", QStringLiteral("site4321.")}};
+    // each keyword stored at some hundred counterparties, a fifth of them readable
+    const Search searches[] = {{"Телефон", QStringLiteral("00012")},
+                               {"Инн", QStringLiteral("5000012")},
+                               {"Результат задачи", QStringLiteral("звонка 1234")},
+                               {"WEB адрес", QStringLiteral("site123")}};
     bool ok = true;
     for (const Search& s : searches) {
         int found = 0;
@@ -86,6 +86,10 @@ int main(int argc, char** argv)
                     allMs);
         if (!script.said.empty()) {
             std::printf("FAIL: %s\n", qPrintable(script.said.front().text));
+            ok = false;
+        }
+        if (found == 0) {
+            std::printf("FAIL: the search found nothing\n");
             ok = false;
         }
         ok = bench::verdict(s.field, searchMs / allMs, 2.0) && ok;
