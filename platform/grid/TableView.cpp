@@ -740,7 +740,7 @@ BandHeader::BandHeader(TableView* view) : QHeaderView(Qt::Horizontal), m_view(vi
 int BandHeader::bandHeight() const
 {
     auto* banded = qobject_cast<BandedTableView*>(m_view);
-    if (!banded || banded->bandCount() == 0)
+    if (!banded || banded->bandCount() == 0 || !banded->bandHeadersVisible())
         return 0;
     return fontMetrics().height() + 10;
 }
@@ -2456,6 +2456,14 @@ void BandedTableView::setBandVisible(int band, bool visible)
     for (Column* c : columns())
         if (c->band() == band)
             tableWidget()->horizontalHeader()->setSectionHidden(c->index(), !visible || !c->visible());
+    columnsChanged();
+}
+
+void BandedTableView::setBandHeadersVisible(bool visible)
+{
+    if (m_bandHeaders == visible)
+        return;
+    m_bandHeaders = visible;
     columnsChanged();
 }
 
