@@ -70,6 +70,18 @@ const char* const PersonalDates[][2] = {{"MaskDR_COMPANY", "DR_COMPANY"},
                                         {"MaskPASPORT_ZAGRAN_DATE", "PASPORT_ZAGRAN_DATE"},
                                         {"MaskPASPORT_ZAGRAN_FINAL", "PASPORT_ZAGRAN_FINAL"}};
 
+// the text box of the data editor that shows Field of Source (null when none)
+QLineEdit* lineEditOf(QObject* Form, ado::DataSource* Source, const QString& Field)
+{
+    for (auto* editor : Form->findChildren<layout::DataEditor*>())
+        if (editor->dataSource() == Source && editor->dataField().compare(Field, Qt::CaseInsensitive) == 0) {
+            if (auto* buttons = qobject_cast<grid::ButtonEditor*>(editor->editorWidget()))
+                return buttons->lineEdit();
+            return qobject_cast<QLineEdit*>(editor->editorWidget());
+        }
+    return nullptr;
+}
+
 } // namespace
 
 // --- the header's editors and buttons ---
@@ -183,11 +195,22 @@ void TCompanyCard::HeaderPicker(const QString& Field)
             w.Set("CityField", QStringLiteral("CITY")).SetObject("CityFieldDataSet", ADOQuery1);
             w.Set("CountryField", QStringLiteral("COUNTRY_COMPANY")).SetObject("CountryFieldDataSet", ADOQuery1);
         } else if (window == QLatin1String("Tfrm_BuildAddress")) {
-            w.Set("AddressField", Field).SetObject("AddressFieldDataSet", ADOQuery1);
-            if (Field == QLatin1String("ADRES")) {
-                w.Set("CityField", QStringLiteral("CITY")).SetObject("CityFieldDataSet", ADOQuery1);
-                w.Set("CountryField", QStringLiteral("COUNTRY_COMPANY")).SetObject("CountryFieldDataSet", ADOQuery1);
-            }
+            // the builder writes into the editors' texts; the row takes them afterwards
+            QList<std::pair<QString, QLineEdit*>> targets{{Field, lineEditOf(this, DataSource1, Field)}};
+            if (Field == QLatin1String("ADRES"))
+                targets << std::pair{QStringLiteral("CITY"), lineEditOf(this, DataSource1, QStringLiteral("CITY"))}
+                        << std::pair{QStringLiteral("COUNTRY_COMPANY"),
+                                     lineEditOf(this, DataSource1, QStringLiteral("COUNTRY_COMPANY"))};
+            const char* const properties[] = {"AddressEdit", "CityEdit", "CountryEdit"};
+            for (int i = 0; i < targets.size(); ++i)
+                w.SetObject(properties[i], targets[i].second);
+            if (ADOQuery1->state() == ado::DataSetState::Browse)
+                ADOQuery1->edit();
+            w.ShowModal();
+            for (const auto& [field, line] : targets)
+                if (line && line->text() != ADOQuery1->fieldByName(field).asString())
+                    ADOQuery1->fieldByName(field).setValue(line->text());
+            return;
         } else {
             if (window == QLatin1String("Tfrm_ShowSpr"))
                 w.Set("SqlText", QStringLiteral("SELECT * FROM S_REGION"));
