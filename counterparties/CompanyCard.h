@@ -315,6 +315,8 @@ private:
     void ReopenCompanyRow();
     void FollowMaster();
     void BuildGeneralLists();
+    bool HeaderGate();
+    void SetPublicAccess(const QString& Value);
     void HeaderEditorButtons(const QString& Name, grid::EditorProperties& Props);
     void BuildHeaderCommands();
     void BuildPersonalFields();

@@ -281,11 +281,8 @@ void TCompanyCard::FavouritesClick()
 // "Передать другому": only a user who may edit the counterparty hands it over
 void TCompanyCard::TransferClick()
 {
-    if (!CompanyEditAllowed()) {
-        DataModule1->ShowInfoMessage(NoEditRight);
-        GroupBox_read_only->show();
+    if (!HeaderGate())
         return;
-    }
     try {
         TModalWindow w(QStringLiteral("Tfrm_SendClient"), true);
         w.SetCommandEnabled(QStringLiteral("ButtonSend"), true);
@@ -300,11 +297,8 @@ void TCompanyCard::TransferClick()
 
 void TCompanyCard::CuratorsClick()
 {
-    if (!CompanyEditAllowed()) {
-        DataModule1->ShowInfoMessage(NoEditRight);
-        GroupBox_read_only->show();
+    if (!HeaderGate())
         return;
-    }
     try {
         TModalWindow w(QStringLiteral("Tfrm_ListCuratorsCompany"), true);
         w.Set("CompanyId", CurrentCompanyId()).SetObject("MasterDataSource", DataSource1);
@@ -335,23 +329,39 @@ void TCompanyCard::HistoryClick()
     }
 }
 
-void TCompanyCard::OpenAccessClick()
+// the edit right of the header's commands: refused, it is said and the panel shown
+bool TCompanyCard::HeaderGate()
 {
-    if (!CompanyEditAllowed()) {
-        DataModule1->ShowInfoMessage(NoEditRight);
-        GroupBox_read_only->show();
-        return;
-    }
-    try {
+    if (CompanyEditAllowed())
+        return true;
+    DataModule1->ShowInfoMessage(NoEditRight);
+    GroupBox_read_only->show();
+    return false;
+}
+
+// PUBLIC_COMPANY of the row written (an empty value writes nothing), then the public
+// access read again and the menu set by it
+void TCompanyCard::SetPublicAccess(const QString& Value)
+{
+    if (!Value.isEmpty()) {
         ado::Command ADOCommand_all(DataModule1->ADOConnection1);
         ADOCommand_all.setCommandText(QStringLiteral("UPDATE COMPANY SET PUBLIC_COMPANY =:PUBLIC_COMPANY WHERE ID_COMPANY =:ID_COMPANY "));
-        ADOCommand_all.paramByName(QStringLiteral("PUBLIC_COMPANY")).setValue(QStringLiteral("True"));
+        ADOCommand_all.paramByName(QStringLiteral("PUBLIC_COMPANY")).setValue(Value);
         ADOCommand_all.paramByName(QStringLiteral("ID_COMPANY")).setValue(CurrentCompanyId());
+        ADOCommand_all.execute();
+    }
+    ReopenForCompany(ADOQuery_public_company);
+    ApplyPublicAccess();
+}
+
+void TCompanyCard::OpenAccessClick()
+{
+    if (!HeaderGate())
+        return;
+    try {
         if (!DataModule1->AskYesNo(QStringLiteral("Данный клиент станет доступным всем пользователям, продолжаем ?")))
             return;
-        ADOCommand_all.execute();
-        ReopenForCompany(ADOQuery_public_company);
-        ApplyPublicAccess();
+        SetPublicAccess(QStringLiteral("True"));
     } catch (const std::exception& e) {
         DataModule1->ShowInfoMessage(ExceptionText(e));
     }
@@ -359,11 +369,8 @@ void TCompanyCard::OpenAccessClick()
 
 void TCompanyCard::CloseAccessClick()
 {
-    if (!CompanyEditAllowed()) {
-        DataModule1->ShowInfoMessage(NoEditRight);
-        GroupBox_read_only->show();
+    if (!HeaderGate())
         return;
-    }
     try {
         if (!ADOQuery_public_company->active())
             ReopenForCompany(ADOQuery_public_company);
@@ -372,16 +379,8 @@ void TCompanyCard::CloseAccessClick()
                                      == QLatin1String("True");
         if (!DataModule1->AskYesNo(QStringLiteral("Данный клиент перестанет быть доступным всем пользователям, продолжаем ?")))
             return;
-        if (isPublic) {
-            ado::Command ADOCommand_all(DataModule1->ADOConnection1);
-            ADOCommand_all.setCommandText(
-                QStringLiteral("UPDATE COMPANY SET PUBLIC_COMPANY =:PUBLIC_COMPANY WHERE ID_COMPANY =:ID_COMPANY "));
-            ADOCommand_all.paramByName(QStringLiteral("PUBLIC_COMPANY")).setValue(QStringLiteral("False"));
-            ADOCommand_all.paramByName(QStringLiteral("ID_COMPANY")).setValue(CurrentCompanyId());
-            ADOCommand_all.execute();
-        }
-        ReopenForCompany(ADOQuery_public_company);
-        ApplyPublicAccess();
+        // only a public counterparty is written; the menu follows what is stored either way
+        SetPublicAccess(isPublic ? QStringLiteral("False") : QString());
     } catch (const std::exception& e) {
         DataModule1->ShowInfoMessage(ExceptionText(e));
     }

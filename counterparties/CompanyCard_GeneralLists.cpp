@@ -49,6 +49,16 @@ QVariant focusedValue(const TGeneralList& L, const QString& Field)
     return L.List->fieldByName(Field).value();
 }
 
+// a lookup list read again; a failure leaves the codes shown as they are
+void reopenQuietly(ado::Query* List)
+{
+    try {
+        List->close();
+        List->open();
+    } catch (const std::exception&) {
+    }
+}
+
 // a designed placeholder of the general page becomes a grid with one table view
 grid::TableView* gridInPlaceOf(QWidget* Form, const QString& Placeholder, const QString& ViewName)
 {
@@ -168,6 +178,9 @@ void TCompanyCard::BuildGeneralLists()
         position.onButtonClick = [this](QObject*, int) { ContactManPositionClick(); };
         addColumn(v, QStringLiteral("discription_contact_man"), fiz ? QStringLiteral("Кем приходится") : QStringLiteral("Должность"))
             ->setEditor(position);
+        // "Статус" stands before "Пол"
+        if (grid::Column* designed = v->columnByFieldName(QStringLiteral("SEX")))
+            v->removeColumn(designed);
         addColumn(v, QStringLiteral("id_list_status_contact_man"), QStringLiteral("Статус"), !fiz);
         grid::Column* sex = addColumn(v, QStringLiteral("SEX"), QStringLiteral("Пол"));
         grid::EditorProperties sexes = sex->editor();
@@ -205,11 +218,7 @@ void TCompanyCard::BuildGeneralLists()
                 ContactManTrashClick();
         });
         ADOQuery2->AfterOpen = [this, v](ado::DataSet&) {
-            try {
-                ADOQuery_list_status_contact_man->close();
-                ADOQuery_list_status_contact_man->open();
-            } catch (const std::exception&) {
-            }
+            reopenQuietly(ADOQuery_list_status_contact_man);
             setLookup(v->columnByFieldName(QStringLiteral("id_list_status_contact_man")), ADOQuery_list_status_contact_man,
                       QStringLiteral("ID_LIST_STATUS_CONTACT_MAN"), QStringLiteral("STATUS_CONTACT_MAN"));
             // the owner columns of the channel lists show the persons' names
@@ -449,11 +458,7 @@ void TCompanyCard::BuildGeneralLists()
                 }
             };
             ADOQuery_Phones->AfterOpen = [this, v](ado::DataSet&) {
-                try {
-                    ADOQuery_FILL_LIST_TIP_TELEPHONES->close();
-                    ADOQuery_FILL_LIST_TIP_TELEPHONES->open();
-                } catch (const std::exception&) {
-                }
+                reopenQuietly(ADOQuery_FILL_LIST_TIP_TELEPHONES);
                 // the type is stored as its name
                 setLookup(v->columnByFieldName(QStringLiteral("fax")), ADOQuery_FILL_LIST_TIP_TELEPHONES,
                           QStringLiteral("TIP_TELEPHONES"), QStringLiteral("TIP_TELEPHONES"));
@@ -473,10 +478,7 @@ void TCompanyCard::BuildGeneralLists()
     };
     ADOQuery_SELECT_LIST_ADD_ADDRESS->AfterOpen = [this](ado::DataSet&) {
         if (!ADOQuery_LIST_SPR_TIP_ADDRESS->active())
-            try {
-                ADOQuery_LIST_SPR_TIP_ADDRESS->open();
-            } catch (const std::exception&) {
-            }
+            reopenQuietly(ADOQuery_LIST_SPR_TIP_ADDRESS);
         setLookup(cxGrid_AdressesDBTableView1->columnByFieldName(QStringLiteral("ID_TIP_ADDRESS")),
                   ADOQuery_LIST_SPR_TIP_ADDRESS, QStringLiteral("ID_TIP_ADDRESS"), QStringLiteral("TIP_ADDRESS"));
     };
