@@ -118,6 +118,7 @@ void Tfrm_MainWindow::Timer_user_onlineTimer()
             }
         }
         ui->GroupBoxFogotenCompany->setFixedWidth(ForgottenCount > 0 && ForgottenPanelOn ? 46 : 0);
+        ui->LabelFogotenCompany->setText(QString::number(ForgottenCount));
         m_lastTimerError.clear();
     } catch (const std::exception& e) {
         SessionTimerFailed(e, true);

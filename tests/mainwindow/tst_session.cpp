@@ -710,10 +710,11 @@ private Q_SLOTS:
         mw->Timer_user_onlineTimer();
         QCOMPARE(mw->ui->Label_online2->text(), QStringLiteral("4"));
         QCOMPARE(tree->topLevelItem(2)->data(0, Qt::UserRole + 1).toInt(), 1);
-        // the forgotten-counterparty marker follows the count the list drawing found
+        // the forgotten-counterparty marker follows the count the list drawing found, and shows it
         mw->ForgottenCompanyCount = 2;
         mw->Timer_user_onlineTimer();
         QCOMPARE(mw->ui->GroupBoxFogotenCompany->maximumWidth(), 46);
+        QCOMPARE(mw->ui->LabelFogotenCompany->text(), QStringLiteral("2"));
         mw->ForgottenMarkerEnabled = false;
         mw->Timer_user_onlineTimer();
         QCOMPARE(mw->ui->GroupBoxFogotenCompany->maximumWidth(), 0);
