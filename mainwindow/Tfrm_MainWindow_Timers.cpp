@@ -150,10 +150,8 @@ void Tfrm_MainWindow::Timer_TIME_CONTACTTimer()
     Tfrm_MessageTimeContact* reminder = frm_MessageTimeContact;
     if (due <= 0 || !reminder || reminder->ui->cxCheckBox1->isChecked() || reminder->isVisible())
         return;
-    reminder->show();
     // in front of every window once, then an ordinary window again
-    reminder->raise();
-    reminder->activateWindow();
+    reminder->ShowInFront();
 }
 
 void Tfrm_MainWindow::Timer_new_message_notpad_todayTimer()

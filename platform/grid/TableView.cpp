@@ -612,6 +612,9 @@ bool ViewModel::setData(const QModelIndex& index, const QVariant& value, int rol
             v = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     } else if (role != Qt::EditRole)
         return false;
+    // a colour is stored as the column holds colours: "#RRGGBB" text or an integer
+    if (v.metaType().id() == QMetaType::QColor)
+        v = colorToValue(v.value<QColor>(), d->fieldDefs()[size_t(fi)].type == QMetaType::QString);
     // computed columns (no table behind them) live in the client only
     Column* c = m_view->column(index.column());
     if (d->fieldDefs()[size_t(fi)].tableOid == 0) {
@@ -737,7 +740,7 @@ BandHeader::BandHeader(TableView* view) : QHeaderView(Qt::Horizontal), m_view(vi
 int BandHeader::bandHeight() const
 {
     auto* banded = qobject_cast<BandedTableView*>(m_view);
-    if (!banded || banded->bandCount() == 0)
+    if (!banded || banded->bandCount() == 0 || !banded->bandHeadersVisible())
         return 0;
     return fontMetrics().height() + 10;
 }
@@ -2453,6 +2456,14 @@ void BandedTableView::setBandVisible(int band, bool visible)
     for (Column* c : columns())
         if (c->band() == band)
             tableWidget()->horizontalHeader()->setSectionHidden(c->index(), !visible || !c->visible());
+    columnsChanged();
+}
+
+void BandedTableView::setBandHeadersVisible(bool visible)
+{
+    if (m_bandHeaders == visible)
+        return;
+    m_bandHeaders = visible;
     columnsChanged();
 }
 

@@ -269,11 +269,15 @@ public:
     bool bandVisible(int band) const;
     void setBandVisible(int band, bool visible);
     QList<Column*> columnsOfBand(int band) const;   // in display order
+    // the row of band captions above the column headers (shown by default)
+    bool bandHeadersVisible() const { return m_bandHeaders; }
+    void setBandHeadersVisible(bool visible);
 protected:
     void columnsChanged() override;
 private:
     struct Band { QString caption; bool visible = true; };
     QList<Band> m_bands;
+    bool m_bandHeaders = true;
 };
 
 } // namespace grid

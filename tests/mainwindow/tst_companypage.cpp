@@ -30,14 +30,7 @@
 namespace {
 const QString Password = QStringLiteral("Пароль-1");
 
-QList<int> idsOf(ado::DataSet* list)
-{
-    QList<int> ids;
-    const int k = list->fieldIndex(QStringLiteral("ID_COMPANY"));
-    list->forEachRow([&](int row) { ids << list->value(row, k).toInt(); });
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
+QList<int> idsOf(ado::DataSet* list) { return testmain::companyIdsOf(list); }
 } // namespace
 
 class TestCompanyPage : public QObject {
