@@ -457,13 +457,18 @@ void TCompanyCard::AgentPickClick()
     try {
         TModalWindow w(QStringLiteral("Tfrm_SerchCompanyInDoc"), true);
         w.Set("PickMode", 3);
-        w.SetObject("AgentNameEdit", findChild<QWidget*>(QStringLiteral("ButtonEdit_Agent")));
-        w.SetObject("AgentIdEdit", findChild<QWidget*>(QStringLiteral("DBEdit_IDAgent")));
-        w.Set("AgentIdField", QStringLiteral("ID_AGENT"));
+        // the dialog writes the chosen id and name into the two text boxes; the row takes the id
+        auto* name = findChild<grid::ButtonEditor*>(QStringLiteral("ButtonEdit_Agent"));
+        QLineEdit* id = lineEditOf(this, DataSource1, QStringLiteral("ID_AGENT"));
+        w.SetObject("AgentNameEdit", name ? name->lineEdit() : nullptr);
+        w.SetObject("AgentIdEdit", id);
         w.SetObject("CardCompanyQuery", ADOQuery1);
         if (ADOQuery1->state() == ado::DataSetState::Browse)
             ADOQuery1->edit();
         w.ShowModal();
+        if (id && id->text() != ADOQuery1->fieldByName(QStringLiteral("ID_AGENT")).asString())
+            ADOQuery1->fieldByName(QStringLiteral("ID_AGENT")).setValue(id->text().toInt() > 0 ? QVariant(id->text().toInt())
+                                                                                                : QVariant());
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
     }

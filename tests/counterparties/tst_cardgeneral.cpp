@@ -685,9 +685,9 @@ private Q_SLOTS:
     {
         testwin::Spec spec;
         spec.whileShown = [](testwin::FixtureWindow* w) {
-            auto* rows = qobject_cast<ado::DataSet*>(w->property("CardCompanyQuery").value<QObject*>());
-            rows->fieldByName(w->property("AgentIdField").toString()).setValue(8);
-            qobject_cast<grid::ButtonEditor*>(w->property("AgentNameEdit").value<QObject*>())->setText(QStringLiteral("Агент"));
+            // as the search dialog writes its choice
+            qobject_cast<QLineEdit*>(w->property("AgentIdEdit").value<QObject*>())->setText(QStringLiteral("8"));
+            qobject_cast<QLineEdit*>(w->property("AgentNameEdit").value<QObject*>())->setText(QStringLiteral("Агент"));
         };
         testwin::install(QStringLiteral("Tfrm_SerchCompanyInDoc"), spec);
         // picked and stored by "Сохранить"

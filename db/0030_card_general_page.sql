@@ -29,18 +29,25 @@ SELECT t FROM (VALUES ('Рабочий'), ('Мобильный'), ('Домашн
  WHERE NOT EXISTS (SELECT 1 FROM dbo.LIST_TIP_TELEPHONES);
 
 -- The widths the channel lists declare: a longer text is refused by the server, so
--- nothing is written and the user reads why.
-ALTER TABLE dbo.LIST_TELEPHONES
-    ADD CONSTRAINT LIST_TELEPHONES_WIDTHS CHECK (char_length(TELEPHONE) <= 50 AND char_length(FAX) <= 50
-                                                 AND char_length(ADD_TEL_NUMBER) <= 10);
-ALTER TABLE dbo.LIST_EMAIL_CLIENT
-    ADD CONSTRAINT LIST_EMAIL_CLIENT_WIDTHS CHECK (char_length(EMAIL) <= 50);
-ALTER TABLE dbo.LIST_SKYPE_NUMBERS
-    ADD CONSTRAINT LIST_SKYPE_NUMBERS_WIDTHS CHECK (char_length(SKYPE_NAME) <= 255);
-ALTER TABLE dbo.LIST_ICQ_NUMBERS
-    ADD CONSTRAINT LIST_ICQ_NUMBERS_WIDTHS CHECK (char_length(ICQ_NUMBER) <= 255);
-ALTER TABLE dbo.LIST_ADD_URL_ADDRESS_COMPANY
-    ADD CONSTRAINT LIST_ADD_URL_ADDRESS_COMPANY_WIDTHS CHECK (char_length(ADD_URL_ADDRESS_COMPANY) <= 255
-                                                              AND char_length(PRIM_URL_ADDRESS_COMPANY) <= 400);
-ALTER TABLE dbo.LIST_ADD_COMMUNICATION
-    ADD CONSTRAINT LIST_ADD_COMMUNICATION_WIDTHS CHECK (char_length(COMMUNICATION) <= 255 AND char_length(PRIM) <= 255);
+-- nothing is written and the user reads why. (Each added once, so the file may run again.)
+DO $$
+DECLARE
+    c record;
+BEGIN
+    FOR c IN SELECT * FROM (VALUES
+        ('LIST_TELEPHONES', 'LIST_TELEPHONES_WIDTHS',
+         'char_length(TELEPHONE) <= 50 AND char_length(FAX) <= 50 AND char_length(ADD_TEL_NUMBER) <= 10'),
+        ('LIST_EMAIL_CLIENT', 'LIST_EMAIL_CLIENT_WIDTHS', 'char_length(EMAIL) <= 50'),
+        ('LIST_SKYPE_NUMBERS', 'LIST_SKYPE_NUMBERS_WIDTHS', 'char_length(SKYPE_NAME) <= 255'),
+        ('LIST_ICQ_NUMBERS', 'LIST_ICQ_NUMBERS_WIDTHS', 'char_length(ICQ_NUMBER) <= 255'),
+        ('LIST_ADD_URL_ADDRESS_COMPANY', 'LIST_ADD_URL_ADDRESS_COMPANY_WIDTHS',
+         'char_length(ADD_URL_ADDRESS_COMPANY) <= 255 AND char_length(PRIM_URL_ADDRESS_COMPANY) <= 400'),
+        ('LIST_ADD_COMMUNICATION', 'LIST_ADD_COMMUNICATION_WIDTHS',
+         'char_length(COMMUNICATION) <= 255 AND char_length(PRIM) <= 255')) AS v(tab, name, rule)
+    LOOP
+        IF NOT EXISTS (SELECT 1 FROM pg_constraint WHERE conname = lower(c.name)) THEN
+            EXECUTE format('ALTER TABLE dbo.%I ADD CONSTRAINT %I CHECK (%s)', lower(c.tab), lower(c.name), c.rule);
+        END IF;
+    END LOOP;
+END
+$$;
