@@ -88,6 +88,9 @@ TDataModule1::TDataModule1(QObject* Owner)
     ADOStoredProc_I_AM_OUT = new ado::StoredProc(ADOConnection1, this);
     ADOStoredProc_I_AM_OUT->setObjectName(QStringLiteral("ADOStoredProc_I_AM_OUT"));
     ADOStoredProc_I_AM_OUT->setProcedureName(QStringLiteral("UPDATE_OUT"));
+    ADOStoredProc_EDIT_COMPANY = new ado::StoredProc(ADOConnection1, this);
+    ADOStoredProc_EDIT_COMPANY->setObjectName(QStringLiteral("ADOStoredProc_EDIT_COMPANY"));
+    ADOStoredProc_EDIT_COMPANY->setProcedureName(QStringLiteral("update_company_value"));
 
     // presence of users
     ADOCommand_online = command(QStringLiteral(

@@ -192,6 +192,9 @@ public:
     // parameters right before running it.
     ado::Command* ADOCommand_all = nullptr;
     ado::Query* ADOQuery_GET_COLOR_MARKER = nullptr;   // COLOR_SCHLURER_MARKER of :ID_MANAGER
+    // update_company_value (@ID_COMPANY, @MANAGER_NAME, @ID_MANAGER): the change stamp
+    // of a counterparty, run after each save of its row
+    ado::StoredProc* ADOStoredProc_EDIT_COMPANY = nullptr;
     // a second free command: its user sets its text and parameters right before running
     // it ("Отметить все как прочитанные")
     ado::Command* ADOCommand_ALL_FREE = nullptr;

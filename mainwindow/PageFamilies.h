@@ -14,6 +14,7 @@
 // same way. A field a page leaves empty switches off what needs it.
 #include <QString>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QWidget;
@@ -71,6 +72,21 @@ struct TPageDescription {
     Command ListReload = nullptr;       // the list built again without the search
     ado::Query* DetailList = nullptr;   // searched with it (the stock documents' goods lines)
     grid::TableView* DetailView = nullptr;
+
+    // --- page commands: save, export, columns, keys, card ---
+    QAction* SaveButton = nullptr;      // "Сохранить"/"СОХРАНИТЬ": enabled while the list is edited
+    Command Save = nullptr;             // the page's save (Enter in a cell editor)
+    bool SaveOnlyModified = false;      // the post only when the list was modified (counterparties)
+    bool SaveCancelDisables = true;     // AfterCancel disables the save button too
+    QString SaveFailure = QStringLiteral("Ошибка  сохранения: ");
+    QString ExportFileName;             // "Экспорт таблицы": the file offered
+    QString ListCaption;                // "Выбрать поля": the list's name in the chooser
+    bool ChooserGuarded = true;         // a failure to open the chooser is said
+    Command Card = nullptr;             // "Подробнее": the row's card
+    Command Add = nullptr;              // "Добавить"
+    Command Trash = nullptr;            // "В корзину" (Delete, while TrashButton is enabled)
+    QAction* TrashButton = nullptr;
+    bool BrowseKeys = true;             // Enter, Delete, Insert and F5 while browsing the view
 
     // --- colour markers ---
     QString MarkerColumn;               // the view's column bound to MARKER_ON

@@ -198,6 +198,7 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildFilterTiles();
     BuildPeriods();
     BuildPageFamilies();
+    BuildCompanyPage();
     BuildMessengerPage();
     BuildRibbonOpeners();
     BuildReportLaunchers();

@@ -12,6 +12,7 @@
 #include "views/ChartView.h"
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QDate>
 #include <QMainWindow>
 #include <QPalette>
@@ -30,7 +31,7 @@
 #include <vector>
 
 namespace Ui { class Tfrm_MainWindow; }
-namespace ado { class Query; class StoredProc; class Command; class DataSource; }
+namespace ado { class Query; class StoredProc; class Command; class DataSource; class Parameters; }
 namespace grid { class Grid; class BandedTableView; class TableView; class DBTreeList; }
 class QFontComboBox;
 class QTextCharFormat;
@@ -67,7 +68,9 @@ public:
     int SettingsColor = 0;              // value `color` of the SETTINGS key; 1 = dark scheme
     bool GridLayoutsSaved = false;      // the page grids' layouts were stored in this run
     bool TaskRowHeightSaved = false;    // the task row height was stored in this run
-    bool ForgottenMarkerEnabled = true; // red marking of forgotten counterparties
+    bool RedMarkerOn = true;            // forgotten counterparties are drawn red
+    bool ForgottenPanelOn = true;       // the forgotten counterparties' panel may be shown
+    bool& ForgottenMarkerEnabled = ForgottenPanelOn;
     // colour of the counterparties' "Все" tile, which the tiles' hover feedback restores
     QColor TileBaseColor;
     // hover colour of the left menu: the same tile's colour
@@ -207,8 +210,66 @@ public:
     void BarButton_UN_LOAD_RAMClick();  // "Не загружать список контрагентов в память PC"
     void ShowCompanyListGridMode();     // the ticks of "Ресурс памяти" follow TDataModule1::LoadRam
     void ChooseCompanyListMode(bool OnDemand, const QString& Question);
-    void RefreshCompanyList();
+    virtual void RefreshCompanyList();   // the counterparty list reloaded on the same counterparty
     void UpdateFilterCaption();
+
+    // --- the counterparty page (Tfrm_MainWindow_Companies.cpp, _CompanySearch.cpp) ---
+    // the user's favourites (ID, ID_MANAGER, ID_COMPANY), opened at the first rebuild
+    // of a counterparty list; the lists' IsAny looks ID_COMPANY up in it
+    ado::Query* ADOQueryFavorites = nullptr;
+    // the counterparty is among the user's favourites (its row of ADOQueryFavorites made current)
+    bool IsFavouriteCompany(int CompanyId);
+    // the favourite added or removed; true when it is a favourite afterwards. The star
+    // of the list's row follows without a reload. Errors reach the caller.
+    bool ToggleFavouriteCompany(int CompanyId);
+    void RebuildFavouriteLookup();
+    // the ticked rows the view shows added to (or removed from) the favourites
+    void ChangeFavouritesOfTicked(bool Add);
+    void dxBarButtonAddFavoritesClick();     // "Добавить всех отмеченных в избранное"
+    void dxBarButtonDeleteFavoritesClick();  // "Удалить всех отмеченных из избранного"
+    void dxDBGrid1DBBandedTableView1CellClick(int Record, grid::Column* AItem);   // the star
+    // "Отметить список" / "Снять все отметки": an empty list said, a pending edit posted,
+    // the list reopened, then the family's ticking
+    void SelectAllCompanies(bool Tick);
+    void dxBarButtonCompanySelectAllClick();
+    void dxBarButtonCompanyUnSelectAllClick();
+    void dxBarButtonCompanyDocumentClick();  // "Документ": a new document of the counterparty
+    void dxBarButtonCompanyCallClick();      // "Звонок": the main phone dialled
+    void dxBarButtonCompanyHistoryClick();
+    void dxBarButtonFindForgottenClick();    // "Найти [забытых] контрагентов": Tfrm_Filtr in mode 1   // "История": who changed the counterparty and when
+    // editing: the save (posted only when modified), the stamp after a post that changed
+    // more than the tick, the pickers of the columns
+    QAction* dxBarLargeButton14 = nullptr;   // "Сохранить", never on the bar
+    void ADOQuery1BeforeOpen();
+    void ADOQuery1BeforePost();
+    void ADOQuery1AfterPost();
+    void StampCompanyChange(int CompanyId);  // update_company_value; its failure is silent
+    void dxDBGrid1DBBandedTableView1EditValueChanged(grid::TableView* Sender, grid::Column* AItem);
+    void RunCompanyPicker(const QString& ClassName, const std::function<void(TModalWindow&)>& Prepare);
+    void dxDBGrid1REGIONPropertiesButtonClick();
+    void dxDBGrid1CITYPropertiesButtonClick();
+    void dxDBGrid1ROD_DEYATELPropertiesButtonClick();
+    void dxDBGrid1INFORM_IN_COMPANYPropertiesButtonClick();
+    void FillCompanyLookupColumns();         // the lookup columns over the data module's lists
+    void ApplyCompanyListOptions();          // on demand: no filter row, no sorting
+    // the focused-row drawing and the red names of forgotten counterparties
+    void dxDBGrid1DBBandedTableView1CustomDrawCell(grid::TableView* Sender, grid::TableView::CellDraw& Cell);
+    // Forgotten counterparties: the row's kind takes part (ID_CH_VID 'True') and either
+    // it has neither BETWEEN_DAY nor LAST_PLAN, or BETWEEN_DAY is below 0.
+    bool CompanyRowForgotten(ado::DataSet* List, int Row) const;
+    void CountForgottenCompanies();          // over the rows the list holds
+    int& ForgottenCount = ForgottenCompanyCount;
+    // the keyword search
+    static QString KeywordPattern(const QString& Text);   // "%" + the text matched literally + "%"
+    // the condition of a search field (1 .. 28, any other: 1) over COMPANY, with the
+    // parameters :KEYWORD (the pattern) or :KEYWORD_EXACT (field 27)
+    QString BuildCompanyKeywordFilter(int Field);
+    static void SetKeywordParameters(ado::Parameters& Params, const QString& Text);
+    void CheckBox_filtrClick();              // the strip unticked: the search ends
+    void ShowRestrictedSearchHits(const QString& Ids);
+    void HideRestrictedSearchHits();
+    // the counterparties the last search found but the user may not read ("12, 40")
+    const QString& RestrictedSearchHits() const { return HiddenCompanyIds; }
 
     // --- module menu, the active page's add and reload, the status bar's add menu ---
     void LayoutModuleMenu() override;
@@ -495,6 +556,24 @@ public:
     // --- the handler families of the list pages (PageFamilies.h) ---
     // the description of a page; every family routine takes one
     TPageDescription& PageOf(TPageId Page);
+
+    // Page commands (Tfrm_MainWindow_PageRoutines.cpp).
+    // the list posted (only when modified, where the page says so); a failure is said
+    // with the page's prefix and the row stays in edit
+    void PageSave(const TPageDescription& Page);
+    // the save button follows the list: enabled by an edit, disabled by a post (and a cancel)
+    void BindSaveButtonState(const TPageDescription& Page);
+    void ExportPageToExcel(const TPageDescription& Page);
+    // the column chooser over the page's view, with the list's name
+    void ChooseVisibleColumns(const TPageDescription& Page);
+    void AutoSizeTable(const TPageDescription& Page);
+    // browsing: Enter the card, Delete "В корзину" while enabled, Insert add, F5 reload
+    void GridKeyDown(const TPageDescription& Page, int Key);
+    // in a cell editor: Enter saves, Insert adds, F5 reloads
+    void GridEditKeyDown(const TPageDescription& Page, int Key);
+    void OpenRowCard(const TPageDescription& Page);
+    // the save button's state, the browse keys and the double click of a page
+    void BindPageRoutines(TPageDescription& Page);
 
     // Edit rights (Tfrm_MainWindow_EditRights.cpp). Before a cell of a page grid is
     // edited: the tick column and public counterparties pass at once, otherwise
@@ -798,6 +877,8 @@ public:
     // the pictures of a flag: [0] not set, [1] set
     std::array<QPixmap, 2> cxImageListHot;
     std::array<QPixmap, 2> cxImageListFavorites;
+    // a flag cell drawn: its own background, the picture of the flag set or not, centred
+    static void PaintFlagCell(const std::array<QPixmap, 2>& Images, bool Set, grid::CellPaint& Cell);
     // the attached files' "Контрагент" button: the counterparty of the attachment chosen
     void GridDBBandedTableView_attach_docCOMPANY_NAMEPropertiesButtonCli();
 
@@ -967,6 +1048,7 @@ public:
     void DocumentsCallClick();            // "Звонок"
     void GridDBBandedTableView_DOCSEditValueChanged(grid::Column* Column, bool& Post);
     void ADOQuery_LIST_DOCUMENTSAfterOpen();
+    void CheckFinalDocumentState();
     void BarLargeButton_save_attachClick();
     void BarButton_trash4_1Click();
     void dxBarButtonShowAttachFolderClick();
@@ -1002,6 +1084,7 @@ public:
     QAction* dxBarButtonDocsTask = nullptr;
     QAction* dxBarButtonDocsCall = nullptr;
     QAction* BarLargeButton_attach = nullptr;
+    QAction* dxBarButtonDocsColumns = nullptr;
     QAction* BarLargeButton_save_attach = nullptr;
     QAction* dxBarButtonShowAttachFolder = nullptr;
     QAction* dxBarButtonRestoreAttach = nullptr;
@@ -1090,6 +1173,10 @@ private:
     void BuildOpeners();
     void BuildPeriods();
     void BuildPageFamilies();
+    void BuildCompanyPage();
+    QSet<int> m_favouriteCompanies;          // the lookup list of IsAny
+    bool m_companyStampPending = false;
+    int m_stampedCompanyId = 0;
     // on the planner with an event selected, the task list stands on that event's task
     void SyncTaskListWithScheduler();
     std::map<TPageId, TPageDescription> m_pages;

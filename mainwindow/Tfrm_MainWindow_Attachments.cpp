@@ -57,8 +57,7 @@ void Tfrm_MainWindow::BuildAttachmentsPage()
     connect(BarLargeButton_save_attach, &QAction::triggered, this, [this] { BarLargeButton_save_attachClick(); });
     connect(dxBarButtonShowAttachFolder, &QAction::triggered, this, [this] { dxBarButtonShowAttachFolderClick(); });
     connect(dxBarButtonRestoreAttach, &QAction::triggered, this, [this] { dxBarButtonRestoreAttachClick(); });
-    connect(BarButton_excel4_1, &QAction::triggered, this,
-            [this] { ExportGridToExcel(GridDBBandedTableView_attach_doc, QStringLiteral("AttachDocList.xls")); });
+    connect(BarButton_excel4_1, &QAction::triggered, this, [this] { ExportPageToExcel(PageOf(TPageId::AttachedFiles)); });
     connect(ui->BarButton_trash4_1, &QAction::triggered, this, [this] { BarButton_trash4_1Click(); });
     if (auto* bar = findChild<QToolBar*>(QStringLiteral("dxBarAttachList")))
         bar->addActions({BarLargeButton_attach, BarLargeButton_save_attach, dxBarButtonShowAttachFolder,
@@ -66,6 +65,16 @@ void Tfrm_MainWindow::BuildAttachmentsPage()
                          dxBarButtonDocsTask, dxBarButtonDocsCall});
     ui->BarPopupMenuAttachDoc->addActions(
         {BarLargeButton_attach, dxBarButtonShowAttachFolder, dxBarButtonRestoreAttach, ui->BarButton_trash4_1});
+
+    TPageDescription& files = PageOf(TPageId::AttachedFiles);
+    files.SaveButton = BarLargeButton_save_attach;
+    files.Save = &Tfrm_MainWindow::BarLargeButton_save_attachClick;
+    files.Add = &Tfrm_MainWindow::BarLargeButton_attachClick;
+    files.Trash = &Tfrm_MainWindow::BarButton_trash4_1Click;
+    files.TrashButton = ui->BarButton_trash4_1;
+    files.ExportFileName = QStringLiteral("AttachDocList.xls");
+    files.ListCaption = QStringLiteral("Файлы");
+    BindPageRoutines(files);
 
     // the cells: buttons of the path and of the document, a double click opens the file
     grid::TableView* view = GridDBBandedTableView_attach_doc;
@@ -82,12 +91,11 @@ void Tfrm_MainWindow::BuildAttachmentsPage()
     view->OnEditing = [this](grid::TableView* sender, grid::Column* item, bool& allow) {
         EditingRightsCheck(PageOf(TPageId::AttachedFiles), sender, item, allow);
     };
-    view->OnEditValueChanged = [this](grid::TableView*, grid::Column* c, bool& post) {
+    view->OnEditValuePosting = [this](grid::TableView*, grid::Column* c, bool& post) {
         GridDBBandedTableView_attach_docEditValueChanged(c, post);
     };
     view->OnEditKeyDown = [this](grid::TableView*, grid::Column*, int key) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            BarLargeButton_save_attachClick();
+        GridEditKeyDown(PageOf(TPageId::AttachedFiles), key);
     };
 }
 

@@ -36,6 +36,24 @@ QString Tfrm_MainWindow::BuildCompanyScopeWhere(int Scope)
 void Tfrm_MainWindow::ReloadCompanyList(ado::Query* Query, int Scope)
 {
     Query->close();
+    // the favourites of the user, and the favourite flag IsAny that looks ID_COMPANY up
+    // in them (a list without it still opens: its stars stay empty)
+    try {
+        ado::Parameter& user = ADOQueryFavorites->paramByName(QStringLiteral("ID_MANAGER"));
+        if (ADOQueryFavorites->active() && user.value().toInt() != GetCurrentUserId())
+            ADOQueryFavorites->close();
+        if (!ADOQueryFavorites->active()) {
+            ADOQueryFavorites->setConnection(DataModule1->ADOConnection1);
+            user.setValue(GetCurrentUserId());
+            ADOQueryFavorites->open();
+        }
+    } catch (...) {
+    }
+    Query->removeLookupFields();
+    Query->addLookupField(QStringLiteral("IsAny"), QMetaType::Bool, QStringLiteral("ID_COMPANY"),
+                          [this](const QVariant& key) -> QVariant {
+                              return m_favouriteCompanies.contains(key.toInt()) ? QVariant(true) : QVariant();
+                          });
     // the columns come with the rows; the server tells them without rows where a view
     // needs them first (ado::Query::describeFields)
     Query->setSql(BuildCompanyScopeWhere(Scope));

@@ -110,8 +110,23 @@ void Tfrm_MainWindow::BuildDocumentsPage()
     ui->BarPopupMenuDocs->addActions({BarLargeButton_about_doc, dxBarButtonPrintDoc, dxBarButtonDocsCompany,
                                       dxBarButtonDocsTask, dxBarButtonDocsCall});
 
+    // the page's members of the list families: save, keys, card, export, columns
+    TPageDescription& docs = PageOf(TPageId::Documents);
+    docs.SaveButton = BarLargeButton_save_doc;
+    docs.Card = &Tfrm_MainWindow::dxBarLargeButton73Click;
+    docs.ListCaption = QStringLiteral("Документы");
+    BindPageRoutines(docs);
+    dxBarButtonDocsColumns = command(this, "dxBarButtonDocsColumns", QStringLiteral("Выбрать поля таблицы"),
+                                     QStyle::SP_FileDialogDetailedView, st);
+    connect(dxBarButtonDocsColumns, &QAction::triggered, this, [this] {
+        ChooseVisibleColumns(PageOf(ui->PageControl_documents->currentIndex() == 0 ? TPageId::Documents
+                                                                                    : TPageId::AttachedFiles));
+    });
+    if (auto* table = findChild<QMenu*>(QStringLiteral("dxBarSubItemDocsTableMenu")))
+        table->addAction(dxBarButtonDocsColumns);
+
     // cell edits: the mark is stored at once, a state picked asks first
-    GridDBBandedTableView_DOCS->OnEditValueChanged = [this](grid::TableView*, grid::Column* c, bool& post) {
+    GridDBBandedTableView_DOCS->OnEditValuePosting = [this](grid::TableView*, grid::Column* c, bool& post) {
         GridDBBandedTableView_DOCSEditValueChanged(c, post);
     };
     connect(ui->PageControl_documents, &QTabWidget::currentChanged, this, [this] { PageControl_documentsChange(); });
@@ -169,6 +184,8 @@ void Tfrm_MainWindow::Button_list_docsClick()
             q->paramByName(QStringLiteral("ID_USER_FILTER")).setValue(userId());
     }
     ADOQuery_LIST_DOCUMENTS->open();
+    // said after every run of the list (not after the reloads that keep the row)
+    CheckFinalDocumentState();
 }
 
 void Tfrm_MainWindow::ADOQuery_LIST_DOCUMENTSAfterOpen()
@@ -180,6 +197,10 @@ void Tfrm_MainWindow::ADOQuery_LIST_DOCUMENTSAfterOpen()
     if (ADOQuery_tovar_to_docs->SQL().count() > 0)
         ADOQuery_tovar_to_docs->open();
     Grid_DOCSDBTableView1->setRecordFilter(Grid_DOCSDBTableView1RecordFilter());
+}
+
+void Tfrm_MainWindow::CheckFinalDocumentState()
+{
     ado::Query* final = ADOQuery_SELECT_PRIZNAK_DOC_FINAL;
     final->close();
     final->setConnection(DataModule1->ADOConnection1);

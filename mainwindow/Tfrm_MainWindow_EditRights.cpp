@@ -322,24 +322,12 @@ void Tfrm_MainWindow::dxBarLargeButtonOpenDocFromProjectClick()
 
 void Tfrm_MainWindow::dxDBGrid1DBBandedTableView1EditKeyDown(grid::TableView* /*Sender*/, grid::Column* /*AItem*/, int Key)
 {
-    switch (Key) {
-    case Qt::Key_Insert: dxBarLargeButton1Click(); break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: dxBarLargeButton14Click(); break;
-    case Qt::Key_F5: box_menu_refreshClick(); break;
-    default: break;
-    }
+    GridEditKeyDown(PageOf(TPageId::Companies), Key);
 }
 
 void Tfrm_MainWindow::GridDBBandedTableView_DOCSEditKeyDown(grid::TableView* /*Sender*/, grid::Column* /*AItem*/, int Key)
 {
-    switch (Key) {
-    case Qt::Key_Insert: dxBarLargeButton72Click(); break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: BarLargeButton_save_docClick(); break;
-    case Qt::Key_F5: dxBarButton232Click(); break;
-    default: break;
-    }
+    GridEditKeyDown(PageOf(TPageId::Documents), Key);
 }
 
 // --- the page commands these run ---
@@ -378,26 +366,8 @@ void Tfrm_MainWindow::BarLargeButton_about_monyClick()
     DataModule1->OpenPaymentCard(ADOQuery_LIST_MONY, currentId(ADOQuery_LIST_MONY, QStringLiteral("ID_MANY")), 1);
 }
 
-void Tfrm_MainWindow::dxBarLargeButton14Click()
-{
-    if (!IsDataSetModified(ADOQuery1))
-        return;
-    try {
-        ADOQuery1->post();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка  сохранения: ") + ExceptionText(e));
-    }
-}
 
-void Tfrm_MainWindow::BarLargeButton_save_docClick()
-{
-    try {
-        ADOQuery_LIST_DOCUMENTS->edit();
-        ADOQuery_LIST_DOCUMENTS->post();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка  сохранения: ") + ExceptionText(e));
-    }
-}
+void Tfrm_MainWindow::BarLargeButton_save_docClick() { PageSave(PageOf(TPageId::Documents)); }
 
 void Tfrm_MainWindow::OpenDocumentCard(int CompanyId, ado::DataSet* ListDataSet, bool IsNew, bool PrintOnly,
                                        int ProjectId, int DealId)

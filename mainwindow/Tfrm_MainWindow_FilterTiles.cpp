@@ -102,6 +102,8 @@ void Tfrm_MainWindow::BuildFilterTiles()
     connect(ui->cxScheduler1, &views::SchedulerView::mouseMoved, this, [this] { HideFilterPanel(); });
 
     connect(ui->suiEdit1, &QLineEdit::textChanged, this, [this] { suiEdit1PropertiesChange(); });
+    // Enter in the editor searches
+    connect(ui->suiEdit1, &QLineEdit::returnPressed, this, [this] { suiEdit1PropertiesButtonClick(1); });
 }
 
 void Tfrm_MainWindow::HideFilterPanel()
@@ -258,7 +260,3 @@ void Tfrm_MainWindow::BuildTaskFilter()
     // the task list of the filter and the period comes with the tasks page
 }
 
-void Tfrm_MainWindow::suiEdit1PropertiesButtonClick(int /*ButtonIndex*/)
-{
-    // the keyword search over the counterparties comes with the counterparty page
-}

@@ -75,6 +75,18 @@ QPainterPath starShape()
 
 } // namespace
 
+void Tfrm_MainWindow::PaintFlagCell(const std::array<QPixmap, 2>& Images, bool Set, grid::CellPaint& Cell)
+{
+    Cell.painter->fillRect(Cell.bounds, Cell.background);
+    const QPixmap& picture = Images[Set ? 1 : 0];
+    const QRect& r = Cell.contentBounds;
+    // the bounds as left, top, right, bottom with the right and bottom edges outside
+    const int left = (r.left() + r.left() + r.width()) / 2 - picture.width() / 2;
+    const int top = (r.top() + r.top() + r.height()) / 2 - picture.height() / 2;
+    Cell.painter->drawPixmap(left, top, picture);
+    Cell.done = true;
+}
+
 void Tfrm_MainWindow::BuildFlagColumns()
 {
     cxImageListHot = flagPictures(flagShape(), QColor(0xe0, 0x30, 0x20));
@@ -112,14 +124,7 @@ void Tfrm_MainWindow::BuildFlagColumns()
         hidden->setCustomizable(false);
         // the picture of the row's flag centred on the cell's own background
         image->OnCustomDraw = [hidden, images = f.images](grid::Column* column, grid::CellPaint& cell) {
-            cell.painter->fillRect(cell.bounds, cell.background);
-            const QPixmap& picture = (*images)[flagSet(column->view()->value(cell.record, hidden)) ? 1 : 0];
-            const QRect& r = cell.contentBounds;
-            // the bounds as left, top, right, bottom with the right and bottom edges outside
-            const int left = (r.left() + r.left() + r.width()) / 2 - picture.width() / 2;
-            const int top = (r.top() + r.top() + r.height()) / 2 - picture.height() / 2;
-            cell.painter->drawPixmap(left, top, picture);
-            cell.done = true;
+            PaintFlagCell(*images, flagSet(column->view()->value(cell.record, hidden)), cell);
         };
         // a click on the flag cell alone flips the flag
         connect(f.view, &grid::TableView::cellClicked, this,

@@ -299,7 +299,8 @@ void Tfrm_MainWindow::Button_CLOSE_REDClick()
             "все строки в списке контрагентов примут свой обычный цвет. Продолжить?")))
         return;
     ui->BarButtonFogotenCompany->setVisible(false);
-    ForgottenMarkerEnabled = false;
+    ForgottenPanelOn = false;
+    RedMarkerOn = false;
     ui->GroupBoxFogotenCompany->setFixedWidth(0);
     box_menu_refreshClick();
 }

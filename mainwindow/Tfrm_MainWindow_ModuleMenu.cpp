@@ -116,17 +116,18 @@ void Tfrm_MainWindow::BuildModuleMenu()
         onClick(tile, handler);
 
     // column auto-size of the page grids
-    const std::pair<QAction*, QList<grid::TableView*>> autoSize[] = {
-        {ui->dxBarButton226, {dxDBGrid1DBBandedTableView1}},
-        {ui->dxBarButton_auto_size_task_grid, {dxDBGrid2DBBandedTableView1}},
-        {ui->dxBarButton_auto_size_proc_grid, {DBGrid_PROGECTSDBBandedTableView1, cxGridDBBandedTableView1}},
-        {ui->dxBarButton238, {GridDBBandedTableView_DOCS, GridDBBandedTableView_attach_doc}},
-        {ui->dxBarButton_auto_size_grid_fin, {GridDBBandedTableViewMONY}},
-        {ui->dxBarButton288, {GridDBBandedTableViewStockDoc}}};
-    for (const auto& [action, views] : autoSize)
-        connect(action, &QAction::triggered, this, [views = views] {
-            for (grid::TableView* view : views)
-                DataModule1->ToggleColumnAutoWidth(view);
+    using P = TPageId;
+    const std::pair<QAction*, QList<TPageId>> autoSize[] = {
+        {ui->dxBarButton226, {P::Companies}},
+        {ui->dxBarButton_auto_size_task_grid, {P::Tasks}},
+        {ui->dxBarButton_auto_size_proc_grid, {P::Projects, P::ProjectSteps}},
+        {ui->dxBarButton238, {P::Documents, P::AttachedFiles}},
+        {ui->dxBarButton_auto_size_grid_fin, {P::Finance}},
+        {ui->dxBarButton288, {P::StockDocuments}}};
+    for (const auto& [action, pages] : autoSize)
+        connect(action, &QAction::triggered, this, [this, pages = pages] {
+            for (TPageId page : pages)
+                AutoSizeTable(PageOf(page));
         });
 
     onAction(ui->dxBarLargeButton82, &Tfrm_MainWindow::dxBarLargeButton82Click);

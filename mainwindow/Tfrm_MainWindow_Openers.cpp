@@ -89,7 +89,12 @@ void Tfrm_MainWindow::BuildOpeners()
     country.onButtonClick = [this](QObject*, int) { dxDBGrid1COUNTRY_COMPANYPropertiesButtonClick(); };
     dxDBGrid1DBBandedTableView1->columnByName(QStringLiteral("dxDBGrid1COUNTRY_COMPANY"))->setEditor(country);
     // the lookups of the counterparty list follow each opening of the list
-    ADOQuery1->AfterOpen = [this](ado::DataSet&) { ADOQuery1AfterOpen(); };
+    ADOQuery1->AfterOpen = [this](ado::DataSet&) {
+        ADOQuery1AfterOpen();
+        FillCompanyLookupColumns();
+        ApplyCompanyListOptions();
+        CountForgottenCompanies();
+    };
 }
 
 bool Tfrm_MainWindow::AdminRightGranted(bool Right)
@@ -121,17 +126,7 @@ void Tfrm_MainWindow::ShowWindow(const QString& ClassName, bool StoreGlobal, con
 
 // --- the shell's dialog openers ---
 
-void Tfrm_MainWindow::ToolButton108Click()
-{
-    try {
-        TModalWindow chooser(QStringLiteral("Tfrm_SelectVisibleFieldGrid"), true);
-        chooser.SetObject("GridView", dxDBGrid1DBBandedTableView1);
-        chooser.Component<QLabel>(QStringLiteral("Label1"))->setText(QStringLiteral("Список контрагентов"));
-        chooser.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка вызова окна: ") + ExceptionText(e));
-    }
-}
+void Tfrm_MainWindow::ToolButton108Click() { ChooseVisibleColumns(PageOf(TPageId::Companies)); }
 
 void Tfrm_MainWindow::SQL1Click()
 {

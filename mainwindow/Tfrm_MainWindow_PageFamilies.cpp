@@ -57,6 +57,17 @@ void Tfrm_MainWindow::BuildPageFamilies()
         p.PublicColumn = QStringLiteral("dxDBGrid1DBBandedTableView1PUBLIC_COMPANY");
         p.Indicator = dxBarStatic1;
         p.TrashRefusal = QStringLiteral("У Вас недостаточно прав на редактирование данного контрагента.");
+        p.Reload = &Tfrm_MainWindow::RefreshCompanyList;
+        p.Save = &Tfrm_MainWindow::dxBarLargeButton14Click;
+        p.SaveOnlyModified = true;
+        p.SaveCancelDisables = false;
+        p.ExportFileName = QStringLiteral("CompanyList.xls");
+        p.ListCaption = QStringLiteral("Список контрагентов");
+        p.Card = &Tfrm_MainWindow::ToolButton5Click;
+        p.Add = &Tfrm_MainWindow::dxBarLargeButton1Click;
+        p.Trash = &Tfrm_MainWindow::BarButton_trash1Click;
+        p.TrashButton = ui->BarButton_trash1;
+        p.BrowseKeys = false;   // the counterparty grid has the editor's keys only
     }
     {
         TPageDescription& p = m_pages[P::Tasks];
@@ -132,6 +143,9 @@ void Tfrm_MainWindow::BuildPageFamilies()
         p.SearchLabel = ui->cxLabel5;
         p.SearchCheckBox = ui->CheckBox_filtr_4;
         p.ListReload = &Tfrm_MainWindow::Button_list_docsClick;
+        p.Save = &Tfrm_MainWindow::BarLargeButton_save_docClick;
+        p.Add = &Tfrm_MainWindow::dxBarLargeButton72Click;
+        p.ExportFileName = QStringLiteral("DocList.xls");
         p.MarkerColumn = QStringLiteral("GridDBBandedTableView_DOCSMARKER");
         p.ColourColumn = QStringLiteral("GridDBBandedTableView_DOCSCOLOR_SCHLURER_MARKER");
     }

@@ -117,7 +117,7 @@ void Tfrm_MainWindow::Timer_user_onlineTimer()
                 }
             }
         }
-        ui->GroupBoxFogotenCompany->setFixedWidth(ForgottenCompanyCount > 0 && ForgottenMarkerEnabled ? 46 : 0);
+        ui->GroupBoxFogotenCompany->setFixedWidth(ForgottenCount > 0 && ForgottenPanelOn ? 46 : 0);
         m_lastTimerError.clear();
     } catch (const std::exception& e) {
         SessionTimerFailed(e, true);

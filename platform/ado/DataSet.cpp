@@ -1,6 +1,7 @@
 #include "DataSet.h"
 #include "AdoInternal.h"
 #include "Connection.h"
+#include <algorithm>
 #include <QSet>
 #include <climits>
 
@@ -187,6 +188,21 @@ DataSet::~DataSet() = default;
 void DataSet::setRows(std::vector<FieldDef> fields, std::unique_ptr<RowSource> rows)
 {
     m_fields = std::move(fields);
+    // the lookup fields follow the server's columns (a reopening passes them back in)
+    std::erase_if(m_fields, [this](const FieldDef& f) {
+        return f.calculated && std::any_of(m_lookups.begin(), m_lookups.end(), [&](const LookupField& l) {
+                   return l.name.compare(f.name, Qt::CaseInsensitive) == 0;
+               });
+    });
+    m_serverFieldCount = m_fields.size();
+    for (const LookupField& l : m_lookups) {
+        FieldDef d;
+        d.name = l.name;
+        d.type = l.type;
+        d.readOnly = true;
+        d.calculated = true;
+        m_fields.push_back(d);
+    }
     m_rows = rows ? std::move(rows) : std::make_unique<MemoryRowSource>();
 }
 
@@ -330,7 +346,54 @@ QVariant DataSet::value(int row, int column) const
 {
     if (column < 0 || column >= fieldCount() || !hasRecord(row))
         return {};
+    if (const LookupField* l = lookupAt(column))
+        return lookupValue(*l, m_rows->row(row));
     return m_rows->row(row).value(column);
+}
+
+// ---------------------------------------------------------------- lookup fields
+
+void DataSet::addLookupField(const QString& name, QMetaType::Type type, const QString& keyField,
+                             std::function<QVariant(const QVariant& key)> lookup)
+{
+    if (active())
+        throw Error(QStringLiteral("A lookup field is added while the dataset is closed"));
+    m_lookups.push_back({name, type, keyField, std::move(lookup)});
+}
+
+void DataSet::removeLookupFields()
+{
+    if (active())
+        throw Error(QStringLiteral("Lookup fields are removed while the dataset is closed"));
+    m_lookups.clear();
+}
+
+const DataSet::LookupField* DataSet::lookupAt(int index) const
+{
+    if (index < int(m_serverFieldCount) || index >= fieldCount())
+        return nullptr;
+    const size_t k = size_t(index) - m_serverFieldCount;
+    return k < m_lookups.size() ? &m_lookups[k] : nullptr;
+}
+
+QVariant DataSet::lookupValue(const LookupField& f, const QVariantList& row) const
+{
+    const int key = fieldIndex(f.keyField);
+    if (key < 0 || key >= int(m_serverFieldCount) || !f.lookup)
+        return {};
+    return f.lookup(row.value(key));
+}
+
+void DataSet::lookupsChanged()
+{
+    if (active() && !m_lookups.empty())
+        resetRows();
+}
+
+void DataSet::lookupChanged(int row)
+{
+    if (active() && !m_lookups.empty() && hasRecord(row))
+        rowValuesChanged(row);
 }
 
 void DataSet::setClientValue(int row, int column, const QVariant& value)
@@ -338,6 +401,11 @@ void DataSet::setClientValue(int row, int column, const QVariant& value)
     requireField(column);
     if (!hasRecord(row))
         throw Error(QStringLiteral("Row %1 out of range").arg(row));
+    if (lookupAt(column)) {
+        // a lookup value follows its list: the row is drawn again with what it gives
+        rowValuesChanged(row);
+        return;
+    }
     const QVariant v = detail::coerce(value, m_fields[size_t(column)].type);
     QVariantList values = m_rows->row(row);
     if (values.size() <= column)
@@ -388,11 +456,12 @@ void DataSet::requireField(int index) const
 QVariant DataSet::currentValue(int index) const
 {
     requireField(index);
+    const LookupField* l = lookupAt(index);
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
-        return m_buffer.value(index);
+        return l ? lookupValue(*l, m_buffer) : m_buffer.value(index);
     if (m_current < 0)
         return {};
-    return m_rows->row(m_current).value(index);
+    return l ? lookupValue(*l, m_rows->row(m_current)) : m_rows->row(m_current).value(index);
 }
 
 void DataSet::setBufferValue(int index, const QVariant& v)
@@ -400,6 +469,8 @@ void DataSet::setBufferValue(int index, const QVariant& v)
     requireField(index);
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         throw Error(QStringLiteral("Dataset not in edit or insert mode"));
+    if (lookupAt(index))
+        throw Error(QStringLiteral("Field '%1' cannot be modified").arg(m_fields[size_t(index)].name));
     m_buffer[index] = detail::coerce(v, m_fields[size_t(index)].type);
     m_modified[size_t(index)] = true;
 }
@@ -576,9 +647,12 @@ void DataSet::edit()
         return;
     }
     m_buffer = m_rows->row(m_current);
+    m_buffer.resize(qsizetype(m_serverFieldCount));
     m_modified.assign(m_fields.size(), false);
     m_state = DataSetState::Edit;
     Q_EMIT stateChanged();
+    if (AfterEdit)
+        AfterEdit(*this);
 }
 
 void DataSet::insert()
@@ -586,7 +660,7 @@ void DataSet::insert()
     checkBrowseMode();
     if (m_readOnly)
         throw Error(QStringLiteral("Cannot modify a read-only dataset"));
-    m_buffer = QVariantList(qsizetype(m_fields.size()));
+    m_buffer = QVariantList(qsizetype(m_serverFieldCount));
     m_modified.assign(m_fields.size(), false);
     m_state = DataSetState::Insert;
     Q_EMIT stateChanged();
@@ -602,6 +676,24 @@ void DataSet::cancel()
     m_buffer.clear();
     m_modified.clear();
     Q_EMIT stateChanged();
+    if (AfterCancel)
+        AfterCancel(*this);
+}
+
+QStringList DataSet::modifiedFields() const
+{
+    QStringList out;
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return out;
+    const QVariantList* original = m_state == DataSetState::Edit ? &m_rows->row(m_current) : nullptr;
+    for (size_t i = 0; i < m_modified.size() && i < m_serverFieldCount; ++i) {
+        if (!m_modified[i])
+            continue;
+        if (original && sameValue(original->value(qsizetype(i)), m_buffer.value(qsizetype(i))))
+            continue;
+        out << m_fields[i].name;
+    }
+    return out;
 }
 
 const detail::WriteInfo& DataSet::writeInfo()
@@ -664,7 +756,7 @@ const detail::WriteInfo& DataSet::writeInfo()
     w->writable.assign(m_fields.size(), false);
     for (size_t i = 0; i < m_fields.size(); ++i) {
         const FieldDef& f = m_fields[i];
-        if (otherTables.contains(f.tableOid))
+        if (f.calculated || otherTables.contains(f.tableOid))
             continue;
         QString col;
         if (columns.contains(f.name)) {

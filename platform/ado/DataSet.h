@@ -178,6 +178,19 @@ public:
     // walks every row without moving the current row or the views bound to it
     void forEachRow(const std::function<void(int row)>& visit) const;
 
+    // --- lookup fields: worked out in the client from another field of the same row ---
+    // A field Name whose value in a row is Lookup(the row's KeyField value). It joins
+    // the fields after the server's columns at each opening (marked calculated), is
+    // never written, and is read anew each time it is asked, so a change of what
+    // Lookup answers shows at once (tell the views with lookupsChanged).
+    void addLookupField(const QString& name, QMetaType::Type type, const QString& keyField,
+                        std::function<QVariant(const QVariant& key)> lookup);
+    void removeLookupFields();
+    // the lookup values of every row may have changed: the views draw them again
+    void lookupsChanged();
+    // the lookup values of one row may have changed
+    void lookupChanged(int row);
+
     // --- editing (written to updateTable() by keyFields()) ---
     void setUpdateTable(const QString& table) { m_updateTable = table; }
     QString updateTable() const { return m_updateTable; }
@@ -193,6 +206,9 @@ public:
     void post();
     void cancel();
     void deleteRecord();
+    // the fields given a value other than the stored one since edit() (every field set
+    // since insert()); empty in browse state. A BeforePost handler sees what the post writes.
+    QStringList modifiedFields() const;
 
     // --- views ---
     void disableControls();
@@ -201,7 +217,7 @@ public:
 
     // --- events (exceptions from them reach the caller) ---
     std::function<void(DataSet&)> BeforeOpen, AfterOpen, AfterScroll, BeforePost, AfterPost,
-        BeforeClose, AfterClose, OnNewRecord;
+        BeforeClose, AfterClose, OnNewRecord, AfterEdit, AfterCancel;
 
     // --- master-detail: a detail dataset reopens when this one's current row moves;
     // its parameters named like `fields` take the master's values ---
@@ -241,6 +257,17 @@ private:
     void resetRows();
     void rowValuesChanged(int row);
     const detail::WriteInfo& writeInfo();
+    // the lookup field at index (null: a field of the server's)
+    struct LookupField {
+        QString name;
+        QMetaType::Type type;
+        QString keyField;
+        std::function<QVariant(const QVariant&)> lookup;
+    };
+    const LookupField* lookupAt(int index) const;
+    QVariant lookupValue(const LookupField& f, const QVariantList& row) const;
+    std::vector<LookupField> m_lookups;
+    size_t m_serverFieldCount = 0;          // fields before the lookup fields
 
     Connection* m_connection = nullptr;
     DataSetState m_state = DataSetState::Inactive;

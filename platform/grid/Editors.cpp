@@ -403,10 +403,22 @@ void EditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
 void EditorDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (!background)
-        return;
     // the style paints the focus colours over a selected cell's background
     const bool focused = option->state & (QStyle::State_Selected | QStyle::State_HasFocus);
+    if (cellStyle) {
+        const CellStyle style = cellStyle(index, focused);
+        if (style.background.isValid())
+            option->backgroundBrush = style.background;
+        if (style.text.isValid()) {
+            option->palette.setColor(QPalette::Text, style.text);
+            option->palette.setColor(QPalette::HighlightedText, style.text);
+        }
+        if (style.bold)
+            option->font.setBold(true);
+        return;
+    }
+    if (!background)
+        return;
     const QColor colour = background(index, focused);
     if (colour.isValid())
         option->backgroundBrush = colour;

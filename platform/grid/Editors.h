@@ -96,6 +96,14 @@ public:
     std::function<void(QWidget* editor, int key)> editKey;
     // the background of a cell (invalid: the style's); focused: drawn in focus colours
     std::function<QColor(const QModelIndex&, bool focused)> background;
+    // the text colour (invalid: the style's) and weight of a cell, asked with the
+    // background (cellStyle set: background is not asked)
+    struct CellStyle {
+        QColor background;
+        QColor text;
+        bool bold = false;
+    };
+    std::function<CellStyle(const QModelIndex&, bool focused)> cellStyle;
     // the program draws the cell itself: given the cell's bounds and its own background
     // brush, true when it drew the cell (the delegate then draws nothing of its own)
     std::function<bool(QPainter*, const QModelIndex&, const QRect& bounds, const QBrush& background)> customPaint;

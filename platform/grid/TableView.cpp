@@ -599,13 +599,19 @@ bool ViewModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (record < 0 || !d || fi < 0)
         return false;
     QVariant v = value;
-    if (role == Qt::CheckStateRole)
+    if (role == Qt::CheckStateRole) {
         v = value.toInt() == Qt::Checked;
-    else if (role != Qt::EditRole)
+        // a yes/no text column holds 'True' or 'False'
+        if (d->fieldDefs()[size_t(fi)].type == QMetaType::QString)
+            v = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    } else if (role != Qt::EditRole)
         return false;
     // computed columns (no table behind them) live in the client only
+    Column* c = m_view->column(index.column());
     if (d->fieldDefs()[size_t(fi)].tableOid == 0) {
         d->setClientValue(record, fi, v);
+        if (m_view->OnEditValueChanged)
+            m_view->OnEditValueChanged(m_view, c);
         return true;
     }
     try {
@@ -615,8 +621,8 @@ bool ViewModel::setData(const QModelIndex& index, const QVariant& value, int rol
         d->field(fi).setValue(v);
         // the page may store the change its own way, ask first, or leave it pending
         bool post = true;
-        if (m_view->OnEditValueChanged)
-            m_view->OnEditValueChanged(m_view, m_view->columns().value(index.column()), post);
+        if (m_view->OnEditValuePosting)
+            m_view->OnEditValuePosting(m_view, c, post);
         if (post && (d->state() == ado::DataSetState::Edit || d->state() == ado::DataSetState::Insert))
             d->post();
     } catch (const std::exception& e) {
@@ -624,6 +630,8 @@ bool ViewModel::setData(const QModelIndex& index, const QVariant& value, int rol
         m_view->d->reportEditError(QString::fromUtf8(e.what()));
         return false;
     }
+    if (m_view->OnEditValueChanged)
+        m_view->OnEditValueChanged(m_view, c);
     return true;
 }
 
@@ -1525,7 +1533,7 @@ TableView::TableView(QWidget* parent) : QWidget(parent), d(std::make_unique<deta
         if (OnEditKeyDown)
             OnEditKeyDown(this, focusedColumn(), key);
     };
-    delegate->background = [this](const QModelIndex& i, bool focused) -> QColor {
+    delegate->cellStyle = [this](const QModelIndex& i, bool focused) -> detail::EditorDelegate::CellStyle {
         if (!OnCustomDrawCell)
             return {};
         CellDraw cell;
@@ -1535,7 +1543,7 @@ TableView::TableView(QWidget* parent) : QWidget(parent), d(std::make_unique<deta
         cell.column = column(i.column());
         cell.focused = focused;
         OnCustomDrawCell(this, cell);
-        return cell.background;
+        return {cell.background, cell.text, cell.bold};
     };
     // a column's own drawing of its cells
     delegate->customPaint = [this](QPainter* painter, const QModelIndex& i, const QRect& bounds,

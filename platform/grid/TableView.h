@@ -204,20 +204,27 @@ public:
     // A value the user gave a cell of a stored column, put into the row (edit state)
     // and about to be posted: a handler may post, cancel or ask itself and set post to
     // false; an exception it throws is reported as an edit error.
-    std::function<void(TableView* view, Column* column, bool& post)> OnEditValueChanged;
+    std::function<void(TableView* view, Column* column, bool& post)> OnEditValuePosting;
     // A double click on a data cell, before the view acts on it (an editor opening on a
     // double click); set `handled`, the view does nothing more. cellDoubleClicked() is
     // emitted only for clicks the handler leaves.
     std::function<void(TableView* view, int record, Column* column, bool& handled)> OnCellDblClick;
-    // A data cell about to be drawn: the handler may choose its background. A cell
-    // drawn focused (the focused row) keeps the grid's focus colours whatever is chosen.
+    // A data cell about to be drawn: the handler may choose its background, its text
+    // colour and bold text. A cell drawn focused (the focused row) keeps the grid's focus
+    // background whatever is chosen.
     struct CellDraw {
         int record = -1;
         Column* column = nullptr;
         bool focused = false;
         QColor background;      // invalid: the grid's own
+        QColor text;            // invalid: the grid's own
+        bool bold = false;
     };
     std::function<void(TableView* view, CellDraw& cell)> OnCustomDrawCell;
+    // A value the user gave a cell (an editor's value taken, a check box toggled) was
+    // written into the row: after the row's post, or into the client for a column with
+    // no table behind it. Not called when the write failed.
+    std::function<void(TableView* view, Column* column)> OnEditValueChanged;
 
     // the Qt view inside (tests, painting hooks, context menus)
     QTableView* tableWidget() const;

@@ -53,6 +53,7 @@ public:
     void dxBarLargeButton1Click() override { record ? void(ran << "dxBarLargeButton1Click") : Tfrm_MainWindow::dxBarLargeButton1Click(); }
     void dxBarLargeButton14Click() override { record ? void(ran << "dxBarLargeButton14Click") : Tfrm_MainWindow::dxBarLargeButton14Click(); }
     void box_menu_refreshClick() override { record ? void(ran << "box_menu_refreshClick") : Tfrm_MainWindow::box_menu_refreshClick(); }
+    void RefreshCompanyList() override { record ? void(ran << "RefreshCompanyList") : Tfrm_MainWindow::RefreshCompanyList(); }
     void dxBarLargeButton72Click() override { ran << "dxBarLargeButton72Click"; }
     void BarLargeButton_save_docClick() override { record ? void(ran << "BarLargeButton_save_docClick") : Tfrm_MainWindow::BarLargeButton_save_docClick(); }
     void dxBarButton232Click() override { record ? void(ran << "dxBarButton232Click") : Tfrm_MainWindow::dxBarButton232Click(); }
@@ -684,7 +685,7 @@ private Q_SLOTS:
         QTest::newRow("counterparties Insert") << "dxDBGrid1DBBandedTableView1" << int(Qt::Key_Insert) << "dxBarLargeButton1Click";
         QTest::newRow("counterparties Return") << "dxDBGrid1DBBandedTableView1" << int(Qt::Key_Return) << "dxBarLargeButton14Click";
         QTest::newRow("counterparties Enter") << "dxDBGrid1DBBandedTableView1" << int(Qt::Key_Enter) << "dxBarLargeButton14Click";
-        QTest::newRow("counterparties F5") << "dxDBGrid1DBBandedTableView1" << int(Qt::Key_F5) << "box_menu_refreshClick";
+        QTest::newRow("counterparties F5") << "dxDBGrid1DBBandedTableView1" << int(Qt::Key_F5) << "RefreshCompanyList";
         QTest::newRow("counterparties Delete") << "dxDBGrid1DBBandedTableView1" << int(Qt::Key_Delete) << QString();
         QTest::newRow("documents Insert") << "GridDBBandedTableView_DOCS" << int(Qt::Key_Insert) << "dxBarLargeButton72Click";
         QTest::newRow("documents Return") << "GridDBBandedTableView_DOCS" << int(Qt::Key_Return) << "BarLargeButton_save_docClick";
