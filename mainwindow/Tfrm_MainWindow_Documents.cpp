@@ -11,6 +11,7 @@
 #include "grid/Column.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
+#include "views/ChartGrid.h"
 #include "ui_Tfrm_MainWindow.h"
 #include <QAction>
 #include <QMenu>
@@ -331,7 +332,15 @@ void Tfrm_MainWindow::PageControl_documentsChange()
         a->setEnabled(!files);
     // one upload at a time: attaching stays off while one runs, whatever the tab
     BarLargeButton_attach->setEnabled(files && !MainWindowUpload.Running());
-    ui->box_menu_tab5->setVisible(tab != 0);
-    ui->box_menu_chart5->setVisible(tab != 2);
-    ui->box_menu_tab_file->setVisible(tab != 1);
+    // the switch tiles offer the other tabs only
+    ui->box_menu_tab5->setFixedWidth(tab == 0 ? 0 : 112);
+    ui->box_menu_chart5->setFixedWidth(tab == 2 ? 0 : 112);
+    ui->box_menu_tab_file->setFixedWidth(tab == 1 ? 0 : 112);
+    if (tab != 2) {
+        // the charts let go of the documents list while it is not shown
+        const QList<views::ChartView*> charts = ChartTab(4).grid->views();
+        for (int i = 0; i < 5 && i < charts.size(); ++i)
+            charts[i]->setDataSource(nullptr);
+        HideFilterPanel();
+    }
 }
