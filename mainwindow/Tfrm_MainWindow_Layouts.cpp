@@ -129,7 +129,7 @@ constexpr ColumnDef DocColumns[] = {
     {"GridDBBandedTableView_DOCSID_COMPANY", "ID_COMPANY", "ID контрагента", 60, false},
     {"GridDBBandedTableView_DOCSTIP_DOCUMENT", "TIP_DOCUMENT", "Документ", 120, true},
     {"GridDBBandedTableView_DOCSNUMBER_DOC", "NUMBER_DOC", "№ док.", 70, true},
-    {"GridDBBandedTableView_DOCSDATA_DOC", "DATA_DOC", "Дата", 80, true},
+    {"GridDBBandedTableView_DOCSDATA_DOC", "DATA_DOC", "Дата", 110, true},
     {"GridDBBandedTableView_DOCSDATE_CLOSING", "DATE_CLOSING", "Действ. до", 80, false},
     {"GridDBBandedTableView_DOCSSUMMA", "SUMMA", "Сумма", 90, true},
     {"GridDBBandedTableView_DOCSSUMM_PRIHOD", "SUMM_PRIHOD", "Оплачено", 90, true},

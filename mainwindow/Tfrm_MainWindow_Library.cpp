@@ -189,6 +189,8 @@ void Tfrm_MainWindow::BuildLibraryPage()
     cxGridInfoBaseFilesDBTableView1->setColumnAutoWidth(true);
     cxGridInfoBaseFilesDBTableView1->setDataSource(DataSource_SELECT_ATCH_DOC_INFO_BASE);
     rightLayout->addWidget(files, 2);
+    // the sections' bar fits whole beside the tree
+    left->setMinimumWidth(left->findChild<QToolBar*>(QStringLiteral("dxBarLibrarySections"))->sizeHint().width());
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
 

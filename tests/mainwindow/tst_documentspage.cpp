@@ -673,6 +673,10 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(mw->grab().save(out + QStringLiteral("/attachments.png")));
         ui()->suiPageControl1->setCurrentWidget(ui()->cxTabSheetLibrary);
+        exec("UPDATE LIST_INFO_BASE SET TEMA_NAME = 'Раздел ' || ID_INFO_BASE");
+        exec("INSERT INTO LIST_INFO_BASE (ID_RAZDEL_INFO_BASE, TEMA_NAME) SELECT ID_INFO_BASE, 'Подраздел' "
+             "FROM LIST_INFO_BASE WHERE ID_RAZDEL_INFO_BASE = -1");
+        mw->dxBarButtonRefreshSections->trigger();
         QTest::qWait(50);
         QVERIFY(mw->grab().save(out + QStringLiteral("/library.png")));
     }
