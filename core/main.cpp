@@ -11,6 +11,7 @@
 #include "Tfrm_MessageTimeContact.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
 #include "Tfrm_ShowSpr.h"
+#include "Tfrm_SoftPhone.h"
 #include "ado/Decimal.h"
 #include <cstdio>
 
@@ -38,6 +39,7 @@ int main(int argc, char* argv[])
         // entry points of the subsystems that the core calls
         admin::InstallAdminServices();
         counterparties::InstallCounterpartyWindows();
+        communications::InstallCommunicationWindows();
         mainwindow::InstallSearchWindows();
         // 4. the due-task reminder
         frm_MessageTimeContact = new Tfrm_MessageTimeContact(nullptr);

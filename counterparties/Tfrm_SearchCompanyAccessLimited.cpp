@@ -1,4 +1,5 @@
 #include "Tfrm_SearchCompanyAccessLimited.h"
+#include "CompanyCard.h"
 #include "TDataModule1.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
@@ -76,6 +77,7 @@ void InstallCounterpartyWindows()
 {
     InstallWindowHook<Tfrm_SearchCompanyAccessLimited>(QStringLiteral("Tfrm_SearchCompanyAccessLimited"),
                                                        &frm_SearchCompanyAccessLimited);
+    InstallCompanyCards();
 }
 
 } // namespace counterparties

@@ -199,6 +199,7 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildPeriods();
     BuildPageFamilies();
     BuildCompanyPage();
+    BuildEntryPoints();
     BuildMessengerPage();
     BuildRibbonOpeners();
     BuildReportLaunchers();
@@ -557,7 +558,8 @@ void Tfrm_MainWindow::BindDataSets()
                                   ADOQuery_SELECT_OLAP_REPORTS, ADOQuery_new_message_notpad_today,
                                   ADOQuery_COUNT_NEW_MESSAGE, ADOQuery_SELECT_LIST_NOTEPAD, ADOQuery_where_id_user,
                                   ADOQuery_WHERE_TIME, ADOQuery_count_old_contact, ADOQuery_OLAP_test,
-                                  ADOQuery_SELECT_PROPERTIES};
+                                  ADOQuery_SELECT_PROPERTIES, ADOQuery_select_contct_man, ADOQuery_GetContactMen,
+                                  ADOQuery_Phones};
     for (ado::Query* list : PageLists())
         dataSets << list;
     for (ado::DataSet* d : dataSets)

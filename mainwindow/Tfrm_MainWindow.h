@@ -32,7 +32,7 @@
 
 namespace Ui { class Tfrm_MainWindow; }
 namespace ado { class Query; class StoredProc; class Command; class DataSource; class Parameters; }
-namespace grid { class Grid; class BandedTableView; class TableView; class DBTreeList; }
+namespace grid { class Grid; class BandedTableView; class TableView; class VerticalGrid; class DBTreeList; }
 class QFontComboBox;
 class QTextCharFormat;
 class TFileDialog;
@@ -157,6 +157,38 @@ public:
     void ExportGridToExcel(grid::TableView* View, const QString& DefaultFileName);
     // the file the list goes to, empty when the user cancels (tests answer it)
     virtual QString ChooseExportFile(const QString& DefaultFileName);
+    // the chosen file with the .xlsx ending; an existing file only when the user agrees
+    // to replace it (empty: nothing is to be written)
+    QString AskExportFile(const QString& DefaultFileName);
+    // "Открыть Exсel ...": only Yes opens the file just written
+    void OfferToOpenExport(const QString& File);
+    // a record of a vertical grid as rows of name and value
+    void ExportVerticalGridToExcel(grid::VerticalGrid* Grid, const QString& DefaultFileName);
+
+    // --- shared entry points (Tfrm_MainWindow_EntryPoints.cpp, _Telephony.cpp) ---
+    // the contact person's card; an id of 0 is refused with its message
+    void OpenContactPersonCard(int ContactManId, int CompanyId, bool FromCompanyCard);
+    // ID_CONTACT_MAN of the counterparty's contact person of that name (0: none)
+    int FindContactPersonId(const QString& Name, int CompanyId);
+    ado::Query* ADOQuery_select_contct_man = nullptr;
+    // country code, area code and number run together
+    static QString JoinPhoneParts(const QString& CountryCode, const QString& AreaCode, const QString& Number);
+    // the cards' new e-mail message: no action
+    void ComposeMailMessage(const QString& Address, const QString& Subject = QString(), const QString& Body = QString(),
+                            int CompanyId = 0, int ContactManId = 0);
+    // the main page control changed its page: title, forgotten panel, search tab,
+    // colours, filter menu, boxes and the filter caption
+    void suiPageControl1Change();
+    // Dialling: the user's SIP line checked, the softphone made and connected, the
+    // number picked when none is given (the main number, else the first phone of the
+    // counterparty or any phone of the person), then the softphone shown.
+    void DialPhoneNumber(int CompanyId, int ContactManId, int UserId, const QString& Number);
+    void CloseSoftPhone();
+    // the number DialPhoneNumber would pick; ContactManId may be filled from the phone row
+    QString PickPhoneNumber(int& CompanyId, int& ContactManId);
+    void BarLargeButton_SIPLISTClick();          // "Телефония"
+    ado::Query* ADOQuery_GetContactMen = nullptr;
+    ado::Query* ADOQuery_Phones = nullptr;
 
     // --- messenger dock and users online ---
     void dxStart_CommunityClick();
@@ -551,7 +583,6 @@ public:
 
     void Button_list_sending_emails_todayClick();
     void dxBarButton131Click();         // "Телефон": the softphone
-    void DialPhoneNumber(int UserId, const QString& Number);
 
     // --- the handler families of the list pages (PageFamilies.h) ---
     // the description of a page; every family routine takes one
@@ -1126,7 +1157,6 @@ private:
     std::function<bool(int)> Grid_DOCSDBTableView1RecordFilter();
     QString DocumentFilterCondition() const;
     ado::Query* DocumentsTabList() const;
-    void DialCounterparty(int CompanyId, int ContactManId);
     std::pair<int, QString> FocusedAttachment() const;
     bool CanEditFocusedAttachment();
     void SetAttachCommandsEnabled();
@@ -1173,6 +1203,8 @@ private:
     void BuildOpeners();
     void BuildPeriods();
     void BuildPageFamilies();
+    void BuildEntryPoints();
+    void BuildTelephony();
     void BuildCompanyPage();
     QSet<int> m_favouriteCompanies;          // the lookup list of IsAny
     bool m_companyStampPending = false;

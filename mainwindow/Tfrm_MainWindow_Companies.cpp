@@ -435,7 +435,7 @@ void Tfrm_MainWindow::dxBarButtonCompanyCallClick()
 {
     if (!ADOQuery1->active() || ADOQuery1->isEmpty())
         return;
-    DialPhoneNumber(GetCurrentUserId(), ADOQuery1->fieldByName(QStringLiteral("MAIN_PHONE")).asString());
+    DialPhoneNumber(CurrentCompanyId(), 0, GetCurrentUserId(), QString());
 }
 
 void Tfrm_MainWindow::dxBarButtonCompanyHistoryClick()

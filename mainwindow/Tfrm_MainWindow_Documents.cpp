@@ -312,17 +312,9 @@ void Tfrm_MainWindow::DocumentsCallClick()
     const int contact = row && list == ADOQuery_LIST_DOCUMENTS
                             ? list->fieldByName(QStringLiteral("ID_CONTACT_MAN")).asInteger()
                             : 0;
-    DialCounterparty(company, contact);
+    DialPhoneNumber(company, contact, GetCurrentUserId(), QString());
 }
 
-void Tfrm_MainWindow::DialCounterparty(int CompanyId, int ContactManId)
-{
-    // the number of the counterparty and contact person is picked by the softphone's
-    // dialler once the program has one
-    Q_UNUSED(CompanyId);
-    Q_UNUSED(ContactManId);
-    DialPhoneNumber(GetCurrentUserId(), QString());
-}
 
 void Tfrm_MainWindow::PageControl_documentsChange()
 {

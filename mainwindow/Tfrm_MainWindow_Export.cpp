@@ -44,15 +44,35 @@ QString Tfrm_MainWindow::ChooseExportFile(const QString& DefaultFileName)
                                         QStringLiteral("Книга Microsoft Excel (*.xlsx)"));
 }
 
-void Tfrm_MainWindow::ExportGridToExcel(grid::TableView* View, const QString& DefaultFileName)
+QString Tfrm_MainWindow::AskExportFile(const QString& DefaultFileName)
 {
     // the workbook is written in the format of today's Excel
     const QString offered = QFileInfo(DefaultFileName).completeBaseName() + QStringLiteral(".xlsx");
     QString file = ChooseExportFile(offered);
     if (file.isEmpty())
-        return;
+        return {};
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".xlsx");
+    // an existing file is replaced only when the user says so
+    if (QFileInfo::exists(file)
+        && !DataModule1->AskYesNo(QStringLiteral("Файл ") + QDir::toNativeSeparators(file)
+                                  + QStringLiteral(" уже существует. Заменить его?")))
+        return {};
+    return file;
+}
+
+void Tfrm_MainWindow::OfferToOpenExport(const QString& File)
+{
+    // only the file just written is opened
+    if (DataModule1->AskYesNo(QStringLiteral("Открыть Exсel для просмотра Вашего файла ?")))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(File));
+}
+
+void Tfrm_MainWindow::ExportGridToExcel(grid::TableView* View, const QString& DefaultFileName)
+{
+    const QString file = AskExportFile(DefaultFileName);
+    if (file.isEmpty())
+        return;
     xlsx::ExportResult result;
     try {
         result = grid::exportToXlsxWithProgress(*View, file, this);
@@ -75,6 +95,5 @@ void Tfrm_MainWindow::ExportGridToExcel(grid::TableView* View, const QString& De
                            "текст обрезан до 32 767 знаков в строках файла %2.")
                 .arg(QDir::toNativeSeparators(file), which));
     }
-    if (DataModule1->AskYesNo(QStringLiteral("Открыть Exсel для просмотра Вашего файла ?")))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    OfferToOpenExport(file);
 }

@@ -229,13 +229,3 @@ void Tfrm_MainWindow::Button_list_sending_emailsClick()
     // the mailings list of the period is loaded by the mailings page
 }
 
-void Tfrm_MainWindow::dxBarButton131Click()
-{
-    DialPhoneNumber(GetCurrentUserId(), QString());
-    ui->LeftMenuPanelCaption->hide();
-}
-
-void Tfrm_MainWindow::DialPhoneNumber(int /*UserId*/, const QString& /*Number*/)
-{
-    // the softphone opens here once the program has one
-}

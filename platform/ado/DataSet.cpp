@@ -861,6 +861,9 @@ void DataSet::post()
         return;
     if (BeforePost)
         BeforePost(*this);
+    // a before-post that cancelled the row has left nothing to write
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
     const detail::WriteInfo& w = writeInfo();
     PGconn* conn = detail::handle(*m_connection);
     QList<detail::PgValue> values;

@@ -202,7 +202,8 @@ public:
     void insert();
     void append() { insert(); }
     // Writes the row. On failure throws ado::Error and stays in Edit/Insert with the
-    // typed values kept; the stored row is unchanged.
+    // typed values kept; the stored row is unchanged. A BeforePost handler that cancels
+    // the row stops the post quietly: nothing is written and AfterPost does not run.
     void post();
     void cancel();
     void deleteRecord();

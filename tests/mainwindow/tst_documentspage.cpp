@@ -12,6 +12,7 @@
 #include "TProcess.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "Tfrm_Company_discript.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "WindowHooks.h"
@@ -328,6 +329,40 @@ private Q_SLOTS:
         QCOMPARE(closedDone, 0);
         QCOMPARE(attachments(), 3);
         QCOMPARE(scalar("SELECT count(*) FROM LIST_ATACH_DOCUMENTS WHERE ID_COMPANY = 2").toInt(), 2);
+        QVERIFY(script.said.empty());
+    }
+
+    // Both counterparty cards attach through their ICompanyDiscript: counterparty and
+    // document, the others 0; a card freed while its upload waits is never touched.
+    void counterpartyCardUploads()
+    {
+        exec("DELETE FROM LIST_ATACH_DOCUMENTS");
+        writeFile(path("legal.txt"), "legal");
+        writeFile(path("private.txt"), "private");
+        auto* legal = new Tfrm_Company_discript(nullptr);
+        ICompanyDiscript* legalCard = legal;
+        QVERIFY(legalCard->GetOpenDialog());
+        legalCard->SetAttachEnabled(false);
+        legalCard->AttachFile(path("legal.txt"), 1, 79);
+        QVERIFY(legal->CardUpload.Running());
+        QTRY_VERIFY_WITH_TIMEOUT(!legal->CardUpload.Running(), 20000);
+
+        ado::Connection locker;
+        locker.setSettings(db);
+        locker.open();
+        testdb::exec(&locker, QStringLiteral("BEGIN"));
+        testdb::exec(&locker, QStringLiteral("LOCK TABLE LIST_ATACH_DOCUMENTS IN SHARE MODE"));
+        auto* privateCard = new Tfrm_Company_discript_fiz(nullptr);
+        static_cast<ICompanyDiscript*>(privateCard)->AttachFile(path("private.txt"), 2, 80);
+        delete privateCard;
+        delete legal;
+        testdb::exec(&locker, QStringLiteral("COMMIT"));
+        QTRY_COMPARE_WITH_TIMEOUT(TProcess::RunningCount(), 0, 20000);
+        QTest::qWait(50);
+        QCOMPARE(scalar("SELECT string_agg(FILE_NAME_ATACH || ':' || ID_COMPANY || ':' || ID_DOC || ':' || ID_CONTACT || ':' "
+                        "|| ID_LIST_PROJECT_COMPANY || ':' || ID_INFO_BASE || ':' || ID_DEAL, ',' ORDER BY FILE_NAME_ATACH) "
+                        "FROM LIST_ATACH_DOCUMENTS").toString(),
+                 QStringLiteral("legal.txt:1:79:0:0:0:0,private.txt:2:80:0:0:0:0"));
         QVERIFY(script.said.empty());
     }
 

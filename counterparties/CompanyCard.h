@@ -1,0 +1,275 @@
+#pragma once
+// What the two counterparty cards share: the legal-entity card Tfrm_Company_discript
+// and the private-person card Tfrm_Company_discript_fiz are near twins, so the frame
+// (binding to the caller's list, the load, the row change, the save with the edit
+// right, next and previous, the close), the tab lists with their layouts and rights,
+// the families of the tab grids and the custom-fields tab live here once. Each card
+// class gives its form and what differs (TCompanyCardKind).
+//
+// Files: CompanyCard.cpp (the frame), CompanyCard_TabLists.cpp (the lists, layouts,
+// custom columns, rights, design mode), CompanyCard_Tabs.cpp (the tab families and the
+// custom-fields tab).
+#include "AttachmentUpload.h"
+#include "ICompanyDiscript.h"
+#include "CardForms.h"
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QStackedWidget;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QWidget;
+class TDataModule_COMPANY_DESCRIPT_YUR;
+namespace ado { class DataSet; class DataSource; class Query; }
+namespace grid { class BandedTableView; class CardView; class Grid; class TableView; }
+namespace layout { class LayoutControl; }
+
+// One grid whose column layout a card stores: its key below the grid-fields key and
+// its storage name.
+struct TCardGridLayout {
+    QString View;      // the view's objectName
+    QString Key;       // "0_card_yur" ...
+    QString Storage;   // "MainGrid_card_yur" ...
+};
+
+// What differs between the two cards.
+struct TCompanyCardKind {
+    bool PrivatePerson = false;
+    int FormId = 1;                       // 1 legal, 2 private
+    QString DefaultLayoutKey;             // FORM1_DEFAULT_LAYOUT / FORM2_DEFAULT_LAYOUT
+    QString WidthValue, HeightValue;      // the window size under FormsKey
+    QList<TCardGridLayout> Layouts;       // in the order of restoring and storing
+    int RequisitesPage = 0;               // the requisites page shown first
+    int WarnYurFiz = 2;                   // next/previous onto this YUR_FIZ warns
+    QString WrongKindWarning;
+    QString InboxCondition, OutboxCondition, AttachCondition;
+    QString CloseQuestion = QStringLiteral("Сохранить изменения в общих данных о клиенте?");
+};
+
+// One tab grid of the card, as its families see it.
+struct TCardTab {
+    QString Name;                         // "tasks", "deals", ...
+    QWidget* Page = nullptr;
+    ado::Query* List = nullptr;
+    ado::DataSource* Source = nullptr;
+    grid::Grid* Grid = nullptr;
+    grid::BandedTableView* View = nullptr;
+    int Module = 0;                       // rights, recycle bin
+    int TrashModule = 0;                  // the SendTrash flag that enables "В корзину"
+    int AddModule = -1;                   // BlockAddButton of this module rules the add button (-1: none)
+    bool AddRuleOnShow = false;           // the rule applied again when the tab is shown
+    QString KeyField;
+    QLabel* ReadOnlyNote = nullptr;       // the tab's status bar (none on some tabs)
+    bool NoteResetOnScroll = true;        // the tasks tab leaves its note to the edit guard
+    bool CompanyFromRow = false;          // the edit guard reads the row's own ID_COMPANY (deals)
+    bool OpenOnlyIfClosed = false;        // tasks and deals open only a closed list
+    bool LastRowOnOpen = false;           // tasks go to the last row
+    enum Refresh { LocateKey, ReopenAndLocate, KeepPosition } RefreshKind = LocateKey;
+    QString RefreshQuestion;              // asked first while the save button is enabled (tasks)
+    QString StatusField;                  // a change of this column saves at once
+    QStringList AskedFields;              // a change of these asks first (deals)
+    bool DealKeys = false;                // Enter saves, F5 refreshes, editors take Insert and F5
+    bool EnterOpens = true;               // the attached files have no Enter action
+    QString ExportFile;
+    QString ChooserTitle;
+    QList<ado::Query*> Lookups;           // reopened each time the list opens
+    QAction* AddButton = nullptr;
+    QAction* OpenButton = nullptr;
+    QAction* SaveButton = nullptr;
+    QAction* RefreshButton = nullptr;
+    QAction* TrashButton = nullptr;
+    QAction* ExportButton = nullptr;
+    QAction* ColumnsButton = nullptr;
+    std::function<void()> Open;           // the row's card
+    std::function<void()> Add;            // a new row
+};
+
+class TCompanyCard : public QDialog, public TConfigurableForm, public ICompanyDiscript {
+    Q_OBJECT
+public:
+    ~TCompanyCard() override;
+
+    // --- public fields, set by openers before the show ---
+    bool TaskCardIsOpen = false;
+
+    const TCompanyCardKind& Kind() const { return m_kind; }
+
+    // --- datasets ---
+    ado::Query* ADOQuery1 = nullptr;            // the counterparty row; its master is the caller's list
+    ado::DataSource* DataSource1 = nullptr;
+    ado::Query* ADOQuery2 = nullptr;            // contact persons
+    ado::DataSource* DataSource2 = nullptr;
+    ado::Query* ADOQuery_Phones = nullptr;
+    ado::Query* ADOQuery_select_email = nullptr;
+    ado::Query* ADOQuery_SELECT_LIST_ADD_ADDRESS = nullptr;
+    ado::Query* ADOQuery1_contact = nullptr;    // tasks (DataSource_plan)
+    ado::Query* ADOQuery_Deal = nullptr;
+    ado::Query* ADOQuery_select_project = nullptr;
+    ado::Query* ADOQuery_document = nullptr;
+    ado::Query* ADOQuery_many = nullptr;
+    ado::Query* ADOQueryListStockDoc = nullptr;
+    ado::Query* ADOQueryStockDocTovar = nullptr;
+    ado::Query* ADOQuery_SELECT_ATCH_DOC = nullptr;
+    ado::Query* ADOQueryPhoneCall = nullptr;
+    ado::Query* ADOQuery_SELECT_PRIM_COMPANY = nullptr;
+    ado::Query* ADOQuery_public_company = nullptr;
+    // the private card's own mail lists (the legal card uses the companion module's)
+    ado::Query* ADOQuery_OUTLOOK_INBOX = nullptr;
+    ado::Query* ADOQuery_OUTLOOK_OUTBOX = nullptr;
+    TDataModule_COMPANY_DESCRIPT_YUR* CompanyDataModule = nullptr;
+
+    // --- state ---
+    bool CompanyChanged = false;
+    bool EditRightChecked = false;
+    bool EditRightAllowed = false;
+    bool CustomFieldRowsBuilt = false;
+
+    // --- the frame ---
+    void FormShow();
+    void ADOQuery1AfterScroll();               // the row change
+    void ADOQuery1AfterOpen();
+    void ToolButton5Click();                   // "Сохранить"
+    void ToolButton3Click();                   // "Следующий"
+    void ToolButton2Click();                   // "Предыдущий"
+    void ConfigButtonClick();                  // " КОНСТРУКТОР"
+    void SavePendingCardEdits();
+    // the cached edit right of the current row (asked once per row)
+    bool CompanyEditAllowed();
+    // the refusal of an edit of the counterparty: message, edits cancelled, read-only panel
+    void RefuseCompanyEdit();
+    // the edit right asked before a post of the row; a refusal cancels the row
+    void ADOQuery1BeforePost();
+    void CheckRowStillThere();
+    void ADOQuery1AfterPost();
+    bool FormCloseQuery();                     // false: the close is cancelled
+    void FormClose();
+
+    // --- attaching files (CompanyCard_Upload.cpp) ---
+    TFileDialog* OpenDialog_ATTACH_FILE = nullptr;
+    QAction* BarButton_attach = nullptr;         // "Прикрепить новый файл" of the files tab
+    TWindowUpload CardUpload;                    // AttachFilePath, UploadWorker: one upload per card
+    TFileDialog* GetOpenDialog() override;
+    void SetAttachEnabled(bool Enabled) override;
+    void AttachFile(const QString& Path, int CompanyId, int DocId) override;
+    void BarButton_attachClick();                // the attach dialog over this card
+    void AttachUploadDone();                     // the files list read again, on its last row
+    void BuildCardUpload();
+
+    // --- tab lists, layouts, rights, design mode ---
+    void BuildTabLists();
+    void RestoreCardLayouts();                 // grid layouts, then the window size (one guarded block)
+    void StoreCardLayouts();
+    void AddCustomFieldColumnsOfGrids();
+    void ApplyCommandRights();
+    void ApplyDesignMode();
+    void PrepareOutlookLists();
+    // the shared routines of a tab
+    QList<TCardTab*> Tabs();
+    TCardTab* Tab(const QString& Name);
+    void TabShow(TCardTab& Tab);
+    void TabListAfterOpen(TCardTab& Tab);
+    void TabSave(TCardTab& Tab);
+    bool TabEditing(TCardTab& Tab);            // the edit guard: true allows the edit
+    void TabRefresh(TCardTab& Tab);
+    void TabStatusChanged(TCardTab& Tab, const QString& Field);
+    void TabTrash(TCardTab& Tab);
+    void TabExport(TCardTab& Tab);
+    void TabChooseColumns(TCardTab& Tab);
+    void TabKeyDown(TCardTab& Tab, int Key);
+    void TabEditKeyDown(TCardTab& Tab, int Key);
+    // the custom-fields tab and the "Таблица колонок" sub-menus
+    void CustomFieldsTabShow();
+    void CustomFieldsEnter();
+    void ChooseColumnsOf(grid::TableView* View, const QString& Title);
+    void OpenTabRow(TCardTab& Tab);
+    void AddTabRow(TCardTab& Tab);
+    void CreateNewFieldOf(int ModuleId);
+
+    // --- widgets found on the form by name ---
+    QTabWidget* cxPageControl1 = nullptr;      // the pages, tabs hidden
+    QGroupBox* GroupBox_read_only = nullptr;
+    QWidget* GroupBoxConig = nullptr;
+    QToolButton* ConfigButton = nullptr;
+    QToolButton* Button_save = nullptr;
+    QAction* ToolButton3 = nullptr;            // "Следующий"
+    QAction* ToolButton2 = nullptr;            // "Предыдущий"
+    layout::LayoutControl* dxLayoutControl1 = nullptr;
+    grid::Grid* Grid_ADD_FIELD = nullptr;
+    grid::CardView* GridDBCardView_ADD_FIELD = nullptr;
+    // the general page's grids
+    grid::TableView* cxGrid9DBTableView1 = nullptr;            // contact persons
+    grid::TableView* cxGrid_AdressesDBTableView1 = nullptr;    // additional addresses
+    grid::TableView* cxGridDBTableView2 = nullptr;             // legal requisites
+    grid::TableView* cxGrid1DBTableView1 = nullptr;            // private requisites
+    grid::TableView* GridLogCallDBTableView1 = nullptr;        // call log
+    grid::TableView* GridStockDocTovarView = nullptr;          // goods lines of the stock documents
+
+    // ID_COMPANY of the card's row, 0 when none
+    int CurrentCompanyId() const;
+    // the list closed, its parameter set to the card's counterparty, opened (errors reach the caller)
+    void ReopenForCompany(ado::Query* List, const QString& Parameter = QStringLiteral("ID_COMPANY"));
+    // a command of the service menu ("Передать другому" ...)
+    virtual void ServiceCommand(QAction* Command);
+
+    // the commands the row change and design mode switch
+    QList<QAction*> ServiceMenuItems() const;
+    QAction* ActionNamed(const QString& Name) const;
+
+protected:
+    TCompanyCard(const TCompanyCardKind& Kind, QWidget* Owner);
+    // called by the card class once its form is set up
+    void BuildCard();
+    void showEvent(QShowEvent* event) override;
+    // every way of closing (the frame, Escape, "Закрыть") asks and closes through here
+    void done(int Result) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void BuildDataSets();
+    void BuildGeneralPage();
+    void BuildTabs();
+    void BuildPageMenu();
+    void BuildColumnMenus();
+    void BindTabOpeners();
+    TCardTab& AddTab(const QString& Name, const QString& PageName, ado::Query* List, const QString& ViewName,
+                     const char* const (*Columns)[2], int ColumnCount, const QString& Band);
+    void BindTab(TCardTab& Tab);
+    void MoveMainList(bool Next);
+    void ReopenCompanyRow();
+    void FollowMaster();
+    void DeleteCompanyDataModule();
+    void ApplyPublicAccess();
+    bool IsFavourite(int CompanyId);
+    ado::Query* NewQuery(const QString& Name, const QString& Sql, const QString& Table = {},
+                         const QString& Key = {});
+
+    TCompanyCardKind m_kind;
+    std::vector<std::unique_ptr<TCardTab>> m_tabs;
+    bool m_shown = false;
+    bool m_closing = false;
+    bool m_closed = false;
+    bool m_afterScrollAttached = true;
+    bool m_following = false;
+    QAction* m_saveAction = nullptr;
+    QPointer<ado::DataSource> m_master;
+    QPointer<ado::DataSet> m_masterSet;
+};
+
+// The card class of a counterparty by its YUR_FIZ: 0, 1 and NULL the legal-entity card,
+// any other the private-person card.
+QString CompanyCardClassFor(int YurFiz);
+
+namespace counterparties {
+// installs the creation hooks and card factories of both cards
+void InstallCompanyCards();
+}
