@@ -1157,6 +1157,7 @@ private:
     std::function<bool(int)> Grid_DOCSDBTableView1RecordFilter();
     QString DocumentFilterCondition() const;
     ado::Query* DocumentsTabList() const;
+    static std::pair<int, QString> FocusedStoredFile(ado::Query* Files);
     std::pair<int, QString> FocusedAttachment() const;
     bool CanEditFocusedAttachment();
     void SetAttachCommandsEnabled();

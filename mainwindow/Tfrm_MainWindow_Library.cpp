@@ -404,11 +404,7 @@ void Tfrm_MainWindow::ApplyLibraryFormat(const QTextCharFormat& Format)
 
 std::pair<int, QString> Tfrm_MainWindow::FocusedLibraryFile() const
 {
-    ado::Query* files = ADOQuery_SELECT_ATCH_DOC_INFO_BASE;
-    if (!files->active() || files->isEmpty())
-        return {0, QString()};
-    return {files->fieldByName(QStringLiteral("ID_LIST_ATACH_DOC")).asInteger(),
-            files->fieldByName(QStringLiteral("DIR_DOC")).asString()};
+    return FocusedStoredFile(ADOQuery_SELECT_ATCH_DOC_INFO_BASE);
 }
 
 void Tfrm_MainWindow::RefreshLibraryFiles()

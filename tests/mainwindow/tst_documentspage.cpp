@@ -89,14 +89,6 @@ public:
     }
 };
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl& url) { opened << url; }
-};
-
 } // namespace
 
 class TestDocumentsPage : public QObject {
@@ -677,7 +669,7 @@ private Q_SLOTS:
         mw->dxBarButtonLibraryAttach->trigger();
         waitIdle();
         QCOMPARE(mw->ADOQuery_SELECT_ATCH_DOC_INFO_BASE->recordCount(), 1);
-        UrlCatcher catcher;
+        testenv::UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
         mw->dxBarButtonLibraryOpen->trigger();
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
