@@ -1137,6 +1137,7 @@ public:
     QAction* dxBarButtonDeleteSection = nullptr;
     QAction* dxBarButtonRefreshSections = nullptr;
     QAction* dxBarButtonSaveText = nullptr;
+    QAction* dxBarButtonLibrary = nullptr;        // "Библиотека": the page opened
     QAction* dxBarButtonLibraryAttach = nullptr;
     QAction* dxBarButtonLibraryOpen = nullptr;
     QAction* dxBarButtonLibraryFolder = nullptr;

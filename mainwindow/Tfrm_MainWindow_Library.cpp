@@ -194,6 +194,13 @@ void Tfrm_MainWindow::BuildLibraryPage()
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
 
+    // the page has no entry in the left menu: "Библиотека" on the analytics ribbon tab opens
+    // it (the main tab is full on a small screen)
+    dxBarButtonLibrary = command(this, st, "dxBarButtonLibrary", QStringLiteral("Библиотека"), QStyle::SP_DirIcon);
+    AddBar(ui->dxRibbon1TabAnalytics, QStringLiteral("dxBarLibrary"), {dxBarButtonLibrary}, true);
+    connect(dxBarButtonLibrary, &QAction::triggered, this,
+            [this] { ui->suiPageControl1->setCurrentWidget(ui->cxTabSheetLibrary); });
+
     // --- behaviour ---
     followEditState(ADOQuery_info_base, dxBarButtonSaveSection);
     followEditState(ADOQuery_text_info_base, dxBarButtonSaveText);
@@ -247,6 +254,10 @@ void Tfrm_MainWindow::cxTabSheetLibraryShow()
 {
     if (!DataModule1 || !DataModule1->ADOConnection1->connected())
         return;
+    // the data module (and its connection) comes after the main window at start
+    for (ado::Query* q : {ADOQuery_info_base, ADOQuery_text_info_base, ADOQuery_SELECT_ATCH_DOC_INFO_BASE})
+        if (!q->connection())
+            q->setConnection(DataModule1->ADOConnection1);
     try {
         if (!ADOQuery_info_base->active())
             ADOQuery_info_base->open();
@@ -255,7 +266,7 @@ void Tfrm_MainWindow::cxTabSheetLibraryShow()
         if (!ADOQuery_SELECT_ATCH_DOC_INFO_BASE->active())
             ADOQuery_SELECT_ATCH_DOC_INFO_BASE->open();
     } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(ExceptionText(e));
+        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка открытия библиотеки: ") + ExceptionText(e));
     }
 }
 
