@@ -2,6 +2,7 @@
 #include "ErrorText.h"
 #include "NeighbourServices.h"
 #include "TDataModule1.h"
+#include "TReferenceListWindow.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "ui_Tfrm_ShowSpr.h"
@@ -32,29 +33,6 @@ public:
     }
 };
 
-namespace {
-
-void SetControlText(QWidget* control, const QString& text)
-{
-    if (!control)
-        return;
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
-        edit->setText(text);
-    else if (auto* combo = qobject_cast<QComboBox*>(control))
-        combo->setCurrentText(text);
-    else if (auto* label = qobject_cast<QLabel*>(control))
-        label->setText(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(control))
-        button->setText(text);
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
-        plain->setPlainText(text);
-    else if (auto* rich = qobject_cast<QTextEdit*>(control))
-        rich->setPlainText(text);
-    else
-        control->setProperty("text", text);
-}
-
-} // namespace
 
 Tfrm_ShowSpr::Tfrm_ShowSpr(QWidget* Owner)
     : QDialog(Owner), ui(std::make_unique<Ui::Tfrm_ShowSpr>()),

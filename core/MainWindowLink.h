@@ -7,10 +7,19 @@
 class QObject;
 class QAbstractButton;
 namespace ado { class DataSet; class DataSource; }
+namespace grid { class TableView; }
 
 class TMainWindowLink {
 public:
     virtual ~TMainWindowLink() = default;
+
+    // what the counterparty type and status lists hand back to the bulk commands of the
+    // counterparty list (0: nothing chosen)
+    int ChosenCompanyTypeId = 0;
+    int ChosenCompanyStatusId = 0;
+    // the grid's rows into a workbook, the file name proposed
+    virtual void ExportGridToExcel(grid::TableView* /*View*/, const QString& /*DefaultFileName*/) {}
+
     virtual void ADOConnection1AfterConnect(QObject* Sender) = 0;
     virtual void ADOConnection1BeforeDisconnect(QObject* Sender) = 0;
     virtual void ADOConnection1AfterDisconnect(QObject* Sender) = 0;

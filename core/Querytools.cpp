@@ -16,3 +16,12 @@ void PostIfModified(ado::DataSet* DataSet)
     if (IsDataSetModified(DataSet))
         DataSet->post();
 }
+
+QString LiteralLikePattern(const QString& Text)
+{
+    QString escaped = Text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}

@@ -1,6 +1,8 @@
 #pragma once
 // Dataset tests that cards and list windows use in their save commands and when
 // they close.
+#include <QString>
+
 namespace ado { class DataSet; }
 
 // false when the dataset is none or not open; true when it holds unsaved changes
@@ -8,3 +10,7 @@ namespace ado { class DataSet; }
 bool IsDataSetModified(ado::DataSet* DataSet);
 // posts the dataset when IsDataSetModified is true
 void PostIfModified(ado::DataSet* DataSet);
+
+// A LIKE pattern (with ESCAPE '\\') that finds Text anywhere, literally: "%" + the text
+// with its wildcards and escape character escaped + "%"
+QString LiteralLikePattern(const QString& Text);

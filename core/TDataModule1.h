@@ -406,6 +406,13 @@ public:
     // the tasks page's scheduler; the tasks page gives it its SQL with the list's
     ado::Query* ADOQuery_SELECT_ALL_USERS = nullptr;
     ado::DataSource* DataSource_SELECT_ALL_USERS = nullptr;
+    // the earliest start and latest end of the forgotten tasks (MIN_DATE, MAX_DATE): the
+    // tasks page sets its text with the forgotten list's
+    ado::Query* ADOQuery_MIN_DATE_FAGOT_CONTACT = nullptr;
+    // lookups of the task lists: task types, task statuses (importance), task states
+    ado::Query* ADOQuery_LIST_VID_CONTACT = nullptr;
+    ado::Query* ADOQuery_STATUS_CONTACT = nullptr;
+    ado::Query* ADOQuery_LIST_PRIZNAK_CONTAKT = nullptr;
 
     // --- message windows ---
     void ShowInfoMessage(const QString& Text);

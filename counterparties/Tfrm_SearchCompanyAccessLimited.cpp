@@ -1,5 +1,6 @@
 #include "Tfrm_SearchCompanyAccessLimited.h"
 #include "CompanyCard.h"
+#include "ReferenceListHooks.h"
 #include "TDataModule1.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
@@ -78,6 +79,7 @@ void InstallCounterpartyWindows()
     InstallWindowHook<Tfrm_SearchCompanyAccessLimited>(QStringLiteral("Tfrm_SearchCompanyAccessLimited"),
                                                        &frm_SearchCompanyAccessLimited);
     InstallCompanyCards();
+    InstallReferenceListWindows();
 }
 
 } // namespace counterparties

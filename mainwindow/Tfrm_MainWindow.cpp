@@ -211,6 +211,7 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildAttachmentsPage();
     BuildLibraryPage();
     BuildDrillDown();
+    BuildTaskPage();
     // the colours of the form, the way back from the dark scheme
     m_formPalette = palette();
     // (a dragged item's picture needs no style of its own: Qt draws drag pictures itself)

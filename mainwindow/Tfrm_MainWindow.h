@@ -37,6 +37,7 @@ class QFontComboBox;
 class QTextCharFormat;
 class TFileDialog;
 namespace views { class AlertWindowManager; class ChartGrid; class ColorBox; class PivotDrillDownDataSet; class SchedulerEvent; class SchedulerStorage; class TileGroup; }
+namespace views { struct LookupItem; }
 class QCheckBox;
 class TBarStaticItem;
 class QAbstractButton;
@@ -154,7 +155,7 @@ public:
     // The whole list of a grid view to a workbook the user names (the default name with
     // the .xlsx ending), under a progress window with a cancel button; says afterwards
     // which rows had a text cut to what a cell holds, then offers to open the file.
-    void ExportGridToExcel(grid::TableView* View, const QString& DefaultFileName);
+    void ExportGridToExcel(grid::TableView* View, const QString& DefaultFileName) override;
     // the file the list goes to, empty when the user cancels (tests answer it)
     virtual QString ChooseExportFile(const QString& DefaultFileName);
     // the chosen file with the .xlsx ending; an existing file only when the user agrees
@@ -182,7 +183,7 @@ public:
     // Dialling: the user's SIP line checked, the softphone made and connected, the
     // number picked when none is given (the main number, else the first phone of the
     // counterparty or any phone of the person), then the softphone shown.
-    void DialPhoneNumber(int CompanyId, int ContactManId, int UserId, const QString& Number);
+    virtual void DialPhoneNumber(int CompanyId, int ContactManId, int UserId, const QString& Number);
     void CloseSoftPhone();
     // the number DialPhoneNumber would pick; ContactManId may be filled from the phone row
     QString PickPhoneNumber(int& CompanyId, int& ContactManId);
@@ -892,7 +893,7 @@ public:
     void URLLabel_RED_PANELClick();     // "Пояснить что такое забытые"
     void N35Click();                    // the counterparty types list
     virtual void ToolButtonSaveDealClick();   // deals "СОХРАНИТЬ": posts the current deal row
-    // "  Забытые" of the tasks: the forgotten tasks (the tasks page completes it)
+    // "  Забытые" of the tasks: the open tasks that ended before the period
     virtual void ToolButton66Click();
     // the parameters of the projects the projects list shows (the projects page opens it)
     ado::Query* ADOQuery_SELECT_PROPERTIES = nullptr;
@@ -1055,6 +1056,83 @@ public:
     void cxScheduler1AfterSizingEvent(const views::SchedulerEvent& Event);
     void dxBarButton135Click();         // "ВРЕМЯ" and "Рабочее время": the scheduler's working hours
     void dxBarButton185Click();         // "ДРУГИЕ": the users whose columns the scheduler shows
+
+    // --- the tasks page: its list, views and commands (Tfrm_MainWindow_TaskList.cpp,
+    //     _TaskRules.cpp, _TaskScheduler.cpp, _TaskCommands.cpp) ---
+    // the list of the period and TaskListFilter, its users, the scheduler's view by the days
+    QString TaskListFilterSql() const;  // the fragment of TaskListFilter (1-3), "" for others
+    void ADOQuery_planAfterOpen();
+    void ADOQuery_planBeforeClose();
+    void ADOQuery_planAfterEdit();
+    void ADOQuery_planBeforePost();
+    void ADOQuery_planAfterPost();
+    void ADOQuery_planAfterCancel();
+    void dxDBGrid2DBBandedTableView1CustomDrawCell(grid::TableView* Sender, grid::TableView::CellDraw& Cell);
+    void PageControl_contactsChange();
+    virtual void dxBarButton142Click(); // "Обновить список": the list read again with its SQL
+    void dxBarButton264Click();         // "ПОЛЕ РЕЗУЛЬТАТ": the column "Результат" shown or hidden
+    // the task card's "Сохранить и закрыть" (when a card is open)
+    void SetTaskCardSaveEnabled(bool Enabled);
+    bool CheckColumnPosting = false;    // a change of the tick column alone is being posted
+    bool TaskCompletionRefused = false; // the last completion was refused by the step rule
+    bool TaskWasFinal = false;          // the stored state of the task being saved is final
+    // the rules every task list runs around the save of a task row
+    void ApplyTaskCompletion(ado::DataSet* TaskList);
+    void ChangeTaskState(ado::DataSet* TaskList, int DealId, int ProjectId);
+    bool AskNextTaskWhenNoneOpen(int CompanyId, const QDateTime& FromDate);
+    void OfferStepCompletion(ado::DataSet* TaskList);
+    bool CanCompleteStepTask(ado::DataSet* TaskList);
+    bool IsTaskStateNotFinal(ado::DataSet* TaskList);
+    // the final status chosen for a step (0: none), and the status written on the step row
+    // through the project card (or a steps list of its own until the card exists)
+    virtual int ChooseStepFinalState();
+    void PostStepFinalState(ado::DataSet* TaskList, int StepId, int ProjectId, int StatusId);
+    // the project card's step rules before a step row is posted (the project subsystem's)
+    std::function<void(ado::DataSet& Steps)> CheckStepStatusChange;
+    ado::Query* ADOQuery_Temp1 = nullptr;
+    ado::Query* ADOQuery_TEMP = nullptr;
+    ado::Query* ADOQuery_select_count_foto = nullptr;
+    ado::Query* ADOQuery_select_contact_man_company = nullptr;
+    ado::Query* ADOTable_images_contact = nullptr;
+    ado::Query* ADOQueryStepsProject = nullptr;   // the steps list the status is posted on without a card
+    // the scheduler's view commands and its handlers
+    void dxBarButtonTaskViewDayClick();
+    void dxBarButtonTaskViewWeekClick();
+    void dxBarButtondxBarButtonTaskViewMonthClick();
+    void dxBarButtondxBarButtonTaskViewYearClick();
+    void cxScheduler1DateNavigatorPeriodChanged(const QDate& First, const QDate& Last);
+    void cxScheduler1EventDblClick();
+    void cxScheduler1SlotDblClick(const QDateTime& Start);
+    void dxBarPopupMenu2Popup();
+    void dxBarButton224Click();         // "Этот день полностью"
+    void dxBarButton184Click();         // "ТОЛЬКО МОИ"
+    void dxBarButton145Click();         // "ЭКСПОРТ СПИСКА"
+    int SelectedSchedulerTaskId = 0;
+    QDateTime SchedulerPeriodStart;
+    QDateTime SchedulerPeriodFinish;
+    // the page's commands
+    virtual void BarLargeButton_call_taskClick();   // "Звонок"
+    void ToolButton38Click(bool AllTicked = false);               // "Перенести"
+    void ToolButton_send_contactClick(bool AllTicked = false);    // "Поручить"
+    void ToolButton18Click();           // "Карточка контрагента"
+    void ToolButton142Click();          // "Печать": the day plan of the rows the view holds
+    QString PlanPrintFilter;            // the list's client filter while the day plan prints
+    QLabel* Label_date_interval = nullptr;   // the forgotten tasks' first and last day
+    void Button_Add_PhotoClick();       // "Добавить JPG"
+    virtual QString ChoosePhotoFile();  // the open dialog (tests answer it)
+    void Button_view_fotoClick();       // "Показать JPG"
+    void dxDBGrid2DBBandedTableView1Column1PropertiesButtonClick();   // reschedule history
+    void dxBarButton155Click();         // "Контактные лица"
+    void dxBarButton154Click();         // "Иcтория контактов"
+    void ToolButton26Click();           // "Задача" of the counterparty page
+    void ToolButton_history_contactClick();   // "История" of the counterparty page
+    void dxBarLargeButtonChangeProjectDatesClick();   // "Перенести" of the projects page
+    void N127Click();
+    void N150Click();
+    void N149Click();
+    void N142Click();
+    void N143Click();
+    void N151Click();
 
     // registry keys of the frame
     static const QString SettingsKey;     // "\SOFTWARE\Quillary CRM\Forms\SETTINGS"
@@ -1242,6 +1320,13 @@ private:
     void BuildExports();                // the pages' "Экспорт таблицы" commands
     void BuildScheduler();
     void BuildPlanner();                // the scheduler's handlers, its procedure and its bar commands
+    void BuildTaskPage();               // the tasks page's queries, events, commands and their places
+    // the lookup columns of the task grid from the data module's lookups
+    void FillTaskLookupColumns();
+    // the lookup list of a grid column from a reference list: its key field and text field
+    static QList<views::LookupItem> LookupItemsOf(ado::DataSet* List, const QString& Key, const QString& Text);
+    void BuildTaskColumns();            // editors of the task grid's columns, the forgotten days' label
+    bool TaskReadyForChange();          // the checks before a reschedule or a hand-over
     void BindPlanner();                 // the procedure's connection and the scheduler's users, once the data module exists
     void BindDataSets();
     void CloseSidePanels();

@@ -25,19 +25,6 @@ grid::Column* companyColumn(grid::TableView* view, const char* field)
     return view->columnByName(QLatin1String("dxDBGrid1") + QLatin1String(field));
 }
 
-// the lookup list of a column from a reference list: key field, text field
-QList<views::LookupItem> lookupItemsOf(ado::DataSet* list, const QString& key, const QString& text)
-{
-    QList<views::LookupItem> items;
-    if (!list || !list->active())
-        return items;
-    const int k = list->fieldIndex(key);
-    const int t = list->fieldIndex(text);
-    if (k < 0 || t < 0)
-        return items;
-    list->forEachRow([&](int row) { items.append({list->value(row, k), list->value(row, t).toString()}); });
-    return items;
-}
 
 } // namespace
 
@@ -200,6 +187,19 @@ void Tfrm_MainWindow::BuildCompanyPage()
 
 // --- lookups and options that follow the list ---
 
+QList<views::LookupItem> Tfrm_MainWindow::LookupItemsOf(ado::DataSet* List, const QString& Key, const QString& Text)
+{
+    QList<views::LookupItem> items;
+    if (!List || !List->active())
+        return items;
+    const int k = List->fieldIndex(Key);
+    const int t = List->fieldIndex(Text);
+    if (k < 0 || t < 0)
+        return items;
+    List->forEachRow([&](int row) { items.append({List->value(row, k), List->value(row, t).toString()}); });
+    return items;
+}
+
 void Tfrm_MainWindow::FillCompanyLookupColumns()
 {
     grid::TableView* view = dxDBGrid1DBBandedTableView1;
@@ -219,7 +219,7 @@ void Tfrm_MainWindow::FillCompanyLookupColumns()
     for (const auto& l : lookups) {
         grid::Column* c = companyColumn(view, l.field);
         grid::EditorProperties e = c->editor();
-        e.lookupItems = lookupItemsOf(l.list, QLatin1String(l.key), QLatin1String(l.text));
+        e.lookupItems = LookupItemsOf(l.list, QLatin1String(l.key), QLatin1String(l.text));
         c->setEditor(e);
     }
 }

@@ -2,6 +2,7 @@
 // the user may read whose chosen field holds the typed text, across all scopes, and the
 // counterparties that match but are hidden from the user by the read rights.
 #include "TDataModule1.h"
+#include "Querytools.h"
 #include "Tfrm_MainWindow.h"
 #include "ado/Query.h"
 #include "ui_Tfrm_MainWindow.h"
@@ -28,11 +29,7 @@ QString contains(const QString& column) { return QStringLiteral("COMPANY.") + co
 QString Tfrm_MainWindow::KeywordPattern(const QString& Text)
 {
     // the typed text matched literally: the wildcards and the escape character escaped
-    QString escaped = Text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
+    return LiteralLikePattern(Text);
 }
 
 QString Tfrm_MainWindow::BuildCompanyKeywordFilter(int Field)

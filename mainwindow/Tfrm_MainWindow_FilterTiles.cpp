@@ -252,11 +252,3 @@ void Tfrm_MainWindow::suiEdit1PropertiesChange()
     if (ui->suiEdit1->text().isEmpty() && ui->CheckBox_filtr->isChecked())
         suiEdit1PropertiesButtonClick(0);
 }
-
-// --- entry points of the page lists, completed by the module pages ---
-
-void Tfrm_MainWindow::BuildTaskFilter()
-{
-    // the task list of the filter and the period comes with the tasks page
-}
-

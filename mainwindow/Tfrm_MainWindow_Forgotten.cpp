@@ -171,11 +171,6 @@ void Tfrm_MainWindow::GroupBoxFogotenCompanyClick()
 
 void Tfrm_MainWindow::GroupBoxFogotenProjectClick() { BarButtonFogotenProjectClick(); }
 
-void Tfrm_MainWindow::ToolButton66Click()
-{
-    // the forgotten tasks of the period come with the tasks page
-}
-
 // --- forgotten projects and deals ---
 
 void Tfrm_MainWindow::BarButtonFogotenProjectClick()

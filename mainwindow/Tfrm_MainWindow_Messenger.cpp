@@ -400,12 +400,3 @@ ado::DataSource* Tfrm_MainWindow::DueTaskDataSource() { return DataSource_WHERE_
 
 void Tfrm_MainWindow::SetDueTaskReminderInterval(int Milliseconds) { Timer_TIME_CONTACT->setInterval(Milliseconds); }
 
-void Tfrm_MainWindow::ShowDueTask(int /*ContactId*/)
-{
-    // the task list itself comes with the tasks page: the window comes forward on it
-    raise();
-    activateWindow();
-    showMaximized();
-    ui->suiPageControl1->setCurrentIndex(1);
-    suiButton1Click();
-}

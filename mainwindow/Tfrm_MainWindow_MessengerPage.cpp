@@ -259,6 +259,8 @@ void Tfrm_MainWindow::ADOQuery_SELECT_LIST_NOTEPADAfterOpen()
     }
     ado::Query* old = ADOQuery_count_old_contact;
     old->close();
+    // the tasks page counts its forgotten tasks with the same query
+    old->setSql(OldUnreadSql);
     old->paramByName(QStringLiteral("DATA_LAST")).setValue(QDateTime(ui->DateEdit_notpad1->date(), QTime(0, 0)));
     old->paramByName(QStringLiteral("ID_MANAGER")).setValue(GetCurrentUserId());
     old->open();

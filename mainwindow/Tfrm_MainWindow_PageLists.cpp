@@ -131,12 +131,6 @@ void Tfrm_MainWindow::dxBarLargeButton90Click()
 // The period reloads: the period part is done here (the typed dates posted, a start
 // after the end corrected with its message); each page builds and opens its list.
 
-void Tfrm_MainWindow::suiButton1Click()
-{
-    PreparePeriod(ui->DateTimePicker3, ui->DateTimePicker4);
-    // the task list of the period is loaded by the tasks page
-}
-
 void Tfrm_MainWindow::cxButtonShowDealFromPeriodClick()
 {
     PreparePeriod(ui->cxDateEditDealStartDate, ui->cxDateEditDealFinishDate);
@@ -165,16 +159,6 @@ void Tfrm_MainWindow::ButtonShowStockDocsClick()
 {
     PreparePeriod(ui->DateEditStockDoc1, ui->DateEditStockDoc2);
     // the stock documents of the period are loaded by the stock page
-}
-
-void Tfrm_MainWindow::ToolButton39Click()
-{
-    // the new-task window for the current task's counterparty comes with the tasks page
-}
-
-void Tfrm_MainWindow::ToolButton46Click()
-{
-    // posting the edited task row comes with the tasks page
 }
 
 void Tfrm_MainWindow::ToolButtonAddNewDealClick()

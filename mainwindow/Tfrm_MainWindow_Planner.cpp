@@ -88,6 +88,11 @@ void Tfrm_MainWindow::BindPlanner()
         ADOStoredProc_ChangeActivityDates->setConnection(DataModule1->ADOConnection1);
     if (!cxSchedulerDBStorage1->resourceDataSource())
         cxSchedulerDBStorage1->setResourceDataSource(DataModule1->DataSource_SELECT_ALL_USERS);
+    // the tasks page's own queries
+    for (ado::Query* q : {ADOQuery_Temp1, ADOQuery_TEMP, ADOQuery_select_count_foto, ADOQuery_select_contact_man_company,
+                          ADOTable_images_contact, ADOQueryStepsProject})
+        if (q && !q->connection())
+            q->setConnection(DataModule1->ADOConnection1);
 }
 
 void Tfrm_MainWindow::cxSchedulerDBStorage1EventModified(const views::SchedulerEvent& Event, bool& Handled)
@@ -160,15 +165,20 @@ void Tfrm_MainWindow::ReassignTask(int TaskId, int NewManagerId, const QString& 
 
 void Tfrm_MainWindow::cxScheduler1EventSelectionChanged(const views::SchedulerEvent& Event)
 {
-    if (Event.isNull())
+    if (Event.isNull()) {
         SelectedSchedulerEvent.reset();
-    else
-        SelectedSchedulerEvent = customFieldsOf(Event);
+        SelectedSchedulerTaskId = 0;
+        return;
+    }
+    SelectedSchedulerEvent = customFieldsOf(Event);
+    SelectedSchedulerTaskId = Event.customField(QStringLiteral("ID_CONTACT")).toInt();
+    ResetReadOnlyIndicator(dxBarStatic2_1);
 }
 
 void Tfrm_MainWindow::cxScheduler1AfterSizingEvent(const views::SchedulerEvent& Event)
 {
     SelectedSchedulerEvent = customFieldsOf(Event);
+    SelectedSchedulerTaskId = Event.customField(QStringLiteral("ID_CONTACT")).toInt();
 }
 
 void Tfrm_MainWindow::dxBarButton135Click()

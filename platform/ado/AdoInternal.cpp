@@ -647,6 +647,7 @@ std::vector<FieldDef> describe(const PGresult* res)
         f.name = QString::fromUtf8(PQfname(res, c));
         f.type = metaTypeOf(PQftype(res, c));
         f.tableOid = PQftable(res, c);
+        f.tableColumn = f.tableOid != 0 ? PQftablecol(res, c) : 0;
         f.readOnly = f.tableOid == 0;
         out.push_back(f);
     }

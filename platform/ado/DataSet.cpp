@@ -732,12 +732,16 @@ const detail::WriteInfo& DataSet::writeInfo()
 
     // the table's columns; fields taken from another table are not written
     QHash<QString, bool> columns;   // name -> writable
+    QHash<int, QString> columnOfNumber;
     {
         const detail::PgResult r = detail::exec(conn, QStringLiteral(
-            "SELECT attname, attgenerated = '' AND attidentity <> 'a' FROM pg_attribute "
+            "SELECT attname, attgenerated = '' AND attidentity <> 'a', attnum FROM pg_attribute "
             "WHERE attrelid = $1 AND attnum > 0 AND NOT attisdropped"), {detail::oidValue(oid)});
-        for (int i = 0; i < PQntuples(r.get()); ++i)
-            columns.insert(QString::fromUtf8(PQgetvalue(r.get(), i, 0)), PQgetvalue(r.get(), i, 1)[0] == 't');
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            const QString name = QString::fromUtf8(PQgetvalue(r.get(), i, 0));
+            columns.insert(name, PQgetvalue(r.get(), i, 1)[0] == 't');
+            columnOfNumber.insert(QByteArray(PQgetvalue(r.get(), i, 2)).toInt(), name);
+        }
     }
     QSet<quint32> otherTables;   // ordinary tables other than ours
     {
@@ -759,7 +763,9 @@ const detail::WriteInfo& DataSet::writeInfo()
         if (f.calculated || otherTables.contains(f.tableOid))
             continue;
         QString col;
-        if (columns.contains(f.name)) {
+        if (f.tableOid == oid && f.tableColumn > 0 && columnOfNumber.contains(f.tableColumn)) {
+            col = columnOfNumber.value(f.tableColumn);   // the column read, whatever its name here
+        } else if (columns.contains(f.name)) {
             col = f.name;
         } else {
             for (auto it = columns.cbegin(); it != columns.cend(); ++it)

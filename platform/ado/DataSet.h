@@ -27,6 +27,8 @@ struct FieldDef {
     QMetaType::Type type = QMetaType::UnknownType; // numeric -> qMetaTypeId<ado::Decimal>()
     bool readOnly = false;
     quint32 tableOid = 0;  // the server's table the column comes from (0: computed)
+    int tableColumn = 0;   // its column number in that table: a field read under another
+                           // name ("ID_X AS ID") is written to the column it reads
     // a field whose values the client works out (a lookup or a calculated field of a
     // dataset given by code): the server's result has no such column, so no condition
     // sent to the server may name it

@@ -39,6 +39,17 @@ QColor colorOfValue(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return {};
+    if (value.typeId() == QMetaType::QString) {
+        // a colour as text: "#RRGGBB"; a text of digits is the integer form
+        const QString text = value.toString().trimmed();
+        if (text.startsWith(QLatin1Char('#'))) {
+            if (text.size() != 7)
+                return {};
+            bool hexOk = false;
+            const uint rgb = text.mid(1).toUInt(&hexOk, 16);
+            return hexOk ? QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)) : QColor();
+        }
+    }
     bool ok = false;
     const qlonglong v = value.toLongLong(&ok);
     if (!ok || v < 0 || v > 0xFFFFFF)

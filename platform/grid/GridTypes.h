@@ -75,8 +75,8 @@ struct EditorProperties {
 // other address gets `prefix` in front of it.
 QString hyperlinkTarget(const QString& text, const QString& prefix);
 
-// The colour of a stored colour value 0xBBGGRR (red in the low byte); invalid for
-// NULL, a value that is no whole number, or one outside 0 .. 0xFFFFFF.
+// The colour of a stored colour value: an integer 0xBBGGRR (red in the low byte), or a
+// text "#RRGGBB"; invalid for NULL, another text, or a number outside 0 .. 0xFFFFFF.
 QColor colorOfValue(const QVariant& value);
 
 // Whether a value shows as a ticked check box: true, a non-zero number, or the text

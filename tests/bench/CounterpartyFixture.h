@@ -22,7 +22,8 @@ inline void fillCounterparties(const QString& database,
     exec(QStringLiteral("INSERT INTO GROUPS_COMPANY (id_group_company, DISCRIPT_GROUP_COMPANY) "
                         "SELECT i, 'Отдел ' || i FROM generate_series(1, 10) i"));
     exec(QStringLiteral(
-        "INSERT INTO VID_COMPANY (ID_VID_COMPANY, DISCRIPTION) SELECT i, 'Вид ' || i FROM generate_series(1, 5) i"));
+        "INSERT INTO VID_COMPANY (ID_VID_COMPANY, DISCRIPTION) SELECT i, 'Вид ' || i FROM generate_series(1, 5) i"
+        " ON CONFLICT (ID_VID_COMPANY) DO UPDATE SET DISCRIPTION = EXCLUDED.DISCRIPTION"));
     exec(QStringLiteral("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, CITY, ADRES, INN, ID_MANAGER, id_group_company, "
                         "ID_VID_COMPANY, PUBLIC_COMPANY, TRASH) "
                         "SELECT i, %1, 'Город ' || (i % 300), 'ул. Садовая, ' || (i % 170), "

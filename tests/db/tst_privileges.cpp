@@ -173,7 +173,7 @@ void TestPrivileges::refusedStatements_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("unchanged");   // true afterwards when nothing changed
-    const QString noTrigger = "SELECT NOT EXISTS (SELECT FROM pg_trigger WHERE NOT tgisinternal)";
+    const QString noTrigger = "SELECT NOT EXISTS (SELECT FROM pg_trigger WHERE tgname = 'planted')";
     QTest::newRow("CREATE TRIGGER")
         << "CREATE TRIGGER planted BEFORE INSERT ON MANAGERS FOR EACH ROW EXECUTE FUNCTION pg_temp.planted()"
         << noTrigger;

@@ -85,7 +85,7 @@ private Q_SLOTS:
         testmain::addUser(db.database, 11, QStringLiteral("user11"), Password);
         testmain::addGroupRights(db.database);
         exec("INSERT INTO VID_COMPANY (ID_VID_COMPANY, DISCRIPTION, ID_CH_VID) VALUES (1, 'Клиент', 'True'), "
-             "(2, 'Партнер', 'False')");
+             "(2, 'Партнер', 'False') ON CONFLICT (ID_VID_COMPANY) DO UPDATE SET DISCRIPTION = EXCLUDED.DISCRIPTION, ID_CH_VID = EXCLUDED.ID_CH_VID");
         // one counterparty per search field (id = 100 + field), plus the traps
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER, ID_VID_COMPANY, ADRES, FAM_FIZ, NAME_FIZ, "
              "ROD_DEYATEL, DOP_INF, CITY, INFORM_IN_COMPANY, NAME_LAT_FIZ, FAM_LAT_FIZ, URL_COMPANY, CODE_1C, TRASH) VALUES "

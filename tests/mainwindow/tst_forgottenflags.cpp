@@ -104,7 +104,7 @@ private Q_SLOTS:
         testmain::addUser(db.database, 10, QStringLiteral("admin"), Password);
         testmain::addGroupRights(db.database);
         exec("INSERT INTO VID_COMPANY (ID_VID_COMPANY, DISCRIPTION, ID_CH_VID) VALUES (1, 'Клиент', 'True'), "
-             "(2, 'Поставщик', 'False')");
+             "(2, 'Поставщик', 'False') ON CONFLICT (ID_VID_COMPANY) DO UPDATE SET DISCRIPTION = EXCLUDED.DISCRIPTION, ID_CH_VID = EXCLUDED.ID_CH_VID");
         // 1: last task ended yesterday; 2: ends today; 3: no task; 4: a kind outside the rule
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER, ID_VID_COMPANY) VALUES "
              "(1, 'Вчера', 10, 1), (2, 'Сегодня', 10, 1), (3, 'Без задач', 10, 1), (4, 'Поставщик', 10, 2)");

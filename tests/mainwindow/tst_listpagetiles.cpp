@@ -162,7 +162,8 @@ private Q_SLOTS:
         testmain::addUser(db.database, 11, QStringLiteral("user11"), Password);
         testmain::addGroupRights(db.database);
         // counterparties: kinds, the user's own and another's, one added today, one favourite
-        exec("INSERT INTO VID_COMPANY (ID_VID_COMPANY, DISCRIPTION) VALUES (1, 'Клиент'), (2, 'Поставщик')");
+        exec("INSERT INTO VID_COMPANY (ID_VID_COMPANY, DISCRIPTION) VALUES (1, 'Клиент'), (2, 'Поставщик')"
+             " ON CONFLICT (ID_VID_COMPANY) DO UPDATE SET DISCRIPTION = EXCLUDED.DISCRIPTION");
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER, ID_VID_COMPANY, DATA_INPUT) VALUES "
              "(1, 'Альфа', 10, 1, localtimestamp), (2, 'Бета', 11, 1, '2020-01-01'), (3, 'Гамма', 10, 2, '2020-01-01'), "
              "(4, 'Дельта', 11, NULL, '2020-01-01'), (5, 'Эпсилон', 11, 1, '2020-01-01')");
