@@ -2,11 +2,13 @@
 // What the application core needs of the main window. The main window of the
 // shell implements it; the core reaches it only through this interface, so that
 // the core never depends on the shell.
+#include <QColor>
 #include <QString>
 
 class QObject;
 class QAbstractButton;
-namespace ado { class DataSet; class DataSource; }
+class QWidget;
+namespace ado { class DataSet; class DataSource; class Query; class Parameters; }
 namespace grid { class TableView; }
 
 class TMainWindowLink {
@@ -71,6 +73,22 @@ public:
     // message whose history starts unread. A failure of the change reaches the caller
     // and nothing is sent; a failure of the history is said.
     virtual void ReassignTask(int /*TaskId*/, int /*NewManagerId*/, const QString& /*CompanyName*/) {}
+
+    // --- the counterparty list, for the counterparty picker ---
+    // the scope of the counterparty page (1 added today, 2 favourites, 3 all readable,
+    // 4 own)
+    virtual int CurrentCompanyDataScope() const { return 3; }
+    // Prepares Query as the page's counterparty list: the module's base text, the
+    // user's read filter, the condition of Scope (-1: none) and the favourites' lookup;
+    // the caller opens it.
+    virtual void ReloadCompanyList(ado::Query* /*Query*/, int /*Scope*/) {}
+    // the page's keyword condition of a search field (1 = the name), and its parameters
+    // for the typed text (matched literally)
+    virtual QString BuildCompanyKeywordFilter(int /*Field*/) { return {}; }
+    virtual void SetCompanyKeywordParameters(ado::Parameters& /*Params*/, const QString& /*Text*/) {}
+    // the hover feedback of the menu boxes
+    virtual void HighlightMenuBox(QWidget* /*Box1*/, QWidget* /*Box2*/, const QColor& /*Colour*/,
+                                  QWidget* /*CaptionControl*/, QString /*Text*/) {}
 
     // --- the due-task reminder ---
     // the data source of the user's due tasks that the reminder window lists

@@ -9,6 +9,8 @@
 #include "Tfrm_Filter2.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_MessageTimeContact.h"
+#include "Tfrm_NewTxtNotePad.h"
+#include "Tfrm_SerchCompanyInDoc.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
 #include "Tfrm_ShowSpr.h"
 #include "Tfrm_SoftPhone.h"
@@ -39,6 +41,8 @@ int main(int argc, char* argv[])
         // entry points of the subsystems that the core calls
         admin::InstallAdminServices();
         counterparties::InstallCounterpartyWindows();
+        counterparties::InstallCompanyPicker();
+        tasks::InstallMessageWindows();
         communications::InstallCommunicationWindows();
         mainwindow::InstallSearchWindows();
         // 4. the due-task reminder

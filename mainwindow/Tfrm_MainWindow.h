@@ -235,7 +235,12 @@ public:
 
     // --- the counterparty list ---
     QString BuildCompanyScopeWhere(int Scope);
-    void ReloadCompanyList(ado::Query* Query, int Scope);
+    void ReloadCompanyList(ado::Query* Query, int Scope) override;
+    int CurrentCompanyDataScope() const override { return CompanyDataScope; }
+    void SetCompanyKeywordParameters(ado::Parameters& Params, const QString& Text) override
+    {
+        SetKeywordParameters(Params, Text);
+    }
     int LoadCompanyDataScope();
     void SaveCompanyDataScope(int Scope);
     void SetCompanyListGridMode(bool OnDemand);
@@ -296,7 +301,7 @@ public:
     static QString KeywordPattern(const QString& Text);   // "%" + the text matched literally + "%"
     // the condition of a search field (1 .. 28, any other: 1) over COMPANY, with the
     // parameters :KEYWORD (the pattern) or :KEYWORD_EXACT (field 27)
-    QString BuildCompanyKeywordFilter(int Field);
+    QString BuildCompanyKeywordFilter(int Field) override;
     static void SetKeywordParameters(ado::Parameters& Params, const QString& Text);
     void CheckBox_filtrClick();              // the strip unticked: the search ends
     void ShowRestrictedSearchHits(const QString& Ids);
@@ -309,7 +314,8 @@ public:
     void ApplyModuleVisibility(QWidget* MenuBox, QWidget* CaptionBox, bool OnlyHide, int ModuleBit, QWidget* TabSheet);
     // hover feedback of the menus: the boxes take the colour, the caption the text
     // (an empty text leaves the caption as it is)
-    void HighlightMenuBox(QWidget* Box1, QWidget* Box2, const QColor& Colour, QWidget* CaptionControl, QString Text);
+    void HighlightMenuBox(QWidget* Box1, QWidget* Box2, const QColor& Colour, QWidget* CaptionControl,
+                          QString Text) override;
     void TopMenuCompanyClick();
     void TopMenuTaskClick();
     void TopMenuDealClick();

@@ -40,6 +40,10 @@ void Tfrm_MainWindow::BuildCompanyPage()
     view->setFooter(true);
     grid::Column* name = companyColumn(view, "COMPANY_NAME");
     name->setFooterSummary(grid::SummaryKind::Count);
+    // group rows count the counterparties of their group
+    grid::Column* key = companyColumn(view, "ID_COMPANY");
+    key->setGroupSummary(grid::SummaryKind::Count);
+    key->setGroupSummaryFormat(QStringLiteral("Всего: %1"));
     // read-only columns; the others are edited in place under the edit right
     for (const char* field : {"ID_COMPANY", "COMPANY_NAME", "HOLDING_NAME", "MANAGER_NAME", "DISCRIPT_GROUP_COMPANY",
                               "MANAGER_NAME_CREATER_COMPANY", "DATA_INPUT", "AGENT", "MAIN_PHONE", "LAST_FINAL",
@@ -151,24 +155,22 @@ void Tfrm_MainWindow::BuildCompanyPage()
                              &Tfrm_MainWindow::dxBarButtonDeleteFavoritesClick));
     change->addSeparator();
     change->addAction(ui->BarButton_all_send_trash);
-    // the grid's menu
+    // the grid's menu: "Подробнее" first, the counterparty's commands after "Добавить";
+    // "Обновить" is the page's own (the form's last item)
     QMenu* menu = ui->dxBarPopupMenu1;
     QAction* first = menu->actions().value(0);
-    menu->insertAction(first, ui->dxBarLargeButton4);   // "Подробнее" first
-    menu->addSeparator();
-    menu->addAction(action("dxBarButtonCompanyTask", QStringLiteral("Задача"), &Tfrm_MainWindow::N2Click));
-    menu->addAction(action("dxBarButtonCompanyHistory", QStringLiteral("История"),
-                           &Tfrm_MainWindow::dxBarButtonCompanyHistoryClick));
-    menu->addAction(action("dxBarButtonCompanyDocument", QStringLiteral("Документ"),
-                           &Tfrm_MainWindow::dxBarButtonCompanyDocumentClick));
-    menu->addAction(action("dxBarButtonCompanyCall", QStringLiteral("Звонок"),
-                           &Tfrm_MainWindow::dxBarButtonCompanyCallClick));
-    menu->addMenu(change);
-    menu->addAction(action("dxBarButtonFindForgotten", QStringLiteral("Найти [забытых] контрагентов"),
-                           &Tfrm_MainWindow::dxBarButtonFindForgottenClick));
-    menu->addSeparator();
-    menu->addAction(action("dxBarButtonCompanyRefresh", QStringLiteral("Обновить"),
-                           &Tfrm_MainWindow::RefreshCompanyList));
+    menu->insertAction(first, ui->dxBarLargeButton4);
+    QAction* before = ui->dxBarButton125;
+    menu->insertAction(before, action("dxBarButtonCompanyTask", QStringLiteral("Задача"), &Tfrm_MainWindow::N2Click));
+    menu->insertAction(before, action("dxBarButtonCompanyHistory", QStringLiteral("История"),
+                                      &Tfrm_MainWindow::dxBarButtonCompanyHistoryClick));
+    menu->insertAction(before, action("dxBarButtonCompanyDocument", QStringLiteral("Документ"),
+                                      &Tfrm_MainWindow::dxBarButtonCompanyDocumentClick));
+    menu->insertAction(before, action("dxBarButtonCompanyCall", QStringLiteral("Звонок"),
+                                      &Tfrm_MainWindow::dxBarButtonCompanyCallClick));
+    menu->insertMenu(before, change);
+    menu->insertAction(before, action("dxBarButtonFindForgotten", QStringLiteral("Найти [забытых] контрагентов"),
+                                      &Tfrm_MainWindow::dxBarButtonFindForgottenClick));
     // the page's bar: the scope menu after "Добавить"
     if (auto* bar = findChild<QToolBar*>(QStringLiteral("dxBarCompany"))) {
         bar->insertAction(bar->actions().value(1), show->menuAction());

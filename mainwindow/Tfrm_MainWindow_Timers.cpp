@@ -118,6 +118,7 @@ void Tfrm_MainWindow::Timer_user_onlineTimer()
             }
         }
         ui->GroupBoxFogotenCompany->setFixedWidth(ForgottenCount > 0 && ForgottenPanelOn ? 46 : 0);
+        ui->LabelFogotenCompany->setText(QString::number(ForgottenCount));
         m_lastTimerError.clear();
     } catch (const std::exception& e) {
         SessionTimerFailed(e, true);
@@ -149,10 +150,8 @@ void Tfrm_MainWindow::Timer_TIME_CONTACTTimer()
     Tfrm_MessageTimeContact* reminder = frm_MessageTimeContact;
     if (due <= 0 || !reminder || reminder->ui->cxCheckBox1->isChecked() || reminder->isVisible())
         return;
-    reminder->show();
     // in front of every window once, then an ordinary window again
-    reminder->raise();
-    reminder->activateWindow();
+    reminder->ShowInFront();
 }
 
 void Tfrm_MainWindow::Timer_new_message_notpad_todayTimer()

@@ -1,4 +1,7 @@
 #include "Tfrm_MessageTimeContact.h"
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTimer>
 #include "MainWindowLink.h"
 #include "ado/DataSource.h"
 #include "grid/Column.h"
@@ -168,6 +171,38 @@ void Tfrm_MessageTimeContact::cxComboBox1PropertiesChange()
 }
 
 void Tfrm_MessageTimeContact::cxButton1Click() { hide(); }
+
+bool Tfrm_MessageTimeContact::CanStayOnTopBriefly()
+{
+    // X11 and Windows honour a program's stay-on-top wish; Wayland and the offscreen
+    // platform do not
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform == QLatin1String("windows");
+}
+
+void Tfrm_MessageTimeContact::ShowInFront()
+{
+    if (CanStayOnTopBriefly()) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        show();
+        raise();
+        activateWindow();
+        // back to the normal order: the window stays where it is, no longer above all
+        QTimer::singleShot(InFrontMs, this, [this] {
+            if (!(windowFlags() & Qt::WindowStaysOnTopHint))
+                return;
+            const bool visible = isVisible();
+            setWindowFlag(Qt::WindowStaysOnTopHint, false);
+            if (visible)
+                show();
+        });
+        return;
+    }
+    show();
+    raise();
+    activateWindow();
+    QApplication::alert(this);
+}
 
 void Tfrm_MessageTimeContact::dxDBGrid2DblClick()
 {

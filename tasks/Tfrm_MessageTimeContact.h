@@ -23,6 +23,15 @@ public:
     // the interval of an entry in milliseconds; 60000 for "1 минута" and for no entry
     static int IntervalOf(const QString& Entry);
 
+    // Shows the window in front of other programs for a moment, then back in the
+    // normal order of windows, where the window system lets a program do so; elsewhere
+    // it is raised and the taskbar asks for the user's attention.
+    void ShowInFront();
+    // the moment the window stays above other programs' windows
+    static constexpr int InFrontMs = 1500;
+    // the window system lets the program put its window above other programs'
+    static bool CanStayOnTopBriefly();
+
     // --- handlers ---
     void FormShow();                    // binds the grid to the main window's due tasks
     void cxComboBox1PropertiesChange(); // the chosen interval to the reminder timer

@@ -2,6 +2,7 @@
 #include "MainWindowLink.h"
 #include "Sendmessagetools.h"
 #include "TDataModule1.h"
+#include "WindowHooks.h"
 #include "Tfrm_ConectWindow.h"
 #include "ado/Query.h"
 #include "ui_Tfrm_NewTxtNotePad.h"
@@ -22,6 +23,16 @@ ado::Connection* SharedConnection()
 }
 
 // moves one item to the end of the other list
+// every entry of the two lists carries its user's key
+constexpr int UserIdRole = Qt::UserRole;
+
+QListWidgetItem* UserItem(const QString& name, int id)
+{
+    auto* item = new QListWidgetItem(name);
+    item->setData(UserIdRole, id);
+    return item;
+}
+
 void MoveItem(QListWidget* from, QListWidget* to, int row)
 {
     if (row < 0 || row >= from->count())
@@ -115,15 +126,23 @@ void Tfrm_NewTxtNotePad::FormShow()
 
     // a preset recipient without a name (a reply to no message) presets nobody: the
     // user chooses, and no blank entry can be sent to
-    const bool preset = !ChooseRecipients && !RecipientName.trimmed().isEmpty();
+    const bool preset = !ChooseRecipients && (RecipientId > 0 || !RecipientName.trimmed().isEmpty());
+    const int presetId = preset ? PresetRecipientId() : 0;
     const int nameColumn = ADOQuery_users->fieldIndex(QStringLiteral("MANAGER_NAME"));
+    const int idColumn = ADOQuery_users->fieldIndex(QStringLiteral("ID_MANAGER"));
+    QString presetName = RecipientName;
     ADOQuery_users->forEachRow([&](int row) {
         const QString name = ADOQuery_users->value(row, nameColumn).toString();
-        if (!preset || name != RecipientName)
-            ui->ListBox_1->addItem(name);
+        const int id = ADOQuery_users->value(row, idColumn).toInt();
+        if (preset && id == presetId)
+            presetName = name;
+        else
+            ui->ListBox_1->addItem(UserItem(name, id));
     });
+    // a preset recipient that names no user stays in the list with no key: sending
+    // says so and sends nothing
     if (preset)
-        ui->ListBox_2->addItem(RecipientName);
+        ui->ListBox_2->addItem(UserItem(presetName, presetId));
     ADOQuery_users->close();
     ADOQuery_tip_message->close();
 }
@@ -179,6 +198,18 @@ int Tfrm_NewTxtNotePad::TypeIdOf(const QString& TypeName)
     return id;
 }
 
+int Tfrm_NewTxtNotePad::PresetRecipientId()
+{
+    if (RecipientId > 0)
+        return RecipientId;
+    // the one look-up by name: the caller named the recipient, not his key
+    ado::Query q(SharedConnection());
+    q.setSql(QStringLiteral("SELECT ID_MANAGER FROM MANAGERS WHERE MANAGER_NAME = :MANAGER_NAME ORDER BY ID_MANAGER"));
+    q.paramByName(QStringLiteral("MANAGER_NAME")).setValue(RecipientName);
+    q.open();
+    return q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("ID_MANAGER")).asInteger();
+}
+
 int Tfrm_NewTxtNotePad::StoreMessage(int RecipientId, int SenderId, int TypeId, const QString& Text,
                                      const QDateTime& SentAt)
 {
@@ -218,10 +249,10 @@ void Tfrm_NewTxtNotePad::ToolButton2Click()
     std::vector<int> recipients;
     for (int row = 0; row < ui->ListBox_2->count(); ++row) {
         const QString name = ui->ListBox_2->item(row)->text();
-        const int id = MainWindowLink ? MainWindowLink->LookupUserIdByName(name) : 0;
-        // a name that names no user (renamed or removed meanwhile) would store a message
-        // nobody can ever read: nothing is sent
-        if (id == 0) {
+        const int id = ui->ListBox_2->item(row)->data(UserIdRole).toInt();
+        // a preset name that names no user would store a message nobody can ever read:
+        // nothing is sent
+        if (id <= 0) {
             DataModule1->ShowInfoMessage(QStringLiteral("Сообщение не отправлено: пользователь «%1» не найден.")
                                              .arg(name));
             return;
@@ -248,3 +279,12 @@ void Tfrm_NewTxtNotePad::ReloadMessengerAndClose()
         MainWindowLink->ReloadMessengerAfterSending(ReplyToMessageId);
     close();
 }
+
+namespace tasks {
+
+void InstallMessageWindows()
+{
+    InstallWindowHook<Tfrm_NewTxtNotePad>(QStringLiteral("Tfrm_NewTxtNotePad"), &frm_NewTxtNotePad);
+}
+
+} // namespace tasks

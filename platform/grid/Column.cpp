@@ -100,6 +100,20 @@ void Column::setFooterFormat(const QString& format)
     notify(ChangeSummary);
 }
 
+void Column::setGroupSummary(SummaryKind kind)
+{
+    if (kind == m_groupSummary)
+        return;
+    m_groupSummary = kind;
+    notify(ChangeSummary);
+}
+
+void Column::setGroupSummaryFormat(const QString& format)
+{
+    m_groupSummaryFormat = format;
+    notify(ChangeSummary);
+}
+
 void Column::setSortOrder(SortOrder order)
 {
     if (m_view)

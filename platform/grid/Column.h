@@ -1,6 +1,6 @@
 #pragma once
 // A column of a table view: its field binding, caption, width, visibility, editor,
-// sorting, grouping and footer summary.
+// sorting, grouping, footer summary and group summary.
 #include "GridTypes.h"
 #include <QBrush>
 #include <QObject>
@@ -61,6 +61,12 @@ public:
     // footer text pattern, "%1" = the value ("Сумма: %1"); empty: the value alone
     QString footerFormat() const { return m_footerFormat; }
     void setFooterFormat(const QString& format);
+    // The summary of the column over each group's rows, shown in the group rows while
+    // the view is grouped (any column, shown or not); the text pattern as the footer's
+    SummaryKind groupSummary() const { return m_groupSummary; }
+    void setGroupSummary(SummaryKind kind);
+    QString groupSummaryFormat() const { return m_groupSummaryFormat; }
+    void setGroupSummaryFormat(const QString& format);
 
     SortOrder sortOrder() const { return m_sortOrder; }
     void setSortOrder(SortOrder order);      // sorts the view by this column alone
@@ -108,6 +114,8 @@ private:
     EditorProperties m_editor;
     SummaryKind m_summary = SummaryKind::None;
     QString m_footerFormat;
+    SummaryKind m_groupSummary = SummaryKind::None;
+    QString m_groupSummaryFormat;
     SortOrder m_sortOrder = SortOrder::None;
     int m_groupIndex = -1;
     bool m_sorting = true;

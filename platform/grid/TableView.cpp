@@ -347,6 +347,12 @@ void ViewModel::forEachRecord(const std::function<void(int record)>& visit) cons
         visit(r);
 }
 
+void ViewModel::forEachGroupRecord(const GroupRow& g, const std::function<void(int record)>& visit) const
+{
+    for (int pos = g.firstOrder; pos < g.firstOrder + g.count && pos < int(m_order.size()); ++pos)
+        visit(m_order[size_t(pos)]);
+}
+
 // Grouping a list read on demand (or sorting it where the server does not) walks all
 // its rows once through the dataset's row source: pages are read and dropped again, so
 // memory holds only the display order and the sort keys, never the whole result. Such
@@ -736,7 +742,7 @@ BandHeader::BandHeader(TableView* view) : QHeaderView(Qt::Horizontal), m_view(vi
 int BandHeader::bandHeight() const
 {
     auto* banded = qobject_cast<BandedTableView*>(m_view);
-    if (!banded || banded->bandCount() == 0)
+    if (!banded || banded->bandCount() == 0 || !banded->bandHeadersVisible())
         return 0;
     return fontMetrics().height() + 10;
 }
@@ -963,14 +969,11 @@ void InnerTable::paintEvent(QPaintEvent* e)
         p.drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
         if (!g->expanded)
             p.drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
-        Column* c = m_view->d->grouped.value(g->level);
-        const QString caption = c ? c->headerText() : QString();
-        const QString value = c ? formatValue(g->value, c->editor()) : plainText(g->value);
         QFont f = font();
         f.setBold(true);
         p.setFont(f);
         p.drawText(r.adjusted(indent + 16, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   QStringLiteral("%1 : %2 (%3)").arg(caption, value).arg(g->count));
+                   m_view->d->groupRowText(row));
     }
 }
 
@@ -1268,29 +1271,17 @@ void TableViewPrivate::invalidateSummaries()
         footerBar->update();
 }
 
-// Summaries cover the rows the view shows (filtered; all groups, expanded or not),
-// with exact decimals. A query read on demand without a client-side order or filter
-// is summed by the server (see serverSummary); another lazy source sums the rows
-// fetched so far: the view never reads a whole server result for a footer.
-QVariant TableViewPrivate::computeSummary(Column* c) const
+// One summary of a column's values over the records a walk visits: nulls are skipped,
+// decimals are exact.
+static QVariant aggregate(SummaryKind kind, const std::function<void(const std::function<void(int)>&)>& walk,
+                          const std::function<QVariant(int record)>& valueOf)
 {
-    const SummaryKind kind = c->footerSummary();
-    const int column = columns.indexOf(c);
-    if (kind == SummaryKind::None || column < 0 || model->fieldIndexOf(column) < 0)
-        return {};
-    if (serverSummaries()) {
-        try {
-            return serverSummary(model->fieldIndexOf(column), kind);
-        } catch (const std::exception& e) {
-            qWarning("grid: footer summary: %s", e.what());
-        }
-    }
     ado::Decimal sum;
     bool anyNumber = false;
     int count = 0;
     QVariant best;
-    model->forEachRecord([&](int record) {
-        const QVariant v = model->rawValue(record, column);
+    walk([&](int record) {
+        const QVariant v = valueOf(record);
         if (isNull(v))
             return;
         ++count;
@@ -1316,6 +1307,60 @@ QVariant TableViewPrivate::computeSummary(Column* c) const
         return sum.divided(ado::Decimal(count), std::max(sum.scale(), 2)).toVariant();
     default: return {};
     }
+}
+
+// a summary's value as the footer and the group rows show it, in the column's pattern
+static QString summaryText(Column* c, SummaryKind kind, const QString& format, const QVariant& v)
+{
+    const QString text = kind == SummaryKind::Min || kind == SummaryKind::Max ? formatValue(v, c->editor())
+                                                                              : plainText(v);
+    return format.isEmpty() ? text : format.arg(text);
+}
+
+// Summaries cover the rows the view shows (filtered; all groups, expanded or not),
+// with exact decimals. A query read on demand without a client-side order or filter
+// is summed by the server (see serverSummary); another lazy source sums the rows
+// fetched so far: the view never reads a whole server result for a footer.
+QVariant TableViewPrivate::computeSummary(Column* c) const
+{
+    const SummaryKind kind = c->footerSummary();
+    const int column = columns.indexOf(c);
+    if (kind == SummaryKind::None || column < 0 || model->fieldIndexOf(column) < 0)
+        return {};
+    if (serverSummaries()) {
+        try {
+            return serverSummary(model->fieldIndexOf(column), kind);
+        } catch (const std::exception& e) {
+            qWarning("grid: footer summary: %s", e.what());
+        }
+    }
+    return aggregate(
+        kind, [this](const std::function<void(int)>& visit) { model->forEachRecord(visit); },
+        [this, column](int record) { return model->rawValue(record, column); });
+}
+
+// The text of a group row: the grouping column's caption and the group's value, then
+// the group summaries of the columns that have one, or the number of rows when none has.
+QString TableViewPrivate::groupRowText(int modelRow) const
+{
+    const ViewModel::GroupRow* g = model->groupRowAt(modelRow);
+    if (!g)
+        return {};
+    Column* c = grouped.value(g->level);
+    const QString caption = c ? c->headerText() : QString();
+    const QString value = c ? formatValue(g->value, c->editor()) : plainText(g->value);
+    QStringList items;
+    for (Column* s : columns) {
+        const int column = columns.indexOf(s);
+        if (s->groupSummary() == SummaryKind::None || model->fieldIndexOf(column) < 0)
+            continue;
+        const QVariant v = aggregate(
+            s->groupSummary(), [this, g](const std::function<void(int)>& visit) { model->forEachGroupRecord(*g, visit); },
+            [this, column](int record) { return model->rawValue(record, column); });
+        items << summaryText(s, s->groupSummary(), s->groupSummaryFormat(), v);
+    }
+    const QString summary = items.isEmpty() ? QString::number(g->count) : items.join(QStringLiteral(", "));
+    return QStringLiteral("%1 : %2 (%3)").arg(caption, value, summary);
 }
 
 // The footer of a list read on demand is not computed while the list is being painted
@@ -1811,6 +1856,8 @@ void TableView::columnChanged(Column* c, int what)
     case Column::ChangeSummary:
         d->invalidateSummaries();
         d->updateFooter();
+        if (!d->grouped.isEmpty())
+            d->table->viewport()->update();   // the group rows' summaries
         break;
     default:
         break;
@@ -2094,14 +2141,10 @@ QString TableView::footerText(Column* c) const
 {
     if (!c || c->footerSummary() == SummaryKind::None)
         return {};
-    const QVariant v = footerValue(c);
-    QString text;
-    if (c->footerSummary() == SummaryKind::Min || c->footerSummary() == SummaryKind::Max)
-        text = detail::formatValue(v, c->editor());
-    else
-        text = detail::plainText(v);
-    return c->footerFormat().isEmpty() ? text : c->footerFormat().arg(text);
+    return detail::summaryText(c, c->footerSummary(), c->footerFormat(), footerValue(c));
 }
+
+QString TableView::groupRowText(int modelRow) const { return d->groupRowText(modelRow); }
 
 // --- updates
 
@@ -2415,6 +2458,14 @@ void BandedTableView::setBandVisible(int band, bool visible)
     for (Column* c : columns())
         if (c->band() == band)
             tableWidget()->horizontalHeader()->setSectionHidden(c->index(), !visible || !c->visible());
+    columnsChanged();
+}
+
+void BandedTableView::setBandHeadersVisible(bool visible)
+{
+    if (m_bandHeaders == visible)
+        return;
+    m_bandHeaders = visible;
     columnsChanged();
 }
 

@@ -116,6 +116,10 @@ public:
     void clearGrouping();
     void fullExpand();
     void fullCollapse();
+    // the text of a row of viewModel() that is a group row: "caption : value (…)" with the
+    // group summaries of the columns (Column::setGroupSummary) in the brackets, or the
+    // group's number of rows when no column has one; empty for a data row
+    QString groupRowText(int modelRow) const;
 
     // --- the filter's controls ---
     // Filtering is offered unless the list is read on demand: then the header menu has
@@ -269,11 +273,15 @@ public:
     bool bandVisible(int band) const;
     void setBandVisible(int band, bool visible);
     QList<Column*> columnsOfBand(int band) const;   // in display order
+    // the row of band captions above the column headers (shown by default)
+    bool bandHeadersVisible() const { return m_bandHeaders; }
+    void setBandHeadersVisible(bool visible);
 protected:
     void columnsChanged() override;
 private:
     struct Band { QString caption; bool visible = true; };
     QList<Band> m_bands;
+    bool m_bandHeaders = true;
 };
 
 } // namespace grid

@@ -74,6 +74,8 @@ public:
     // every displayed record (filtered, sorted), whatever the grouping's expansion;
     // for a lazy list without order only the rows announced so far
     void forEachRecord(const std::function<void(int record)>& visit) const;
+    // the records of a group, its subgroups' included
+    void forEachGroupRecord(const GroupRow& g, const std::function<void(int record)>& visit) const;
     bool identity() const { return m_identity; }
     int announced() const { return m_shown; }
     void dataRowChanged(int record);
@@ -216,6 +218,7 @@ public:
     void updateFooter();
     void invalidateSummaries();
     QVariant computeSummary(Column* c) const;
+    QString groupRowText(int modelRow) const;
     bool summaryPending(Column* c);         // a lazy list's summary not computed yet (scheduled)
     bool serverSummaries() const;
     QVariant serverSummary(int fieldIndex, SummaryKind kind) const;

@@ -11,6 +11,7 @@
 #include "ado/Query.h"
 #include "registry/Registry.h"
 #include <QLineEdit>
+#include <algorithm>
 #include <QTimer>
 
 namespace testmain {
@@ -70,6 +71,16 @@ inline bool createConnectionKey()
     const bool made = r.openKey(Tfrm_MainWindow::ConstantKey, true);
     r.closeKey();
     return made;
+}
+
+// the ID_COMPANY of every row a list holds, in ascending order
+inline QList<int> companyIdsOf(ado::DataSet* list)
+{
+    QList<int> ids;
+    const int k = list->fieldIndex(QStringLiteral("ID_COMPANY"));
+    list->forEachRow([&](int row) { ids << list->value(row, k).toInt(); });
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 // One value read on a connection of its own (what the database holds, whatever the

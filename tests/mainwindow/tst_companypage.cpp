@@ -4,7 +4,8 @@
 // restricted hits, the strip ended by an empty editor), editing in the list (the tick
 // stored, a change stamped once after its post, a refused post), the favourites (the
 // star, the bulk commands), the forgotten rows, the scope of a user without one, the
-// counterparty variant of ticking the list, and a grab of the page.
+// counterparty variant of ticking the list, the grid's menu, the group rows' count, and a
+// grab of the page.
 #include "CoreFixtures.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
@@ -29,14 +30,7 @@
 namespace {
 const QString Password = QStringLiteral("Пароль-1");
 
-QList<int> idsOf(ado::DataSet* list)
-{
-    QList<int> ids;
-    const int k = list->fieldIndex(QStringLiteral("ID_COMPANY"));
-    list->forEachRow([&](int row) { ids << list->value(row, k).toInt(); });
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
+QList<int> idsOf(ado::DataSet* list) { return testmain::companyIdsOf(list); }
 } // namespace
 
 class TestCompanyPage : public QObject {
@@ -448,6 +442,47 @@ private Q_SLOTS:
     }
 
     // --- the columns and the page grabbed ---
+
+    // The grid's menu: the card first, the counterparty's commands in their order, one
+    // "Обновить" at the end of them.
+    void gridMenu()
+    {
+        QStringList texts;
+        for (QAction* a : ui()->dxBarPopupMenu1->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        QCOMPARE(texts.first(), QStringLiteral("Подробнее"));
+        QCOMPARE(texts.count(QStringLiteral("Обновить")), 1);
+        int last = -1;
+        for (const char* text : {"Подробнее", "Добавить", "Задача", "История", "Документ", "Звонок", "Изменить",
+                                 "Передать другому", "В корзину", "Обновить"}) {
+            const int at = texts.indexOf(QString::fromUtf8(text));
+            QVERIFY2(at > last, text);
+            last = at;
+        }
+    }
+
+    // Grouped by a column, each group row counts its counterparties. The group-by box
+    // stands over the list after the log-in, as over every page list.
+    void groupRowsCountCounterparties()
+    {
+        QVERIFY(view()->groupByBox());
+        exec("UPDATE COMPANY SET ID_VID_COMPANY = 1 WHERE ID_COMPANY IN (101, 102, 103)");
+        browseAll();
+        grid::Column* kind = column("dxDBGrid1ID_VID_COMPANY");
+        view()->groupBy(kind);
+        QStringList texts;
+        for (int row = 0; row < view()->viewModel()->rowCount(); ++row)
+            if (!view()->groupRowText(row).isEmpty())
+                texts << view()->groupRowText(row);
+        view()->clearGrouping();
+        exec("UPDATE COMPANY SET ID_VID_COMPANY = 2 WHERE ID_COMPANY IN (101, 102, 103)");
+        int partners = 0;
+        const int k = mw->ADOQuery1->fieldIndex(QStringLiteral("ID_VID_COMPANY"));
+        mw->ADOQuery1->forEachRow([&](int row) { partners += mw->ADOQuery1->value(row, k).toInt() == 2; });
+        QCOMPARE(texts, (QStringList{QStringLiteral("Тип : Клиент (Всего: 3)"),
+                                     QStringLiteral("Тип : Партнер (Всего: %1)").arg(partners)}));
+    }
 
     void columnsAndGrab()
     {

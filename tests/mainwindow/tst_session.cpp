@@ -710,10 +710,11 @@ private Q_SLOTS:
         mw->Timer_user_onlineTimer();
         QCOMPARE(mw->ui->Label_online2->text(), QStringLiteral("4"));
         QCOMPARE(tree->topLevelItem(2)->data(0, Qt::UserRole + 1).toInt(), 1);
-        // the forgotten-counterparty marker follows the count the list drawing found
+        // the forgotten-counterparty marker follows the count the list drawing found, and shows it
         mw->ForgottenCompanyCount = 2;
         mw->Timer_user_onlineTimer();
         QCOMPARE(mw->ui->GroupBoxFogotenCompany->maximumWidth(), 46);
+        QCOMPARE(mw->ui->LabelFogotenCompany->text(), QStringLiteral("2"));
         mw->ForgottenMarkerEnabled = false;
         mw->Timer_user_onlineTimer();
         QCOMPARE(mw->ui->GroupBoxFogotenCompany->maximumWidth(), 0);
@@ -895,6 +896,77 @@ private Q_SLOTS:
         QVERIFY(!reminder->isVisible());
         reminder.reset();
         QVERIFY(frm_MessageTimeContact == nullptr);
+    }
+
+    // The reminder goes by the server's clock, set here to chosen moments: a task of
+    // 10:30 today is due from 10:31, not during 10:30 itself; yesterday's never.
+    void dueTaskByServerClock_data()
+    {
+        QTest::addColumn<QString>("serverNow");
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("10:30 at 10:30:00") << "2026-03-02 10:30:00" << "2026-03-02 10:30:00" << false;
+        QTest::newRow("10:30 at 10:30:59") << "2026-03-02 10:30:59" << "2026-03-02 10:30:00" << false;
+        QTest::newRow("10:30 at 10:31") << "2026-03-02 10:31:00" << "2026-03-02 10:30:00" << true;
+        QTest::newRow("10:50 at 11:05") << "2026-03-02 11:05:00" << "2026-03-02 10:50:00" << true;
+        QTest::newRow("11:10 at 11:05") << "2026-03-02 11:05:00" << "2026-03-02 11:10:00" << false;
+        QTest::newRow("yesterday's") << "2026-03-02 10:31:00" << "2026-03-01 10:30:00" << false;
+    }
+    void dueTaskByServerClock()
+    {
+        QFETCH(QString, serverNow);
+        QFETCH(QString, task);
+        QFETCH(bool, due);
+        const ado::ConnectionSettings s = adminDatabase();
+        // the server's clock of this database stands at the chosen moment
+        exec(s.database, "CREATE TABLE TEST_CLOCK (NOW_AT timestamp); INSERT INTO TEST_CLOCK VALUES ('" + serverNow
+                             + "'); CREATE OR REPLACE FUNCTION dbo.getdate() RETURNS timestamp LANGUAGE sql STABLE "
+                               "AS $$ SELECT NOW_AT FROM dbo.TEST_CLOCK $$");
+        exec(s.database, "INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME) VALUES (1, 'ООО Ромашка')");
+        exec(s.database, "INSERT INTO LIST_CONTACT_COMPANY (ID_CONTACT, ID_COMPANY, DATA_CONTACT, ID_PRIZNAK_CONTACT, "
+                         "ID_MANAGER) VALUES (1, 1, '" + task + "', 1, 10)");
+        frm_MessageTimeContact = new Tfrm_MessageTimeContact(nullptr);
+        std::unique_ptr<Tfrm_MessageTimeContact> reminder(frm_MessageTimeContact);
+        logIn(s, "admin", AdminPassword);
+        mw->Timer_TIME_CONTACTTimer();
+        QCOMPARE(mw->ADOQuery_WHERE_TIME->recordCount(), due ? 1 : 0);
+        QCOMPARE(reminder->isVisible(), due);
+        // shown in front for a moment, then an ordinary window again (offscreen: raised)
+        QVERIFY(!(reminder->windowFlags() & Qt::WindowStaysOnTopHint));
+        reminder.reset();
+    }
+
+    // A double click on a reminded task brings the tasks page forward, listed, standing
+    // on that task, and hides the reminder.
+    void reminderDoubleClickStandsOnTask()
+    {
+        const ado::ConnectionSettings s = adminDatabase();
+        const QTime serverNow = scalarOf(s, "SELECT CAST(GETDATE() AS time)").toTime();
+        if (serverNow < QTime(0, 5) || serverNow > QTime(23, 58))
+            QSKIP("the server's clock is at the turn of a day: the tasks of today cannot be placed before now");
+        exec(s.database, "INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME) VALUES (1, 'ООО Ромашка'), (2, 'ИП Лютиков')");
+        exec(s.database, "INSERT INTO LIST_CONTACT_COMPANY (ID_CONTACT, ID_COMPANY, DATA_CONTACT, DATA_CONTACT_FINAL, "
+                         "ID_PRIZNAK_CONTACT, ID_MANAGER) VALUES "
+                         "(31, 1, date_trunc('minute', GETDATE()) - interval '4 minute', "
+                         "date_trunc('minute', GETDATE()) - interval '3 minute', 1, 10), "
+                         "(32, 2, date_trunc('minute', GETDATE()) - interval '2 minute', "
+                         "date_trunc('minute', GETDATE()) - interval '1 minute', 1, 10)");
+        frm_MessageTimeContact = new Tfrm_MessageTimeContact(nullptr);
+        std::unique_ptr<Tfrm_MessageTimeContact> reminder(frm_MessageTimeContact);
+        logIn(s, "admin", AdminPassword);
+        mw->ui->suiPageControl1->setCurrentIndex(0);
+        mw->Timer_TIME_CONTACTTimer();
+        QVERIFY(reminder->isVisible());
+        // the reminder's second row (by time): the later task
+        ado::DataSet* due = mw->ADOQuery_WHERE_TIME;
+        QVERIFY(due->locate(QStringLiteral("ID_CONTACT"), 32));
+        reminder->dxDBGrid2DblClick();
+        QVERIFY(!reminder->isVisible());
+        QCOMPARE(mw->ui->suiPageControl1->currentIndex(), 1);
+        QVERIFY(mw->ADOQuery_plan->active());
+        QVERIFY(mw->ADOQuery_plan->recordCount() >= 2);
+        QCOMPARE(mw->ADOQuery_plan->fieldByName(QStringLiteral("ID_CONTACT")).asInteger(), 32);
+        reminder.reset();
     }
 
     // The server goes away under a running session: the next tick of a timer stops

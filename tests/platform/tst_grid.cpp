@@ -67,6 +67,7 @@ private Q_SLOTS:
     void deleteSelection();
     void updateStateDefersRepaintAndPosition();
     void groupingRowsAndPanel();
+    void groupSummariesInGroupRows();
     void columnAutoWidthFillsTheView();
     void layoutSurvivesRestart();
     void layoutOfNeverStoredViewAndForeignColumns();
@@ -686,6 +687,59 @@ void TestGrid::groupingRowsAndPanel()
     view.clearGrouping();
     QCOMPARE(view.viewModel()->rowCount(), 6);
     QCOMPARE(flag->sortOrder(), SortOrder::None);
+}
+
+// Group rows carry the columns' group summaries over the group's rows: the rows the
+// view shows (the program's filter applies), subgroups included, nulls skipped,
+// decimals exact; with no summary the row shows its number of rows.
+void TestGrid::groupSummariesInGroupRows()
+{
+    auto q = itemsQuery();
+    ado::DataSource src(q.get());
+    TableView view;
+    view.setDataSource(&src);
+    addItemColumns(view);
+    Column* flag = view.columnByFieldName(QStringLiteral("FLAG"));
+    Column* id = view.columnByFieldName(QStringLiteral("ID"));
+    Column* amount = view.columnByFieldName(QStringLiteral("AMOUNT"));
+    view.groupBy(flag);
+    const auto groupTexts = [&] {
+        QStringList texts;
+        for (int row = 0; row < view.viewModel()->rowCount(); ++row)
+            if (!view.groupRowText(row).isEmpty())
+                texts << view.groupRowText(row).section(QLatin1Char('('), 1);
+        return texts;
+    };
+    // groups: NULL (2), false (3, 5), true (1, 4 with no amount)
+    QCOMPARE(groupTexts(), (QStringList{"1)", "2)", "2)"}));
+    QCOMPARE(view.groupRowText(1), QString());            // a data row
+    id->setVisible(false);                                 // a hidden column sums all the same
+    id->setGroupSummary(SummaryKind::Count);
+    id->setGroupSummaryFormat(QStringLiteral("Всего: %1"));
+    amount->setGroupSummary(SummaryKind::Sum);
+    amount->setGroupSummaryFormat(QStringLiteral("Сумма: %1"));
+    QCOMPARE(groupTexts(), (QStringList{"Всего: 1, Сумма: 0.01)", "Всего: 2, Сумма: 100.10)",
+                                        "Всего: 2, Сумма: 12345678901234567.89)"}));
+    QVERIFY(view.groupRowText(0).startsWith(QStringLiteral("FLAG : ")));
+    amount->setGroupSummary(SummaryKind::Count);           // nulls are not counted
+    amount->setGroupSummaryFormat(QString());
+    QCOMPARE(groupTexts().last(), QStringLiteral("Всего: 2, 1)"));
+    amount->setGroupSummary(SummaryKind::None);
+
+    // only the rows shown: Яковлев (record 4) filtered out
+    view.setRecordFilter([](int record) { return record != 4; });
+    QCOMPARE(groupTexts(), (QStringList{"Всего: 1)", "Всего: 1)", "Всего: 2)"}));
+    view.setRecordFilter({});
+    // an outer group counts the rows of its subgroups, collapsed or not
+    view.groupBy(view.columnByFieldName(QStringLiteral("NAME")));
+    view.fullCollapse();
+    QCOMPARE(groupTexts(), (QStringList{"Всего: 1)", "Всего: 2)", "Всего: 2)"}));
+    view.fullExpand();
+    QCOMPARE(groupTexts(), (QStringList{"Всего: 1)", "Всего: 1)", "Всего: 2)", "Всего: 1)", "Всего: 1)",
+                                        "Всего: 2)", "Всего: 1)", "Всего: 1)"}));
+    view.resize(600, 400);
+    view.show();
+    testenv::grabTo(&view, QStringLiteral("grid-group-summaries.png"));
 }
 
 void TestGrid::columnAutoWidthFillsTheView()

@@ -11,6 +11,7 @@
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MessageTimeContact.h"
 #include "Tfrm_NewTxtNotePad.h"
+#include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
@@ -19,6 +20,7 @@
 #include "ui_Tfrm_NewTxtNotePad.h"
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
 #include <memory>
@@ -246,7 +248,7 @@ private Q_SLOTS:
         QTest::newRow("notice of several lines") << "plain" << 103 << Sender << 1 << 2 << 0 << "строка 1\nстрока 2";
         QTest::newRow("notice to oneself") << "plain" << Sender << Sender << 1 << 2 << 0 << "себе";
         QTest::newRow("typed") << "typed" << 102 << Sender << 7 << 1 << 55 << "с проектом";
-        QTest::newRow("from another sender") << "from" << 103 << 102 << 1 << 2 << 0 << "от Петрова";
+        QTest::newRow("typed, a general notice") << "typed" << 103 << Sender << 1 << 2 << 0 << "от Иванова";
     }
     void sendStores()
     {
@@ -261,10 +263,8 @@ private Q_SLOTS:
         int id = -1;
         if (function == "plain")
             id = SendUserMessage(recipient, text);
-        else if (function == "typed")
-            id = SendUserMessageTyped(recipient, type, status, project, text);
         else
-            id = SendUserMessageFrom(recipient, sender, type, status, project, text);
+            id = SendUserMessageTyped(recipient, type, status, project, text);
         const QDateTime after = nowMs();
         QVERIFY(script.said.empty());
         const QList<StoredMessage> stored = storedMessages();
@@ -436,6 +436,95 @@ private Q_SLOTS:
         QVERIFY(storedMessages().isEmpty());
         QVERIFY(link->reloads.isEmpty());
         QVERIFY(window->isVisible());
+    }
+
+    // Every entry carries its user's key: a recipient renamed, or two users of one name,
+    // still get their own message; a preset recipient may be given by key.
+    void recipientsGoByKey()
+    {
+        auto window = newMessageWindow(true);
+        selectItem(window->ui->ListBox_1, "Петров");
+        window->ToolButton1Click();
+        selectItem(window->ui->ListBox_1, "Сидоров");
+        window->ToolButton1Click();
+        // meanwhile Петров is renamed and another user takes the name "Сидоров"
+        testdb::exec(DataModule1->ADOConnection1, QStringLiteral(
+            "UPDATE MANAGERS SET MANAGER_NAME = 'Петров-Водкин' WHERE ID_MANAGER = 102; "
+            "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED) VALUES (105, 'Сидоров', 'sid2', 'True')"));
+        window->Memo_notepad()->setPlainText(QStringLiteral("по ключу"));
+        window->ToolButton2Click();
+        testdb::exec(DataModule1->ADOConnection1, QStringLiteral(
+            "DELETE FROM MANAGERS WHERE ID_MANAGER = 105; "
+            "UPDATE MANAGERS SET MANAGER_NAME = 'Петров' WHERE ID_MANAGER = 102"));
+        QVERIFY(script.said.empty());
+        QList<int> recipients;
+        for (const StoredMessage& m : storedMessages())
+            recipients << m.recipient;
+        QCOMPARE(recipients, (QList<int>{102, 103}));
+
+        // preset by key: listed under the user's name, and not among those to choose
+        auto reply = newMessageWindow(false);
+        reply->RecipientId = 103;
+        reply->hide();
+        reply->show();
+        QCOMPARE(reply->ui->ListBox_2->count(), 1);
+        QCOMPARE(reply->ui->ListBox_2->item(0)->text(), QStringLiteral("Сидоров"));
+        QVERIFY(reply->ui->ListBox_1->findItems(QStringLiteral("Сидоров"), Qt::MatchExactly).isEmpty());
+    }
+
+    // The procedure itself stores no message to or from a key that names no user.
+    void procedureRefusesUnknownUsers_data()
+    {
+        QTest::addColumn<int>("recipient");
+        QTest::addColumn<int>("sender");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("unknown recipient") << 999 << Sender << "получатель (999)";
+        QTest::newRow("unknown sender") << 102 << 998 << "отправитель (998)";
+        QTest::newRow("no sender") << 102 << 0 << "отправитель (0)";
+    }
+    void procedureRefusesUnknownUsers()
+    {
+        QFETCH(int, recipient);
+        QFETCH(int, sender);
+        QFETCH(QString, said);
+        ado::StoredProc proc(DataModule1->ADOConnection1);
+        proc.setProcedureName(QStringLiteral("ADD_LIST_NOTEPAD_TXT"));
+        proc.paramByName(QStringLiteral("ID_MANAGER")).setValue(recipient);
+        proc.paramByName(QStringLiteral("ID_MANAGER_SEND")).setValue(sender);
+        proc.paramByName(QStringLiteral("TEXT_MESSAGE")).setValue(QStringLiteral("никому"));
+        proc.paramByName(QStringLiteral("ID_TIP_LOCAL_MESSAGE")).setValue(1);
+        proc.paramByName(QStringLiteral("ID_PRIZNAK_NOTEPAD_MESSAGE")).setValue(2);
+        proc.paramByName(QStringLiteral("ID_LIST_PROJECT_COMPANY")).setValue(0);
+        try {
+            proc.execProc();
+            QFAIL("the procedure stored a message for a key that names no user");
+        } catch (const ado::Error& e) {
+            QVERIFY2(e.message().contains(said), qPrintable(e.message()));
+        }
+        QVERIFY(storedMessages().isEmpty());
+        // the notice function says it and goes on
+        if (sender == Sender) {
+            QCOMPARE(SendUserMessage(recipient, QStringLiteral("никому")), -1);
+            QCOMPARE(script.texts(TMessageScript::Info).size(), 1);
+            QVERIFY(script.texts(TMessageScript::Info).first().contains(said));
+            QVERIFY(storedMessages().isEmpty());
+        }
+    }
+
+    // Callers of other subsystems open the window through its hook, with its fields.
+    void openedThroughTheHook()
+    {
+        tasks::InstallMessageWindows();
+        TModalWindow window(QStringLiteral("Tfrm_NewTxtNotePad"), true);
+        window.Set("ChooseRecipients", false).Set("RecipientId", 102).Set("ProjectId", 9);
+        QCOMPARE(frm_NewTxtNotePad, window.Window());
+        auto* w = qobject_cast<Tfrm_NewTxtNotePad*>(window.Window());
+        QVERIFY(w);
+        QVERIFY(!w->ChooseRecipients);
+        QCOMPARE(w->RecipientId, 102);
+        QCOMPARE(w->ProjectId, 9);
+        QVERIFY(window.Component<QPlainTextEdit>(QStringLiteral("Memo_notepad")));
+        RemoveWindowHook(QStringLiteral("Tfrm_NewTxtNotePad"));
     }
 
     void messageType_data()

@@ -25,6 +25,13 @@ ado::StoredProc* ADOStoredProc_AddMessage()
     return proc;
 }
 
+namespace {
+
+int SendUserMessageFrom(int RecipientId, int SenderId, int TypeId, int StatusId, int ProjectId,
+                        const QString& Text);
+
+} // namespace
+
 int SendUserMessage(int RecipientId, const QString& Text)
 {
     return SendUserMessageTyped(RecipientId, 1, 2, 0, Text);
@@ -35,6 +42,8 @@ int SendUserMessageTyped(int RecipientId, int TypeId, int StatusId, int ProjectI
     const int senderId = frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0;
     return SendUserMessageFrom(RecipientId, senderId, TypeId, StatusId, ProjectId, Text);
 }
+
+namespace {
 
 int SendUserMessageFrom(int RecipientId, int SenderId, int TypeId, int StatusId, int ProjectId,
                         const QString& Text)
@@ -70,3 +79,5 @@ int SendUserMessageFrom(int RecipientId, int SenderId, int TypeId, int StatusId,
     proc->close();
     return result;
 }
+
+} // namespace
