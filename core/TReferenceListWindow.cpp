@@ -74,7 +74,20 @@ TReferenceListWindow::TReferenceListWindow(TReferenceListShape Shape, QWidget* O
     connect(ADOQuery_SELECT, &ado::DataSet::stateChanged, this, [this] { UpdateSaveButton(); });
     connect(ADOQuery_SELECT, &ado::DataSet::opened, this, [this] { UpdateEmptyText(); });
     connect(ADOQuery_SELECT, &ado::DataSet::closed, this, [this] { UpdateEmptyText(); });
-    connect(ADOQuery_SELECT, &ado::DataSet::rowsReset, this, [this] { UpdateEmptyText(); });
+    connect(ADOQuery_SELECT, &ado::DataSet::rowsReset, this, [this] {
+        m_folded.clear();
+        UpdateEmptyText();
+    });
+    // a row written or read again: the folded texts are taken anew at the next keystroke,
+    // and a filter in force sees the new text
+    connect(ADOQuery_SELECT, &ado::DataSet::rowChanged, this, [this](int row) {
+        const int column = ADOQuery_SELECT->fieldIndex(m_foldedField);
+        if (row >= 0 && row < m_folded.size() && column >= 0)
+            m_folded[row] = ADOQuery_SELECT->value(row, column).toString().toCaseFolded();
+        else
+            m_folded.clear();
+    });
+    connect(ADOQuery_SELECT, &ado::DataSet::opened, this, [this] { m_folded.clear(); });
 }
 
 TReferenceListWindow::~TReferenceListWindow() = default;
@@ -424,11 +437,30 @@ void TReferenceListWindow::SetFieldFilter(const QString& Field, const QString& T
         view->setRecordFilter({});
         return;
     }
-    const int column = ADOQuery_SELECT->fieldIndex(Field);
-    ado::DataSet* data = ADOQuery_SELECT;
-    view->setRecordFilter([data, column, Text](int record) {
-        return column >= 0 && ContainsLiterally(data->value(record, column), Text);
+    if (m_foldedField != Field) {
+        m_folded.clear();
+        m_foldedField = Field;
+    }
+    const QString folded = Text.toCaseFolded();
+    view->setRecordFilter([this, folded](int record) {
+        const QStringList& texts = FoldedTexts();
+        return record >= 0 && record < texts.size() && texts.at(record).contains(folded);
     });
+}
+
+const QStringList& TReferenceListWindow::FoldedTexts()
+{
+    // the field's texts folded once per reading of the list, not once per keystroke
+    if (m_folded.size() != ADOQuery_SELECT->loadedRowCount()) {
+        m_folded.clear();
+        const int column = ADOQuery_SELECT->fieldIndex(m_foldedField);
+        if (column >= 0 && ADOQuery_SELECT->active()) {
+            m_folded.reserve(ADOQuery_SELECT->loadedRowCount());
+            ADOQuery_SELECT->forEachRow(
+                [this, column](int row) { m_folded << ADOQuery_SELECT->value(row, column).toString().toCaseFolded(); });
+        }
+    }
+    return m_folded;
 }
 
 void TReferenceListWindow::KeywordChanged(const QString& Text) { ApplyKeyword(Text); }

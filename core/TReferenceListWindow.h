@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -142,12 +143,15 @@ private:
     QObject* targetFieldDataSet() const;
     void setTargetFieldDataSet(QObject* o);
     void UpdateEmptyText();
+    const QStringList& FoldedTexts();
     void UpdateSaveButton();
     bool CurrentRowHasName();
     void DropUnnamedAddedRows();
 
     TReferenceListShape m_shape;
     QLabel* m_emptyLabel = nullptr;
+    QStringList m_folded;             // the filtered field's texts, case-folded, by row
+    QString m_foldedField;
     QList<QVariant> m_added;          // keys of rows "Добавить" wrote in this showing
     bool m_shown = false;
     bool m_closing = false;

@@ -32,6 +32,7 @@ const Assignment Assignments[] = {
     {"editors", "OK", "Принять"},   // the date editor's
     {"editors", "OK", "Принять"},   // the dialogs'
     {"editors", "Today", "Сегодня"},
+    {"editors", "Other color...", "Другой цвет..."},
     {"editors", "Cancel", "Отмена"},
     {"editors", "&Copy", "Копировать"},
     {"editors", "Cu&t", "Вырезать"},

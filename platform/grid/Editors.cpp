@@ -1,4 +1,5 @@
 #include "Editors.h"
+#include "views/ViewTexts.h"
 #include "TableView_p.h"
 #include "ado/DataSource.h"
 #include "ado/Decimal.h"
@@ -7,6 +8,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QColorDialog>
+#include <QIcon>
+#include <QPixmap>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -280,6 +284,38 @@ QWidget* EditorDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         markEditor(e, m_owner);
         return e;
     }
+    if (kind == EditorKind::Color) {
+        // a drop-down of colours, each shown as its swatch; the last item asks for any colour
+        auto* e = new QComboBox(parent);
+        e->setProperty("colorEditor", true);
+        const Qt::GlobalColor colours[] = {Qt::white, Qt::black, Qt::red, Qt::darkRed, Qt::green, Qt::darkGreen,
+                                           Qt::blue, Qt::darkBlue, Qt::cyan, Qt::darkCyan, Qt::magenta,
+                                           Qt::darkMagenta, Qt::yellow, Qt::darkYellow, Qt::gray, Qt::lightGray};
+        for (Qt::GlobalColor c : colours) {
+            QPixmap swatch(16, 12);
+            swatch.fill(QColor(c));
+            e->addItem(QIcon(swatch), QColor(c).name().toUpper(), QColor(c));
+        }
+        e->addItem(views::text(views::area::Editors, "Other color..."));
+        auto* self = const_cast<EditorDelegate*>(this);
+        connect(e, &QComboBox::activated, self, [self, e](int i) {
+            if (i == e->count() - 1) {
+                const QColor chosen = QColorDialog::getColor(Qt::white, e);
+                if (!chosen.isValid()) {
+                    Q_EMIT self->closeEditor(e);
+                    return;
+                }
+                QPixmap swatch(16, 12);
+                swatch.fill(chosen);
+                e->insertItem(i, QIcon(swatch), chosen.name().toUpper(), chosen);
+                e->setCurrentIndex(i);
+            }
+            Q_EMIT self->commitData(e);
+            Q_EMIT self->closeEditor(e);
+        });
+        markEditor(e, m_owner);
+        return e;
+    }
     switch (kind) {
     case EditorKind::CheckBox:
         return nullptr;
@@ -340,6 +376,19 @@ void EditorDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
         e->setDateTime(dt);
     } else if (auto* e = qobject_cast<ImageEditor*>(editor)) {
         e->setValue(null ? QByteArray() : raw.toByteArray());
+    } else if (auto* e = qobject_cast<QComboBox*>(editor); e && e->property("colorEditor").toBool()) {
+        const QColor colour = colorOfValue(raw);
+        int current = -1;
+        for (int i = 0; i < e->count() && colour.isValid(); ++i)
+            if (e->itemData(i).value<QColor>() == colour)
+                current = i;
+        if (current < 0 && colour.isValid()) {
+            QPixmap swatch(16, 12);
+            swatch.fill(colour);
+            e->insertItem(e->count() - 1, QIcon(swatch), colour.name().toUpper(), colour);
+            current = e->count() - 2;
+        }
+        e->setCurrentIndex(current);
     } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
         int current = -1;
         for (int i = 0; p && i < p->lookupItems.size() && !null; ++i)
@@ -369,6 +418,12 @@ void EditorDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
         v = k == EditorKind::Time ? QVariant(e->time()) : k == EditorKind::Date ? QVariant(e->date()) : QVariant(e->dateTime());
     } else if (auto* e = qobject_cast<ImageEditor*>(editor)) {
         v = e->value().isEmpty() ? QVariant() : QVariant(e->value());
+    } else if (auto* e = qobject_cast<QComboBox*>(editor); e && e->property("colorEditor").toBool()) {
+        const QColor chosen = e->currentData().value<QColor>();
+        if (!chosen.isValid() || chosen == colorOfValue(old))
+            return;
+        model->setData(index, chosen, Qt::EditRole);
+        return;
     } else if (auto* e = qobject_cast<QComboBox*>(editor)) {
         if (e->currentIndex() < 0)
             return;

@@ -57,4 +57,13 @@ QColor colorOfValue(const QVariant& value)
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
+QVariant colorToValue(const QColor& color, bool asText)
+{
+    if (!color.isValid())
+        return {};
+    if (asText)
+        return color.name(QColor::HexRgb).toUpper();
+    return int(color.red() | (color.green() << 8) | (color.blue() << 16));
+}
+
 } // namespace grid

@@ -78,6 +78,9 @@ QString hyperlinkTarget(const QString& text, const QString& prefix);
 // The colour of a stored colour value: an integer 0xBBGGRR (red in the low byte), or a
 // text "#RRGGBB"; invalid for NULL, another text, or a number outside 0 .. 0xFFFFFF.
 QColor colorOfValue(const QVariant& value);
+// The stored form of a colour: the text "#RRGGBB" for a text column, else the integer
+// 0xBBGGRR (red in the low byte); NULL for an invalid colour.
+QVariant colorToValue(const QColor& color, bool asText);
 
 // Whether a value shows as a ticked check box: true, a non-zero number, or the text
 // "true" (any case) or "1"; NULL is unticked.

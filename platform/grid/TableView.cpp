@@ -612,6 +612,9 @@ bool ViewModel::setData(const QModelIndex& index, const QVariant& value, int rol
             v = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     } else if (role != Qt::EditRole)
         return false;
+    // a colour is stored as the column holds colours: "#RRGGBB" text or an integer
+    if (v.metaType().id() == QMetaType::QColor)
+        v = colorToValue(v.value<QColor>(), d->fieldDefs()[size_t(fi)].type == QMetaType::QString);
     // computed columns (no table behind them) live in the client only
     Column* c = m_view->column(index.column());
     if (d->fieldDefs()[size_t(fi)].tableOid == 0) {

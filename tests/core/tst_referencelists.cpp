@@ -14,11 +14,13 @@
 #include "TestEnv.h"
 #include "Tfrm_ListSprRodDeayt.h"
 #include "Tfrm_SelectCity.h"
+#include "Tfrm_SelectCountry.h"
 #include "Tfrm_SelectTimeZone.h"
 #include "Tfrm_SelectTipCompany.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
 #include "grid/DBTreeList.h"
+#include "grid/GridTypes.h"
 #include "grid/TableView.h"
 #include <QAbstractButton>
 #include <QLabel>
@@ -32,6 +34,8 @@
 #include <memory>
 
 namespace {
+
+QColor Tfrm_SelectCountryFocusColour() { return Tfrm_SelectCountry::FocusedCellColor(); }
 
 struct FakeMainWindow : TMainWindowLink {
     void ADOConnection1AfterConnect(QObject*) override {}
@@ -596,6 +600,28 @@ private Q_SLOTS:
         w.Window()->show();
         testenv::grabTo(w.Window(), "Tfrm_SelectListTipTel_empty.png");
         QVERIFY(w.Window()->findChild<QLabel*>("LabelEmptyList")->isVisible());
+    }
+
+    // The colour column: the drop-down's colour stored as "#RRGGBB" text; the one
+    // routine reads both text and integer colours (red in the low byte).
+    void statusColour()
+    {
+        auto w = shown(QStringLiteral("Tfrm_SelectSprStatusCompany"));
+        TReferenceListWindow* list = listOf(*w);
+        QVERIFY(list->ADOQuery_SELECT->locate("ID_LIST_STATUS_COMPANY", 6));
+        grid::TableView* v = list->cxGrid1DBTableView1;
+        QAbstractItemModel* m = v->viewModel();
+        const QModelIndex cell = m->index(v->rowOfRecord(list->ADOQuery_SELECT->recNo()),
+                                          v->columnByFieldName("color_status")->index());
+        QVERIFY(m->setData(cell, QColor(0x12, 0x34, 0x56), Qt::EditRole));
+        QCOMPARE(scalar("SELECT COLOR_STATUS FROM LIST_STATUS_COMPANY WHERE ID_LIST_STATUS_COMPANY = 6").toString(),
+                 QStringLiteral("#123456"));
+        QCOMPARE(grid::colorOfValue(QStringLiteral("#123456")), QColor(0x12, 0x34, 0x56));
+        QCOMPARE(grid::colorOfValue(grid::colorToValue(QColor(0x12, 0x34, 0x56), false)), QColor(0x12, 0x34, 0x56));
+        QCOMPARE(grid::colorToValue(QColor(255, 0, 0), false).toInt(), 0x0000FF);
+        QVERIFY(!grid::colorOfValue(QStringLiteral("clRed")).isValid());
+        QVERIFY(!grid::colorOfValue(QStringLiteral("#12345")).isValid());
+        QCOMPARE(Tfrm_SelectCountryFocusColour(), QColor(0xDA, 0xF0, 0xFA));
     }
 
     // Zone labels; the city keeps the offset, so renaming a zone changes only its label.
