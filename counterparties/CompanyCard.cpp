@@ -12,6 +12,7 @@
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/CardView.h"
+#include "grid/Editors.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
 #include "layout/DataEditor.h"
@@ -143,6 +144,9 @@ void TCompanyCard::BuildCard()
     BuildDataSets();
     BuildGeneralPage();
     BuildColumnMenus();
+    BuildGeneralLists();
+    BuildHeaderCommands();
+    BuildPersonalFields();
     BuildTabs();
     BindTabOpeners();
     BuildPageMenu();
@@ -309,6 +313,7 @@ void TCompanyCard::BuildGeneralPage()
         props.readOnly = f.readOnly;
         if (f.kind == grid::EditorKind::HyperLink)
             props.prefix = QStringLiteral("http://");
+        HeaderEditorButtons(QLatin1String(f.name), props);
         auto* editor = new layout::DataEditor(props);
         editor->setDataBinding(DataSource1, QLatin1String(f.field));
         replace(QLatin1String(f.name), editor);
@@ -536,8 +541,9 @@ void TCompanyCard::ADOQuery1AfterOpen()
             ReopenForCompany(ADOQuery_public_company);
             ApplyPublicAccess();
         });
-    if (auto* agent = findChild<QLineEdit*>(QStringLiteral("ButtonEdit_Agent")))
+    if (auto* agent = findChild<grid::ButtonEditor*>(QStringLiteral("ButtonEdit_Agent")))
         agent->setText(ADOQuery1->isEmpty() ? QString() : ADOQuery1->fieldByName(QStringLiteral("AGENT")).asString());
+    ReadPersonalFields();
 }
 
 void TCompanyCard::ApplyPublicAccess()
@@ -594,6 +600,7 @@ void TCompanyCard::ADOQuery1AfterScroll()
             ReopenForCompany(ADOQuery_public_company);
             ApplyPublicAccess();
         });
+    GeneralPageRowChanged();
 }
 
 bool TCompanyCard::IsFavourite(int CompanyId)
@@ -673,6 +680,10 @@ void TCompanyCard::SavePendingCardEdits()
     for (const char* name : saves)
         if (QAction* a = ActionNamed(QLatin1String(name)); a && a->isEnabled())
             quietly([a] { a->trigger(); });
+    // an address being edited is stored too
+    if (ADOQuery_SELECT_LIST_ADD_ADDRESS->state() == ado::DataSetState::Edit)
+        if (TGeneralList* addresses = GeneralList(QStringLiteral("addresses")))
+            quietly([this, addresses] { GeneralListSave(*addresses); });
 }
 
 // --- next and previous ---
@@ -776,8 +787,3 @@ void TCompanyCard::done(int Result)
     QDialog::done(Result);
 }
 
-void TCompanyCard::ServiceCommand(QAction* Command)
-{
-    // the header's commands are wired by the general page; until then they say so
-    DataModule1->ShowInfoMessage(Command->text() + QStringLiteral(": команда не подключена к программе."));
-}

@@ -31,7 +31,7 @@ class QToolButton;
 class QWidget;
 class TDataModule_COMPANY_DESCRIPT_YUR;
 namespace ado { class DataSet; class DataSource; class Query; }
-namespace grid { class BandedTableView; class CardView; class Grid; class TableView; }
+namespace grid { class BandedTableView; class CardView; class Grid; class TableView; struct EditorProperties; }
 namespace layout { class LayoutControl; }
 
 // One grid whose column layout a card stores: its key below the grid-fields key and
@@ -92,6 +92,28 @@ struct TCardTab {
     QAction* ColumnsButton = nullptr;
     std::function<void()> Open;           // the row's card
     std::function<void()> Add;            // a new row
+};
+
+// One list of the general page (contact persons, requisites, addresses, the six
+// channel lists), as the shared list routines see it.
+struct TGeneralList {
+    QString Name;                         // "contacts", "requisitesYur", "phones", ...
+    ado::Query* List = nullptr;
+    grid::TableView* View = nullptr;
+    QString KeyField;
+    bool GridPost = false;                // channel lists: the grid's post; others: the dataset's
+    bool Companion = false;               // a list of the companion module (it asks the right per post)
+    QStringList AskedFields;              // a change of these asks before it is stored
+    QString SaveErrorPrefix;              // dataset post: the prefix of a failure
+    QString ExportFile;
+    bool EnterSaves = true;
+    QAction* AddButton = nullptr;
+    QAction* SaveButton = nullptr;        // the tool bar's "Сохранить"
+    QAction* PostButton = nullptr;        // channel lists: the grid's post, enabled while a change waits
+    QAction* RefreshButton = nullptr;
+    QAction* DeleteButton = nullptr;
+    QAction* ExportButton = nullptr;
+    QAction* OpenButton = nullptr;        // "Подробнее" / "Подробней"
 };
 
 class TCompanyCard : public QDialog, public TConfigurableForm, public ICompanyDiscript {
@@ -195,6 +217,64 @@ public:
     void AddTabRow(TCardTab& Tab);
     void CreateNewFieldOf(int ModuleId);
 
+    // --- the general page (CompanyCard_General.cpp, CompanyCard_GeneralLists.cpp) ---
+    ado::Query* ADOQuery_REQUIS = nullptr;
+    ado::Query* ADOQuery_REQUIS_FIZ = nullptr;
+    ado::Query* ADOQuery_FILL_LIST_TIP_TELEPHONES = nullptr;
+    ado::Query* ADOQuery_list_status_contact_man = nullptr;
+    ado::Query* ADOQuery_LIST_SPR_TIP_ADDRESS = nullptr;
+    ado::Query* ADOQuery_LIST_HISTORY = nullptr;
+    QList<TGeneralList*> GeneralLists();
+    TGeneralList* GeneralList(const QString& Name);
+    // the shared routines of the general page's lists
+    void GeneralListAdd(TGeneralList& L);          // channel lists: a stored empty row, then edit
+    void GeneralListSave(TGeneralList& L);
+    void GeneralListDelete(TGeneralList& L);
+    void GeneralListRefresh(TGeneralList& L);
+    void GeneralListExport(TGeneralList& L);
+    void GeneralListBeforePost(TGeneralList& L);
+    // the edit right refused on a list: the message, the list's change cancelled, the panel
+    void RefuseListEdit(TGeneralList& L, bool Message, bool Cancel);
+    // requisites
+    void RequisitesAdd(TGeneralList& L);
+    void RequisitesDetails(TGeneralList& L);
+    void RequisitesBases();
+    // the mark "По умолчанию" of the focused row toggled by the user (one default per kind)
+    void RequisitesDefaultToggled(TGeneralList& L);
+    // contact persons
+    void ContactManAddClick();
+    void ContactManOpenClick();
+    void BarButton_SAVE_CONTACT_MANClick();
+    void ContactManPositionClick();
+    void ContactManTrashClick();
+    // extra addresses
+    void AddressAddClick();
+    void AddressDeleteClick();
+    // phones and e-mails
+    void MainPhoneToggled();                       // "Основной" of the focused phone toggled
+    void PhoneDialClick();                         // "Набрать"
+    void EmailWriteClick();                        // "Написать"
+    // header commands
+    void HeaderPicker(const QString& Field);       // the button of a header field
+    void HoldingAddClick();
+    void HoldingViewClick();
+    void FavouritesClick();
+    void TransferClick();
+    void CuratorsClick();
+    void HistoryClick();
+    void OpenAccessClick();
+    void CloseAccessClick();
+    void PrintCardClick();
+    void DelegationsClick();
+    void MessageToManagerClick();                  // "СООБЩЕНИЕ"
+    void AgentPickClick();
+    void AgentClearClick();
+    // the private card: the full name from surname, name and patronymic
+    void RebuildFullName();
+    static QString FullNameOf(const QString& Surname, const QString& Name, const QString& Patronymic);
+    // a masked date typed into a personal field: stored, or refused with a message
+    bool StoreMaskedDate(const QString& Field, const QString& Text);
+
     // --- widgets found on the form by name ---
     QTabWidget* cxPageControl1 = nullptr;      // the pages, tabs hidden
     QGroupBox* GroupBox_read_only = nullptr;
@@ -247,6 +327,16 @@ private:
     void MoveMainList(bool Next);
     void ReopenCompanyRow();
     void FollowMaster();
+    void BuildGeneralLists();
+    bool HeaderGate();
+    void SetPublicAccess(const QString& Value);
+    void HeaderEditorButtons(const QString& Name, grid::EditorProperties& Props);
+    void BuildHeaderCommands();
+    void BuildPersonalFields();
+    void GeneralPageRowChanged();
+    void ReadPersonalFields();
+    TGeneralList& AddGeneralList(const QString& Name, ado::Query* List, grid::TableView* View, const QString& Key);
+    void BindGeneralList(TGeneralList& L);
     void DeleteCompanyDataModule();
     void ApplyPublicAccess();
     bool IsFavourite(int CompanyId);
@@ -254,6 +344,9 @@ private:
                          const QString& Key = {});
 
     TCompanyCardKind m_kind;
+    std::vector<std::unique_ptr<TGeneralList>> m_generalLists;
+    bool m_listSaving = false;            // a list's own save runs: the lookup question is not asked
+    bool m_readingPersonal = false;
     std::vector<std::unique_ptr<TCardTab>> m_tabs;
     bool m_shown = false;
     bool m_closing = false;

@@ -529,7 +529,10 @@ void TCompanyCard::ApplyDesignMode()
             a->setEnabled(false);
     for (grid::TableView* view : {cxGrid9DBTableView1, cxGrid_AdressesDBTableView1, cxGridDBTableView2, cxGrid1DBTableView1})
         view->setEnabled(false);
-    for (const char* name : {"ContactManToolBar", "AddressesToolBar", "RequisitesYurToolBar", "RequisitesFizToolBar"})
+    for (TGeneralList* list : GeneralLists())
+        list->View->setEnabled(false);
+    for (const char* name : {"ContactManToolBar", "AddressesToolBar", "RequisitesYurToolBar", "RequisitesFizToolBar",
+                             "BarPhones", "BarEmails", "BarSkype", "BarIcq", "BarWeb", "BarCommunications"})
         if (auto* bar = findChild<QWidget*>(QLatin1String(name)))
             bar->setEnabled(false);
     // every data editor of the header

@@ -337,6 +337,11 @@ bool TCompanyCard::eventFilter(QObject* Watched, QEvent* Event)
             && GridDBCardView_ADD_FIELD->activeEditor())
             QTimer::singleShot(0, this, [this] { CustomFieldsEnter(); });
     }
+    // the private card's main address opens its builder on a double click
+    if (Event->type() == QEvent::MouseButtonDblClick && Watched->property("opensAddressBuilder").toBool()) {
+        QTimer::singleShot(0, this, [this] { HeaderPicker(QStringLiteral("ADRES")); });
+        return true;
+    }
     return QDialog::eventFilter(Watched, Event);
 }
 

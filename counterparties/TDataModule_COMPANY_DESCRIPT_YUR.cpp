@@ -59,5 +59,7 @@ void TDataModule_COMPANY_DESCRIPT_YUR::ChannelBeforePost(ado::Query* List)
     if (DataModule1->CanEditRecord(1, frm_ConectWindow->CurrentUserId, frm_ConectWindow->CurrentGroupId, companyId,
                                    companyId))
         return;
-    List->cancel();   // the post stops quietly: nothing is written
+    List->cancel();   // the post stops: nothing is written
+    if (OnChannelRefused)
+        OnChannelRefused();
 }

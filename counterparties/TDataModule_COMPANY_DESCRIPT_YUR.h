@@ -3,6 +3,7 @@
 // lists besides phones and e-mails, the lookups of its header and the legal card's
 // two mail lists. Its channel lists refuse a post the user may not make.
 #include <QObject>
+#include <functional>
 
 namespace ado { class Query; class DataSource; }
 
@@ -31,6 +32,8 @@ public:
     // The channel lists' before-post: a row of a counterparty the user may not edit
     // has its edits cancelled, silently, and nothing is written.
     void ChannelBeforePost(ado::Query* List);
+    // told after a refused post was cancelled (the card says it and shows its panel)
+    std::function<void()> OnChannelRefused;
     // the four channel lists, in the order a card reopens them
     QList<ado::Query*> ChannelLists() const;
 };

@@ -81,6 +81,9 @@ bool openHyperlink(const QString& text, const EditorProperties& props)
     const QUrl url = QUrl::fromUserInput(target);
     if (!url.isValid())
         return false;
+    if (!props.allowedSchemes.isEmpty()
+        && !props.allowedSchemes.contains(QUrl(target, QUrl::TolerantMode).scheme(), Qt::CaseInsensitive))
+        return false;
     linkOpener()(QUrl(target, QUrl::TolerantMode));
     return true;
 }

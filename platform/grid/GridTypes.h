@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <stdexcept>
 
@@ -42,6 +43,9 @@ struct EditorProperties {
     QString prefix;
     QColor linkColor = QColor(Qt::blue);
     bool autoSelect = true;
+    // HyperLink: the schemes a link may be opened with ("http", "mailto"); any other
+    // address (a path, another scheme) is not opened. Empty: any scheme.
+    QStringList allowedSchemes;
 
     // ButtonEdit: the editor's buttons; onButtonClick gets the in-place editor (see
     // TableView::ownerOfEditor / CardView::ownerOfEditor) and the button's index

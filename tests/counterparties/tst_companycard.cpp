@@ -517,7 +517,7 @@ private Q_SLOTS:
         int columns = 0;
         QVERIFY(withCard(otherList(QStringLiteral("SELECT 1 AS ID_COMPANY")),
                          [&](TCompanyCard* c) { columns = c->cxGrid9DBTableView1->visibleColumns().size(); }));
-        QCOMPARE(columns, 3);
+        QCOMPARE(columns, 4);   // name, position, status, sex
     }
 
     // --- export of a tab with sums ---
