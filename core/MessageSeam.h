@@ -11,6 +11,7 @@ struct TMessageScript {
     enum Kind { Info, Plain, Question };
     struct Said { Kind kind; QString text; };
     std::deque<bool> answers;     // AskYesNo answers, taken from the front; empty = "Нет"
+    std::deque<QString> files;    // file dialog answers (TFileDialog), from the front; "" or none = cancelled
     std::vector<Said> said;       // everything said, in order
     QStringList texts() const {   // everything said, of every kind
         QStringList out;

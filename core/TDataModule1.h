@@ -367,6 +367,18 @@ public:
     void OpenAttachmentFile(int AttachmentId, const QString& Path);
     // the file name part of a stored path, after its last "/" or "\"
     static QString StoredFileName(const QString& Path);
+    // the folder part of a stored path with its trailing separator ("" when it has none)
+    static QString StoredFolder(const QString& Path);
+    // The folder of an attachment's stored path opened by the desktop: no attachment
+    // says "Файл не выбран. ..."; a folder that is not there (or is not a folder) is
+    // named with " Директория не существует либо не доступна.".
+    void OpenAttachmentFolder(int AttachmentId, const QString& Path);
+    // The stored copy of an attachment written to a file the user chooses (the save
+    // dialog preset to the stored file name), written whole or not at all; then the
+    // question whether to open its folder. A failure (no stored copy included) says
+    // "Ошибка востановления файла из базы данных: " and the reason in the information
+    // window, or in the plain box when PlainError. Returns the file written ("" if none).
+    QString RestoreAttachmentFile(int AttachmentId, const QString& Path, bool PlainError = false);
     // the SELECT of ShowHiddenCompanies; its one parameter ID_LIST is an integer array
     static const QString HiddenCompaniesSql;
 

@@ -1,5 +1,9 @@
 // Attached files opened from the paths the database keeps for them.
 #include "TDataModule1.h"
+#include "ErrorText.h"
+#include "FileDialogs.h"
+#include "ado/Query.h"
+#include <QSaveFile>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -59,4 +63,74 @@ void TDataModule1::OpenAttachmentFile(int AttachmentId, const QString& Path)
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(target.absoluteFilePath())))
         ShowInfoMessage(QStringLiteral("Не удалось открыть файл ") + StoredFileName(Path)
                         + QStringLiteral(": на компьютере нет программы, которая его показывает."));
+}
+
+QString TDataModule1::StoredFolder(const QString& Path)
+{
+    const int cut = std::max(Path.lastIndexOf(QLatin1Char('/')), Path.lastIndexOf(QLatin1Char('\\')));
+    return cut < 0 ? QString() : Path.left(cut + 1);
+}
+
+namespace {
+
+// a folder opened by the desktop as a folder (never a file handed over as one)
+bool openFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.exists() || !info.isDir())
+        return false;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    return true;
+}
+
+} // namespace
+
+void TDataModule1::OpenAttachmentFolder(int AttachmentId, const QString& Path)
+{
+    if (AttachmentId <= 0) {
+        ShowPlainMessage(QStringLiteral("Файл не выбран. Невозможно провести выбранную операцию."));
+        return;
+    }
+    const QString folder = StoredFolder(Path);
+    if (!openFolder(folder))
+        ShowInfoMessage(folder + QStringLiteral(" Директория не существует либо не доступна."));
+}
+
+QString TDataModule1::RestoreAttachmentFile(int AttachmentId, const QString& Path, bool PlainError)
+{
+    if (AttachmentId <= 0) {
+        ShowPlainMessage(QStringLiteral("Файл не выбран. Невозможно провести выбранную операцию."));
+        return {};
+    }
+    TFileDialog dialog(TFileDialog::Save);
+    dialog.FileName = StoredFileName(Path);
+    if (!dialog.Execute())
+        return {};
+    const QString target = dialog.FileName;
+    try {
+        ado::Query body(ADOConnection1);
+        body.setSql(QStringLiteral("SELECT DOC_STREAM FROM LIST_ATACH_DOCUMENTS WHERE ID_LIST_ATACH_DOC=:ID_LIST_ATACH_DOC"));
+        body.paramByName(QStringLiteral("ID_LIST_ATACH_DOC")).setValue(AttachmentId);
+        body.open();
+        if (body.isEmpty() || body.fieldByName(QStringLiteral("DOC_STREAM")).isNull())
+            throw ado::Error(QStringLiteral("в базе данных нет сохраненной копии этого файла."));
+        const QByteArray bytes = body.fieldByName(QStringLiteral("DOC_STREAM")).value().toByteArray();
+        body.close();
+        // the file appears whole or not at all
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly))
+            throw ado::Error(QStringLiteral("не удалось создать файл \"%1\": %2").arg(target, file.errorString()));
+        if (file.write(bytes) != bytes.size() || !file.commit())
+            throw ado::Error(QStringLiteral("не удалось записать файл \"%1\": %2").arg(target, file.errorString()));
+        if (AskYesNo(QStringLiteral("Файл успешно востановлен, открыть директорию ?"))) {
+            const QString folder = QFileInfo(target).absolutePath() + QLatin1Char('/');
+            if (!openFolder(folder))
+                ShowInfoMessage(folder + QStringLiteral(" Директория не существует либо доступна."));
+        }
+        return target;
+    } catch (const std::exception& e) {
+        const QString text = QStringLiteral("Ошибка востановления файла из базы данных: ") + ExceptionText(e);
+        PlainError ? ShowPlainMessage(text) : ShowInfoMessage(text);
+        return {};
+    }
 }

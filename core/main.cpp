@@ -1,5 +1,6 @@
 // Program start-up: the application object, the long-lived windows in their
 // fixed order, the message loop.
+#include "TProcess.h"
 #include "Tfrm_ConectWindow.h"
 #include "MainWindowLink.h"
 #include "TApplication.h"
@@ -61,6 +62,8 @@ int main(int argc, char* argv[])
         // beside its class. Creating a window opens no dataset and no connection.
         frm_MainWindow->showMaximized();
         app.exec();
+        // uploads still running are let finish: their rows are stored
+        TProcess::WaitForAll();
     } catch (const std::exception& e) {
         TApplication::ShowException(ExceptionText(e));
     } catch (...) {

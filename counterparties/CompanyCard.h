@@ -9,6 +9,8 @@
 // Files: CompanyCard.cpp (the frame), CompanyCard_TabLists.cpp (the lists, layouts,
 // custom columns, rights, design mode), CompanyCard_Tabs.cpp (the tab families and the
 // custom-fields tab).
+#include "AttachmentUpload.h"
+#include "ICompanyDiscript.h"
 #include "CardForms.h"
 #include <QDialog>
 #include <QList>
@@ -114,7 +116,7 @@ struct TGeneralList {
     QAction* OpenButton = nullptr;        // "Подробнее" / "Подробней"
 };
 
-class TCompanyCard : public QDialog, public TConfigurableForm {
+class TCompanyCard : public QDialog, public TConfigurableForm, public ICompanyDiscript {
     Q_OBJECT
 public:
     ~TCompanyCard() override;
@@ -173,6 +175,17 @@ public:
     void ADOQuery1AfterPost();
     bool FormCloseQuery();                     // false: the close is cancelled
     void FormClose();
+
+    // --- attaching files (CompanyCard_Upload.cpp) ---
+    TFileDialog* OpenDialog_ATTACH_FILE = nullptr;
+    QAction* BarButton_attach = nullptr;         // "Прикрепить новый файл" of the files tab
+    TWindowUpload CardUpload;                    // AttachFilePath, UploadWorker: one upload per card
+    TFileDialog* GetOpenDialog() override;
+    void SetAttachEnabled(bool Enabled) override;
+    void AttachFile(const QString& Path, int CompanyId, int DocId) override;
+    void BarButton_attachClick();                // the attach dialog over this card
+    void AttachUploadDone();                     // the files list read again, on its last row
+    void BuildCardUpload();
 
     // --- tab lists, layouts, rights, design mode ---
     void BuildTabLists();

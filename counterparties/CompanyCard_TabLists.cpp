@@ -396,6 +396,7 @@ void TCompanyCard::BuildTabLists()
     build(ADOQuery_SELECT_ATCH_DOC, AttachFilesSql, QString(), m_kind.AttachCondition);
     // the contact persons' base already ends in its WHERE clause
     build(ADOQuery2, base(0), QString(), QStringLiteral(" AND (LIST_CONTACT_MAN.ID_COMPANY = :ID_COMPANY) "));
+    BuildCardUpload();
 }
 
 void TCompanyCard::PrepareOutlookLists()

@@ -419,11 +419,11 @@ void TCompanyCard::BindTabOpeners()
     TCardTab* documents = Tab(QStringLiteral("documents"));
     documents->Open = [this, documents] {
         if (frm_MainWindow)
-            frm_MainWindow->OpenDocumentCard(CurrentCompanyId(), documents->List, 0, 0, false, false);
+            frm_MainWindow->OpenDocumentCard(CurrentCompanyId(), documents->List, false, false, 0, 0);
     };
     documents->Add = [this, documents] {
         if (frm_MainWindow)
-            frm_MainWindow->OpenDocumentCard(CurrentCompanyId(), documents->List, 0, 0, false, true);
+            frm_MainWindow->OpenDocumentCard(CurrentCompanyId(), documents->List, true, false, 0, 0);
     };
     TCardTab* payments = Tab(QStringLiteral("payments"));
     payments->Open = [payments, focusedKey] { DataModule1->OpenPaymentCard(payments->List, focusedKey(payments), 2); };

@@ -207,6 +207,9 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildForgotten();
     BuildSmallCommands();
     BuildPageCommands();
+    BuildDocumentsPage();
+    BuildAttachmentsPage();
+    BuildLibraryPage();
     BuildDrillDown();
     BuildTaskPage();
     // the colours of the form, the way back from the dark scheme
@@ -790,6 +793,8 @@ void Tfrm_MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // an upload under way is finished before the program lets go of anything
+    WaitForUploads();
     FormClose();
     event->accept();
 }

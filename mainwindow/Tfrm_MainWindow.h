@@ -3,6 +3,7 @@
 // pages, the ribbon, the left menu, the status bar, the docks and the session
 // timers. The frame's own life is here: construction, the first show (the
 // login), the connect command, the disconnect handlers, the close.
+#include "AttachmentUpload.h"
 #include "MainWindowLink.h"
 #include "MainWindowSql.h"
 #include "PageFamilies.h"
@@ -31,7 +32,10 @@
 
 namespace Ui { class Tfrm_MainWindow; }
 namespace ado { class Query; class StoredProc; class Command; class DataSource; class Parameters; }
-namespace grid { class Grid; class BandedTableView; class TableView; class VerticalGrid; }
+namespace grid { class Grid; class BandedTableView; class TableView; class VerticalGrid; class DBTreeList; }
+class QFontComboBox;
+class QTextCharFormat;
+class TFileDialog;
 namespace views { class AlertWindowManager; class ChartGrid; class ColorBox; class PivotDrillDownDataSet; class SchedulerEvent; class SchedulerStorage; class TileGroup; }
 namespace views { struct LookupItem; }
 class QCheckBox;
@@ -656,8 +660,12 @@ public:
     virtual void BarLargeButton_save_docClick();    // documents "СОХРАНИТЬ"
     // The document card: opened on the list's focused document, or new, or printed
     // without being shown. A closed or empty list stops with its message.
-    virtual void OpenDocumentCard(int CompanyId, ado::DataSet* ListDataSet, int DealId, int ProjectId,
-                                  bool PrintOnly, bool IsNew);
+    // the document card: to add (IsNew), open or print (PrintOnly) the list's focused
+    // document; a new document is linked to ProjectId and DealId (0 = none)
+    virtual void OpenDocumentCard(int CompanyId, ado::DataSet* ListDataSet, bool IsNew, bool PrintOnly, int ProjectId,
+                                  int DealId);
+    // the former order (deal and project before the two flags) must not compile quietly
+    void OpenDocumentCard(int, ado::DataSet*, int, int, bool, bool) = delete;
 
     // Ticked rows, recycle bin, keyword search (Tfrm_MainWindow_Trash.cpp).
     // 'True' (Tick) or 'False' into ID_CH of every row the view shows, a statement per
@@ -1138,6 +1146,89 @@ public:
     static const QString RamKey;          // "\SOFTWARE\Quillary TessoraRAM"
     static const QString HelpKey;         // "\SOFTWARE\Quillary Tessora\Constant" (machine-wide)
 
+    // --- the documents page, its attached files and the information library
+    // (Tfrm_MainWindow_Documents.cpp, _Attachments.cpp, _Library.cpp) ---
+    // stores a file as an attachment of the counterparty, the document and the task
+    // (0 = none) on a worker thread; returns at once (the attach dialog calls it)
+    void AttachFileInBackground(const QString& Path, int CompanyId, int DocId, int TaskId);
+    void Button_list_attach_file_tdayClick();
+    // the main window's one upload at a time (AttachFilePath, UploadWorker)
+    TWindowUpload MainWindowUpload;
+    // the program waits for the uploads still running before it ends
+    static void WaitForUploads();
+    void PageControl_documentsChange();
+    void PrintFocusedDocument();          // "Печать": the focused document printed, its card never shown
+    void DocumentsCompanyClick();         // "Контрагент" of the active tab's row
+    void DocumentsTaskClick();            // "Задача"
+    void DocumentsCallClick();            // "Звонок"
+    void GridDBBandedTableView_DOCSEditValueChanged(grid::Column* Column, bool& Post);
+    void ADOQuery_LIST_DOCUMENTSAfterOpen();
+    void CheckFinalDocumentState();
+    void BarLargeButton_save_attachClick();
+    void BarButton_trash4_1Click();
+    void dxBarButtonShowAttachFolderClick();
+    void dxBarButtonRestoreAttachClick();
+    void GridDBBandedTableView_attach_docDIR_DOCPropertiesButtonClick();
+    void GridDBBandedTableView_attach_docDOCPropertiesButtonClick();
+    void GridDBBandedTableView_attach_docEditValueChanged(grid::Column* Column, bool& Post);
+    void AttachUploadFinished();
+    void cxTabSheetLibraryShow();
+    void cxDBTreeList1FocusedNodeChanging();
+    void AddLibrarySection(bool Child);   // "РАЗДЕЛ" (beside) and "ПОДРАЗДЕЛ" (under)
+    void dxBarButtonSaveSectionClick();
+    void dxBarButtonDeleteSectionClick();
+    void dxBarButtonSaveTextClick();
+    void SetLibraryFontSize(const QString& Text);
+    void SetLibraryFontName(const QString& Name);
+    void dxBarButtonLibraryAttachClick();
+    void dxBarButtonLibraryDeleteFileClick();
+    void RefreshLibraryFiles();
+
+    ado::Query* ADOQuery_tovar_to_docs = nullptr;   // goods lines of the listed documents
+    ado::DataSource* DataSource_tovar_to_docs = nullptr;
+    ado::Query* ADOQuery_select_priznak_doc = nullptr;
+    ado::Query* ADOQuery_SELECT_PRIZNAK_DOC_FINAL = nullptr;
+    grid::Grid* Grid_DOCS_TOVAR = nullptr;
+    TFileDialog* OpenDialog_ATTACH_FILE = nullptr;
+    TFileDialog* SaveDialog_ATTTACH_FILE = nullptr;
+    QAction* BarLargeButton_about_doc = nullptr;
+    QAction* BarLargeButton_print_doc = nullptr;
+    QAction* dxBarButtonPrintDoc = nullptr;
+    QAction* BarLargeButton_save_doc = nullptr;
+    QAction* dxBarButtonDocsCompany = nullptr;
+    QAction* dxBarButtonDocsTask = nullptr;
+    QAction* dxBarButtonDocsCall = nullptr;
+    QAction* BarLargeButton_attach = nullptr;
+    QAction* dxBarButtonDocsColumns = nullptr;
+    QAction* BarLargeButton_save_attach = nullptr;
+    QAction* dxBarButtonShowAttachFolder = nullptr;
+    QAction* dxBarButtonRestoreAttach = nullptr;
+    QAction* BarButton_excel4_1 = nullptr;
+    ado::Query* ADOQuery_info_base = nullptr;
+    ado::DataSource* DataSource_info_base = nullptr;
+    ado::Query* ADOQuery_text_info_base = nullptr;
+    ado::DataSource* DataSource_text_info_base = nullptr;
+    ado::Query* ADOQuery_SELECT_ATCH_DOC_INFO_BASE = nullptr;
+    ado::DataSource* DataSource_SELECT_ATCH_DOC_INFO_BASE = nullptr;
+    grid::DBTreeList* cxDBTreeList1 = nullptr;
+    grid::Grid* cxGridInfoBaseFiles = nullptr;
+    grid::TableView* cxGridInfoBaseFilesDBTableView1 = nullptr;
+    QComboBox* cxBarEditItemFontSize = nullptr;
+    QFontComboBox* cxBarEditItemFontName = nullptr;
+    QAction* dxBarButtonNewSection = nullptr;
+    QAction* dxBarButtonNewSubSection = nullptr;
+    QAction* dxBarButtonSaveSection = nullptr;
+    QAction* dxBarButtonDeleteSection = nullptr;
+    QAction* dxBarButtonRefreshSections = nullptr;
+    QAction* dxBarButtonSaveText = nullptr;
+    QAction* dxBarButtonLibrary = nullptr;        // "Библиотека": the page opened
+    QAction* dxBarButtonLibraryAttach = nullptr;
+    QAction* dxBarButtonLibraryOpen = nullptr;
+    QAction* dxBarButtonLibraryFolder = nullptr;
+    QAction* dxBarButtonLibraryRestore = nullptr;
+    QAction* dxBarButtonLibraryDeleteFile = nullptr;
+    QAction* dxBarButtonLibraryRefreshFiles = nullptr;
+
 protected:
     void customEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -1145,6 +1236,21 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void BuildDocumentsPage();
+    void BuildAttachmentsPage();
+    void BuildLibraryPage();
+    std::function<bool(int)> Grid_DOCSDBTableView1RecordFilter();
+    QString DocumentFilterCondition() const;
+    ado::Query* DocumentsTabList() const;
+    static std::pair<int, QString> FocusedStoredFile(ado::Query* Files);
+    std::pair<int, QString> FocusedAttachment() const;
+    bool CanEditFocusedAttachment();
+    void SetAttachCommandsEnabled();
+    void StartMainWindowUpload(const TAttachmentUpload& Upload, std::function<void()> Completion);
+    void LoadLibraryText();
+    void ApplyLibraryFormat(const QTextCharFormat& Format);
+    std::pair<int, QString> FocusedLibraryFile() const;
+    bool LoadingLibraryText = false;
     void BuildMenuHover();
     void BuildServiceScreen();
     void BuildFilterTiles();

@@ -430,7 +430,7 @@ void Tfrm_MainWindow::dxBarButtonCompanyUnSelectAllClick() { SelectAllCompanies(
 
 void Tfrm_MainWindow::dxBarButtonCompanyDocumentClick()
 {
-    OpenDocumentCard(CurrentCompanyId(), ADOQuery1, 0, 0, false, true);
+    OpenDocumentCard(CurrentCompanyId(), ADOQuery1, true, false, 0, 0);
 }
 
 void Tfrm_MainWindow::dxBarButtonCompanyCallClick()

@@ -289,7 +289,7 @@ void Tfrm_MainWindow::GridDBBandedTableView_DOCSCellDblClick(grid::TableView* /*
         if (basis->isEmpty())
             DataModule1->ShowInfoMessage(QStringLiteral(" Графа [Документ на основании] не заполнена "));
         else
-            OpenDocumentCard(basis->fieldByName(QStringLiteral("ID_COMPANY")).asInteger(), basis, 0, 0, false, false);
+            OpenDocumentCard(basis->fieldByName(QStringLiteral("ID_COMPANY")).asInteger(), basis, false, false, 0, 0);
     } else if (column == QLatin1String("GridDBBandedTableView_DOCSNAME_PROJECT")) {
         openRowProject(ADOQuery_LIST_DOCUMENTS, NotPartOfProjectDocument);
     } else {
@@ -313,9 +313,9 @@ void Tfrm_MainWindow::dxBarLargeButtonOpenDocFromProjectClick()
         return;
     }
     // a new document of the project's counterparty and of the project
-    OpenDocumentCard(ADOQuery_select_project->fieldByName(QStringLiteral("ID_COMPANY")).asInteger(), nullptr, 0,
-                     ADOQuery_select_project->fieldByName(QStringLiteral("ID_LIST_PROJECT_COMPANY")).asInteger(), false,
-                     true);
+    OpenDocumentCard(ADOQuery_select_project->fieldByName(QStringLiteral("ID_COMPANY")).asInteger(), nullptr, true,
+                     false, ADOQuery_select_project->fieldByName(QStringLiteral("ID_LIST_PROJECT_COMPANY")).asInteger(),
+                     0);
 }
 
 // --- keys in an open cell editor (the editor still gets them) ---
@@ -357,8 +357,8 @@ static int currentId(ado::DataSet* list, const QString& field)
 void Tfrm_MainWindow::dxBarLargeButton73Click()
 {
     ado::DataSet* list = ADOQuery_LIST_DOCUMENTS;
-    OpenDocumentCard(currentId(list, QStringLiteral("ID_COMPANY")), list, currentId(list, QStringLiteral("ID_DEAL")),
-                     currentId(list, QStringLiteral("ID_LIST_PROJECT_COMPANY")), false, false);
+    OpenDocumentCard(currentId(list, QStringLiteral("ID_COMPANY")), list, false, false,
+                     currentId(list, QStringLiteral("ID_LIST_PROJECT_COMPANY")), currentId(list, QStringLiteral("ID_DEAL")));
 }
 
 void Tfrm_MainWindow::BarLargeButton_about_monyClick()
@@ -369,8 +369,8 @@ void Tfrm_MainWindow::BarLargeButton_about_monyClick()
 
 void Tfrm_MainWindow::BarLargeButton_save_docClick() { PageSave(PageOf(TPageId::Documents)); }
 
-void Tfrm_MainWindow::OpenDocumentCard(int CompanyId, ado::DataSet* ListDataSet, int DealId, int ProjectId,
-                                       bool PrintOnly, bool IsNew)
+void Tfrm_MainWindow::OpenDocumentCard(int CompanyId, ado::DataSet* ListDataSet, bool IsNew, bool PrintOnly,
+                                       int ProjectId, int DealId)
 {
     if (ListDataSet && !IsNew) {
         if (!ListDataSet->active()) {

@@ -155,14 +155,51 @@ constexpr ColumnDef DocColumns[] = {
     {"GridDBBandedTableView_DOCSCOLOR_SCHLURER", "COLOR_SCHLURER", "::", 33, true, Kept::Width},
     {"GridDBBandedTableView_DOCSID_DOC", "ID_DOC", "ID", 60, true},
     {"GridDBBandedTableView_DOCSID_COMPANY", "ID_COMPANY", "ID контрагента", 60, false},
+    {"GridDBBandedTableView_DOCSTIP_DOCUMENT", "TIP_DOCUMENT", "Документ", 120, true},
+    {"GridDBBandedTableView_DOCSNUMBER_DOC", "NUMBER_DOC", "№ док.", 70, true},
+    {"GridDBBandedTableView_DOCSDATA_DOC", "DATA_DOC", "Дата", 110, true},
+    {"GridDBBandedTableView_DOCSDATE_CLOSING", "DATE_CLOSING", "Действ. до", 80, false},
+    {"GridDBBandedTableView_DOCSSUMMA", "SUMMA", "Сумма", 90, true},
+    {"GridDBBandedTableView_DOCSSUMM_PRIHOD", "SUMM_PRIHOD", "Оплачено", 90, true},
+    {"GridDBBandedTableView_DOCSSALDO_RUR", "SALDO_RUR", "Остаток", 90, true},
+    {"GridDBBandedTableView_DOCSSUMM_PRIHOD_VAL", "SUMM_PRIHOD_VAL", "Оплачено валюта", 90, false},
+    {"GridDBBandedTableView_DOCSSUMM_RASHOD", "SUMM_RASHOD", "Расход", 90, false},
+    {"GridDBBandedTableView_DOCSPROFIT_RUR", "PROFIT_RUR", "Прибыль по документу", 90, false},
+    {"GridDBBandedTableView_DOCSSALDO_VAL", "SALDO_VAL", "Остаток валюта", 90, false},
+    {"GridDBBandedTableView_DOCSNAME_VALUTA", "NAME_VALUTA", "Валюта", 70, false},
     {"GridDBBandedTableView_DOCSTIP_DOCUMENT2", "TIP_DOCUMENT_NA_OSNOV", "На основании", 120, true},
-    {"GridDBBandedTableView_DOCSNAME_PROJECT", "NAME_PROJECT", "Проект", 120, true}};
+    {"GridDBBandedTableView_DOCSCOMPANY_NAME", "COMPANY_NAME", "Контрагент", 180, true},
+    {"GridDBBandedTableView_DOCSHOLDING_NAME", "HOLDING_NAME", "Холдинг", 120, false},
+    {"GridDBBandedTableView_DOCSID_VID_COMPANY", "ID_VID_COMPANY", "Тип контрагента", 90, false},
+    {"GridDBBandedTableView_DOCSID_LIST_STATUS_COMPANY", "ID_LIST_STATUS_COMPANY", "Статус контрагента", 90, false},
+    {"GridDBBandedTableView_DOCSCONTACT_MAN_NAME", "CONTACT_MAN_NAME", "Контактное лицо контрагента", 140, false},
+    {"GridDBBandedTableView_DOCSID_PRIZNZK_DOC", "ID_PRIZNZK_DOC", "Статус док.", 110, true},
+    {"GridDBBandedTableView_DOCSPRIM_DOC", "PRIM_DOC", "Примечание", 150, true},
+    {"GridDBBandedTableView_DOCSMANAGER_NAME", "MANAGER_NAME", "Выписал", 110, true},
+    {"GridDBBandedTableView_DOCSMANAGER_NAME_EXE", "MANAGER_NAME_EXE", "Ответственный", 110, true},
+    {"GridDBBandedTableView_DOCSDISCRIPT_GROUP_COMPANY", "DISCRIPT_GROUP_COMPANY", "Отдел", 100, false},
+    {"GridDBBandedTableView_DOCSKR_NAME", "KR_NAME", "Выписан от реквизитов", 120, false},
+    {"GridDBBandedTableView_DOCSAGENT", "AGENT", "Агент", 120, false},
+    {"GridDBBandedTableView_DOCSREQUIZ_FIZ_NAME", "REQUIZ_FIZ_NAME", "Выписан на реквизиты физ", 120, false},
+    {"GridDBBandedTableView_DOCSREQUIZ_YUR_NAME", "REQUIZ_YUR_NAME", "Выписан на реквизиты Юр", 120, false},
+    {"GridDBBandedTableView_DOCSID_LIST_PROJECT_COMPANY", "ID_LIST_PROJECT_COMPANY", "№ Проекта", 70, false},
+    {"GridDBBandedTableView_DOCSNAME_PROJECT", "NAME_PROJECT", "Проект", 120, true},
+    {"GridDBBandedTableView_DOCSID_CATEGORY", "ID_CATEGORY", "Категория контрагента", 90, false}};
 constexpr ColumnDef AttachColumns[] = {
     {"GridDBBandedTableView_attach_docID_CH", "ID_CH", " ", 35, true},
     {"GridDBBandedTableView_attach_docMARKER", "MARKER_ON", " ", 35, true, Kept::Width},
     {"GridDBBandedTableView_attach_docCOLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
     {"GridDBBandedTableView_attach_docID_LIST_ATACH_DOC", "ID_LIST_ATACH_DOC", "ID", 60, true},
-    {"GridDBBandedTableView_attach_docCOMPANY_NAME", "COMPANY_NAME", "Контрагент", 180, true}};
+    {"GridDBBandedTableView_attach_docFILE_NAME_ATACH", "FILE_NAME_ATACH", "Имя файла", 160, true},
+    {"GridDBBandedTableView_attach_docDATA_ATACH_DOC", "DATA_ATACH_DOC", "Прикреплен", 110, true},
+    {"GridDBBandedTableView_attach_docDIR_DOC", "DIR_DOC", "Путь к файлу", 220, true},
+    {"GridDBBandedTableView_attach_docCOMPANY_NAME", "COMPANY_NAME", "Контрагент", 180, true},
+    {"GridDBBandedTableView_attach_docID_COMPANY", "ID_COMPANY", "ID контрагента", 60, false},
+    {"GridDBBandedTableView_attach_docDOC", "DOC", "Присвоен к документу", 150, true},
+    {"GridDBBandedTableView_attach_docMANAGER_NAME", "MANAGER_NAME", "Прикрепил", 110, true},
+    {"GridDBBandedTableView_attach_docPRIM_ATTACH_DOC", "PRIM_ATTACH_DOC", "Примечание", 150, true},
+    {"GridDBBandedTableView_attach_docID_PRIZNAK_DOCUMENT", "ID_PRIZNAK_DOCUMENT", "Статус", 110, true},
+    {"GridDBBandedTableView_attach_docCOLOR_SCHLURER", "COLOR_SCHLURER", "::", 33, true, Kept::Width}};
 constexpr ColumnDef MoneyColumns[] = {
     {"GridDBBandedTableViewMONYID_CH", "ID_CH", " ", 35, true},
     {"GridDBBandedTableViewMONYMARKER", "MARKER_ON", " ", 40, true, Kept::Width},
@@ -192,6 +229,13 @@ constexpr ColumnDef StepParameterColumns[] = {
     {"cxGridDBTableView1ID_LIST_PROJECT_COMPANY", "ID_LIST_PROJECT_COMPANY", "ID", 60, false},
     {"cxGridDBTableView1PROPERTIES_PROGECT", "PROPERTIES_PROGECT", "Параметр", 150, true},
     {"cxGridDBTableView1VALUES_PROPERTIES_PROGECT", "VALUES_PROPERTIES_PROGECT", "Значение", 200, true}};
+constexpr ColumnDef DocGoodsColumns[] = {
+    {"Grid_DOCSDBTableView1ID_TOVAR_DOC", "ID_TOVAR_DOC", "ID", 60, false},
+    {"Grid_DOCSDBTableView1TOVAR_DOC", "TOVAR_DOC", "Наименование", 250, true},
+    {"Grid_DOCSDBTableView1ED_IZM_TOVAR", "ED_IZM_TOVAR", "Ед.изм.", 60, true},
+    {"Grid_DOCSDBTableView1KOL_VO", "KOL_VO", "Кол-во", 70, true},
+    {"Grid_DOCSDBTableView1PRICE", "PRICE", "Цена", 90, true},
+    {"Grid_DOCSDBTableView1SUMMA", "SUMMA", "Сумма", 90, true}};
 constexpr ColumnDef StockGoodsColumns[] = {
     {"GridStockDocDBTableViewTovarID_LIST_STOCK_DOC", "ID_LIST_STOCK_DOC", "ID", 60, false},
     {"GridStockDocDBTableViewTovarPRIM_TOVAR", "PRIM_TOVAR", "Наименование", 250, true},
@@ -215,6 +259,7 @@ constexpr ViewColumns PageGridColumns[] = {
     {"DBGrid_PROGECTSDBTableView1", ProjectParameterColumns},
     {"cxGridDBTableView1", StepParameterColumns},
     {"GridStockDocDBTableViewTovar", StockGoodsColumns},
+    {"Grid_DOCSDBTableView1", DocGoodsColumns},
 };
 
 std::span<const ColumnDef> columnsOf(const QString& viewName)
@@ -281,8 +326,11 @@ void Tfrm_MainWindow::BuildPageGrids()
                                         "Список этапов выполнения", GridProjectStep);
     GridDBBandedTableView_DOCS = makeGrid(ui->PanelGridDocs, "Grid_DOCS", "GridDBBandedTableView_DOCS",
                                           "Список документов", Grid_DOCS);
-    // the goods lines of a document, the second view of the documents grid
-    Grid_DOCSDBTableView1 = Grid_DOCS->addView<grid::TableView>(QStringLiteral("Grid_DOCSDBTableView1"));
+    // the goods lines of the focused document, in a grid of their own under the documents
+    Grid_DOCS_TOVAR = new grid::Grid(ui->PanelGridDocs);
+    Grid_DOCS_TOVAR->setObjectName(QStringLiteral("Grid_DOCS_TOVAR"));
+    ui->PanelGridDocs->layout()->addWidget(Grid_DOCS_TOVAR);
+    Grid_DOCSDBTableView1 = addDetailView(Grid_DOCS_TOVAR, "Grid_DOCSDBTableView1");
     // the parameters of each project, and the steps grid's parameters view that no level shows
     DBGrid_PROGECTSDBTableView1 = addDetailView(DBGrid_PROGECTS, "DBGrid_PROGECTSDBTableView1");
     cxGridDBTableView1 = addDetailView(GridProjectStep, "cxGridDBTableView1");

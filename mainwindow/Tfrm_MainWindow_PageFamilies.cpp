@@ -157,6 +157,7 @@ void Tfrm_MainWindow::BuildPageFamilies()
         p.Table = QStringLiteral("LIST_ATACH_DOCUMENTS");
         p.KeyField = QStringLiteral("ID_LIST_ATACH_DOC");
         p.KeyColumn = QStringLiteral("GridDBBandedTableView_attach_docID_LIST_ATACH_DOC");
+        p.CompanyColumn = QStringLiteral("GridDBBandedTableView_attach_docID_COMPANY");
         p.CheckColumn = QStringLiteral("GridDBBandedTableView_attach_docID_CH");
         p.Reload = &Tfrm_MainWindow::dxBarButton240Click;
         p.SearchKind = 40;

@@ -149,12 +149,6 @@ void Tfrm_MainWindow::cxButtonShowProjectStepsFromPeriodClick()
     // the project steps list of the period is loaded by the projects page
 }
 
-void Tfrm_MainWindow::Button_list_attach_fileClick()
-{
-    PreparePeriod(ui->DateEdit_attach_file1, ui->DateEdit_attach_file2);
-    // the attached files of the period are loaded by the documents page
-}
-
 void Tfrm_MainWindow::Button_list_monyClick()
 {
     PreparePeriod(ui->DateEdit_mony1, ui->DateEdit_mony2);
@@ -175,22 +169,6 @@ void Tfrm_MainWindow::ToolButtonAddNewDealClick()
 void Tfrm_MainWindow::ToolButton102Click()
 {
     // the new-project window comes with the projects page
-}
-
-void Tfrm_MainWindow::BarLargeButton_attachClick()
-{
-    // attaching a file comes with the attached-files list
-}
-
-void Tfrm_MainWindow::dxBarLargeButton72Click()
-{
-    // a new document comes with the documents page
-}
-
-void Tfrm_MainWindow::Button_list_docsClick()
-{
-    PreparePeriod(ui->DateEdit_doc1, ui->DateEdit_doc2);
-    // the documents list of the period is loaded by the documents page
 }
 
 void Tfrm_MainWindow::BarLargeButton_ADD_FINANSClick()

@@ -628,7 +628,12 @@ bool ViewModel::setData(const QModelIndex& index, const QVariant& value, int rol
             d->setRecNo(record);
         d->edit();
         d->field(fi).setValue(v);
-        d->post();
+        // the page may store the change its own way, ask first, or leave it pending
+        bool post = true;
+        if (m_view->OnEditValuePosting)
+            m_view->OnEditValuePosting(m_view, c, post);
+        if (post && (d->state() == ado::DataSetState::Edit || d->state() == ado::DataSetState::Insert))
+            d->post();
     } catch (const std::exception& e) {
         // the row stays in edit with what was typed: the user may correct it or cancel
         m_view->d->reportEditError(QString::fromUtf8(e.what()));

@@ -205,6 +205,10 @@ public:
     // A key pressed while a cell's in-place editor is open, before the editor acts on
     // it; the key is not taken from the editor.
     std::function<void(TableView* view, Column* column, int key)> OnEditKeyDown;
+    // A value the user gave a cell of a stored column, put into the row (edit state)
+    // and about to be posted: a handler may post, cancel or ask itself and set post to
+    // false; an exception it throws is reported as an edit error.
+    std::function<void(TableView* view, Column* column, bool& post)> OnEditValuePosting;
     // A double click on a data cell, before the view acts on it (an editor opening on a
     // double click); set `handled`, the view does nothing more. cellDoubleClicked() is
     // emitted only for clicks the handler leaves.

@@ -653,13 +653,13 @@ private Q_SLOTS:
         testwin::install(QStringLiteral("Tfrm_InsertDoc"));
         ado::Query list(DataModule1->ADOConnection1);
         list.setSql(QStringLiteral("SELECT * FROM LIST_DOCUMENTS WHERE ID_DOC = 402"));
-        mw->OpenDocumentCard(2, &list, 0, 0, false, false);
+        mw->OpenDocumentCard(2, &list, false, false, 0, 0);
         list.open();
-        mw->OpenDocumentCard(2, &list, 7, 301, true, false);
+        mw->OpenDocumentCard(2, &list, false, true, 301, 7);
         list.setSql(QStringLiteral("SELECT * FROM LIST_DOCUMENTS WHERE false"));
         list.close();
         list.open();
-        mw->OpenDocumentCard(2, &list, 0, 0, false, false);
+        mw->OpenDocumentCard(2, &list, false, false, 0, 0);
         QCOMPARE(script.texts(TMessageScript::Info), QStringList{QStringLiteral("Документ не выбран, список документов пуст.")});
         QCOMPARE(script.texts(TMessageScript::Plain),
                  QStringList{QStringLiteral("Список документов пуст, добавьте сначала новый документ")});
@@ -671,7 +671,7 @@ private Q_SLOTS:
         QVERIFY(printed.deleted);
         // no hook: the failure text in the information window
         testwin::reset();
-        mw->OpenDocumentCard(0, nullptr, 0, 0, false, true);
+        mw->OpenDocumentCard(0, nullptr, true, false, 0, 0);
         QVERIFY(script.texts(TMessageScript::Info).last().startsWith(QStringLiteral("Ошибка вызова окна  Tfrm_InsertDoc")));
     }
 

@@ -165,6 +165,8 @@ private Q_SLOTS:
         DataModule1->ADOConnection1->setSettings(db);
         DataModule1->ADOConnection1->open();
         testmain::addGroupRights(db.database);
+        // a closing document state, so the documents list runs without its warning
+        exec("INSERT INTO PRIZNAK_DOCUMENTS (ID_PRIZNAK_DOCUMENT, PRIZNAK_DOCUMENT, FINAL) VALUES (1, 'Закрыт', 'True')");
         mw = testmain::newWindows<RecordingWindow>();
         frm_ConectWindow->CurrentUserId = 10;
         frm_ConectWindow->CurrentGroupId = 7;

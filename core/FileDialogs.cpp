@@ -1,0 +1,46 @@
+#include "FileDialogs.h"
+#include "MessageSeam.h"
+#include <QDir>
+#include <QFileDialog>
+#include <QStringList>
+
+namespace {
+
+// "All Files|*.*" in the form Qt's dialogs take: "All Files (*)"
+QString qtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (patterns.trimmed() == QLatin1String("*.*"))
+            patterns = QStringLiteral("*");
+        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+bool TFileDialog::Execute(QWidget* Parent)
+{
+    QString chosen;
+    if (TMessageScript* script = CurrentMessageScript()) {
+        if (!script->files.empty()) {
+            chosen = script->files.front();
+            script->files.pop_front();
+        }
+    } else if (Kind == Open) {
+        chosen = QFileDialog::getOpenFileName(Parent, Title, FileName, qtFilter(Filter));
+    } else {
+        const QString start = FileName.isEmpty() || QDir::isAbsolutePath(FileName)
+                                  ? FileName
+                                  : QDir::home().filePath(FileName);
+        chosen = QFileDialog::getSaveFileName(Parent, Title, start, qtFilter(Filter));
+    }
+    if (chosen.isEmpty())
+        return false;
+    FileName = chosen;
+    return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The open and save file dialogs of windows (OpenDialog_ATTACH_FILE and its kin): the
+// file chosen, or none when the user cancels. While a message script is installed the
+// file comes from the script (MessageSeam.h) and no window is shown.
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+class TFileDialog : public QObject {
+    Q_OBJECT
+public:
+    enum TKind { Open, Save };
+    explicit TFileDialog(TKind Kind, QObject* Parent = nullptr) : QObject(Parent), Kind(Kind) {}
+
+    TKind Kind;
+    QString FileName;                               // preset before, the choice after Execute
+    QString Filter = QStringLiteral("All Files|*.*");   // "caption|patterns|caption|patterns"
+    QString Title;
+    // true when a file was chosen; FileName then holds its full path
+    bool Execute(QWidget* Parent = nullptr);
+};

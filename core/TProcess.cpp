@@ -1,0 +1,71 @@
+#include "TProcess.h"
+#include <QMutex>
+#include <QSet>
+
+namespace {
+QMutex g_lock;
+QSet<TProcess*> g_running;
+} // namespace
+
+TProcess::TProcess(int* data, TCallback callback) : Data(data), Callback(std::move(callback))
+{
+    // finished is emitted on the worker; the handler runs on the thread this object
+    // lives on, the main thread
+    connect(this, &QThread::finished, this, &TProcess::Finished, Qt::QueuedConnection);
+}
+
+TProcess::~TProcess()
+{
+    wait();
+    QMutexLocker lock(&g_lock);
+    g_running.remove(this);
+}
+
+void TProcess::Resume()
+{
+    {
+        QMutexLocker lock(&g_lock);
+        g_running.insert(this);
+    }
+    start();
+}
+
+void TProcess::run()
+{
+    if (Callback)
+        Callback(Data);
+}
+
+void TProcess::Finished()
+{
+    {
+        QMutexLocker lock(&g_lock);
+        g_running.remove(this);
+    }
+    if (OnTerminate)
+        OnTerminate(this);
+    if (FreeOnTerminate)
+        deleteLater();
+}
+
+int TProcess::RunningCount()
+{
+    QMutexLocker lock(&g_lock);
+    int n = 0;
+    for (TProcess* p : g_running)
+        n += p->isFinished() ? 0 : 1;
+    return n;
+}
+
+void TProcess::WaitForAll()
+{
+    QList<QPointer<TProcess>> workers;
+    {
+        QMutexLocker lock(&g_lock);
+        for (TProcess* p : g_running)
+            workers << p;
+    }
+    for (const QPointer<TProcess>& p : workers)
+        if (p)
+            p->wait();
+}
