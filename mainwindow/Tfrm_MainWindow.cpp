@@ -212,6 +212,7 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildLibraryPage();
     BuildDrillDown();
     BuildTaskPage();
+    BuildProjectLists();
     // the colours of the form, the way back from the dark scheme
     m_formPalette = palette();
     // (a dragged item's picture needs no style of its own: Qt draws drag pictures itself)

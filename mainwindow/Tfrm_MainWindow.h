@@ -527,6 +527,14 @@ public:
     // period overlapping :DAT1 .. :DAT2, then by kind 1 not closed, 2 closed, 3 marked by
     // the current user (0 and any other: nothing more)
     QString BuildProjectFilter(int Kind);
+    // the parameter of the "marked by me" filter: the current user's id
+    static inline const QString ProjectMarkerUserParam = QStringLiteral("PROJECT_MARKER_USER");
+    void BindProjectFilter(ado::Query* Query);   // binds what BuildProjectFilter's text asks for
+    void BuildProjectLists();
+    void ADOQuery_select_projectAfterOpen();
+    void ADOQuery_StepsProjectsAfterOpen();
+    void PageControl_progectsChange();
+    ado::Query* ADOQuery_count_old_project = nullptr;   // the forgotten projects' count
     // "Отобразить текущие проекты": the option stored, applied, and written to the registry
     void cxBarEditItemShowCurrentProjectsPropertiesEditValueChanged();
     // the steps' date-column selector is shown exactly while the option is off

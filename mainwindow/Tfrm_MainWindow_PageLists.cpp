@@ -137,18 +137,6 @@ void Tfrm_MainWindow::cxButtonShowDealFromPeriodClick()
     // the deals list of the period is loaded by the deals page
 }
 
-void Tfrm_MainWindow::cxButtonShowProjectFromPeriodClick()
-{
-    PreparePeriod(ui->DateEdit1_project, ui->DateEdit2_project);
-    // the projects list of the period is loaded by the projects page
-}
-
-void Tfrm_MainWindow::cxButtonShowProjectStepsFromPeriodClick()
-{
-    PreparePeriod(ui->DateEdit1_project_steps, ui->DateEdit2_project_steps);
-    // the project steps list of the period is loaded by the projects page
-}
-
 void Tfrm_MainWindow::Button_list_monyClick()
 {
     PreparePeriod(ui->DateEdit_mony1, ui->DateEdit_mony2);

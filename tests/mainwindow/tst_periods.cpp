@@ -566,6 +566,7 @@ private Q_SLOTS:
         // the bounds the lists pass: the first day at 00:00:00, the last at 23:59:59
         q.paramByName(QStringLiteral("DAT1")).setValue(QDateTime(QDate(2024, 3, 10), ui()->cxTimeEdit1->time()));
         q.paramByName(QStringLiteral("DAT2")).setValue(QDateTime(QDate(2024, 3, 12), ui()->cxTimeEdit2->time()));
+        mw->BindProjectFilter(&q);
         q.open();
         QList<int> found;
         for (q.first(); !q.eof(); q.next())
