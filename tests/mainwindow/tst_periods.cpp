@@ -167,6 +167,8 @@ private Q_SLOTS:
         testmain::addGroupRights(db.database);
         // a closing document state, so the documents list runs without its warning
         exec("INSERT INTO PRIZNAK_DOCUMENTS (ID_PRIZNAK_DOCUMENT, PRIZNAK_DOCUMENT, FINAL) VALUES (1, 'Закрыт', 'True')");
+        // a closing project state, so the projects list runs without its warning
+        exec("INSERT INTO LIST_SPR_PRIZNAK_PROJECT (ID_PRIZNAK_PROJECT, PRIZNAK_PROJECT, FINAL) VALUES (90, 'Завершен', 'True')");
         mw = testmain::newWindows<RecordingWindow>();
         frm_ConectWindow->CurrentUserId = 10;
         frm_ConectWindow->CurrentGroupId = 7;
