@@ -147,7 +147,7 @@ void NotifyStepCompleted(int StepId, int StepNumber, const QString& StepName, bo
                                 "(f.ID_LIST_PRIZNAK_STEP_PROGECT = s.ID_LIST_PRIZNAK_STEP_PROGECT) "
                                 "WHERE s.ID_LIST_PROJECT_COMPANY = :PROJECT AND s.ID_LIST_STEP_PROGECT_COMPANY <> :STEP "
                                 "AND s.ID_MANAGER IS NOT NULL AND isnull(f.FINAL,'') <> 'True' "
-                                "ORDER BY 2"),
+                                "ORDER BY 2, 1"),
                  {{"PROJECT", ProjectId}, {"STEP", StepId}});
         QList<std::pair<int, int>> rows;   // user, number
         for (s.q.first(); !s.q.eof(); s.q.next())
