@@ -118,8 +118,14 @@ void Tfrm_MainWindow::cxButtonShowProjectFromPeriodClick()
 void Tfrm_MainWindow::ADOQuery_select_projectAfterOpen()
 {
     TDataModule1* dm = DataModule1;
+    // the parameters follow the list when a page list built them (other openers of the
+    // projects list give them no text)
     ADOQuery_SELECT_PROPERTIES->close();
-    ADOQuery_SELECT_PROPERTIES->open();
+    if (!ADOQuery_SELECT_PROPERTIES->SQL().text().trimmed().isEmpty()) {
+        if (!ADOQuery_SELECT_PROPERTIES->connection())
+            ADOQuery_SELECT_PROPERTIES->setConnection(dm->ADOConnection1);
+        ADOQuery_SELECT_PROPERTIES->open();
+    }
 
     // the state that closes a project
     ado::Query* final = dm->ADOQuery_SELECT_ID_STATUS_FINAL_PROCESS;
