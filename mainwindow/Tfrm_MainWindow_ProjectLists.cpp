@@ -74,6 +74,8 @@ void Tfrm_MainWindow::BuildProjectLists()
     ADOQuery_count_old_project->setObjectName(QStringLiteral("ADOQuery_count_old_project"));
     ADOQuery_select_project->AfterOpen = [this](ado::DataSet&) { ADOQuery_select_projectAfterOpen(); };
     ADOQuery_StepsProjects->AfterOpen = [this](ado::DataSet&) { ADOQuery_StepsProjectsAfterOpen(); };
+    // a new row: the read-only indicator of the page (the steps grid shares it) is cleared
+    ADOQuery_select_project->AfterScroll = [this](ado::DataSet&) { ResetReadOnlyIndicator(dxBarStatic3); };
     connect(ui->PageControl_progects, &QTabWidget::currentChanged, this, [this] { PageControl_progectsChange(); });
 }
 
