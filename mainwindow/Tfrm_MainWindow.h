@@ -535,6 +535,66 @@ public:
     void ADOQuery_StepsProjectsAfterOpen();
     void PageControl_progectsChange();
     ado::Query* ADOQuery_count_old_project = nullptr;   // the forgotten projects' count
+
+    // The projects grid (Tfrm_MainWindow_ProjectGrid.cpp): columns, editing, the state
+    // history and the drawing of the rows.
+    void BuildProjectGrid();
+    void FillProjectLookupColumns();
+    // the name of a project state, "#" and the id when the state list has none
+    QString ProjectStateName(int StateId);
+    void ADOQuery_select_projectAfterEdit();
+    // a new state: one history row from the state at the start of the edit, then the
+    // offer to close the project's tasks
+    void ADOQuery_select_projectAfterPost();
+    void DBGrid_PROGECTSDBBandedTableView1EditValueChanged(grid::TableView* Sender, grid::Column* Column);
+    void ADOQuery_SELECT_PROPERTIESBeforePost();
+    void DBGrid_PROGECTSDBTableView1VALUES_PROPERTIES_PROGECTButtonClick();
+    void DBGrid_PROGECTSDBBandedTableView1CustomDrawCell(grid::TableView* Sender, grid::TableView::CellDraw& Cell);
+    ado::StoredProc* ADOStoredProc_HISTORY_PROJECT = nullptr;
+    int EditedProjectStateId = -1;       // the state of the project row when its edit started
+    QString EditedProjectStateName;
+
+    // The project steps grid (Tfrm_MainWindow_ProjectSteps.cpp).
+    void BuildProjectStepsGrid();
+    void BarButton_SAVE_STEPClick();     // "СОХРАНИТЬ": the step stamped and posted
+    void ADOQuery_StepsProjectsBeforePost(ado::DataSet& Steps);
+    void cxGridDBBandedTableView1StateChosen();   // the state picked in the grid: save or cancel
+    void cxGridDBBandedTableView1MESSAGEButtonClick();   // message to the step's responsible user
+    void dxBarButton109Click();          // "Этап выполнения": one-line or multi-line step text
+    void dxBarButton114Click();          // the one-line step text shown
+    void cxGridDBBandedTableView1CustomDrawCell(grid::TableView* Sender, grid::TableView::CellDraw& Cell);
+    ado::Query* ADOQuery_MANAGER_NAME = nullptr;
+    TBarStaticItem* dxBarStatic3_1 = nullptr;   // the steps grid's read-only indicator
+
+    // The projects page's commands (Tfrm_MainWindow_ProjectCommands.cpp).
+    void BuildProjectCommands();
+    void dxBarLargeButtonSaveProjectClick();
+    void BarButton_trash3Click();
+    void dxBarLargeButton47Click();      // "ТАБЛИЦА": the column chooser of the tab's list
+    void dxBarButton200Click();          // "Поиск"
+    void dxBarLargeButton40Click();      // "Контрагент"
+    virtual void dxBarLargeButtonOpenTaskFromProjectClick();   // "Задача"
+    virtual void dxBarLargeButtonProjectHistoryClick();        // "История"
+    virtual void dxBarLargeButton50Click();                    // "Печать"
+    virtual void dxBarLargeButton70Click();                    // "Подробнее"
+    virtual void dxBarLargeButton71Click();                    // "Звонок"
+    virtual void dxBarButtonAddProjectForAllSelectedCompanyClick();   // one project per ticked counterparty
+    QAction* dxBarLargeButtonSaveProject = nullptr;
+    QAction* BarButton_SAVE_STEP = nullptr;
+    QAction* dxBarButtonAddProjectForAllSelectedCompany = nullptr;
+
+    // Changes of every ticked counterparty (Tfrm_MainWindow_CompanyBulk.cpp).
+    void BuildCompanyBulkCommands();
+    // type or status: the choice of the list window, then one statement per ticked row
+    // the view shows and the user may edit
+    void ChangeTickedCompanies(const QString& Question, const QString& ListClass, const QString& SelectButton,
+                               int TMainWindowLink::*Chosen, const QString& Sql, const QString& Param);
+    void dxBarButtonCompanyTypeForAllClick();
+    void dxBarButtonCompanyStatusForAllClick();
+    void dxBarButtonCompanySendAllClick();
+    void dxBarButtonCompanyTaskForAllClick();
+    void dxBarButtonCompanyGroupForAllClick();
+    void dxBarButtonMergeCompanyClick();
     // "Отобразить текущие проекты": the option stored, applied, and written to the registry
     void cxBarEditItemShowCurrentProjectsPropertiesEditValueChanged();
     // the steps' date-column selector is shown exactly while the option is off

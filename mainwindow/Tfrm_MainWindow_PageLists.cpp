@@ -154,11 +154,6 @@ void Tfrm_MainWindow::ToolButtonAddNewDealClick()
     // a new deal of a chosen type comes with the deals page
 }
 
-void Tfrm_MainWindow::ToolButton102Click()
-{
-    // the new-project window comes with the projects page
-}
-
 void Tfrm_MainWindow::BarLargeButton_ADD_FINANSClick()
 {
     // a new payment comes with the finance page

@@ -76,6 +76,7 @@ void Tfrm_MainWindow::BuildProjectLists()
     ADOQuery_StepsProjects->AfterOpen = [this](ado::DataSet&) { ADOQuery_StepsProjectsAfterOpen(); };
     // a new row: the read-only indicator of the page (the steps grid shares it) is cleared
     ADOQuery_select_project->AfterScroll = [this](ado::DataSet&) { ResetReadOnlyIndicator(dxBarStatic3); };
+    ADOQuery_StepsProjects->AfterScroll = [this](ado::DataSet&) { ResetReadOnlyIndicator(dxBarStatic3_1); };
     connect(ui->PageControl_progects, &QTabWidget::currentChanged, this, [this] { PageControl_progectsChange(); });
 }
 
@@ -201,6 +202,9 @@ void Tfrm_MainWindow::PageControl_progectsChange()
     QList<QAction*> projectCommands{ui->dxBarLargeButtonChangeProjectDates, ui->dxBarLargeButtonOpenDocFromProject};
     if (auto* history = findChild<QAction*>(QStringLiteral("dxBarLargeButtonProjectHistory")))
         projectCommands << history;
+    // the save of the tab's own list
+    if (dxBarLargeButtonSaveProject)
+        dxBarLargeButtonSaveProject->setVisible(index == 0);
     for (QAction* a : projectCommands)
         a->setEnabled(index != 1);
     // the period boxes stand on their own tabs
