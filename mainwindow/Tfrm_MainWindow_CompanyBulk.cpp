@@ -92,6 +92,7 @@ void Tfrm_MainWindow::ChangeTickedCompanies(const QString& Question, const QStri
         list->open();
         grid::TableView* view = dxDBGrid1DBBandedTableView1;
         ado::Command* command = ADOCommand_all;
+        command->setConnection(DataModule1->ADOConnection1);
         const int tick = list->fieldIndex(QStringLiteral("ID_CH"));
         const int key = list->fieldIndex(QStringLiteral("ID_COMPANY"));
         // the rows the view shows, in its order and under its filter

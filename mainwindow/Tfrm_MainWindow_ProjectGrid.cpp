@@ -21,7 +21,6 @@
 namespace {
 
 const QString MoneyFormat = QStringLiteral(",0.00'';-,0.00''");
-const QString FooterMoneyFormat = QStringLiteral(",0.00;-,0.00");
 
 QString currentUserName() { return frm_ConectWindow ? frm_ConectWindow->CurrentUserName : QString(); }
 
@@ -124,15 +123,13 @@ void Tfrm_MainWindow::BuildProjectGrid()
             e.displayFormat = MoneyFormat;
             c->setEditor(e);
             c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (qstrcmp(field, "SALDO_VAL") != 0) {
+            if (qstrcmp(field, "SALDO_VAL") != 0)
                 c->setFooterSummary(grid::SummaryKind::Sum);
-                c->setFooterFormat(FooterMoneyFormat);
-            }
         }
     }
     col("DBGrid_PROGECTSDBBandedTableView1NAME_PROJECT")->setFooterSummary(grid::SummaryKind::Count);
     col("DBGrid_PROGECTSDBBandedTableView1NAME_PROJECT")->setGroupSummary(grid::SummaryKind::Count);
-    col("DBGrid_PROGECTSDBBandedTableView1NAME_PROJECT")->setGroupSummaryFormat(QStringLiteral("Всего: 0"));
+    col("DBGrid_PROGECTSDBBandedTableView1NAME_PROJECT")->setGroupSummaryFormat(QStringLiteral("Всего: %1"));
     view->setFooter(true);
     view->setFilterBox(true);
     // the parameters under each project
@@ -143,12 +140,12 @@ void Tfrm_MainWindow::BuildProjectGrid()
         e.onButtonClick = [this](QObject*, int) { DBGrid_PROGECTSDBTableView1VALUES_PROPERTIES_PROGECTButtonClick(); };
         value->setEditor(e);
         value->setFooterSummary(grid::SummaryKind::Count);
-        value->setFooterFormat(QStringLiteral("Всего параметров: 0"));
+        value->setFooterFormat(QStringLiteral("Всего параметров: %1"));
     }
     if (grid::Column* name = parameters->columnByName(QStringLiteral("DBGrid_PROGECTSDBTableView1PROPERTIES_PROGECT"))) {
         name->setReadOnly(true);
         name->setFooterSummary(grid::SummaryKind::Count);
-        name->setFooterFormat(QStringLiteral("Всего параметров: 0"));
+        name->setFooterFormat(QStringLiteral("Всего параметров: %1"));
     }
     parameters->setFooter(true);
     parameters->setCellAutoHeight(true);
