@@ -53,62 +53,79 @@ CREATE TABLE dbo.LIST_TOVAR_PROJECT (
 
 CREATE INDEX LIST_TOVAR_PROJECT_PROJECT ON dbo.LIST_TOVAR_PROJECT (ID_LIST_PROJECT_COMPANY);
 
--- The project's value: each line's discounted price times its quantity, VAT added on
--- top when the project charges it; 0 without lines.
-CREATE FUNCTION dbo.GET_SUM_ITOG_S_PROCESS(ID_LIST_PROJECT_COMPANY integer)
-RETURNS numeric
+-- The goods totals of a project in one pass over its lines: its value (each line's
+-- discounted price times its quantity, VAT added on top when the project charges it)
+-- and its cost value (cost price times quantity); 0 and 0 without lines.
+CREATE FUNCTION dbo.GET_PROJECT_GOODS_TOTALS(ID_LIST_PROJECT_COMPANY integer)
+RETURNS TABLE (PR_S numeric, PR_SS numeric)
 LANGUAGE sql STABLE
 AS $$
     SELECT coalesce(sum((coalesce(t.PRICE_TOVAR, 0) - coalesce(t.PRICE_TOVAR, 0) * coalesce(t.DISCOUNT, 0) / 100)
                         * coalesce(t.KOLVO, 0)
-                        * (CASE WHEN coalesce(p.NDS_DIRECTION, false) THEN coalesce(t.NDS, 0) ELSE 0 END / 100 + 1)), 0)
+                        * (CASE WHEN coalesce(p.NDS_DIRECTION, false) THEN coalesce(t.NDS, 0) ELSE 0 END / 100 + 1)), 0),
+           coalesce(sum(coalesce(t.SS_PRICE_TOVAR, 0) * coalesce(t.KOLVO, 0)), 0)
       FROM dbo.LIST_TOVAR_PROJECT t
       JOIN dbo.LIST_PROJECT_COMPANY p ON p.ID_LIST_PROJECT_COMPANY = t.ID_LIST_PROJECT_COMPANY
      WHERE t.ID_LIST_PROJECT_COMPANY = $1
 $$;
 
--- The project's cost value: cost price times quantity over its lines; 0 without lines.
+-- The project's value.
+CREATE FUNCTION dbo.GET_SUM_ITOG_S_PROCESS(ID_LIST_PROJECT_COMPANY integer)
+RETURNS numeric
+LANGUAGE sql STABLE
+AS $$ SELECT PR_S FROM dbo.GET_PROJECT_GOODS_TOTALS($1) $$;
+
+-- The project's cost value.
 CREATE FUNCTION dbo.GET_SUM_ITOG_SS_PROCESS(ID_LIST_PROJECT_COMPANY integer)
 RETURNS numeric
 LANGUAGE sql STABLE
-AS $$
-    SELECT coalesce(sum(coalesce(t.SS_PRICE_TOVAR, 0) * coalesce(t.KOLVO, 0)), 0)
-      FROM dbo.LIST_TOVAR_PROJECT t
-     WHERE t.ID_LIST_PROJECT_COMPANY = $1
-$$;
+AS $$ SELECT PR_SS FROM dbo.GET_PROJECT_GOODS_TOTALS($1) $$;
 
 -- The project's income: value less cost value.
 CREATE FUNCTION dbo.GET_SUM_ITOG_MARGIN_PROCESS(ID_LIST_PROJECT_COMPANY integer)
 RETURNS numeric
 LANGUAGE sql STABLE
-AS $$ SELECT dbo.GET_SUM_ITOG_S_PROCESS($1) - dbo.GET_SUM_ITOG_SS_PROCESS($1) $$;
+AS $$ SELECT PR_S - PR_SS FROM dbo.GET_PROJECT_GOODS_TOTALS($1) $$;
 
--- The commission of a project: its three rates (per cent) applied to its value, its
--- cost value and its income; a missing rate counts as 0.
+-- A commission: three rates (per cent) applied to a value, a cost value and the income
+-- between them; a missing rate counts as 0.
+CREATE FUNCTION dbo.PROJECT_COMMISSION(S numeric, SS numeric, RATE1 numeric, RATE2 numeric, RATE3 numeric)
+RETURNS numeric
+LANGUAGE sql IMMUTABLE
+AS $$ SELECT $1 * coalesce($3, 0) * 0.01 + $2 * coalesce($4, 0) * 0.01 + ($1 - $2) * coalesce($5, 0) * 0.01 $$;
+
+-- The commission of a project, on its goods totals.
 CREATE FUNCTION dbo.GET_SUM_COMMISSION_PROJECT(ID_LIST_PROJECT_COMPANY integer)
 RETURNS numeric
 LANGUAGE sql STABLE
 AS $$
-    SELECT coalesce(dbo.GET_SUM_ITOG_S_PROCESS(p.ID_LIST_PROJECT_COMPANY) * coalesce(p.COM_RATE1, 0) * 0.01
-                  + dbo.GET_SUM_ITOG_SS_PROCESS(p.ID_LIST_PROJECT_COMPANY) * coalesce(p.COM_RATE2, 0) * 0.01
-                  + dbo.GET_SUM_ITOG_MARGIN_PROCESS(p.ID_LIST_PROJECT_COMPANY) * coalesce(p.COM_RATE3, 0) * 0.01, 0)
+    SELECT coalesce(dbo.PROJECT_COMMISSION(g.PR_S, g.PR_SS, p.COM_RATE1, p.COM_RATE2, p.COM_RATE3), 0)
       FROM dbo.LIST_PROJECT_COMPANY p
+     CROSS JOIN LATERAL dbo.GET_PROJECT_GOODS_TOTALS(p.ID_LIST_PROJECT_COMPANY) g
      WHERE p.ID_LIST_PROJECT_COMPANY = $1
 $$;
 
 -- The projects list: the value, cost value and income of each project, what is left
--- to pay in the base currency and in currency, and the commission, in kopecks.
+-- to pay in the base currency and in currency, and the commission, in kopecks; the
+-- goods totals are read once per project.
 UPDATE dbo.SETTING_MODULE_SQL
-   SET MAIN_SQL = replace(MAIN_SQL, ' MANAGERS_MARKER.COLOR_SCHLURER_MARKER, dbo.GET_AGENT(COMPANY.ID_AGENT) AS AGENT',
-       ' round(dbo.GET_SUM_ITOG_S_PROCESS(LIST_PROJECT_COMPANY.ID_LIST_PROJECT_COMPANY), 2) AS S_PR,
- round(dbo.GET_SUM_ITOG_SS_PROCESS(LIST_PROJECT_COMPANY.ID_LIST_PROJECT_COMPANY), 2) AS SS_PR,
- round(dbo.GET_SUM_ITOG_MARGIN_PROCESS(LIST_PROJECT_COMPANY.ID_LIST_PROJECT_COMPANY), 2) AS MARGIN,
- round(dbo.GET_SALDO_DOC(dbo.GET_SUM_ITOG_S_PROCESS(LIST_PROJECT_COMPANY.ID_LIST_PROJECT_COMPANY),
-                   dbo.GET_SUM_ITOG_PRIHOD_PROCESS(LIST_PROJECT_COMPANY.ID_LIST_PROJECT_COMPANY)), 2) AS SALDO_RUR,
- round(dbo.GET_SALDO_DOC(dbo.GET_SUM_ITOG_S_PROCESS(LIST_PROJECT_COMPANY.ID_LIST_PROJECT_COMPANY),
-                   dbo.GET_SUM_VAL_ITOG_PRIHOD_PROCESS(LIST_PROJECT_COMPANY.ID_LIST_PROJECT_COMPANY)), 2) AS SALDO_VAL,
- round(dbo.GET_SUM_COMMISSION_PROJECT(LIST_PROJECT_COMPANY.ID_LIST_PROJECT_COMPANY), 2) AS TOTAL_COMMISSION,
- MANAGERS_MARKER.COLOR_SCHLURER_MARKER, dbo.GET_AGENT(COMPANY.ID_AGENT) AS AGENT')
+   SET MAIN_SQL = replace(replace(MAIN_SQL,
+       ' MANAGERS_MARKER.COLOR_SCHLURER_MARKER, dbo.GET_AGENT(COMPANY.ID_AGENT) AS AGENT',
+       ' round(PR_TOTALS.PR_S, 2) AS S_PR,
+ round(PR_TOTALS.PR_SS, 2) AS SS_PR,
+ round(PR_TOTALS.PR_S - PR_TOTALS.PR_SS, 2) AS MARGIN,
+ round(dbo.GET_SALDO_DOC(PR_TOTALS.PR_S,
+                         dbo.GET_SUM_ITOG_PRIHOD_PROCESS(LIST_PROJECT_COMPANY.ID_LIST_PROJECT_COMPANY)), 2) AS SALDO_RUR,
+ round(dbo.GET_SALDO_DOC(PR_TOTALS.PR_S,
+                         dbo.GET_SUM_VAL_ITOG_PRIHOD_PROCESS(LIST_PROJECT_COMPANY.ID_LIST_PROJECT_COMPANY)), 2) AS SALDO_VAL,
+ round(dbo.PROJECT_COMMISSION(PR_TOTALS.PR_S, PR_TOTALS.PR_SS, LIST_PROJECT_COMPANY.COM_RATE1,
+                              LIST_PROJECT_COMPANY.COM_RATE2, LIST_PROJECT_COMPANY.COM_RATE3), 2) AS TOTAL_COMMISSION,
+ MANAGERS_MARKER.COLOR_SCHLURER_MARKER, dbo.GET_AGENT(COMPANY.ID_AGENT) AS AGENT'),
+       'FROM LIST_PROJECT_COMPANY
+ INNER JOIN COMPANY',
+       'FROM LIST_PROJECT_COMPANY
+ CROSS JOIN LATERAL dbo.GET_PROJECT_GOODS_TOTALS(LIST_PROJECT_COMPANY.ID_LIST_PROJECT_COMPANY) PR_TOTALS
+ INNER JOIN COMPANY')
  WHERE ID_MODULE = 3;
 
 -- The payments of a project, read for every row of the projects list.

@@ -73,8 +73,9 @@ int main(int argc, char** argv)
     // the same text and parameters, with and without the money columns
     const QString text = list->SQL().text();
     QString bare = text;
-    bare.remove(QRegularExpression(QStringLiteral(" round\\(dbo\\.GET_SUM_ITOG_S_PROCESS.*AS TOTAL_COMMISSION,\\n"),
+    bare.remove(QRegularExpression(QStringLiteral(" round\\(PR_TOTALS\\.PR_S, 2\\).*AS TOTAL_COMMISSION,\\n"),
                                    QRegularExpression::DotMatchesEverythingOption));
+    bare.remove(QRegularExpression(QStringLiteral(" CROSS JOIN LATERAL dbo\\.GET_PROJECT_GOODS_TOTALS[^\\n]*\\n")));
     auto copy = [&](const QString& sql) {
         auto q = std::make_unique<ado::Query>(DataModule1->ADOConnection1);
         q->setSql(sql);
