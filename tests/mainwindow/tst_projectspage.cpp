@@ -430,6 +430,35 @@ private Q_SLOTS:
         QCOMPARE(ids, (QList<int>{201, 202, 203, 204}));
         testwin::reset();
     }
+    // The forgotten-projects box: open projects (outside the recycle bin) that end
+    // before the period's first day.
+    void forgottenProjects_data()
+    {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("closed and binned ones end on the first day") << QDate(2024, 2, 10) << false;
+        QTest::newRow("closed and binned ones ended the day before") << QDate(2024, 2, 11) << false;
+        QTest::newRow("an open one ends late on the first day") << QDate(2024, 2, 29) << false;
+        QTest::newRow("an open one ended the day before") << QDate(2024, 3, 1) << true;
+    }
+    void forgottenProjects()
+    {
+        QFETCH(QDate, start);
+        QFETCH(bool, shown);
+        static bool filled = false;
+        if (!filled) {
+            filled = true;
+            exec("UPDATE LIST_SPR_PRIZNAK_PROJECT SET FINAL = 'True' WHERE ID_PRIZNAK_PROJECT = 12");
+            exec("INSERT INTO LIST_PROJECT_COMPANY (ID_LIST_PROJECT_COMPANY, ID_COMPANY, DATE_START_PROJECT, "
+                 "DATE_FINAL_PROJECT, ID_PRIZNAK_PROJECT, TRASH) VALUES "
+                 "(93, 1, '2024-02-01', '2024-02-29 23:00', 11, 0), (96, 1, '2024-02-01', '2024-02-10', 12, 0), "
+                 "(97, 1, '2024-02-01', '2024-02-10', 11, 1)");
+        }
+        Ui::Tfrm_MainWindow* u = mw->ui.get();
+        setPeriod(u->DateEdit1_project, u->DateEdit2_project, start, start.addDays(1));
+        mw->cxButtonShowProjectFromPeriodClick();
+        QCOMPARE(!u->GroupBoxFogotenProject->isHidden(), shown);
+    }
 };
 
 QTEST_MAIN(TestProjectsPage)
