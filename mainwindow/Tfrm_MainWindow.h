@@ -46,6 +46,7 @@ class QDateEdit;
 class QMenu;
 class QDialog;
 class TModalWindow;
+namespace report { class Report; }
 class QLabel;
 class QPushButton;
 class QPlainTextEdit;
@@ -579,6 +580,11 @@ public:
     virtual void dxBarLargeButton70Click();                    // "Подробнее"
     virtual void dxBarLargeButton71Click();                    // "Звонок"
     virtual void dxBarButtonAddProjectForAllSelectedCompanyClick();   // one project per ticked counterparty
+    // A print window's report loaded from the template file named by TemplateValue of the
+    // machine-wide constant key (said when the key is missing), with its ADOQuery_DATES
+    // holding the period's two dates as short texts.
+    report::Report* LoadPeriodReport(TModalWindow& Window, const QString& TemplateValue, const QDate& From,
+                                     const QDate& To);
     QAction* dxBarLargeButtonSaveProject = nullptr;
     QAction* BarButton_SAVE_STEP = nullptr;
     QAction* dxBarButtonAddProjectForAllSelectedCompany = nullptr;
@@ -1398,6 +1404,15 @@ private:
     // the lookup columns of the task grid from the data module's lookups
     void FillTaskLookupColumns();
     // the lookup list of a grid column from a reference list: its key field and text field
+    // the lookup lists of a view's columns: each column shows the text of its list's row
+    // whose key equals its value
+    struct TLookupColumn {
+        const char* column;
+        ado::DataSet* list;
+        const char* key;
+        const char* text;
+    };
+    void FillLookupColumns(grid::TableView* View, std::initializer_list<TLookupColumn> Lookups);
     static QList<views::LookupItem> LookupItemsOf(ado::DataSet* List, const QString& Key, const QString& Text);
     void BuildTaskColumns();            // editors of the task grid's columns, the forgotten days' label
     bool TaskReadyForChange();          // the checks before a reschedule or a hand-over

@@ -254,23 +254,8 @@ void Tfrm_MainWindow::dxBarLargeButton50Click()
     }
     try {
         TModalWindow window(QStringLiteral("Tfrm_ReportToProgect"), false);
-        reg::Registry r(reg::Root::LocalMachine);
-        if (!r.openKeyReadOnly(HelpKey))
-            DataModule1->ShowPlainMessage(QStringLiteral("Не могу получить доступ к ветке в реестре Windows "
-                                                         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
-        const QString templateFile = r.readString(QStringLiteral("ReportProject"));
-        auto* report = window.Component<report::Report>(QStringLiteral("frxReport1"));
-        report->loadFromFile(templateFile);
-        auto* dates = window.Component<ado::Query>(QStringLiteral("ADOQuery_DATES"));
-        dates->close();
-        if (!dates->connection())
-            dates->setConnection(DataModule1->ADOConnection1);
-        dates->setSql(QStringLiteral("SELECT CAST(:DAT1 AS varchar) AS DAT1, CAST(:DAT2 AS varchar) AS DAT2"));
-        const QLocale locale;
-        dates->paramByName(QStringLiteral("DAT1")).setValue(locale.toString(ui->DateEdit1_project->date(), QLocale::ShortFormat));
-        dates->paramByName(QStringLiteral("DAT2")).setValue(locale.toString(ui->DateEdit2_project->date(), QLocale::ShortFormat));
-        dates->open();
-        r.closeKey();
+        report::Report* report = LoadPeriodReport(window, QStringLiteral("ReportProject"), ui->DateEdit1_project->date(),
+                                                  ui->DateEdit2_project->date());
         // every listed project prints with its own details
         report->addDataSet(QStringLiteral("ADOQuery_select_project"), ADOQuery_select_project);
         for (const char* name : {"ADOQuery_SELECT_PROPERTIES", "ADOQuery_SELECT_STEPS_PROGECT", "ADOQuery_SLECT_PRIM_PROGECT",
@@ -289,6 +274,29 @@ void Tfrm_MainWindow::dxBarLargeButton50Click()
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова отчета ") + ExceptionText(e));
     }
+}
+
+report::Report* Tfrm_MainWindow::LoadPeriodReport(TModalWindow& Window, const QString& TemplateValue, const QDate& From,
+                                                  const QDate& To)
+{
+    reg::Registry r(reg::Root::LocalMachine);
+    if (!r.openKeyReadOnly(HelpKey))
+        DataModule1->ShowPlainMessage(QStringLiteral("Не могу получить доступ к ветке в реестре Windows "
+                                                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
+    const QString templateFile = r.readString(TemplateValue);
+    r.closeKey();
+    auto* report = Window.Component<report::Report>(QStringLiteral("frxReport1"));
+    report->loadFromFile(templateFile);
+    auto* dates = Window.Component<ado::Query>(QStringLiteral("ADOQuery_DATES"));
+    dates->close();
+    if (!dates->connection())
+        dates->setConnection(DataModule1->ADOConnection1);
+    dates->setSql(QStringLiteral("SELECT CAST(:DAT1 AS varchar) AS DAT1, CAST(:DAT2 AS varchar) AS DAT2"));
+    const QLocale locale;
+    dates->paramByName(QStringLiteral("DAT1")).setValue(locale.toString(From, QLocale::ShortFormat));
+    dates->paramByName(QStringLiteral("DAT2")).setValue(locale.toString(To, QLocale::ShortFormat));
+    dates->open();
+    return report;
 }
 
 void Tfrm_MainWindow::dxBarLargeButton70Click()

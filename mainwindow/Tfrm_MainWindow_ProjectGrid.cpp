@@ -190,28 +190,15 @@ void Tfrm_MainWindow::BuildProjectGrid()
 void Tfrm_MainWindow::FillProjectLookupColumns()
 {
     TDataModule1* dm = DataModule1;
-    const struct {
-        const char* column;
-        ado::DataSet* list;
-        const char* key;
-        const char* text;
-    } lookups[] = {
-        {"DBGrid_PROGECTSDBBandedTableView1ID_PRIZNAK_PROJECT", dm->ADOQuery_SELECT_PRIZNAK_PROCESS, "ID_PRIZNAK_PROJECT",
-         "PRIZNAK_PROJECT"},
-        {"DBGrid_PROGECTSDBBandedTableView1ID_VID_COMPANY", dm->ADOQuery_SELECT_TIP_COMPANY, "ID_VID_COMPANY",
-         "DISCRIPTION"},
-        {"DBGrid_PROGECTSDBBandedTableView1ID_LIST_STATUS_COMPANY", dm->ADOQuery_SELECT_LIST_STATUS,
-         "ID_LIST_STATUS_COMPANY", "STATUS_COMPANY"},
-        {"DBGrid_PROGECTSDBBandedTableView1ID_CATEGORY", dm->ADOQuery_SELECT_COMPANY_CATEGORY, "ID", "NAME"},
-    };
-    for (const auto& l : lookups) {
-        grid::Column* c = DBGrid_PROGECTSDBBandedTableView1->columnByName(QLatin1String(l.column));
-        if (!c || !l.list->active())
-            continue;
-        grid::EditorProperties e = c->editor();
-        e.lookupItems = LookupItemsOf(l.list, QLatin1String(l.key), QLatin1String(l.text));
-        c->setEditor(e);
-    }
+    FillLookupColumns(DBGrid_PROGECTSDBBandedTableView1,
+                      {{"DBGrid_PROGECTSDBBandedTableView1ID_PRIZNAK_PROJECT", dm->ADOQuery_SELECT_PRIZNAK_PROCESS,
+                        "ID_PRIZNAK_PROJECT", "PRIZNAK_PROJECT"},
+                       {"DBGrid_PROGECTSDBBandedTableView1ID_VID_COMPANY", dm->ADOQuery_SELECT_TIP_COMPANY,
+                        "ID_VID_COMPANY", "DISCRIPTION"},
+                       {"DBGrid_PROGECTSDBBandedTableView1ID_LIST_STATUS_COMPANY", dm->ADOQuery_SELECT_LIST_STATUS,
+                        "ID_LIST_STATUS_COMPANY", "STATUS_COMPANY"},
+                       {"DBGrid_PROGECTSDBBandedTableView1ID_CATEGORY", dm->ADOQuery_SELECT_COMPANY_CATEGORY, "ID",
+                        "NAME"}});
 }
 
 void Tfrm_MainWindow::ADOQuery_select_projectAfterEdit()
