@@ -1,4 +1,5 @@
 #include "TReferenceListWindow.h"
+#include "TApplication.h"
 #include "ErrorText.h"
 #include "TDataModule1.h"
 #include "ado/DataSource.h"
@@ -382,7 +383,9 @@ void TReferenceListWindow::DeleteClick()
 
 void TReferenceListWindow::ReportDeleteFailure(const QString& Message)
 {
-    if (DataModule1)
+    if (m_shape.DeleteFailureErrorBox)
+        TApplication::ShowException(Message);
+    else if (DataModule1)
         DataModule1->ShowPlainMessage(Message);
 }
 

@@ -52,6 +52,7 @@ struct TReferenceListShape {
     Gesture EnterOnRow = Gesture::None;    // Enter on a row (no editor open) picks
     bool SaveFailureMessage = true;        // "Ошибка  сохранения: " in the information window
     QString DeleteQuestion = QStringLiteral("Удалить запись ?");
+    bool DeleteFailureErrorBox = false;    // a refused delete in the application's error box
     QString EmptyText;
     bool ContextMenu = true;
     bool IncrementalSearch = true;

@@ -10,6 +10,7 @@
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_MessageTimeContact.h"
 #include "Tfrm_NewTxtNotePad.h"
+#include "TaskListHooks.h"
 #include "Tfrm_SerchCompanyInDoc.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
 #include "Tfrm_ShowSpr.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[])
         counterparties::InstallCounterpartyWindows();
         counterparties::InstallCompanyPicker();
         tasks::InstallMessageWindows();
+        tasks::InstallReferenceListWindows();
         communications::InstallCommunicationWindows();
         mainwindow::InstallSearchWindows();
         // 4. the due-task reminder
