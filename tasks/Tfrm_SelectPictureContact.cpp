@@ -75,6 +75,7 @@ Tfrm_SelectPictureContact::Tfrm_SelectPictureContact(QWidget* Owner)
     view->setDataSource(DataSource1);
 
     ui->cxDBImage1->setMinimumSize(240, 240);
+    ui->Splitter1->setSizes({260, 540});
     connect(ADOQuery1, &ado::DataSet::currentRowChanged, this, [this] { ShowCurrentPicture(); });
     connect(ADOQuery1, &ado::DataSet::opened, this, [this] { ShowCurrentPicture(); });
     connect(ADOQuery1, &ado::DataSet::closed, this, [this] { ShowCurrentPicture(); });
