@@ -6,6 +6,10 @@
 #include "Tfrm_SelectPriznakContact.h"
 #include "Tfrm_SelectTipContact.h"
 #include "Tfrm_SelectPictureContact.h"
+#include "Tfrm_ListTipNotepadMessage.h"
+#include "Tfrm_ListPriznakNotepadMessage.h"
+#include "Tfrm_SelectSprDescriptContactMan.h"
+#include "Tfrm_ListStatusContactMan.h"
 #include "WindowHooks.h"
 
 namespace tasks {
@@ -23,6 +27,14 @@ void InstallReferenceListWindows()
     InstallWindowHook<Tfrm_SelectTipContact>(QStringLiteral("Tfrm_SelectTipContact"), &frm_SelectTipContact);
     InstallWindowHook<Tfrm_SelectPictureContact>(QStringLiteral("Tfrm_SelectPictureContact"),
                                                  &frm_SelectPictureContact);
+    InstallWindowHook<Tfrm_ListTipNotepadMessage>(QStringLiteral("Tfrm_ListTipNotepadMessage"),
+                                                  &frm_ListTipNotepadMessage);
+    InstallWindowHook<Tfrm_ListPriznakNotepadMessage>(QStringLiteral("Tfrm_ListPriznakNotepadMessage"),
+                                                      &frm_ListPriznakNotepadMessage);
+    InstallWindowHook<Tfrm_SelectSprDescriptContactMan>(QStringLiteral("Tfrm_SelectSprDescriptContactMan"),
+                                                        &frm_SelectSprDescriptContactMan);
+    InstallWindowHook<Tfrm_ListStatusContactMan>(QStringLiteral("Tfrm_ListStatusContactMan"),
+                                                 &frm_ListStatusContactMan);
 }
 
 } // namespace tasks

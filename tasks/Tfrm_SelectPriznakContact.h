@@ -12,17 +12,7 @@ public:
     explicit Tfrm_SelectPriznakContact(QWidget* Owner = nullptr);
     ~Tfrm_SelectPriznakContact() override;
     static TReferenceListShape ListShape();
-    // whether the focused row is a built-in state (1 or 2)
-    bool FocusedRowBuiltIn() const;
     std::unique_ptr<Ui::Tfrm_SelectPriznakContact> ui;
-
-protected:
-    void AfterOpen() override;
-    void ApplyGate(bool Allowed) override;
-
-private:
-    void FocusedRowChanged();
-    int RecordState(int Record) const;
 };
 
 extern Tfrm_SelectPriznakContact* frm_SelectPriznakContact;
