@@ -10,6 +10,7 @@
 #include "Tfrm_ListPriznakNotepadMessage.h"
 #include "Tfrm_SelectSprDescriptContactMan.h"
 #include "Tfrm_ListStatusContactMan.h"
+#include "Tfrm_SelectAlgorithm.h"
 #include "WindowHooks.h"
 
 namespace tasks {
@@ -35,6 +36,7 @@ void InstallReferenceListWindows()
                                                         &frm_SelectSprDescriptContactMan);
     InstallWindowHook<Tfrm_ListStatusContactMan>(QStringLiteral("Tfrm_ListStatusContactMan"),
                                                  &frm_ListStatusContactMan);
+    InstallWindowHook<Tfrm_SelectAlgorithm>(QStringLiteral("Tfrm_SelectAlgorithm"), &frm_SelectAlgorithm);
 }
 
 } // namespace tasks
