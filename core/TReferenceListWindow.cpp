@@ -59,6 +59,15 @@ QString ControlText(const QWidget* Control)
     return Control->property("text").toString();
 }
 
+void CentreInsideScreen(QWidget* Window)
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        Window->resize(Window->size().boundedTo(area.size()));
+        Window->move(area.center() - Window->rect().center());
+    }
+}
+
 TReferenceListWindow::TReferenceListWindow(TReferenceListShape Shape, QWidget* Owner)
     : QDialog(Owner), m_shape(std::move(Shape))
 {
@@ -246,11 +255,7 @@ void TReferenceListWindow::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        resize(size().boundedTo(area.size()));
-        move(area.center() - rect().center());
-    }
+    CentreInsideScreen(this);
     FormShow();
 }
 

@@ -172,3 +172,5 @@ private:
 void SetControlText(QWidget* Control, const QString& Text);
 // The text a caller's control shows (the same kinds as SetControlText).
 QString ControlText(const QWidget* Control);
+// Shrinks a window to the screen's available area and centres it there.
+void CentreInsideScreen(QWidget* Window);

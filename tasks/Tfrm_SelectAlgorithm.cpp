@@ -1,6 +1,7 @@
 #include "Tfrm_SelectAlgorithm.h"
 #include "ErrorText.h"
 #include "TDataModule1.h"
+#include "TReferenceListWindow.h"
 #include "ado/Connection.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -9,7 +10,6 @@
 #include "grid/Grid.h"
 #include "grid/GridTypes.h"
 #include "grid/TableView.h"
-#include <QGuiApplication>
 #include <QHash>
 #include <QSet>
 #include <functional>
@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
-#include <QScreen>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
@@ -233,11 +232,7 @@ void Tfrm_SelectAlgorithm::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        resize(size().boundedTo(area.size()));
-        move(area.center() - rect().center());
-    }
+    CentreInsideScreen(this);
     FormShow();
 }
 
@@ -259,30 +254,28 @@ void Tfrm_SelectAlgorithm::FormShow()
     UpdateSaveButtons();
 }
 
+namespace {
+// a layout step that fails is given up quietly: the window stays as built
+template <class Step>
+void quietly(Step step)
+{
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+} // namespace
+
 void Tfrm_SelectAlgorithm::RestoreLayouts()
 {
-    // a layout that cannot be read leaves the window as built
-    try {
-        cxGrid1DBTableView1->restoreFromRegistry(GridStorage, GridViewName);
-    } catch (const std::exception&) {
-    }
-    try {
-        cxDBTreeList1->restoreFromRegistry(TreeStorage, TreeViewName);
-    } catch (const std::exception&) {
-    }
+    quietly([this] { cxGrid1DBTableView1->restoreFromRegistry(GridStorage, GridViewName); });
+    quietly([this] { cxDBTreeList1->restoreFromRegistry(TreeStorage, TreeViewName); });
 }
 
 void Tfrm_SelectAlgorithm::StoreLayouts()
 {
-    // a layout that cannot be stored is given up quietly
-    try {
-        cxGrid1DBTableView1->storeToRegistry(GridStorage, GridViewName);
-    } catch (const std::exception&) {
-    }
-    try {
-        cxDBTreeList1->storeToRegistry(TreeStorage, TreeViewName);
-    } catch (const std::exception&) {
-    }
+    quietly([this] { cxGrid1DBTableView1->storeToRegistry(GridStorage, GridViewName); });
+    quietly([this] { cxDBTreeList1->storeToRegistry(TreeStorage, TreeViewName); });
 }
 
 bool Tfrm_SelectAlgorithm::HasCurrentAlgorithm() const

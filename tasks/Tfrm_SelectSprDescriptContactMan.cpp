@@ -1,5 +1,6 @@
 #include "Tfrm_SelectSprDescriptContactMan.h"
 #include <QMetaObject>
+#include <stdexcept>
 #include "ui_Tfrm_SelectSprDescriptContactMan.h"
 
 Tfrm_SelectSprDescriptContactMan* frm_SelectSprDescriptContactMan = nullptr;
@@ -37,6 +38,7 @@ void Tfrm_SelectSprDescriptContactMan::WriteChoice()
     TReferenceListWindow::WriteChoice();
     if (SaveCardContact == 1 && CompanyCard) {
         SaveCardContact = 0;
-        QMetaObject::invokeMethod(CompanyCard, "BarButton_SAVE_CONTACT_MANClick", Qt::DirectConnection);
+        if (!QMetaObject::invokeMethod(CompanyCard, "BarButton_SAVE_CONTACT_MANClick", Qt::DirectConnection))
+            throw std::runtime_error("Карточка не сохраняет контактное лицо.");
     }
 }
