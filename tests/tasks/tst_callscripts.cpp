@@ -260,6 +260,27 @@ private Q_SLOTS:
         QVERIFY(tree->isExpanded(model->index(0, 0)));
     }
 
+    // Ticking "Цвет" on a step enables the steps' "Сохранить"; saved, the step is marked
+    // and painted.
+    void markingAStep()
+    {
+        TModalWindow w(QStringLiteral("Tfrm_SelectAlgorithm"), true);
+        auto* win = open(w);
+        focusScript(win, 1);
+        auto* model = qobject_cast<QStandardItemModel*>(win->cxDBTreeList1->treeView()->model());
+        const QModelIndex section = model->index(0, 0);
+        const QModelIndex time = model->index(2, 1, section);   // "Время"
+        QVERIFY(model->setData(time, int(Qt::Checked), Qt::CheckStateRole));
+        auto* save = win->findChild<QAbstractButton*>("BarButton_save_items");
+        QVERIFY(save->isEnabled());
+        save->click();
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(scalar("SELECT ISSELECT FROM LIST_SPR_CONTACT_ALGORITHM_ITEMS WHERE ID = 13").toBool(), true);
+        const QModelIndex painted = model->index(2, 0, model->index(0, 0));
+        QCOMPARE(painted.data().toString(), QStringLiteral("Время"));
+        QCOMPARE(painted.data(Qt::BackgroundRole).value<QBrush>().color(), QColor(253, 214, 214));
+    }
+
     // Closing posts a pending script name, then a pending step.
     void closingPostsPendingEdits()
     {
