@@ -286,7 +286,8 @@ void Tfrm_MainWindow::DBGrid_PROGECTSDBTableView1VALUES_PROPERTIES_PROGECTButton
         TModalWindow picker(QStringLiteral("Tfrm_SelectValuePrametrs"), true);
         picker.Set("ParameterId", p->fieldByName(QStringLiteral("ID_LIST_PROPERTIES_PROGECT")).asInteger());
         picker.Set("CallerKind", 2);
-        if (picker.ShowModal() != QDialog::Accepted)
+        // the window writes the chosen value into the row itself, or hands it back
+        if (picker.ShowModal() != QDialog::Accepted || !picker.Get("SelectedValue").isValid())
             return;
         p->edit();
         p->fieldByName(QStringLiteral("VALUES_PROPERTIES_PROGECT")).setValue(picker.Get("SelectedValue"));
