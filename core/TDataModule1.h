@@ -413,6 +413,12 @@ public:
     ado::Query* ADOQuery_LIST_VID_CONTACT = nullptr;
     ado::Query* ADOQuery_STATUS_CONTACT = nullptr;
     ado::Query* ADOQuery_LIST_PRIZNAK_CONTAKT = nullptr;
+    // lookups of the deal lists: deal types (ID_TYPE_DEAL, TYPE_DEAL) and deal states
+    // (ID_STATUS_DEAL, STATUS_DEAL)
+    ado::Query* ADOQuery_LIST_TYPE_DEAL = nullptr;
+    ado::DataSource* DataSource_LIST_TYPE_DEAL = nullptr;
+    ado::Query* ADOQuery_LIST_STATUS_DEAL = nullptr;
+    ado::DataSource* DataSource_LIST_STATUS_DEAL = nullptr;
 
     // --- message windows ---
     void ShowInfoMessage(const QString& Text);

@@ -207,6 +207,7 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildForgotten();
     BuildSmallCommands();
     BuildPageCommands();
+    BuildDealsPage();
     BuildDocumentsPage();
     BuildAttachmentsPage();
     BuildLibraryPage();

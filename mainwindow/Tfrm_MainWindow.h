@@ -62,6 +62,17 @@ public:
     explicit Tfrm_MainWindow(QWidget* Owner = nullptr);
     ~Tfrm_MainWindow() override;
 
+    // --- deals: the rules every deal list shares (the page, the cards' deal tabs, the deal card) ---
+    // Before a deal row is posted: a deal leaving the open state (stored state 1, posted
+    // state not 1) gets today's date, at midnight, as its finish. A change between the
+    // closed states, back to open, or a row not stored yet keeps its finish. Failures are
+    // ignored; the post goes on. The dataset holds ID_DEAL, ID_STATUS_DEAL, DATE_FINISH.
+    void ADOQuery_DealBeforePost(ado::DataSet& DataSet);
+    // A new deal: the type, the new-deal window over the caller's deal list (reopened by
+    // that window) and, when asked, the new deal's card. CompanyId 0: no counterparty.
+    // Does nothing under the add block of the deals.
+    virtual void AddDealWithType(ado::DataSet* DealList, int CompanyId);
+
     const QString AppVersion = QStringLiteral("8.1.0");
     const QString AppBuildDate = QStringLiteral("19.05.2016");
 
@@ -1236,6 +1247,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void BuildDealsPage();
+    QString DealListFilterSql() const;
+    void ADOQuery_DealAfterOpen();
+    void CountForgottenDeals();
+    ado::Query* ADOQuery_count_old_deals = nullptr;
     void BuildDocumentsPage();
     void BuildAttachmentsPage();
     void BuildLibraryPage();

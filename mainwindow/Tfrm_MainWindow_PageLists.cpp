@@ -131,12 +131,6 @@ void Tfrm_MainWindow::dxBarLargeButton90Click()
 // The period reloads: the period part is done here (the typed dates posted, a start
 // after the end corrected with its message); each page builds and opens its list.
 
-void Tfrm_MainWindow::cxButtonShowDealFromPeriodClick()
-{
-    PreparePeriod(ui->cxDateEditDealStartDate, ui->cxDateEditDealFinishDate);
-    // the deals list of the period is loaded by the deals page
-}
-
 void Tfrm_MainWindow::cxButtonShowProjectFromPeriodClick()
 {
     PreparePeriod(ui->DateEdit1_project, ui->DateEdit2_project);
@@ -159,11 +153,6 @@ void Tfrm_MainWindow::ButtonShowStockDocsClick()
 {
     PreparePeriod(ui->DateEditStockDoc1, ui->DateEditStockDoc2);
     // the stock documents of the period are loaded by the stock page
-}
-
-void Tfrm_MainWindow::ToolButtonAddNewDealClick()
-{
-    // a new deal of a chosen type comes with the deals page
 }
 
 void Tfrm_MainWindow::ToolButton102Click()
