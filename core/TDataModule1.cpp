@@ -159,6 +159,11 @@ TDataModule1::TDataModule1(QObject* Owner)
     ADOQuery_LIST_STATUS_DEAL = query("ADOQuery_LIST_STATUS_DEAL", QStringLiteral("SELECT * FROM LIST_STATUS_DEAL"));
     DataSource_LIST_STATUS_DEAL = new ado::DataSource(ADOQuery_LIST_STATUS_DEAL, this);
     DataSource_LIST_STATUS_DEAL->setObjectName(QStringLiteral("DataSource_LIST_STATUS_DEAL"));
+    // lookups of the stock documents: states and types
+    ADOQueryStockDocState = query("ADOQueryStockDocState",
+        QStringLiteral("SELECT * FROM LIST_SPR_STOCK_DOC_STATE ORDER BY ID_STOCK_DOC_STATE"));
+    ADOQueryStockDocType = query("ADOQueryStockDocType",
+        QStringLiteral("SELECT * FROM LIST_SPR_STOCK_DOC_TYPE ORDER BY ID_STOCK_DOC_TYPE"));
     ADOQuery_PRZNAK_MESSAGE = query("ADOQuery_PRZNAK_MESSAGE",
         QStringLiteral("SELECT * FROM LIST_PRIZNAK_NOTEPAD_MESSAGE"));
 

@@ -419,6 +419,10 @@ public:
     ado::DataSource* DataSource_LIST_TYPE_DEAL = nullptr;
     ado::Query* ADOQuery_LIST_STATUS_DEAL = nullptr;
     ado::DataSource* DataSource_LIST_STATUS_DEAL = nullptr;
+    // lookups of the stock documents: states (ID_STOCK_DOC_STATE, NAME, COLOR_SCHLURER,
+    // IS_FINAL) and types (ID_STOCK_DOC_TYPE, NAME)
+    ado::Query* ADOQueryStockDocState = nullptr;
+    ado::Query* ADOQueryStockDocType = nullptr;
 
     // --- message windows ---
     void ShowInfoMessage(const QString& Text);

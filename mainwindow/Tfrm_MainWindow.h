@@ -526,6 +526,7 @@ public:
     void ComboBoxPeriodEmailsPropertiesChange();
     // each time a page is shown: its lists that are not open load today's rows
     void cxTabSheetTaskShow();
+    void cxTabSheetDealShow();
     void cxTabSheetProjectShow();
     void cxTabSheetDocsShow();
     void cxTabSheetMoneyShow();
@@ -1252,6 +1253,14 @@ private:
     void ADOQuery_DealAfterOpen();
     void CountForgottenDeals();
     ado::Query* ADOQuery_count_old_deals = nullptr;
+    void BuildStockDocsPage();
+    // the documents and their lines: module 6's list, the read filter and Condition
+    void SetStockDocListsSql(const QString& Condition);
+    void ADOQueryStockDocAfterOpen();
+public:
+    // the stock documents whose state is none of the final ones, whatever their date
+    virtual void ShowNotClosedStockDocs();
+private:
     void BuildDocumentsPage();
     void BuildAttachmentsPage();
     void BuildLibraryPage();

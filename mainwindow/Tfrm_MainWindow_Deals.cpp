@@ -6,7 +6,6 @@
 #include "TDataModule1.h"
 #include "Tfrm_MainWindow.h"
 #include "WindowHooks.h"
-#include "EventHook.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "ui_Tfrm_MainWindow.h"
@@ -23,12 +22,6 @@ void Tfrm_MainWindow::BuildDealsPage()
     ADOQuery_count_old_deals->setObjectName(QStringLiteral("ADOQuery_count_old_deals"));
     ADOQuery_Deal->AfterOpen = [this](ado::DataSet&) { ADOQuery_DealAfterOpen(); };
     ADOQuery_Deal->BeforePost = [this](ado::DataSet& d) { ADOQuery_DealBeforePost(d); };
-    // the first visit lists today's deals
-    auto* shown = new TEventHook(ui->cxTabSheetDeal, [this](QObject*, QEvent* e) {
-        if (e->type() == QEvent::Show && !e->spontaneous() && !ADOQuery_Deal->active())
-            DealTodayPeriodClick();
-    });
-    shown->Watch(ui->cxTabSheetDeal);
 }
 
 QString Tfrm_MainWindow::DealListFilterSql() const

@@ -149,12 +149,6 @@ void Tfrm_MainWindow::Button_list_monyClick()
     // the payments of the period are loaded by the finance page
 }
 
-void Tfrm_MainWindow::ButtonShowStockDocsClick()
-{
-    PreparePeriod(ui->DateEditStockDoc1, ui->DateEditStockDoc2);
-    // the stock documents of the period are loaded by the stock page
-}
-
 void Tfrm_MainWindow::ToolButton102Click()
 {
     // the new-project window comes with the projects page

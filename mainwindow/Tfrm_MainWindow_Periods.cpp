@@ -136,6 +136,7 @@ void Tfrm_MainWindow::BuildPeriods()
     // each page's lists load today's rows when it is shown while they are closed
     const std::pair<QWidget*, void (Tfrm_MainWindow::*)()> pages[] = {
         {ui->cxTabSheetTask, &Tfrm_MainWindow::cxTabSheetTaskShow},
+        {ui->cxTabSheetDeal, &Tfrm_MainWindow::cxTabSheetDealShow},
         {ui->cxTabSheetProject, &Tfrm_MainWindow::cxTabSheetProjectShow},
         {ui->cxTabSheetDocs, &Tfrm_MainWindow::cxTabSheetDocsShow},
         {ui->cxTabSheetMoney, &Tfrm_MainWindow::cxTabSheetMoneyShow},
@@ -271,6 +272,12 @@ void Tfrm_MainWindow::cxTabSheetTaskShow()
 {
     if (!ADOQuery_plan->active())
         TodayPeriodClick();
+}
+
+void Tfrm_MainWindow::cxTabSheetDealShow()
+{
+    if (!ADOQuery_Deal->active())
+        DealTodayPeriodClick();
 }
 
 void Tfrm_MainWindow::cxTabSheetProjectShow()

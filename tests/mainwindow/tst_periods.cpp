@@ -488,7 +488,7 @@ private Q_SLOTS:
         QTest::newRow("finance") << 5 << QStringList{} << QStringList{"Button_list_monyClick"};
         QTest::newRow("stock") << 6 << QStringList{} << QStringList{"ButtonShowStockDocsClick"};
         QTest::newRow("mailings") << 7 << QStringList{} << QStringList{"Button_list_sending_emailsClick"};
-        QTest::newRow("deals: a show handler of its own page") << 2 << QStringList{} << QStringList{};
+        QTest::newRow("deals") << 2 << QStringList{} << QStringList{"cxButtonShowDealFromPeriodClick"};
         QTest::newRow("library: none") << 9 << QStringList{} << QStringList{};
     }
     void firstShow()
