@@ -164,6 +164,10 @@ TDataModule1::TDataModule1(QObject* Owner)
         QStringLiteral("SELECT * FROM LIST_SPR_STOCK_DOC_STATE ORDER BY ID_STOCK_DOC_STATE"));
     ADOQueryStockDocType = query("ADOQueryStockDocType",
         QStringLiteral("SELECT * FROM LIST_SPR_STOCK_DOC_TYPE ORDER BY ID_STOCK_DOC_TYPE"));
+    // lookups of the payments: payment forms and payment signs
+    ADOQuery_FORM_OPL = query("ADOQuery_FORM_OPL", QStringLiteral("SELECT * FROM PRIZNAK_MANYS ORDER BY ID_PRIZNAK_MANY"));
+    ADOQuery_PRIZNAK_OPL = query("ADOQuery_PRIZNAK_OPL",
+        QStringLiteral("SELECT * FROM SUB_PRIZNAK_MANY ORDER BY ID_SUB_PRIZNAK_MANY"));
     ADOQuery_PRZNAK_MESSAGE = query("ADOQuery_PRZNAK_MESSAGE",
         QStringLiteral("SELECT * FROM LIST_PRIZNAK_NOTEPAD_MESSAGE"));
 

@@ -423,6 +423,10 @@ public:
     // IS_FINAL) and types (ID_STOCK_DOC_TYPE, NAME)
     ado::Query* ADOQueryStockDocState = nullptr;
     ado::Query* ADOQueryStockDocType = nullptr;
+    // lookups of the payments: forms (ID_PRIZNAK_MANY, DISCRIPTION) and signs
+    // (ID_SUB_PRIZNAK_MANY, DISCRIPTION_SUB_MANY, color_status)
+    ado::Query* ADOQuery_FORM_OPL = nullptr;
+    ado::Query* ADOQuery_PRIZNAK_OPL = nullptr;
 
     // --- message windows ---
     void ShowInfoMessage(const QString& Text);

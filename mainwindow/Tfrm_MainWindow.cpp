@@ -209,6 +209,7 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildPageCommands();
     BuildDealsPage();
     BuildDocumentsPage();
+    BuildFinancePage();
     BuildStockDocsPage();
     BuildAttachmentsPage();
     BuildLibraryPage();

@@ -1254,9 +1254,13 @@ private:
     void CountForgottenDeals();
     ado::Query* ADOQuery_count_old_deals = nullptr;
     void BuildStockDocsPage();
+    void BuildFinancePage();
+    QString PaymentListFilterSql() const;
+    void ADOQuery_LIST_MONYAfterOpen();
     // the documents and their lines: module 6's list, the read filter and Condition
     void SetStockDocListsSql(const QString& Condition);
     void ADOQueryStockDocAfterOpen();
+    void CheckFinalStockDocState();
 public:
     // the stock documents whose state is none of the final ones, whatever their date
     virtual void ShowNotClosedStockDocs();

@@ -143,12 +143,6 @@ void Tfrm_MainWindow::cxButtonShowProjectStepsFromPeriodClick()
     // the project steps list of the period is loaded by the projects page
 }
 
-void Tfrm_MainWindow::Button_list_monyClick()
-{
-    PreparePeriod(ui->DateEdit_mony1, ui->DateEdit_mony2);
-    // the payments of the period are loaded by the finance page
-}
-
 void Tfrm_MainWindow::ToolButton102Click()
 {
     // the new-project window comes with the projects page

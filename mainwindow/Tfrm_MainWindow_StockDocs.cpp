@@ -86,6 +86,8 @@ void Tfrm_MainWindow::ButtonShowStockDocsClick()
         q->paramByName(QStringLiteral("DAT2")).setValue(finish);
     }
     ADOQueryStockDoc->open();
+    // said after every run of the list (not after the reloads that keep the row)
+    CheckFinalStockDocState();
 }
 
 void Tfrm_MainWindow::ShowNotClosedStockDocs()
@@ -98,6 +100,7 @@ void Tfrm_MainWindow::ShowNotClosedStockDocs()
     for (ado::Query* q : {ADOQueryStockDoc, ADOQueryStockDocTovar})
         q->paramByName(QStringLiteral("FINAL_IDS")).setValue(ids);
     ADOQueryStockDoc->open();
+    CheckFinalStockDocState();
 }
 
 void Tfrm_MainWindow::ADOQueryStockDocAfterOpen()
@@ -110,6 +113,10 @@ void Tfrm_MainWindow::ADOQueryStockDocAfterOpen()
     ADOQueryStockDocTovar->close();
     if (ADOQueryStockDocTovar->SQL().count() > 0)
         ADOQueryStockDocTovar->open();
+}
+
+void Tfrm_MainWindow::CheckFinalStockDocState()
+{
     DataModule1->LoadStockDocFinalStates();
     if (DataModule1->StockDocFinalStateIds.isEmpty())
         DataModule1->ShowInfoMessage(QStringLiteral(

@@ -41,6 +41,8 @@ public:
         if (openLists && list) {
             list->close();
             list->setSql(QStringLiteral("SELECT 1 AS N"));
+            if (list == ADOQueryStockDoc)   // its lines open with it
+                ADOQueryStockDocTovar->setSql(QStringLiteral("SELECT 1 AS N"));
             list->open();
         }
     }
@@ -167,6 +169,8 @@ private Q_SLOTS:
         testmain::addGroupRights(db.database);
         // a closing document state, so the documents list runs without its warning
         exec("INSERT INTO PRIZNAK_DOCUMENTS (ID_PRIZNAK_DOCUMENT, PRIZNAK_DOCUMENT, FINAL) VALUES (1, 'Закрыт', 'True')");
+        // and a final stock document state, for the stock documents list
+        exec("INSERT INTO LIST_SPR_STOCK_DOC_STATE (ID_STOCK_DOC_STATE, NAME, IS_FINAL) VALUES (1, 'Проведен', 1)");
         mw = testmain::newWindows<RecordingWindow>();
         frm_ConectWindow->CurrentUserId = 10;
         frm_ConectWindow->CurrentGroupId = 7;
