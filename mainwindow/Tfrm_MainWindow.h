@@ -39,6 +39,7 @@ class TFileDialog;
 namespace views { class AlertWindowManager; class ChartGrid; class ColorBox; class PivotDrillDownDataSet; class SchedulerEvent; class SchedulerStorage; class TileGroup; }
 namespace views { struct LookupItem; }
 class QCheckBox;
+class QGroupBox;
 class TBarStaticItem;
 class QAbstractButton;
 class QComboBox;
@@ -1173,6 +1174,14 @@ public:
     void DocumentsCompanyClick();         // "Контрагент" of the active tab's row
     void DocumentsTaskClick();            // "Задача"
     void DocumentsCallClick();            // "Звонок"
+    // The commands on the counterparty of a list's current row that the documents,
+    // finance and stock pages share: its card (when the user may read it), a new task
+    // for it (said first when the list names none) and a new document for it (refused
+    // when the list names none).
+    void OpenRowCompanyCard(ado::Query* List, ado::DataSource* Source);
+    void NewTaskForRowCompany(ado::Query* List, const QString& NoCompanyText);
+    void NewDocumentForRowCompany(ado::Query* List, const QString& NoCompanyText);
+    void CallRowCompany(ado::Query* List);   // no contact person
     void GridDBBandedTableView_DOCSEditValueChanged(grid::Column* Column, bool& Post);
     void ADOQuery_LIST_DOCUMENTSAfterOpen();
     void CheckFinalDocumentState();
@@ -1253,6 +1262,79 @@ private:
     void ADOQuery_DealAfterOpen();
     void CountForgottenDeals();
     ado::Query* ADOQuery_count_old_deals = nullptr;
+    void BuildDealCommands();
+    void FillDealLookupColumns();
+public:
+    void cxGridDBBandedTableViewDealEditValueChanged(grid::Column* Column, bool& Post);
+    void BuildFinanceCommands();
+    void BuildStockDocCommands();
+    void GridDBBandedTableViewMONYEditValueChanged(grid::Column* Column, bool& Post);
+    void GridDBBandedTableViewStockDocEditValueChanged(grid::Column* Column, bool& Post);
+    void FillFinanceLookupColumns();
+    static const QString KeyScrollQuestion;
+    void SaveTickOrAskKeyChange(ado::DataSet* List, grid::Column* Column, bool& Post, const QString& KeyField,
+                                void (Tfrm_MainWindow::*Reload)());
+    void FillStockLookupColumns();
+public:
+    // --- the deals grid's commands ---
+    void ToolButtonShowDealCardClick();               // "Подробнее": the focused deal's card
+    void dxBarLargeButtonDealOpenCompanyCardClick();  // "Контрагент"
+    void dxBarLargeButtonDealPhoneCallClick();        // "Звонок"
+    // "Поручить" / "Поручить все отмеченные": the deal (or the ticked deals) handed to
+    // another user through the user picker
+    void ChangeDealManager(bool AllTicked);
+    void dxBarButtonDealChangeStateForSelectedClick();   // "Сменить статус" of the ticked deals
+    void dxBarButtonDealDirectoriesTypeClick();          // "Типы сделок"
+    void dxBarButtonDealTrashClick();                    // "В корзину"
+    // the background of a deal's chance: five bands, limits 24, 39, 64, 79
+    static QColor DealChanceColour(int Chance);
+    void cxGridDBBandedTableViewDealCustomDrawCell(grid::TableView* Sender, grid::TableView::CellDraw& Cell);
+    TBarStaticItem* dxBarStaticDealReadOnly = nullptr;
+    QGroupBox* cxGroupBoxDealFilter = nullptr;       // the keyword search's strip
+    QLabel* cxLabelDealFilter = nullptr;
+    QCheckBox* cxCheckBoxClearDealFilter = nullptr;
+    QAction* ToolButtonShowDealCard = nullptr;
+    QAction* dxBarLargeButtonDealOpenCompanyCard = nullptr;
+    QAction* dxBarLargeButtonDealPhoneCall = nullptr;
+    QAction* ToolButtonChangeDealManager = nullptr;
+    QAction* dxBarButtonDealChangeManagerForSelected = nullptr;
+    QAction* dxBarButtonDealChangeStateForSelected = nullptr;
+    QAction* dxBarButtonDealDirectoriesType = nullptr;
+    QAction* dxBarLargeButtonDealFilters = nullptr;
+    QAction* dxBarButtonDealSelectAll = nullptr;
+    QAction* dxBarButtonDealUnSelectAll = nullptr;
+    QAction* dxBarButtonDealUndoMarker = nullptr;
+    QAction* dxBarButtonDealTableSelectFields = nullptr;
+    QAction* dxBarButtonDealTableAutoSize = nullptr;
+    QAction* dxBarButtonDealSerach = nullptr;
+    QAction* dxBarButtonDealRefresh = nullptr;
+    QMenu* dxBarPopupMenuDeal = nullptr;
+
+    // --- the finance page's commands ---
+    void FinanceAddClick();                  // "Добавить": the new-payment card
+    void FinanceSaveClick();                 // "СОХРАНИТЬ"
+    QAction* BarLargeButton_about_mony = nullptr;
+    QAction* BarLargeButton_save_mony = nullptr;
+    QAction* dxBarButtonMonyCompany = nullptr;
+    QAction* dxBarButtonMonyTask = nullptr;
+    QAction* dxBarButtonMonyDocument = nullptr;
+    QAction* dxBarButtonMonyCall = nullptr;
+    QAction* dxBarButtonMonyColumns = nullptr;
+
+    // --- the stock documents page's commands ---
+    void StockDocCardClick();                // "Подробнее"
+    void StockDocSaveClick();                // "СОХРАНИТЬ"
+    void StockGoodsLineSave();               // Enter in a goods line's editor: that line stored
+    void StockGoodsDiscountClick();          // "Тип скидки" / "[%]": the discount list
+    QAction* dxBarLargeButtonStockDocCard = nullptr;
+    QAction* dxBarLargeButtonStockDocSave = nullptr;
+    QAction* dxBarButtonStockDocCompany = nullptr;
+    QAction* dxBarButtonStockDocTask = nullptr;
+    QAction* dxBarButtonStockDocDocument = nullptr;
+    QAction* dxBarButtonStockDocCall = nullptr;
+    QAction* dxBarButtonStockDocColumns = nullptr;
+    QPushButton* ButtonNotClosedStockDocs = nullptr;   // "НЕЗАКРЫТЫЕ"
+private:
     void BuildStockDocsPage();
     void BuildFinancePage();
     QString PaymentListFilterSql() const;
@@ -1269,6 +1351,8 @@ private:
     void BuildAttachmentsPage();
     void BuildLibraryPage();
     std::function<bool(int)> Grid_DOCSDBTableView1RecordFilter();
+    // the detail rows whose Key is the master's current row's (none while the master is empty)
+    static std::function<bool(int)> DetailRecordFilter(ado::DataSet* Master, ado::DataSet* Detail, const QString& Key);
     QString DocumentFilterCondition() const;
     ado::Query* DocumentsTabList() const;
     static std::pair<int, QString> FocusedStoredFile(ado::Query* Files);

@@ -22,6 +22,7 @@ void Tfrm_MainWindow::BuildDealsPage()
     ADOQuery_count_old_deals->setObjectName(QStringLiteral("ADOQuery_count_old_deals"));
     ADOQuery_Deal->AfterOpen = [this](ado::DataSet&) { ADOQuery_DealAfterOpen(); };
     ADOQuery_Deal->BeforePost = [this](ado::DataSet& d) { ADOQuery_DealBeforePost(d); };
+    BuildDealCommands();
 }
 
 QString Tfrm_MainWindow::DealListFilterSql() const
@@ -71,6 +72,7 @@ void Tfrm_MainWindow::ADOQuery_DealAfterOpen()
         } catch (const std::exception&) {
         }
     }
+    FillDealLookupColumns();
     CountForgottenDeals();
 }
 

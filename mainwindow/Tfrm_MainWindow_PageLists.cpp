@@ -148,11 +148,6 @@ void Tfrm_MainWindow::ToolButton102Click()
     // the new-project window comes with the projects page
 }
 
-void Tfrm_MainWindow::BarLargeButton_ADD_FINANSClick()
-{
-    // a new payment comes with the finance page
-}
-
 void Tfrm_MainWindow::ToolButton45Click()
 {
     // a new mailing comes with the mailings page

@@ -82,10 +82,10 @@ std::array<Tfrm_MainWindow::TPeriodList, 10> Tfrm_MainWindow::PeriodLists() cons
         {ui->DateEdit_mony1, ui->DateEdit_mony2, &M::Button_list_monyClick,
          {&M::MenuItem8Click, &M::MenuItem9Click, &M::MenuItem10Click, &M::MenuItem11Click, &M::MenuItem12Click},
          ui->PopupMenuFinPeriod, ui->ComboBoxPeriodMoney, false, true},
-        // the stock and messenger editors have no Enter action
+        // Enter in the stock editors shows the list too; the messenger's has no Enter action
         {ui->DateEditStockDoc1, ui->DateEditStockDoc2, &M::ButtonShowStockDocsClick,
          {&M::MenuItem13Click, &M::MenuItem14Click, &M::MenuItem15Click, &M::MenuItem16Click, &M::MenuItem17Click},
-         ui->PopupMenuStockDocPeriod, nullptr, false, false},
+         ui->PopupMenuStockDocPeriod, nullptr, false, true},
         {ui->DateEdit_SENDING_MAILS1, ui->DateEdit_SENDING_MAILS2, &M::Button_list_sending_emailsClick,
          {&M::MenuItem18Click, &M::MenuItem19Click, &M::MenuItem20Click, &M::MenuItem21Click, &M::MenuItem22Click},
          ui->PopupMenuMailPeriod, ui->ComboBoxPeriodEmails, true, true},

@@ -1,13 +1,24 @@
 // The stock documents page: the documents of a period (or those not closed yet) with
 // their goods lines under them, the lines' worked-out amounts, and the warning when no
-// state of the stock documents is marked final.
+// state of the stock documents is marked final; the page's commands, the cell edits,
+// the discount of a goods line and the lines stored one at a time.
 #include "ErrorText.h"
 #include "StockLineSums.h"
 #include "TDataModule1.h"
 #include "Tfrm_MainWindow.h"
+#include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
+#include "grid/Column.h"
+#include "grid/TableView.h"
 #include "ui_Tfrm_MainWindow.h"
+#include <QAction>
+#include <QBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -58,6 +69,169 @@ void Tfrm_MainWindow::BuildStockDocsPage()
             QLatin1String(name), QMetaType::Type(qMetaTypeId<ado::Decimal>()),
             [amount = amount](const ado::DataSet& ds, const QVariantList& row) { return lineAmount(ds, row, amount); });
     ADOQueryStockDoc->AfterOpen = [this](ado::DataSet&) { ADOQueryStockDocAfterOpen(); };
+    BuildStockDocCommands();
+}
+
+void Tfrm_MainWindow::BuildStockDocCommands()
+{
+    QStyle* st = style();
+    auto command = [this, st](QAction*& a, const char* name, const QString& text, QStyle::StandardPixmap icon,
+                              std::function<void()> run) {
+        a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        a->setIcon(st->standardIcon(icon));
+        connect(a, &QAction::triggered, this, std::move(run));
+    };
+    command(dxBarLargeButtonStockDocCard, "dxBarLargeButtonStockDocCard", QStringLiteral("Подробнее"),
+            QStyle::SP_FileDialogInfoView, [this] { StockDocCardClick(); });
+    command(dxBarLargeButtonStockDocSave, "dxBarLargeButtonStockDocSave", QStringLiteral("СОХРАНИТЬ"),
+            QStyle::SP_DialogSaveButton, [this] { StockDocSaveClick(); });
+    command(dxBarButtonStockDocCompany, "dxBarButtonStockDocCompany", QStringLiteral("Контрагент"), QStyle::SP_DirHomeIcon,
+            [this] { OpenRowCompanyCard(ADOQueryStockDoc, DataSourceStockDoc); });
+    command(dxBarButtonStockDocTask, "dxBarButtonStockDocTask", QStringLiteral("Задача"), QStyle::SP_FileDialogNewFolder,
+            [this] {
+                NewTaskForRowCompany(ADOQueryStockDoc, QStringLiteral(
+                    "Список [Складских документов] не заполнен, не удалось определить контрагента в задаче, укажите "
+                    "позицию, либо выберите контрагента в ручную."));
+            });
+    command(dxBarButtonStockDocDocument, "dxBarButtonStockDocDocument", QStringLiteral("Выписать документ"),
+            QStyle::SP_FileIcon, [this] {
+                NewDocumentForRowCompany(ADOQueryStockDoc, QStringLiteral(
+                    "Список [складские документы] не заполнен, не удалось определить контрагента"));
+            });
+    command(dxBarButtonStockDocCall, "dxBarButtonStockDocCall", QStringLiteral("Звонок"), QStyle::SP_MediaPlay,
+            [this] { CallRowCompany(ADOQueryStockDoc); });
+    command(dxBarButtonStockDocColumns, "dxBarButtonStockDocColumns", QStringLiteral("Выбрать поля таблицы"),
+            QStyle::SP_FileDialogDetailedView, [this] { ChooseVisibleColumns(PageOf(TPageId::StockDocuments)); });
+    if (auto* bar = findChild<QToolBar*>(QStringLiteral("dxBarStockDoc")))
+        bar->insertActions(bar->actions().value(1), {dxBarLargeButtonStockDocCard, dxBarLargeButtonStockDocSave,
+                                                     dxBarButtonStockDocCompany, dxBarButtonStockDocTask,
+                                                     dxBarButtonStockDocDocument, dxBarButtonStockDocCall});
+    if (auto* table = findChild<QMenu*>(QStringLiteral("dxBarSubItemStockDocTableMenu")))
+        table->insertAction(table->actions().value(0), dxBarButtonStockDocColumns);
+    QMenu* menu = ui->BarPopupMenuStockDoc;
+    QAction* first = menu->actions().value(0);
+    menu->insertActions(first, {ui->dxBarLargeButton90, dxBarLargeButtonStockDocCard, dxBarButtonStockDocCompany,
+                                dxBarButtonStockDocTask, dxBarButtonStockDocDocument, dxBarButtonStockDocCall});
+    menu->insertSeparator(first);
+
+    TPageDescription& p = PageOf(TPageId::StockDocuments);
+    p.SaveButton = dxBarLargeButtonStockDocSave;
+    p.Save = &Tfrm_MainWindow::StockDocSaveClick;
+    p.SaveFailure = QStringLiteral("Не удалось внести изменения: ");
+    p.Card = &Tfrm_MainWindow::StockDocCardClick;
+    p.Add = &Tfrm_MainWindow::dxBarLargeButton90Click;
+    p.Trash = &Tfrm_MainWindow::BarButtonStockDocSendToTrashClick;
+    p.TrashButton = ui->BarButtonStockDocSendToTrash;
+    p.ExportFileName = QStringLiteral("StockDoc.xls");
+    p.ListCaption = QStringLiteral("Складские документы");
+    BindPageRoutines(p);
+    grid::TableView* view = GridDBBandedTableViewStockDoc;
+    view->OnEditKeyDown = [this](grid::TableView*, grid::Column*, int key) {
+        GridEditKeyDown(PageOf(TPageId::StockDocuments), key);
+    };
+    view->OnEditValuePosting = [this](grid::TableView*, grid::Column* c, bool& post) {
+        GridDBBandedTableViewStockDocEditValueChanged(c, post);
+    };
+
+    // the goods lines of the focused document; a line is stored by Enter, one at a time
+    grid::TableView* lines = GridStockDocDBTableViewTovar;
+    lines->setRecordFilter(DetailRecordFilter(ADOQueryStockDoc, ADOQueryStockDocTovar, QStringLiteral("ID_LIST_STOCK_DOC")));
+    connect(ADOQueryStockDoc, &ado::DataSet::currentRowChanged, this, [this] {
+        GridStockDocDBTableViewTovar->setRecordFilter(
+            DetailRecordFilter(ADOQueryStockDoc, ADOQueryStockDocTovar, QStringLiteral("ID_LIST_STOCK_DOC")));
+    });
+    lines->OnEditKeyDown = [this](grid::TableView*, grid::Column*, int key) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            GridStockDocDBTableViewTovar->postEditor();
+            StockGoodsLineSave();
+        }
+    };
+    lines->OnEditValuePosting = [](grid::TableView*, grid::Column*, bool& post) {
+        // a changed cell stays in the line until Enter stores it
+        post = false;
+    };
+    for (const char* field : {"DISCOUNT_NAME", "DISCOUNT"}) {
+        grid::EditorProperties button = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
+        button.onButtonClick = [this](QObject*, int) { StockGoodsDiscountClick(); };
+        lines->columnByName(QStringLiteral("GridStockDocDBTableViewTovar") + QLatin1String(field))->setEditor(button);
+    }
+    for (const char* field : {"ITOG_PRICE", "ITOG_DISCOUNT", "SUMMA", "MEASURE_NAME", "NUMBER_DOC"})
+        lines->columnByName(QStringLiteral("GridStockDocDBTableViewTovar") + QLatin1String(field))->setReadOnly(true);
+
+    // the period strip: "Период" shows today (its arrow the other periods), "НЕЗАКРЫТЫЕ"
+    // the documents not closed yet
+    ui->ButtonStockDocPeriod->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(ui->ButtonStockDocPeriod, &QToolButton::clicked, this, [this] { MenuItem13Click(); });
+    ButtonNotClosedStockDocs = new QPushButton(QStringLiteral("Незакрытые"), ui->PanelPeriodStockDoc);
+    ButtonNotClosedStockDocs->setObjectName(QStringLiteral("ButtonNotClosedStockDocs"));
+    auto* strip = static_cast<QBoxLayout*>(ui->PanelPeriodStockDoc->layout());
+    strip->insertWidget(strip->indexOf(ui->cxButtonRefreshStockDoc), ButtonNotClosedStockDocs);
+    connect(ButtonNotClosedStockDocs, &QPushButton::clicked, this, [this] { ShowNotClosedStockDocs(); });
+}
+
+void Tfrm_MainWindow::StockDocCardClick()
+{
+    ado::DataSet* list = ADOQueryStockDoc;
+    const bool row = list->active() && !list->isEmpty();
+    DataModule1->OpenStockDocCard(list, row ? list->fieldByName(QStringLiteral("ID_COMPANY")).asInteger() : 0, false,
+                                  false, 0, false,
+                                  row ? list->fieldByName(QStringLiteral("ID_LIST_STOCK_DOC")).asInteger() : 0);
+}
+
+void Tfrm_MainWindow::StockDocSaveClick() { PageSave(PageOf(TPageId::StockDocuments)); }
+
+void Tfrm_MainWindow::GridDBBandedTableViewStockDocEditValueChanged(grid::Column* Column, bool& Post)
+{
+    SaveTickOrAskKeyChange(ADOQueryStockDoc, Column, Post, QStringLiteral("ID_STOCK_DOC_STATE"),
+                           &Tfrm_MainWindow::dxBarButton258Click);
+}
+
+void Tfrm_MainWindow::StockGoodsLineSave()
+{
+    ado::DataSet* lines = ADOQueryStockDocTovar;
+    if (!lines->active() || lines->isEmpty())
+        return;
+    try {
+        lines->edit();
+        lines->post();
+    } catch (const std::exception& e) {
+        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка  сохранения: ") + ExceptionText(e));
+    }
+}
+
+void Tfrm_MainWindow::StockGoodsDiscountClick()
+{
+    ado::DataSet* lines = ADOQueryStockDocTovar;
+    try {
+        TModalWindow discounts(QStringLiteral("Tfrm_ListDescauntTovar"), false);
+        // the list writes the chosen percent and name into the line; Enter stores it
+        discounts.SetObject("FieldsDataSet", lines);
+        discounts.Set("PercentField", QStringLiteral("DISCOUNT"));
+        discounts.Set("NameField", QStringLiteral("DISCOUNT_NAME"));
+        lines->edit();
+        discounts.ShowModal();
+    } catch (const std::exception& e) {
+        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
+    }
+}
+
+void Tfrm_MainWindow::FillStockLookupColumns()
+{
+    const struct {
+        const char* column;
+        ado::DataSet* list;
+        const char* key;
+    } lookups[] = {
+        {"GridDBBandedTableViewStockDocID_STOCK_DOC_TYPE", DataModule1->ADOQueryStockDocType, "ID_STOCK_DOC_TYPE"},
+        {"GridDBBandedTableViewStockDocID_STOCK_DOC_STATE", DataModule1->ADOQueryStockDocState, "ID_STOCK_DOC_STATE"},
+    };
+    for (const auto& l : lookups) {
+        grid::Column* c = GridDBBandedTableViewStockDoc->columnByName(QLatin1String(l.column));
+        grid::EditorProperties e = c->editor();
+        e.lookupItems = LookupItemsOf(l.list, QLatin1String(l.key), QStringLiteral("NAME"));
+        c->setEditor(e);
+    }
 }
 
 void Tfrm_MainWindow::SetStockDocListsSql(const QString& Condition)
@@ -110,6 +284,7 @@ void Tfrm_MainWindow::ADOQueryStockDocAfterOpen()
             lookup->close();
         lookup->open();
     }
+    FillStockLookupColumns();
     ADOQueryStockDocTovar->close();
     if (ADOQueryStockDocTovar->SQL().count() > 0)
         ADOQueryStockDocTovar->open();

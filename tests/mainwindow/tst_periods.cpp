@@ -402,7 +402,7 @@ private Q_SLOTS:
 
     // Enter in a period editor posts the typed date and runs the list's reload, whose
     // period check corrects a start after the end to the end (with its message) and goes
-    // on. The stock and messenger editors have no Enter action.
+    // on. The messenger's editors have no Enter action.
     void enterInPeriodEditors_data()
     {
         QTest::addColumn<int>("list");
@@ -411,7 +411,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("reloads");
         QTest::addColumn<bool>("corrected");
         for (int l = 0; l < int(std::size(Lists)); ++l) {
-            const bool enter = QByteArray(Lists[l].name) != "stock" && QByteArray(Lists[l].name) != "messenger";
+            const bool enter = QByteArray(Lists[l].name) != "messenger";
             QTest::addRow("%s: start after the end, Enter in the start", Lists[l].name)
                 << l << true << "20.01.2024" << enter << enter;
         }
