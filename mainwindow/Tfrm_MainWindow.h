@@ -1182,6 +1182,12 @@ public:
     void NewTaskForRowCompany(ado::Query* List, const QString& NoCompanyText);
     void NewDocumentForRowCompany(ado::Query* List, const QString& NoCompanyText);
     void CallRowCompany(ado::Query* List);   // no contact person
+    // a page command (Icon: a QStyle::StandardPixmap)
+    QAction* NewPageCommand(const char* Name, const QString& Text, int Icon, std::function<void()> Run);
+    // a page's row commands put on its bar, in its grid's menu (after Add) and the
+    // column chooser in its "Таблица" menu
+    void PlaceRowCommands(const char* Bar, const char* TableMenu, QMenu* GridMenu, QAction* Add,
+                          const QList<QAction*>& BarCommands, const QList<QAction*>& MenuCommands, QAction* Columns);
     void GridDBBandedTableView_DOCSEditValueChanged(grid::Column* Column, bool& Post);
     void ADOQuery_LIST_DOCUMENTSAfterOpen();
     void CheckFinalDocumentState();

@@ -156,13 +156,9 @@ void Tfrm_MainWindow::BuildDealCommands()
 
     // --- the commands ---
     QStyle* st = style();
-    auto command = [this, st](QAction*& a, const char* name, const QString& text, QStyle::StandardPixmap icon,
-                              void (Tfrm_MainWindow::*handler)()) {
-        a = new QAction(text, this);
-        a->setObjectName(QLatin1String(name));
-        a->setIcon(st->standardIcon(icon));
-        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-        return a;
+    auto command = [this](QAction*& a, const char* name, const QString& text, QStyle::StandardPixmap icon,
+                          void (Tfrm_MainWindow::*handler)()) {
+        a = NewPageCommand(name, text, icon, [this, handler] { (this->*handler)(); });
     };
     using M = Tfrm_MainWindow;
     command(ToolButtonShowDealCard, "ToolButtonShowDealCard", QStringLiteral("Подробнее"), QStyle::SP_FileDialogInfoView,

@@ -11,9 +11,7 @@
 #include "grid/TableView.h"
 #include "ui_Tfrm_MainWindow.h"
 #include <QAction>
-#include <QMenu>
 #include <QStyle>
-#include <QToolBar>
 
 namespace {
 
@@ -32,43 +30,30 @@ void Tfrm_MainWindow::BuildFinancePage()
 
 void Tfrm_MainWindow::BuildFinanceCommands()
 {
-    QStyle* st = style();
-    auto command = [this, st](QAction*& a, const char* name, const QString& text, QStyle::StandardPixmap icon,
-                              std::function<void()> run) {
-        a = new QAction(text, this);
-        a->setObjectName(QLatin1String(name));
-        a->setIcon(st->standardIcon(icon));
-        connect(a, &QAction::triggered, this, std::move(run));
-    };
     const QString noCompany = QStringLiteral("Список [финансовых движений] не заполнен, не удалось определить контрагента");
-    command(BarLargeButton_about_mony, "BarLargeButton_about_mony", QStringLiteral("Подробнее"),
-            QStyle::SP_FileDialogInfoView, [this] { BarLargeButton_about_monyClick(); });
-    command(BarLargeButton_save_mony, "BarLargeButton_save_mony", QStringLiteral("СОХРАНИТЬ"), QStyle::SP_DialogSaveButton,
-            [this] { FinanceSaveClick(); });
-    command(dxBarButtonMonyCompany, "dxBarButtonMonyCompany", QStringLiteral("Контрагент"), QStyle::SP_DirHomeIcon,
-            [this] { OpenRowCompanyCard(ADOQuery_LIST_MONY, DataSource_LIST_MONY); });
-    command(dxBarButtonMonyTask, "dxBarButtonMonyTask", QStringLiteral("Задача"), QStyle::SP_FileDialogNewFolder,
-            [this, noCompany] {
-                NewTaskForRowCompany(ADOQuery_LIST_MONY, noCompany + QStringLiteral(
-                    " в задаче, укажите позицию либо выберите контрагента вручную."));
-            });
-    command(dxBarButtonMonyDocument, "dxBarButtonMonyDocument", QStringLiteral("Выписать документ"), QStyle::SP_FileIcon,
-            [this, noCompany] { NewDocumentForRowCompany(ADOQuery_LIST_MONY, noCompany); });
-    command(dxBarButtonMonyCall, "dxBarButtonMonyCall", QStringLiteral("Звонок"), QStyle::SP_MediaPlay,
-            [this] { CallRowCompany(ADOQuery_LIST_MONY); });
-    command(dxBarButtonMonyColumns, "dxBarButtonMonyColumns", QStringLiteral("Выбрать поля таблицы"),
-            QStyle::SP_FileDialogDetailedView, [this] { ChooseVisibleColumns(PageOf(TPageId::Finance)); });
-    if (auto* bar = findChild<QToolBar*>(QStringLiteral("dxBarMoney")))
-        bar->insertActions(bar->actions().value(1), {BarLargeButton_about_mony, BarLargeButton_save_mony,
-                                                     dxBarButtonMonyCompany, dxBarButtonMonyTask,
-                                                     dxBarButtonMonyDocument, dxBarButtonMonyCall});
-    if (auto* table = findChild<QMenu*>(QStringLiteral("dxBarSubItemMoneyTableMenu")))
-        table->insertAction(table->actions().value(0), dxBarButtonMonyColumns);
-    QMenu* menu = ui->BarPopupMenu_mony;
-    QAction* first = menu->actions().value(0);
-    menu->insertActions(first, {ui->BarLargeButton_ADD_FINANS, BarLargeButton_about_mony, dxBarButtonMonyCompany,
-                                dxBarButtonMonyTask, dxBarButtonMonyDocument, dxBarButtonMonyCall});
-    menu->insertSeparator(first);
+    BarLargeButton_about_mony = NewPageCommand("BarLargeButton_about_mony", QStringLiteral("Подробнее"),
+                                               QStyle::SP_FileDialogInfoView, [this] { BarLargeButton_about_monyClick(); });
+    BarLargeButton_save_mony = NewPageCommand("BarLargeButton_save_mony", QStringLiteral("СОХРАНИТЬ"),
+                                              QStyle::SP_DialogSaveButton, [this] { FinanceSaveClick(); });
+    dxBarButtonMonyCompany = NewPageCommand("dxBarButtonMonyCompany", QStringLiteral("Контрагент"), QStyle::SP_DirHomeIcon,
+                                            [this] { OpenRowCompanyCard(ADOQuery_LIST_MONY, DataSource_LIST_MONY); });
+    dxBarButtonMonyTask = NewPageCommand("dxBarButtonMonyTask", QStringLiteral("Задача"), QStyle::SP_FileDialogNewFolder,
+                                         [this, noCompany] {
+                                             NewTaskForRowCompany(ADOQuery_LIST_MONY, noCompany + QStringLiteral(
+                                                 " в задаче, укажите позицию либо выберите контрагента вручную."));
+                                         });
+    dxBarButtonMonyDocument = NewPageCommand("dxBarButtonMonyDocument", QStringLiteral("Выписать документ"),
+                                             QStyle::SP_FileIcon,
+                                             [this, noCompany] { NewDocumentForRowCompany(ADOQuery_LIST_MONY, noCompany); });
+    dxBarButtonMonyCall = NewPageCommand("dxBarButtonMonyCall", QStringLiteral("Звонок"), QStyle::SP_MediaPlay,
+                                         [this] { CallRowCompany(ADOQuery_LIST_MONY); });
+    dxBarButtonMonyColumns = NewPageCommand("dxBarButtonMonyColumns", QStringLiteral("Выбрать поля таблицы"),
+                                            QStyle::SP_FileDialogDetailedView,
+                                            [this] { ChooseVisibleColumns(PageOf(TPageId::Finance)); });
+    const QList<QAction*> row{dxBarButtonMonyCompany, dxBarButtonMonyTask, dxBarButtonMonyDocument, dxBarButtonMonyCall};
+    PlaceRowCommands("dxBarMoney", "dxBarSubItemMoneyTableMenu", ui->BarPopupMenu_mony, ui->BarLargeButton_ADD_FINANS,
+                     QList<QAction*>{BarLargeButton_about_mony, BarLargeButton_save_mony} + row,
+                     QList<QAction*>{BarLargeButton_about_mony} + row, dxBarButtonMonyColumns);
 
     TPageDescription& p = PageOf(TPageId::Finance);
     p.SaveButton = BarLargeButton_save_mony;

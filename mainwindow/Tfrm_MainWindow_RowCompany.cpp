@@ -7,6 +7,10 @@
 #include "Tfrm_MainWindow.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
+#include <QAction>
+#include <QMenu>
+#include <QStyle>
+#include <QToolBar>
 
 namespace {
 
@@ -62,4 +66,27 @@ void Tfrm_MainWindow::NewDocumentForRowCompany(ado::Query* List, const QString& 
 void Tfrm_MainWindow::CallRowCompany(ado::Query* List)
 {
     DialPhoneNumber(rowCompany(List), 0, GetCurrentUserId(), QString());
+}
+
+QAction* Tfrm_MainWindow::NewPageCommand(const char* Name, const QString& Text, int Icon, std::function<void()> Run)
+{
+    auto* a = new QAction(Text, this);
+    a->setObjectName(QLatin1String(Name));
+    a->setIcon(style()->standardIcon(QStyle::StandardPixmap(Icon)));
+    connect(a, &QAction::triggered, this, std::move(Run));
+    return a;
+}
+
+void Tfrm_MainWindow::PlaceRowCommands(const char* Bar, const char* TableMenu, QMenu* GridMenu, QAction* Add,
+                                       const QList<QAction*>& BarCommands, const QList<QAction*>& MenuCommands,
+                                       QAction* Columns)
+{
+    // on the bar after "Добавить"; first in the grid's menu; the chooser in "Таблица"
+    if (auto* bar = findChild<QToolBar*>(QLatin1String(Bar)))
+        bar->insertActions(bar->actions().value(1), BarCommands);
+    if (auto* table = findChild<QMenu*>(QLatin1String(TableMenu)))
+        table->insertAction(table->actions().value(0), Columns);
+    QAction* first = GridMenu->actions().value(0);
+    GridMenu->insertActions(first, QList<QAction*>{Add} + MenuCommands);
+    GridMenu->insertSeparator(first);
 }

@@ -74,46 +74,34 @@ void Tfrm_MainWindow::BuildStockDocsPage()
 
 void Tfrm_MainWindow::BuildStockDocCommands()
 {
-    QStyle* st = style();
-    auto command = [this, st](QAction*& a, const char* name, const QString& text, QStyle::StandardPixmap icon,
-                              std::function<void()> run) {
-        a = new QAction(text, this);
-        a->setObjectName(QLatin1String(name));
-        a->setIcon(st->standardIcon(icon));
-        connect(a, &QAction::triggered, this, std::move(run));
-    };
-    command(dxBarLargeButtonStockDocCard, "dxBarLargeButtonStockDocCard", QStringLiteral("Подробнее"),
-            QStyle::SP_FileDialogInfoView, [this] { StockDocCardClick(); });
-    command(dxBarLargeButtonStockDocSave, "dxBarLargeButtonStockDocSave", QStringLiteral("СОХРАНИТЬ"),
-            QStyle::SP_DialogSaveButton, [this] { StockDocSaveClick(); });
-    command(dxBarButtonStockDocCompany, "dxBarButtonStockDocCompany", QStringLiteral("Контрагент"), QStyle::SP_DirHomeIcon,
-            [this] { OpenRowCompanyCard(ADOQueryStockDoc, DataSourceStockDoc); });
-    command(dxBarButtonStockDocTask, "dxBarButtonStockDocTask", QStringLiteral("Задача"), QStyle::SP_FileDialogNewFolder,
-            [this] {
-                NewTaskForRowCompany(ADOQueryStockDoc, QStringLiteral(
-                    "Список [Складских документов] не заполнен, не удалось определить контрагента в задаче, укажите "
-                    "позицию, либо выберите контрагента в ручную."));
-            });
-    command(dxBarButtonStockDocDocument, "dxBarButtonStockDocDocument", QStringLiteral("Выписать документ"),
-            QStyle::SP_FileIcon, [this] {
-                NewDocumentForRowCompany(ADOQueryStockDoc, QStringLiteral(
-                    "Список [складские документы] не заполнен, не удалось определить контрагента"));
-            });
-    command(dxBarButtonStockDocCall, "dxBarButtonStockDocCall", QStringLiteral("Звонок"), QStyle::SP_MediaPlay,
-            [this] { CallRowCompany(ADOQueryStockDoc); });
-    command(dxBarButtonStockDocColumns, "dxBarButtonStockDocColumns", QStringLiteral("Выбрать поля таблицы"),
-            QStyle::SP_FileDialogDetailedView, [this] { ChooseVisibleColumns(PageOf(TPageId::StockDocuments)); });
-    if (auto* bar = findChild<QToolBar*>(QStringLiteral("dxBarStockDoc")))
-        bar->insertActions(bar->actions().value(1), {dxBarLargeButtonStockDocCard, dxBarLargeButtonStockDocSave,
-                                                     dxBarButtonStockDocCompany, dxBarButtonStockDocTask,
-                                                     dxBarButtonStockDocDocument, dxBarButtonStockDocCall});
-    if (auto* table = findChild<QMenu*>(QStringLiteral("dxBarSubItemStockDocTableMenu")))
-        table->insertAction(table->actions().value(0), dxBarButtonStockDocColumns);
-    QMenu* menu = ui->BarPopupMenuStockDoc;
-    QAction* first = menu->actions().value(0);
-    menu->insertActions(first, {ui->dxBarLargeButton90, dxBarLargeButtonStockDocCard, dxBarButtonStockDocCompany,
-                                dxBarButtonStockDocTask, dxBarButtonStockDocDocument, dxBarButtonStockDocCall});
-    menu->insertSeparator(first);
+    dxBarLargeButtonStockDocCard = NewPageCommand("dxBarLargeButtonStockDocCard", QStringLiteral("Подробнее"),
+                                                  QStyle::SP_FileDialogInfoView, [this] { StockDocCardClick(); });
+    dxBarLargeButtonStockDocSave = NewPageCommand("dxBarLargeButtonStockDocSave", QStringLiteral("СОХРАНИТЬ"),
+                                                  QStyle::SP_DialogSaveButton, [this] { StockDocSaveClick(); });
+    dxBarButtonStockDocCompany = NewPageCommand("dxBarButtonStockDocCompany", QStringLiteral("Контрагент"),
+                                                QStyle::SP_DirHomeIcon,
+                                                [this] { OpenRowCompanyCard(ADOQueryStockDoc, DataSourceStockDoc); });
+    dxBarButtonStockDocTask = NewPageCommand("dxBarButtonStockDocTask", QStringLiteral("Задача"),
+                                             QStyle::SP_FileDialogNewFolder, [this] {
+        NewTaskForRowCompany(ADOQueryStockDoc, QStringLiteral(
+            "Список [Складских документов] не заполнен, не удалось определить контрагента в задаче, укажите "
+            "позицию, либо выберите контрагента в ручную."));
+    });
+    dxBarButtonStockDocDocument = NewPageCommand("dxBarButtonStockDocDocument", QStringLiteral("Выписать документ"),
+                                                 QStyle::SP_FileIcon, [this] {
+        NewDocumentForRowCompany(ADOQueryStockDoc,
+                                 QStringLiteral("Список [складские документы] не заполнен, не удалось определить контрагента"));
+    });
+    dxBarButtonStockDocCall = NewPageCommand("dxBarButtonStockDocCall", QStringLiteral("Звонок"), QStyle::SP_MediaPlay,
+                                             [this] { CallRowCompany(ADOQueryStockDoc); });
+    dxBarButtonStockDocColumns = NewPageCommand("dxBarButtonStockDocColumns", QStringLiteral("Выбрать поля таблицы"),
+                                                QStyle::SP_FileDialogDetailedView,
+                                                [this] { ChooseVisibleColumns(PageOf(TPageId::StockDocuments)); });
+    const QList<QAction*> row{dxBarButtonStockDocCompany, dxBarButtonStockDocTask, dxBarButtonStockDocDocument,
+                              dxBarButtonStockDocCall};
+    PlaceRowCommands("dxBarStockDoc", "dxBarSubItemStockDocTableMenu", ui->BarPopupMenuStockDoc, ui->dxBarLargeButton90,
+                     QList<QAction*>{dxBarLargeButtonStockDocCard, dxBarLargeButtonStockDocSave} + row,
+                     QList<QAction*>{dxBarLargeButtonStockDocCard} + row, dxBarButtonStockDocColumns);
 
     TPageDescription& p = PageOf(TPageId::StockDocuments);
     p.SaveButton = dxBarLargeButtonStockDocSave;

@@ -7,6 +7,7 @@
 #include "MessageSeam.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
+#include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "ado/Query.h"
@@ -293,6 +294,28 @@ private Q_SLOTS:
         QCOMPARE(deals()->recordCount(), 1);
         QCOMPARE(deals()->fieldByName(QStringLiteral("ID_DEAL")).asInteger(), 9);
         exec("DELETE FROM LIST_DEAL WHERE ID_DEAL = 9");
+    }
+
+    // the page as it looks with a marked deal and the three states
+    void looks()
+    {
+        // every deal has a type (the new-deal path asks for one); the footer counts them
+        exec("INSERT INTO LIST_TYPE_DEAL (ID_TYPE_DEAL, TYPE_DEAL) VALUES (1, 'Поставка'), (2, 'Услуги')");
+        exec("UPDATE LIST_DEAL SET ID_TYPE_DEAL = 1 + ID_DEAL % 2, NOTE = NULL");
+        exec("UPDATE MANAGERS SET COLOR_SCHLURER_MARKER = 65280 WHERE ID_MANAGER = 10");
+        exec("UPDATE LIST_DEAL SET MARKER_ON = 1, ID_MANAGER_MARKER = 10, SUMMA = 1250000.5 WHERE ID_DEAL = 4");
+        exec("UPDATE LIST_DEAL SET ID_STATUS_DEAL = 3, CHANCE = 90, SUMMA = 300 WHERE ID_DEAL = 3");
+        mw->ui->suiPageControl1->setCurrentIndex(2);
+        listMarch();
+        QCOMPARE(mw->cxGridDBBandedTableViewDeal->footerText(
+                     mw->cxGridDBBandedTableViewDeal->columnByName(Col + QStringLiteral("ID_TYPE_DEAL"))),
+                 QStringLiteral("Всего: 4"));
+        mw->show();
+        QTest::qWait(100);   // the columns fitted to the shown page
+        testenv::grabTo(mw, QStringLiteral("deals_page.png"));
+        mw->dxBarPopupMenuDeal->popup(QPoint(0, 0));
+        testenv::grabTo(mw->dxBarPopupMenuDeal, QStringLiteral("deals_menu.png"));
+        mw->dxBarPopupMenuDeal->close();
     }
 };
 

@@ -8,6 +8,7 @@
 #include "MessageSeam.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
+#include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "ado/Decimal.h"
@@ -300,6 +301,23 @@ private Q_SLOTS:
                         "WHERE ID_LIST_STOCK_DOC_TOVAR = 703").toString(),
                  QStringLiteral("Оптовая 20"));
         QVERIFY(script.said.empty());
+    }
+
+    // the two pages as they look
+    void looks()
+    {
+        mw->ui->suiPageControl1->setCurrentIndex(5);
+        listPayments(0);
+        mw->show();
+        QTest::qWait(100);   // the columns fitted to the shown page
+        testenv::grabTo(mw, QStringLiteral("finance_page.png"));
+        exec("UPDATE LIST_SPR_STOCK_DOC_STATE SET IS_FINAL = 1 WHERE ID_STOCK_DOC_STATE = 3");
+        mw->ui->suiPageControl1->setCurrentIndex(6);
+        listStock();
+        QVERIFY(mw->ADOQueryStockDoc->locate(QStringLiteral("ID_LIST_STOCK_DOC"), 601));
+        mw->show();
+        QTest::qWait(100);   // the columns fitted to the shown page
+        testenv::grabTo(mw, QStringLiteral("stock_page.png"));
     }
 };
 
