@@ -19,7 +19,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QStyle>
 #include <QTableView>
@@ -39,13 +38,17 @@ bool holdsRows(const ado::DataSet* ds) { return ds && ds->active() && !ds->isEmp
 
 QString dealColumn(const char* field) { return QStringLiteral("cxGridDBBandedTableViewDealColumn_") + QLatin1String(field); }
 
-// an amount as ",0.00": digits grouped, two places
+// an amount as ",0.00": the whole part in groups of three, two places; empty for NULL
 QString moneyText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    const ado::Decimal d = ado::Decimal::fromVariant(value).rounded(2);
-    return QLocale().toString(d.toDouble(), 'f', 2);
+    const QString digits = ado::Decimal::fromVariant(value).toString(2);
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    QString whole = digits.mid(negative ? 1 : 0).section(QLatin1Char('.'), 0, 0);
+    for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(','));
+    return (negative ? QStringLiteral("-") : QString()) + whole + QLatin1Char('.') + digits.section(QLatin1Char('.'), 1);
 }
 
 } // namespace
@@ -87,6 +90,7 @@ void Tfrm_MainWindow::BuildDealCommands()
     type->setGroupSummaryFormat(QStringLiteral("Всего: %1"));
     grid::Column* sum = col("SUMMA");
     sum->setFooterSummary(grid::SummaryKind::Sum);
+    sum->OnGetSummaryText = [](grid::Column*, const QVariant& value, QString& text) { text = moneyText(value); };
     sum->setGroupSummary(grid::SummaryKind::Sum);
     sum->setGroupSummaryFormat(QStringLiteral("Сумма: %1"));
 

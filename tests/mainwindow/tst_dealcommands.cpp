@@ -310,6 +310,11 @@ private Q_SLOTS:
         QCOMPARE(mw->cxGridDBBandedTableViewDeal->footerText(
                      mw->cxGridDBBandedTableViewDeal->columnByName(Col + QStringLiteral("ID_TYPE_DEAL"))),
                  QStringLiteral("Всего: 4"));
+        // the amounts as ",0.00", the footer's sum too
+        grid::Column* sum = mw->cxGridDBBandedTableViewDeal->columnByName(Col + QStringLiteral("SUMMA"));
+        QCOMPARE(mw->cxGridDBBandedTableViewDeal->footerText(sum), QStringLiteral("1,250,300.50"));
+        QVERIFY(deals()->locate(QStringLiteral("ID_DEAL"), 4));
+        QCOMPARE(mw->cxGridDBBandedTableViewDeal->displayText(deals()->recNo(), sum), QStringLiteral("1,250,000.50"));
         mw->show();
         QTest::qWait(100);   // the columns fitted to the shown page
         testenv::grabTo(mw, QStringLiteral("deals_page.png"));
