@@ -149,9 +149,11 @@ void Tfrm_MainWindow::BuildStockDocCommands()
 
     // the period strip: "Период" shows today (its arrow the other periods), "НЕЗАКРЫТЫЕ"
     // the documents not closed yet
+    ui->ButtonStockDocPeriod->setText(QStringLiteral("ПЕРИОД"));
+    ui->ButtonShowStockDocs->setText(QStringLiteral("ПОКАЗАТЬ"));
     ui->ButtonStockDocPeriod->setPopupMode(QToolButton::MenuButtonPopup);
     connect(ui->ButtonStockDocPeriod, &QToolButton::clicked, this, [this] { MenuItem13Click(); });
-    ButtonNotClosedStockDocs = new QPushButton(QStringLiteral("Незакрытые"), ui->PanelPeriodStockDoc);
+    ButtonNotClosedStockDocs = new QPushButton(QStringLiteral("НЕЗАКРЫТЫЕ"), ui->PanelPeriodStockDoc);
     ButtonNotClosedStockDocs->setObjectName(QStringLiteral("ButtonNotClosedStockDocs"));
     auto* strip = static_cast<QBoxLayout*>(ui->PanelPeriodStockDoc->layout());
     strip->insertWidget(strip->indexOf(ui->cxButtonRefreshStockDoc), ButtonNotClosedStockDocs);
