@@ -705,7 +705,7 @@ private Q_SLOTS:
         v->OnEditKeyDown(v, v->columns().first(), key);
         QCOMPARE(mw->ran, command.isEmpty() ? QStringList{} : QStringList{command});
         // a grid without page commands has no such handler
-        QVERIFY(!mw->cxGridDBBandedTableView1->OnEditKeyDown);
+        QVERIFY(!mw->cxGridDBTableView1->OnEditKeyDown);
     }
 
     // "Сохранить" of the counterparties posts a pending change only; a refused one is said.
