@@ -333,6 +333,7 @@ private Q_SLOTS:
         QCOMPARE(view->footerText(view->columnByName(QStringLiteral("DBGrid_PROGECTSDBBandedTableView1S_PR"))),
                  QStringLiteral("324.00"));
         grabPanel(u->PanelGridProject, QStringLiteral("projects_grid.png"));
+        grabPanel(u->BarDockProject, QStringLiteral("projects_bar.png"));
     }
 
     // Commands on lists that cannot give a counterparty.
