@@ -149,6 +149,15 @@ void TCompanyCard::BuildCard()
     BuildPersonalFields();
     BuildTabs();
     BindTabOpeners();
+    BuildTaskTab();
+    BuildDealTab();
+    BuildProjectTab();
+    BuildDocumentTab();
+    BuildPaymentTab();
+    BuildStockTab();
+    BuildNotesTab();
+    BuildFilesTab();
+    BuildCabinetMenus();
     BuildPageMenu();
 
     // the commands of the frame

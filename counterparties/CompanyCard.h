@@ -8,7 +8,8 @@
 //
 // Files: CompanyCard.cpp (the frame), CompanyCard_TabLists.cpp (the lists, layouts,
 // custom columns, rights, design mode), CompanyCard_Tabs.cpp (the tab families and the
-// custom-fields tab).
+// custom-fields tab), and one file per tab's own commands: CompanyCard_TaskTab.cpp,
+// _DealTab, _ProjectDocTabs, _MoneyStockTabs, _NotesFilesTabs, _Cabinet.
 #include "AttachmentUpload.h"
 #include "ICompanyDiscript.h"
 #include "CardForms.h"
@@ -23,6 +24,8 @@
 class QAction;
 class QComboBox;
 class QGroupBox;
+class QMenu;
+class QPlainTextEdit;
 class QLabel;
 class QStackedWidget;
 class QTabWidget;
@@ -31,7 +34,7 @@ class QToolButton;
 class QWidget;
 class TDataModule_COMPANY_DESCRIPT_YUR;
 namespace ado { class DataSet; class DataSource; class Query; }
-namespace grid { class BandedTableView; class CardView; class Grid; class TableView; struct EditorProperties; }
+namespace grid { class BandedTableView; class CardView; class Column; class Grid; class TableView; struct EditorProperties; }
 namespace layout { class LayoutControl; }
 
 // One grid whose column layout a card stores: its key below the grid-fields key and
@@ -54,6 +57,13 @@ struct TCompanyCardKind {
     QString WrongKindWarning;
     QString InboxCondition, OutboxCondition, AttachCondition;
     QString CloseQuestion = QStringLiteral("Сохранить изменения в общих данных о клиенте?");
+};
+
+// A lookup column of a tab grid: its value is a key of the list, shown by its text.
+struct TCardLookupColumn {
+    QString Field;
+    ado::DataSet* List = nullptr;
+    QString Key, Text;
 };
 
 // One tab grid of the card, as its families see it.
@@ -83,6 +93,7 @@ struct TCardTab {
     QString ExportFile;
     QString ChooserTitle;
     QList<ado::Query*> Lookups;           // reopened each time the list opens
+    QList<TCardLookupColumn> LookupColumns;   // filled from their lists each time the list opens
     QAction* AddButton = nullptr;
     QAction* OpenButton = nullptr;
     QAction* SaveButton = nullptr;
@@ -92,6 +103,8 @@ struct TCardTab {
     QAction* ColumnsButton = nullptr;
     std::function<void()> Open;           // the row's card
     std::function<void()> Add;            // a new row
+    QMenu* PopupMenu = nullptr;           // the grid's pop-up menu: the tab's commands
+    QMenu* CabinetMenu = nullptr;         // "Кабинет" (documents, files, payments, projects)
 };
 
 // One list of the general page (contact persons, requisites, addresses, the six
@@ -216,6 +229,80 @@ public:
     void OpenTabRow(TCardTab& Tab);
     void AddTabRow(TCardTab& Tab);
     void CreateNewFieldOf(int ModuleId);
+    // a command of a tab: on its bar and in its grid's pop-up menu
+    QAction* AddTabCommand(TCardTab& Tab, const QString& Name, const QString& Caption, std::function<void()> Handler,
+                           bool OnBar = true, bool InMenu = true);
+    int FocusedKey(TCardTab& Tab);
+    QVariant FocusedValue(TCardTab& Tab, const QString& Field);
+    // the tab's pending change offered for saving (while its save button is enabled)
+    void OfferTabSave(TCardTab& Tab, const QString& Question);
+    // a cell's value about to be posted: the status column saves at once, others wait
+    void TabCellPosting(TCardTab& Tab, grid::Column* Column, bool& Post);
+    // the id of the state marked final of a reference list (0: none), and its warning
+    int FinalStateId(const QString& Table, const QString& KeyField);
+
+    // --- the tasks tab (CompanyCard_TaskTab.cpp) ---
+    ado::Query* ADOQuery_select_count_foto = nullptr;
+    void BuildTaskTab();
+    void TaskAddClick();                       // "ДОБАВИТЬ", again while the dialog asks for the next task
+    void TaskOpenClick();                      // "ПОДРОБНЕЕ"
+    void TaskRescheduleClick();                // "ПЕРЕНЕСТИ"
+    void TaskReassignClick();                  // "ПОРУЧИТЬ"
+    void TaskGoalResultClick();                // "ЦЕЛЬ И РЕЗУЛЬТАТ"
+    void TaskAddPictureClick();                // "ПРИКРЕПИТЬ JPG"
+    void TaskShowPicturesClick();              // "ПОКАЗАТЬ"
+    // the focused task's own edit right (module 2); a refusal is said
+    bool TaskRowEditable();
+
+    // --- the deals tab (CompanyCard_DealTab.cpp) ---
+    void BuildDealTab();
+    void DealHandOverClick();                  // "Поручить"
+
+    // --- the projects and documents tabs (CompanyCard_ProjectDocTabs.cpp) ---
+    ado::Query* ADOQuery_SELECT_PROPERTIES = nullptr;
+    grid::TableView* DBGrid_PROGECTSDBTableView1 = nullptr;   // the parameters of the focused project
+    ado::Query* ADOQuery_tovar = nullptr;
+    grid::TableView* GridDBTableView_tovar = nullptr;         // the goods lines of the focused document
+    void BuildProjectTab();
+    void BuildDocumentTab();
+    void ProjectAddClick();
+    void ProjectMoveDatesClick();              // "Перенести"
+    void ProjectHistoryClick();                // "История"
+    void ProjectDocumentClick();               // "Документ"
+    void ProjectParameterValueClick();         // the ellipsis of "Значение"
+    void ProjectParameterSave();               // Enter in a parameter cell
+    void ProjectParameterBeforePost();
+    void DocumentPrintClick();                 // "Печать"
+
+    // --- the payments and stock tabs (CompanyCard_MoneyStockTabs.cpp) ---
+    void BuildPaymentTab();
+    void BuildStockTab();
+    void PaymentAddClick();
+    void StockLineSave();                      // Enter in a line's cell
+    void StockLineDiscountClick();             // "Тип скидки" / "[%]"
+
+    // --- the notes and files tabs (CompanyCard_NotesFilesTabs.cpp) ---
+    QPlainTextEdit* MemoNewNote = nullptr;     // "Текст нового примечания"
+    grid::TableView* Grid_LIST_PRIM_COMPANYDBBandedTableView1 = nullptr;
+    QAction* NotesAdd = nullptr;
+    QAction* NotesSave = nullptr;
+    void BuildNotesTab();
+    void NoteAddClick();
+    void NoteDeleteClick();
+    void NoteBeforePost();
+    void BuildFilesTab();
+    void FileOpenClick();
+    void FileFolderClick();
+    void FileRestoreClick();
+    void FileLinkDocumentClick();              // the ellipsis of "Присвоен к документу"
+    void FilePathClick();                      // the ellipsis of "Путь к файлу"
+    TFileDialog* SaveDialog_ATTTACH_FILE = nullptr;
+
+    // --- web-cabinet access (CompanyCard_Cabinet.cpp) ---
+    void BuildCabinetMenus();
+    // one row (the focused one) or every row the view shows, in its order
+    void SetCabinetAccess(TCardTab& Tab, bool Allow, bool AllRows);
+    void InviteToCabinetClick();               // "Пригласить в кабинет"
 
     // --- the general page (CompanyCard_General.cpp, CompanyCard_GeneralLists.cpp) ---
     ado::Query* ADOQuery_REQUIS = nullptr;

@@ -20,6 +20,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -54,10 +56,11 @@ const QString AttachFilesSql = QStringLiteral(
 const char* const TaskColumns[][2] = {
     {"ID_CONTACT", ""},                  {"CONTACT_MAN_NAME", "Контактное лицо"},
     {"ID_VID_CONTACT", "Вид задачи"},    {"data_contact", "Дата"},
-    {"DATA_CONTACT_FINAL", "Время финал задачи"}, {"ID_PRIZNAK_CONTACT", "Статус"},
-    {"PRIMECHANIE", "Цель задачи"},      {"REZULTAT_CONTACT", "Результат задачи"},
-    {"MANAGER_NAME_EXE", "Назначил"},    {"MANAGER_NAME", "Исполнитель"},
-    {"ID_LIST_STATUS_CONTACT", "Важность"}, {"MANAGER_NAME_COMP", "Ответственный"},
+    {"DATA_CONTACT", "Время"},           {"DATA_CONTACT_FINAL", "Время финал задачи"},
+    {"ID_PRIZNAK_CONTACT", "Статус"},    {"PRIMECHANIE", "Цель задачи"},
+    {"REZULTAT_CONTACT", "Результат задачи"}, {"MANAGER_NAME_EXE", "Назначил"},
+    {"MANAGER_NAME", "Исполнитель"},     {"ID_LIST_STATUS_CONTACT", "Важность"},
+    {"COLOR_STATUS", "::"},              {"MANAGER_NAME_COMP", "Ответственный"},
     {"DISCRIPT_GROUP_COMPANY", "Клиент отдела"}, {"CITY", "Город"},
     {"ID_LIST_PROJECT_COMPANY", "№ Проекта"}, {"NAME_PROJECT", "Проект"}};
 const char* const DealColumns[][2] = {
@@ -68,25 +71,35 @@ const char* const DealColumns[][2] = {
 const char* const ProjectColumns[][2] = {
     {"ID_LIST_PROJECT_COMPANY", ""},   {"NAME_PROJECT", "Тип проекта"}, {"DATE_START_PROJECT", "Начало"},
     {"DATE_CREATE_PROGECT", "Добавлен"}, {"DATE_FINAL_PROJECT", "Завершение"}, {"SUM_PR", "Готов %"},
-    {"ID_PRIZNAK_PROJECT", "Статус"},  {"MANAGER_NAME_VED", "Ответственный"}, {"MANAGER_NAME_CREATOR", "Добавил"},
-    {"MANAGER_NAME", "Ответственный за контрагента"}, {"DATE_CHANCH", "Дата изменения"}, {"S_PR", "Стоимость"},
-    {"SUMM_PRIHOD", "Оплачено"},       {"SS_PR", "С.Стоимость"},        {"MARGIN", "Доход"},
-    {"PRIM_PROJECT_COMPANY", "Примечания"}, {"AllowCabinet", "Кабинет"}};
+    {"ID_PRIZNAK_PROJECT", "Статус"},  {"color_status", ""},            {"MANAGER_NAME_VED", "Ответственный"},
+    {"MANAGER_NAME_CREATOR", "Добавил"}, {"MANAGER_NAME", "Ответственный за контрагента"},
+    {"DATE_CHANCH", "Дата изменения"}, {"S_PR", "Стоимость"},           {"SUMM_PRIHOD", "Оплачено"},
+    {"SS_PR", "С.Стоимость"},          {"MARGIN", "Доход"},             {"PRIM_PROJECT_COMPANY", "Примечания"},
+    {"SUMM_PRIHOD_VAL", "Оплачено валюта."}, {"AllowCabinet", "Кабинет"}};
 const char* const DocumentColumns[][2] = {
-    {"ID_DOC", ""},                    {"TIP_DOCUMENT", "Тип документа"}, {"NUMBER_DOC", "№ документа"},
-    {"DATA_DOC", "Дата"},              {"SUMMA_DOC", "Сумма"},          {"ID_PRIZNZK_DOC", "Статус"},
-    {"MANAGER_NAME", "Ответственный"}, {"PRIM_DOC", "Примечание"}};
+    {"ID_DOC", ""},                    {"TIP_DOCUMENT", "Документ"},    {"NUMBER_DOC", "№"},
+    {"COLOR_SCHLURER", ""},            {"DATA_DOC", "Дата"},            {"SUMMA", "Сумма"},
+    {"SUMM_PRIHOD", "Оплачено"},       {"SUMM_PRIHOD_VAL", "Оплачено в валюте"}, {"NAME_VALUTA", "Валюта"},
+    {"TIP_DOCUMENT_NA_OSNOV", "На основании"}, {"CONTACT_MAN_NAME", "Контактное лицо контрагента"},
+    {"ID_PRIZNZK_DOC", "Статус док."}, {"MANAGER_NAME", "Выписал"},     {"MANAGER_NAME_EXE", "Ответственный"},
+    {"PRIM_DOC", "Примечание"},        {"ID_LIST_PROJECT_COMPANY", "№ проекта"}, {"NAME_PROJECT", "Проект"},
+    {"AllowCabinet", "Кабинет"},       {"DATE_CLOSING", "Действует до"}, {"SALDO_RUR", "Остаток"}};
 const char* const FileColumns[][2] = {
-    {"ID_LIST_ATACH_DOC", ""},         {"FILE_NAME_ATACH", "Файл"},     {"DATA_ATACH_DOC", "Дата"},
-    {"DOC", "Документ"},               {"ID_PRIZNAK_DOCUMENT", "Статус"}, {"MANAGER_NAME", "Добавил"},
-    {"PRIM_ATTACH_DOC", "Примечание"}, {"DIR_DOC", "Путь"},             {"AllowCabinet", "Кабинет"}};
+    {"ID_LIST_ATACH_DOC", ""},         {"DATA_ATACH_DOC", "Прикреплен"}, {"FILE_NAME_ATACH", "Имя файла"},
+    {"DIR_DOC", "Путь к файлу"},       {"DOC", "Присвоен к документу"}, {"MANAGER_NAME", "Прикрепил"},
+    {"PRIM_ATTACH_DOC", "Примечание"}, {"ID_PRIZNAK_DOCUMENT", "Статус"}, {"COLOR_SCHLURER", "::"},
+    {"AllowCabinet", "Кабинет"}};
 const char* const PaymentColumns[][2] = {
     {"ID_MANY", ""},                   {"NAPR_MONY", "Направление"},    {"DATE_MANY", "Дата"},
-    {"NAME_SCHET", "Счет"},            {"SUM_VALUTA", "Сумма валюта"}, {"NAME_VALUTA", "Валюта"},
-    {"KURS_RUR", "Курс"},              {"SUM_RUB", "Сумма"},    {"TIP_DOCUMENT", "Документ"},
-    {"NUMBER_DOCUMENT", "№ Док."},     {"DATA_DOCUMENT", "Дата док."},  {"SUMMA", "Сумма док."},
-    {"ID_PRIZNAK_MANY", "Форма оплаты"}, {"ID_SUB_PRIZNAK_MANY", "Признак оплаты"}, {"STAT_NAME_MONY", "Статья"},
-    {"MANAGER_NAME", "Ответсвенный"},  {"MANAGER_NAME_CREATOR", "Добавил"}, {"DOP_PRIM", "Примечание"}};
+    {"TIME_MONY", "Время"},            {"NAME_SCHET", "Счет"},          {"SUMM_RESULT_VALUTA", "Сумма валюта"},
+    {"NAME_VALUTA", "Валюта"},         {"KURS_RUR", "Курс"},            {"SUMM_RESULT_RUB", "Сумма"},
+    {"TIP_DOCUMENT", "Документ"},      {"NUMBER_DOCUMENT", "№ Док."},   {"DATA_DOCUMENT", "Дата док."},
+    {"SUMMA", "Сумма док."},           {"ID_PRIZNAK_MANY", "Форма оплаты"}, {"ID_SUB_PRIZNAK_MANY", "Признак оплаты"},
+    {"color_status", ""},              {"STAT_NAME_MONY", "Статья"},    {"AGENT", "Агент"},
+    {"MANAGER_NAME", "Ответсвенный"},  {"MANAGER_NAME_CREATOR", "Добавил"}, {"DISCRIPT_GROUP_COMPANY", "Отдел"},
+    {"ID_LIST_PROJECT_COMPANY", "№ Проекта"}, {"NAME_PROJECT", "Проект"}, {"month", "Месяц"},
+    {"DOP_PRIM", "Примечание"},        {"DATE_ADD", "Дата добавления"}, {"MANAGER_NAME_UPD", "Изменил"},
+    {"DATE_UPD", "Дата изменения"},    {"AllowCabinet", "Кабинет"}};
 const char* const StockColumns[][2] = {
     {"ID_LIST_STOCK_DOC", ""},         {"ID_STOCK_DOC_TYPE", "Тип складского документа"},
     {"NUM_DOC", "№ складского документа"}, {"DOC_ENTITY_NAME", "Движение"}, {"DATE_DOC", "Дата"},
@@ -102,7 +115,7 @@ void addColumns(grid::TableView* view, const char* const (*columns)[2], int coun
         grid::Column* c = view->addColumn(view->objectName() + field);
         c->setFieldName(field);
         c->setCaption(QString::fromUtf8(columns[i][1]));
-        if (c->caption().isEmpty())
+        if (c->caption().isEmpty() || c->caption() == QLatin1String("::"))
             c->setAlternateCaption(field.startsWith(QLatin1String("ID_")) ? QStringLiteral("ID") : field);
     }
 }
@@ -156,6 +169,12 @@ void TCompanyCard::BuildTabs()
     tasks.ExportFile = QStringLiteral("TaskList.xls"); tasks.ChooserTitle = QStringLiteral("Список задач");
     tasks.Lookups = {lookup(QStringLiteral("VID_CONTACT")), lookup(QStringLiteral("LIST_STATUS_CONTACT")),
                      lookup(QStringLiteral("PRIZNAK_CONTACT"))};
+    tasks.LookupColumns = {{QStringLiteral("ID_VID_CONTACT"), tasks.Lookups[0], QStringLiteral("ID_VID_CONTACT"),
+                            QStringLiteral("DISCRIPTION_VID_CONTCT")},
+                           {QStringLiteral("ID_LIST_STATUS_CONTACT"), tasks.Lookups[1],
+                            QStringLiteral("ID_LIST_STATUS_CONTACT"), QStringLiteral("STATUS_CONTACT")},
+                           {QStringLiteral("ID_PRIZNAK_CONTACT"), tasks.Lookups[2], QStringLiteral("ID_PRIZNAK_CONTACT"),
+                            QStringLiteral("DISCRIPTION_PRIZNAK_CONTACT")}};
 
     TCardTab& deals = AddTab(QStringLiteral("deals"), QStringLiteral("cxTabSheet_deals"), ADOQuery_Deal,
                              QStringLiteral("cxGridDBBandedTableViewDeal"), DealColumns, std::size(DealColumns), QStringLiteral("Сделки"));
@@ -164,6 +183,10 @@ void TCompanyCard::BuildTabs()
     deals.AskedFields = {QStringLiteral("ID_TYPE_DEAL"), QStringLiteral("ID_STATUS_DEAL")}; deals.DealKeys = true;
     deals.ExportFile = QStringLiteral("DealList.xls"); deals.ChooserTitle = QStringLiteral("Сделки");
     deals.Lookups = {lookup(QStringLiteral("LIST_TYPE_DEAL")), lookup(QStringLiteral("LIST_STATUS_DEAL"))};
+    deals.LookupColumns = {{QStringLiteral("ID_TYPE_DEAL"), deals.Lookups[0], QStringLiteral("ID_TYPE_DEAL"),
+                            QStringLiteral("TYPE_DEAL")},
+                           {QStringLiteral("ID_STATUS_DEAL"), deals.Lookups[1], QStringLiteral("ID_STATUS_DEAL"),
+                            QStringLiteral("STATUS_DEAL")}};
 
     TCardTab& projects = AddTab(QStringLiteral("projects"), QStringLiteral("cxTabSheet_projects"), ADOQuery_select_project,
                                 QStringLiteral("DBGrid_PROGECTSDBBandedTableView1"), ProjectColumns, std::size(ProjectColumns), QStringLiteral("Список проектов-заказов"));
@@ -172,6 +195,8 @@ void TCompanyCard::BuildTabs()
     projects.ExportFile = QStringLiteral("ProcessList.xls");
     projects.ChooserTitle = QStringLiteral("Список проeктов");   // a Latin "e", as the list is named
     projects.Lookups = {lookup(QStringLiteral("LIST_SPR_PRIZNAK_PROJECT"))};
+    projects.LookupColumns = {{QStringLiteral("ID_PRIZNAK_PROJECT"), projects.Lookups[0],
+                               QStringLiteral("ID_PRIZNAK_PROJECT"), QStringLiteral("PRIZNAK_PROJECT")}};
 
     TCardTab& documents = AddTab(QStringLiteral("documents"), QStringLiteral("cxTabSheet_documents"), ADOQuery_document,
                                  QStringLiteral("GridDBBandedTableView_DOCS"), DocumentColumns, std::size(DocumentColumns), QStringLiteral("Документы"));
@@ -180,6 +205,8 @@ void TCompanyCard::BuildTabs()
     documents.RefreshKind = TCardTab::ReopenAndLocate;
     documents.ExportFile = QStringLiteral("DocumentList.xls"); documents.ChooserTitle = QStringLiteral("Список документов");
     documents.Lookups = {lookup(QStringLiteral("PRIZNAK_DOCUMENTS"))};
+    documents.LookupColumns = {{QStringLiteral("ID_PRIZNZK_DOC"), documents.Lookups[0],
+                                QStringLiteral("ID_PRIZNAK_DOCUMENT"), QStringLiteral("PRIZNAK_DOCUMENT")}};
 
     TCardTab& files = AddTab(QStringLiteral("files"), QStringLiteral("cxTabSheet_files"), ADOQuery_SELECT_ATCH_DOC,
                              QStringLiteral("GridDBBandedTableView_attach_doc"), FileColumns, std::size(FileColumns), QStringLiteral("Файлы"));
@@ -188,13 +215,20 @@ void TCompanyCard::BuildTabs()
     files.EnterOpens = false;
     files.ExportFile = QStringLiteral("DocumentList.xls"); files.ChooserTitle = QStringLiteral("Файлы");
     files.Lookups = {lookup(QStringLiteral("PRIZNAK_DOCUMENTS"))};
+    files.LookupColumns = {{QStringLiteral("ID_PRIZNAK_DOCUMENT"), files.Lookups[0],
+                            QStringLiteral("ID_PRIZNAK_DOCUMENT"), QStringLiteral("PRIZNAK_DOCUMENT")}};
 
     TCardTab& payments = AddTab(QStringLiteral("payments"), QStringLiteral("cxTabSheet_finance"), ADOQuery_many,
                                 QStringLiteral("GridDBBandedTableViewMONY"), PaymentColumns, std::size(PaymentColumns), QStringLiteral("Основное"));
     payments.Module = 5; payments.TrashModule = 5; payments.AddModule = 5; payments.KeyField = QStringLiteral("ID_MANY");
     payments.ExportFile = QStringLiteral("ListFinans.xls"); payments.ChooserTitle = QStringLiteral("Финансовые движения");
     payments.Lookups = {lookup(QStringLiteral("PRIZNAK_MANYS")), lookup(QStringLiteral("SUB_PRIZNAK_MANY"))};
-    for (const char* sum : {"SUM_VALUTA", "SUM_RUB", "SUMMA"})
+    payments.LookupColumns = {{QStringLiteral("ID_PRIZNAK_MANY"), payments.Lookups[0], QStringLiteral("ID_PRIZNAK_MANY"),
+                               QStringLiteral("DISCRIPTION")},
+                              {QStringLiteral("ID_SUB_PRIZNAK_MANY"), payments.Lookups[1],
+                               QStringLiteral("ID_SUB_PRIZNAK_MANY"), QStringLiteral("DISCRIPTION_SUB_MANY")}};
+    payments.StatusField = QStringLiteral("ID_SUB_PRIZNAK_MANY"); payments.RefreshKind = TCardTab::ReopenAndLocate;
+    for (const char* sum : {"SUMM_RESULT_VALUTA", "SUMM_RESULT_RUB", "SUMMA"})
         payments.View->columnByFieldName(QLatin1String(sum))->setFooterSummary(grid::SummaryKind::Sum);
 
     TCardTab& stock = AddTab(QStringLiteral("stock"), QStringLiteral("cxTabSheet_stock"), ADOQueryListStockDoc,
@@ -202,6 +236,11 @@ void TCompanyCard::BuildTabs()
     stock.Module = 6; stock.TrashModule = 6; stock.AddModule = 6; stock.KeyField = QStringLiteral("ID_LIST_STOCK_DOC");
     stock.StatusField = QStringLiteral("ID_STOCK_DOC_STATE"); stock.RefreshKind = TCardTab::KeepPosition;
     stock.ExportFile = QStringLiteral("StockDocs.xls"); stock.ChooserTitle = QStringLiteral("Складские документы");
+    stock.Lookups = {DataModule1->ADOQueryStockDocState, DataModule1->ADOQueryStockDocType};
+    stock.LookupColumns = {{QStringLiteral("ID_STOCK_DOC_STATE"), DataModule1->ADOQueryStockDocState,
+                            QStringLiteral("ID_STOCK_DOC_STATE"), QStringLiteral("NAME")},
+                           {QStringLiteral("ID_STOCK_DOC_TYPE"), DataModule1->ADOQueryStockDocType,
+                            QStringLiteral("ID_STOCK_DOC_TYPE"), QStringLiteral("NAME")}};
     // the goods lines of the stock documents, below them
     auto* lines = new grid::Grid(stock.Page);
     lines->setObjectName(QStringLiteral("GridStockDocTovar"));
@@ -228,6 +267,14 @@ void TCompanyCard::BuildTabs()
         tab.ExportButton = command(QStringLiteral("Export"), tab.Name == QLatin1String("deals")
                                                                   ? QStringLiteral("Экспорт в Excel")
                                                                   : (fiz ? QStringLiteral("Экспорт списка") : QStringLiteral("Excel")));
+        // the grid's pop-up menu: the tab's commands (the tabs add their own)
+        tab.PopupMenu = new QMenu(tab.Page);
+        tab.PopupMenu->setObjectName(tab.Name + QStringLiteral("PopupMenu"));
+        tab.PopupMenu->addActions({tab.AddButton, tab.OpenButton, tab.RefreshButton, tab.TrashButton, tab.ColumnsButton});
+        QTableView* table = tab.View->tableWidget();
+        table->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(table, &QWidget::customContextMenuRequested, this,
+                [table, menu = tab.PopupMenu](const QPoint& pos) { menu->popup(table->mapToGlobal(pos)); });
         if (tab.Name == QLatin1String("files"))
             tab.AddButton->setText(QStringLiteral("Прикрепить новый файл"));
         if (tab.Name == QLatin1String("deals"))
@@ -310,18 +357,6 @@ void TCompanyCard::BuildTabs()
     addColumns(GridLogCallDBTableView1, callColumns, std::size(callColumns));
     GridLogCallDBTableView1->setDataSource(new ado::DataSource(ADOQueryPhoneCall, this));
     callsBox->addWidget(callGrid, 1);
-
-    // "ПРИМЕЧАНИЯ": the notes
-    QWidget* notes = findChild<QWidget*>(QStringLiteral("cxTabSheet_notes"));
-    auto* notesBox = new QVBoxLayout(notes);
-    auto* noteGrid = new grid::Grid(notes);
-    noteGrid->setObjectName(QStringLiteral("cxGridPrim"));
-    auto* noteView = noteGrid->addView<grid::TableView>(QStringLiteral("cxGridPrimDBTableView1"));
-    const char* const noteColumns[][2] = {{"DATE_PRIM_COMPANY", "Дата"}, {"PRIM_COMPANY", "Примечание"},
-                                          {"MANAGER_NAME_CREATOR", "Добавил"}, {"MANAGER_NAME_LAST_CHANCH", "Изменено"}};
-    addColumns(noteView, noteColumns, std::size(noteColumns));
-    noteView->setDataSource(new ado::DataSource(ADOQuery_SELECT_PRIM_COMPANY, this));
-    notesBox->addWidget(noteGrid);
 }
 
 void TCompanyCard::BuildPageMenu()

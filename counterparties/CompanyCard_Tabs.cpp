@@ -14,6 +14,7 @@
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/CardView.h"
+#include "grid/Editors.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
 #include <QAction>
@@ -59,9 +60,8 @@ void TCompanyCard::BindTab(TCardTab& Tab)
         frm_MainWindow->BindSaveButtonState(page);
         Tab.SaveButton->setEnabled(true);
     }
-    Tab.View->OnEditValueChanged = [this, tab](grid::TableView*, grid::Column* column) {
-        if (column)
-            TabStatusChanged(*tab, column->fieldName());
+    Tab.View->OnEditValuePosting = [this, tab](grid::TableView*, grid::Column* column, bool& post) {
+        TabCellPosting(*tab, column, post);
     };
     Tab.List->AfterOpen = [this, tab](ado::DataSet&) { TabListAfterOpen(*tab); };
     if (Tab.NoteResetOnScroll && Tab.ReadOnlyNote)
@@ -107,6 +107,16 @@ void TCompanyCard::TabListAfterOpen(TCardTab& Tab)
             lookup->open();
         } catch (const std::exception&) {
         }
+    for (const TCardLookupColumn& l : Tab.LookupColumns)
+        if (grid::Column* c = Tab.View->columnByFieldName(l.Field))
+            try {
+                if (!l.List->active())
+                    l.List->open();
+                grid::EditorProperties e = c->editor();
+                e.lookupItems = Tfrm_MainWindow::LookupItemsOf(l.List, l.Key, l.Text);
+                c->setEditor(e);
+            } catch (const std::exception&) {
+            }
 }
 
 // 3. save; Enter in a cell editor does the same
@@ -268,7 +278,8 @@ void TCompanyCard::TabKeyDown(TCardTab& Tab, int Key)
             OpenTabRow(Tab);
         break;
     case Qt::Key_Insert:
-        if (Tab.AddButton->isEnabled())
+        // payments and stock add also while the button is off; the command checks the right
+        if (Tab.AddButton->isEnabled() || Tab.Name == QLatin1String("payments") || Tab.Name == QLatin1String("stock"))
             AddTabRow(Tab);
         break;
     case Qt::Key_Delete:
@@ -306,8 +317,64 @@ void TCompanyCard::OpenTabRow(TCardTab& Tab)
 
 void TCompanyCard::AddTabRow(TCardTab& Tab)
 {
+    // a user whose adding is blocked in the tab's module adds nothing, whatever the way in
+    if (Tab.AddModule >= 0 && DataModule1->ModuleRights.value(Tab.AddModule).BlockAddButton)
+        return;
     if (Tab.Add)
         Tab.Add();
+}
+
+// a value given to a cell: the tab's status column is stored at once (the deals ask
+// first); a change of another column stays in the row until "Сохранить"
+void TCompanyCard::TabCellPosting(TCardTab& Tab, grid::Column* Column, bool& Post)
+{
+    if (!Column)
+        return;
+    Post = false;
+    TabStatusChanged(Tab, Column->fieldName());
+}
+
+QAction* TCompanyCard::AddTabCommand(TCardTab& Tab, const QString& Name, const QString& Caption,
+                                     std::function<void()> Handler, bool OnBar, bool InMenu)
+{
+    auto* action = new QAction(Caption, this);
+    action->setObjectName(Name);
+    connect(action, &QAction::triggered, this, [Handler = std::move(Handler)] { Handler(); });
+    if (OnBar)
+        if (auto* bar = Tab.Page->findChild<QToolBar*>(Tab.Name + QStringLiteral("ToolBar")))
+            bar->addAction(action);
+    if (InMenu && Tab.PopupMenu)
+        Tab.PopupMenu->addAction(action);
+    return action;
+}
+
+int TCompanyCard::FocusedKey(TCardTab& Tab)
+{
+    return keyOfFocused(Tab);
+}
+
+QVariant TCompanyCard::FocusedValue(TCardTab& Tab, const QString& Field)
+{
+    if (!Tab.List->active() || Tab.List->isEmpty())
+        return {};
+    return Tab.List->fieldByName(Field).value();
+}
+
+void TCompanyCard::OfferTabSave(TCardTab& Tab, const QString& Question)
+{
+    if (Tab.SaveButton->isEnabled() && DataModule1->AskYesNo(Question))
+        TabSave(Tab);
+}
+
+int TCompanyCard::FinalStateId(const QString& Table, const QString& KeyField)
+{
+    ado::Query final(DataModule1->ADOConnection1);
+    // names of this program's own reference lists, never typed by a user
+    final.setSql(QStringLiteral("SELECT ") + KeyField + QStringLiteral(" FROM ") + Table
+                 + QStringLiteral(" WHERE FINAL = 'True' ORDER BY ") + KeyField);
+    final.setReadOnly(true);
+    final.open();
+    return final.isEmpty() ? 0 : final.fieldByName(KeyField).asInteger();
 }
 
 // --- the custom-fields tab ---
@@ -433,8 +500,10 @@ void TCompanyCard::BindTabOpeners()
         DataModule1->OpenStockDocCard(stock->List, CurrentCompanyId(), false, true, 0, false, focusedKey(stock));
     };
     stock->Add = [this, stock] { DataModule1->OpenStockDocCard(stock->List, CurrentCompanyId(), false, true, 2, true, 0); };
-    // the attached files open and attach with their own tab
+    // the attached files open and attach with their own commands
     TCardTab* files = Tab(QStringLiteral("files"));
     files->OpenButton->setVisible(false);
     files->AddButton->setVisible(false);
+    files->Open = [this] { FileOpenClick(); };
+    files->Add = [this] { BarButton_attachClick(); };
 }

@@ -61,6 +61,43 @@ class QTreeWidget;
 class Tfrm_MainWindow : public QMainWindow, public TMainWindowLink, public TMainWindowSqlTexts {
     Q_OBJECT
 public:
+    // shared with the counterparty cards' tab lists
+    // the detail rows whose Key is the master's current row's (none while the master is empty)
+    static std::function<bool(int)> DetailRecordFilter(ado::DataSet* Master, ado::DataSet* Detail, const QString& Key);
+    // the lookup list of a grid column from a reference list: its key field and text field
+    // the lookup lists of a view's columns: each column shows the text of its list's row
+    // whose key equals its value
+    struct TLookupColumn {
+        const char* column;
+        ado::DataSet* list;
+        const char* key;
+        const char* text;
+    };
+    void FillLookupColumns(grid::TableView* View, std::initializer_list<TLookupColumn> Lookups);
+    static QList<views::LookupItem> LookupItemsOf(ado::DataSet* List, const QString& Key, const QString& Text);
+    // a JPEG picture stored for the task (refused above the upload size limit), then the
+    // task's picture count read again; failures are said with "Ошибка добавления "
+    void AddTaskPicture(int TaskId, ado::Query* CountQuery);
+    // the pictures of the task in their window
+    void ShowTaskPictures(int TaskId);
+    // the key (0: none) and the stored path of a files list's current row
+    static std::pair<int, QString> FocusedStoredFile(ado::Query* Files);
+    // the edit right (module 12) of a files list's current row; a refusal is said
+    bool CanEditAttachmentRow(ado::Query* Files);
+    // the stored path of the current file changed to a file chosen in Dialog (the bytes stay)
+    void ChangeAttachmentPath(ado::Query* Files, TFileDialog* Dialog);
+    // the current file linked to a document of its counterparty
+    void LinkAttachmentToDocument(ado::Query* Files);
+    // a goods line of a stock document stored ("Ошибка  сохранения: " on failure)
+    void SaveStockGoodsLine(ado::DataSet* Lines);
+    // the discount of the current goods line from the discount list; the line stays in edit
+    void PickStockLineDiscount(ado::DataSet* Lines);
+    // the state history of the projects list's current project
+    void ShowProjectHistory(ado::DataSource* Source, ado::DataSet* Projects, const QString& FailureText);
+    // before a parameter row of a project is posted: its project, who changed it, who added it
+    static void StampProjectParameter(ado::DataSet* Parameters, ado::DataSet* Projects);
+    // the value of the current parameter row from the parameter's list of values
+    void PickProjectParameterValue(ado::DataSet* Parameters, int CallerKind);
     explicit Tfrm_MainWindow(QWidget* Owner = nullptr);
     ~Tfrm_MainWindow() override;
 
@@ -1434,11 +1471,8 @@ private:
     void BuildAttachmentsPage();
     void BuildLibraryPage();
     std::function<bool(int)> Grid_DOCSDBTableView1RecordFilter();
-    // the detail rows whose Key is the master's current row's (none while the master is empty)
-    static std::function<bool(int)> DetailRecordFilter(ado::DataSet* Master, ado::DataSet* Detail, const QString& Key);
     QString DocumentFilterCondition() const;
     ado::Query* DocumentsTabList() const;
-    static std::pair<int, QString> FocusedStoredFile(ado::Query* Files);
     std::pair<int, QString> FocusedAttachment() const;
     bool CanEditFocusedAttachment();
     void SetAttachCommandsEnabled();
@@ -1525,17 +1559,6 @@ private:
     void BuildTaskPage();               // the tasks page's queries, events, commands and their places
     // the lookup columns of the task grid from the data module's lookups
     void FillTaskLookupColumns();
-    // the lookup list of a grid column from a reference list: its key field and text field
-    // the lookup lists of a view's columns: each column shows the text of its list's row
-    // whose key equals its value
-    struct TLookupColumn {
-        const char* column;
-        ado::DataSet* list;
-        const char* key;
-        const char* text;
-    };
-    void FillLookupColumns(grid::TableView* View, std::initializer_list<TLookupColumn> Lookups);
-    static QList<views::LookupItem> LookupItemsOf(ado::DataSet* List, const QString& Key, const QString& Text);
     void BuildTaskColumns();            // editors of the task grid's columns, the forgotten days' label
     bool TaskReadyForChange();          // the checks before a reschedule or a hand-over
     void BindPlanner();                 // the procedure's connection and the scheduler's users, once the data module exists

@@ -142,11 +142,15 @@ std::pair<int, QString> Tfrm_MainWindow::FocusedAttachment() const { return Focu
 
 bool Tfrm_MainWindow::CanEditFocusedAttachment()
 {
-    ado::Query* list = ADOQuery_LIST_ATTACH_DOC;
-    if (!list->active() || list->isEmpty())
+    return CanEditAttachmentRow(ADOQuery_LIST_ATTACH_DOC);
+}
+
+bool Tfrm_MainWindow::CanEditAttachmentRow(ado::Query* Files)
+{
+    if (!Files->active() || Files->isEmpty())
         return false;
-    const int key = list->fieldByName(QStringLiteral("ID_LIST_ATACH_DOC")).asInteger();
-    const int company = list->fieldByName(QStringLiteral("ID_COMPANY")).asInteger();
+    const int key = Files->fieldByName(QStringLiteral("ID_LIST_ATACH_DOC")).asInteger();
+    const int company = Files->fieldByName(QStringLiteral("ID_COMPANY")).asInteger();
     if (DataModule1->CanEditRecord(12, userId(), groupId(), company, key))
         return true;
     DataModule1->ShowInfoMessage(PageOf(TPageId::AttachedFiles).TrashRefusal);
@@ -183,15 +187,20 @@ void Tfrm_MainWindow::BarButton_trash4_1Click()
 
 void Tfrm_MainWindow::GridDBBandedTableView_attach_docDIR_DOCPropertiesButtonClick()
 {
-    if (FocusedAttachment().first <= 0 || !CanEditFocusedAttachment())
+    ChangeAttachmentPath(ADOQuery_LIST_ATTACH_DOC, OpenDialog_ATTACH_FILE);
+}
+
+void Tfrm_MainWindow::ChangeAttachmentPath(ado::Query* Files, TFileDialog* Dialog)
+{
+    if (FocusedStoredFile(Files).first <= 0 || !CanEditAttachmentRow(Files))
         return;
-    if (!OpenDialog_ATTACH_FILE->Execute(this))
+    if (!Dialog->Execute(this))
         return;
     // only the path changes: the stored copy and the file name stay as they were
     try {
-        ADOQuery_LIST_ATTACH_DOC->edit();
-        ADOQuery_LIST_ATTACH_DOC->fieldByName(QStringLiteral("DIR_DOC")).setValue(OpenDialog_ATTACH_FILE->FileName);
-        ADOQuery_LIST_ATTACH_DOC->post();
+        Files->edit();
+        Files->fieldByName(QStringLiteral("DIR_DOC")).setValue(Dialog->FileName);
+        Files->post();
     } catch (const std::exception& e) {
         DataModule1->ShowInfoMessage(QStringLiteral("Ошибка  сохранения: ") + ExceptionText(e));
     }
@@ -199,7 +208,12 @@ void Tfrm_MainWindow::GridDBBandedTableView_attach_docDIR_DOCPropertiesButtonCli
 
 void Tfrm_MainWindow::GridDBBandedTableView_attach_docDOCPropertiesButtonClick()
 {
-    ado::Query* list = ADOQuery_LIST_ATTACH_DOC;
+    LinkAttachmentToDocument(ADOQuery_LIST_ATTACH_DOC);
+}
+
+void Tfrm_MainWindow::LinkAttachmentToDocument(ado::Query* Files)
+{
+    ado::Query* list = Files;
     if (!list->active() || list->isEmpty())
         return;
     if (list->fieldByName(QStringLiteral("ID_COMPANY")).asInteger() == 0) {

@@ -235,16 +235,21 @@ void Tfrm_MainWindow::dxBarLargeButtonOpenTaskFromProjectClick()
 
 void Tfrm_MainWindow::dxBarLargeButtonProjectHistoryClick()
 {
+    ShowProjectHistory(DataSource_select_project, ADOQuery_select_project, OpenFailed2);
+}
+
+void Tfrm_MainWindow::ShowProjectHistory(ado::DataSource* Source, ado::DataSet* Projects, const QString& FailureText)
+{
     try {
         TModalWindow window(QStringLiteral("Tfrm_HistoryProject"), true);
         // the window shows the history of the projects list's current project: its list
         // follows the projects list's current row
-        window.SetObject("MasterDataSource", DataSource_select_project);
+        window.SetObject("MasterDataSource", Source);
         if (auto* history = qobject_cast<ado::DataSet*>(FindComponent(window.Window(), QStringLiteral("ADOQuery_select_project"))))
-            ADOQuery_select_project->addDetail(history, {QStringLiteral("ID_LIST_PROJECT_COMPANY")});
+            Projects->addDetail(history, {QStringLiteral("ID_LIST_PROJECT_COMPANY")});
         window.ShowModal();
     } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(OpenFailed2 + ExceptionText(e));
+        DataModule1->ShowPlainMessage(FailureText + ExceptionText(e));
     }
 }
 

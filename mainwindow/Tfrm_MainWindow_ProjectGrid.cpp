@@ -263,11 +263,16 @@ void Tfrm_MainWindow::DBGrid_PROGECTSDBBandedTableView1EditValueChanged(grid::Ta
 
 void Tfrm_MainWindow::ADOQuery_SELECT_PROPERTIESBeforePost()
 {
+    StampProjectParameter(ADOQuery_SELECT_PROPERTIES, ADOQuery_select_project);
+}
+
+void Tfrm_MainWindow::StampProjectParameter(ado::DataSet* Parameters, ado::DataSet* Projects)
+{
     try {
-        ado::Query* p = ADOQuery_SELECT_PROPERTIES;
-        if (holdsRows(ADOQuery_select_project))
+        ado::DataSet* p = Parameters;
+        if (holdsRows(Projects))
             p->fieldByName(QStringLiteral("ID_LIST_PROJECT_COMPANY"))
-                .setValue(ADOQuery_select_project->fieldByName(QStringLiteral("ID_LIST_PROJECT_COMPANY")).value());
+                .setValue(Projects->fieldByName(QStringLiteral("ID_LIST_PROJECT_COMPANY")).value());
         p->fieldByName(QStringLiteral("MANAGER_NAME_CHANCH_VALUE")).setValue(currentUserName());
         // who added the parameter is written once, when it is added
         if (p->state() == ado::DataSetState::Insert)
@@ -279,13 +284,19 @@ void Tfrm_MainWindow::ADOQuery_SELECT_PROPERTIESBeforePost()
 
 void Tfrm_MainWindow::DBGrid_PROGECTSDBTableView1VALUES_PROPERTIES_PROGECTButtonClick()
 {
+    PickProjectParameterValue(ADOQuery_SELECT_PROPERTIES, 2);
+}
+
+void Tfrm_MainWindow::PickProjectParameterValue(ado::DataSet* Parameters, int CallerKind)
+{
     try {
-        ado::Query* p = ADOQuery_SELECT_PROPERTIES;
+        ado::DataSet* p = Parameters;
         if (!holdsRows(p))
             return;
         TModalWindow picker(QStringLiteral("Tfrm_SelectValuePrametrs"), true);
         picker.Set("ParameterId", p->fieldByName(QStringLiteral("ID_LIST_PROPERTIES_PROGECT")).asInteger());
-        picker.Set("CallerKind", 2);
+        picker.Set("CallerKind", CallerKind);
+        picker.SetObject("CallerDataSet", p);
         // the window writes the chosen value into the row itself, or hands it back
         if (picker.ShowModal() != QDialog::Accepted || !picker.Get("SelectedValue").isValid())
             return;

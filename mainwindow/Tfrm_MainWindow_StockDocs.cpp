@@ -179,12 +179,16 @@ void Tfrm_MainWindow::GridDBBandedTableViewStockDocEditValueChanged(grid::Column
 
 void Tfrm_MainWindow::StockGoodsLineSave()
 {
-    ado::DataSet* lines = ADOQueryStockDocTovar;
-    if (!lines->active() || lines->isEmpty())
+    SaveStockGoodsLine(ADOQueryStockDocTovar);
+}
+
+void Tfrm_MainWindow::SaveStockGoodsLine(ado::DataSet* Lines)
+{
+    if (!Lines->active() || Lines->isEmpty())
         return;
     try {
-        lines->edit();
-        lines->post();
+        Lines->edit();
+        Lines->post();
     } catch (const std::exception& e) {
         DataModule1->ShowInfoMessage(QStringLiteral("Ошибка  сохранения: ") + ExceptionText(e));
     }
@@ -192,14 +196,18 @@ void Tfrm_MainWindow::StockGoodsLineSave()
 
 void Tfrm_MainWindow::StockGoodsDiscountClick()
 {
-    ado::DataSet* lines = ADOQueryStockDocTovar;
+    PickStockLineDiscount(ADOQueryStockDocTovar);
+}
+
+void Tfrm_MainWindow::PickStockLineDiscount(ado::DataSet* Lines)
+{
     try {
         TModalWindow discounts(QStringLiteral("Tfrm_ListDescauntTovar"), false);
         // the list writes the chosen percent and name into the line; Enter stores it
-        discounts.SetObject("FieldsDataSet", lines);
+        discounts.SetObject("FieldsDataSet", Lines);
         discounts.Set("PercentField", QStringLiteral("DISCOUNT"));
         discounts.Set("NameField", QStringLiteral("DISCOUNT_NAME"));
-        lines->edit();
+        Lines->edit();
         discounts.ShowModal();
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));

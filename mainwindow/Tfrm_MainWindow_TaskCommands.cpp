@@ -3,6 +3,7 @@
 // photos, reschedule history, contact persons, task history, call; the two task
 // commands of the counterparty page and the plain reference-list openers beside them.
 // Also where the page's commands, queries and handlers are put together.
+#include "AttachmentUpload.h"
 #include "ErrorText.h"
 #include "Gridselectunit.h"
 #include "Querytools.h"
@@ -485,6 +486,11 @@ void Tfrm_MainWindow::Button_Add_PhotoClick()
         DataModule1->ShowPlainMessage(QStringLiteral("Задача не выбрана"));
         return;
     }
+    AddTaskPicture(taskId, ADOQuery_select_count_foto);
+}
+
+void Tfrm_MainWindow::AddTaskPicture(int TaskId, ado::Query* CountQuery)
+{
     const QString file = ChoosePhotoFile();
     if (file.isEmpty())
         return;
@@ -492,6 +498,11 @@ void Tfrm_MainWindow::Button_Add_PhotoClick()
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
             throw std::runtime_error(f.errorString().toStdString());
+        // a picture larger than an upload may be is not read at all
+        const int limitMb = attachments::SizeLimitMb();
+        if (f.size() > qint64(limitMb) * 1024 * 1024)
+            throw std::runtime_error(
+                QStringLiteral("размер файла больше допустимого (%1 МБ).").arg(limitMb).toStdString());
         const QByteArray bytes = f.readAll();
         // only a picture that reads as a JPEG is stored
         QBuffer buffer;
@@ -505,12 +516,14 @@ void Tfrm_MainWindow::Button_Add_PhotoClick()
             table->open();
         table->insert();
         table->fieldByName(QStringLiteral("IMAGES_CONTACT")).setValue(bytes);
-        table->fieldByName(QStringLiteral("ID_CONTACT")).setValue(taskId);
+        table->fieldByName(QStringLiteral("ID_CONTACT")).setValue(TaskId);
         table->post();
         table->close();
-        ADOQuery_select_count_foto->close();
-        ADOQuery_select_count_foto->paramByName(QStringLiteral("ID_CONTACT")).setValue(taskId);
-        ADOQuery_select_count_foto->open();
+        if (CountQuery) {
+            CountQuery->close();
+            CountQuery->paramByName(QStringLiteral("ID_CONTACT")).setValue(TaskId);
+            CountQuery->open();
+        }
     } catch (const std::exception& e) {
         if (ADOTable_images_contact->active())
             ADOTable_images_contact->cancel();
@@ -530,10 +543,15 @@ void Tfrm_MainWindow::Button_view_fotoClick()
         DataModule1->ShowPlainMessage(QStringLiteral("Задача не выбрана"));
         return;
     }
-    ShowWindow(QStringLiteral("Tfrm_SelectPictureContact"), true, OpenFailed1, [taskId](TModalWindow& w) {
+    ShowTaskPictures(taskId);
+}
+
+void Tfrm_MainWindow::ShowTaskPictures(int TaskId)
+{
+    ShowWindow(QStringLiteral("Tfrm_SelectPictureContact"), true, OpenFailed1, [TaskId](TModalWindow& w) {
         auto* q = w.Component<ado::Query>(QStringLiteral("ADOQuery1"));
         q->setSql(QStringLiteral("SELECT * FROM LIST_IMAGES_CONTACT WHERE ID_CONTACT =:ID_CONTACT"));
-        q->paramByName(QStringLiteral("ID_CONTACT")).setValue(taskId);
+        q->paramByName(QStringLiteral("ID_CONTACT")).setValue(TaskId);
     });
 }
 

@@ -128,6 +128,12 @@ private Q_SLOTS:
         exec("INSERT INTO LIST_MANYS (ID_MANY, ID_COMPANY, ID_MANAGER, SUM_RUB, SUM_VALUTA, DATE_MANY) VALUES "
              "(501, 1, 10, 1250.50, 1250.50, '2026-03-14 10:30'), (502, 1, 10, -300, -300, '2026-03-15 00:00'), "
              "(503, 6, 11, 7, 7, '2026-03-16 00:00')");
+        // an income: the tab shows amounts signed by their direction
+        exec("UPDATE LIST_MANYS SET ID_NAPR = 1 WHERE ID_MANY IN (501, 502)");
+        // closing states, so the tabs open without their warnings
+        exec("INSERT INTO PRIZNAK_DOCUMENTS (ID_PRIZNAK_DOCUMENT, PRIZNAK_DOCUMENT, FINAL) VALUES (9, 'Закрыт', 'True')");
+        exec("INSERT INTO LIST_SPR_PRIZNAK_PROJECT (ID_PRIZNAK_PROJECT, PRIZNAK_PROJECT, FINAL) VALUES (9, 'Завершен', 'True')");
+        exec("INSERT INTO LIST_SPR_STOCK_DOC_STATE (ID_STOCK_DOC_STATE, NAME, IS_FINAL) VALUES (9, 'Проведен', 1)");
         exec("INSERT INTO LIST_STOCK_DOC (ID_LIST_STOCK_DOC, ID_COMPANY, ID_MANAGER) VALUES (601, 1, 10), (602, 6, 11)");
         exec("INSERT INTO LIST_ATACH_DOCUMENTS (ID_LIST_ATACH_DOC, ID_COMPANY) VALUES (451, 1), (452, 6)");
         exec("INSERT INTO LIST_CONTACT_MAN (ID_CONTACT_MAN, ID_COMPANY, CONTACT_MAN_NAME) VALUES "
