@@ -62,6 +62,7 @@ void TCompanyCard::BuildPaymentTab()
     grid::Column* direction = payments->View->columnByFieldName(QStringLiteral("NAPR_MONY"));
     direction->setFooterSummary(grid::SummaryKind::Count);
     direction->setFooterFormat(QStringLiteral("Всего записей: %1"));
+    direction->setWidth(130);
     payments->View->columnByFieldName(QStringLiteral("DATE_MANY"))->setFooterSummary(grid::SummaryKind::Count);
 
     // the direction cell of an expense on light red

@@ -112,6 +112,7 @@ void TCompanyCard::BuildProjectTab()
     grid::Column* name = parameters->columnByFieldName(QStringLiteral("PROPERTIES_PROGECT"));
     name->setFooterSummary(grid::SummaryKind::Count);
     name->setFooterFormat(QStringLiteral("Всего параметров: %1"));
+    name->setWidth(220);
     grid::EditorProperties value = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
     value.onButtonClick = [this](QObject*, int) { ProjectParameterValueClick(); };
     parameters->columnByFieldName(QStringLiteral("VALUES_PROPERTIES_PROGECT"))->setEditor(value);
@@ -298,6 +299,7 @@ void TCompanyCard::BuildDocumentTab()
     grid::Column* goods = GridDBTableView_tovar->columnByFieldName(QStringLiteral("TOVAR_DOC"));
     goods->setFooterSummary(grid::SummaryKind::Count);
     goods->setFooterFormat(QStringLiteral("Всего записей: %1"));
+    goods->setWidth(220);
     documents->View->columnByFieldName(QStringLiteral("SUMMA"))->setFooterSummary(grid::SummaryKind::Sum);
 
     chainAfter(documents->List->AfterOpen, [this](ado::DataSet&) {

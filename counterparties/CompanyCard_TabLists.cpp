@@ -248,6 +248,36 @@ void TCompanyCard::BuildTabs()
     GridStockDocTovarView->setDataSource(new ado::DataSource(ADOQueryStockDocTovar, this));
     stock.Page->layout()->addWidget(lines);
 
+    // the editors of the tabs' date, time, colour, memo and check columns
+    {
+        using K = grid::EditorKind;
+        const struct { const char* tab; const char* field; K kind; const char* format; } editors[] = {
+            {"tasks", "data_contact", K::Date, ""},            {"tasks", "DATA_CONTACT", K::Time, "hh:mm"},
+            {"tasks", "DATA_CONTACT_FINAL", K::Time, "hh:mm"}, {"tasks", "COLOR_STATUS", K::Color, ""},
+            {"deals", "DATE_START", K::Date, ""},              {"deals", "DATE_FINISH", K::Date, ""},
+            {"deals", "NOTE", K::Memo, ""},
+            {"projects", "DATE_START_PROJECT", K::Date, ""},   {"projects", "DATE_CREATE_PROGECT", K::Date, ""},
+            {"projects", "DATE_FINAL_PROJECT", K::Date, ""},   {"projects", "DATE_CHANCH", K::Date, ""},
+            {"projects", "color_status", K::Color, ""},        {"projects", "AllowCabinet", K::CheckBox, ""},
+            {"documents", "DATA_DOC", K::Date, ""},            {"documents", "DATE_CLOSING", K::Date, "dd.MM.yyyy"},
+            {"documents", "COLOR_SCHLURER", K::Color, ""},     {"documents", "AllowCabinet", K::CheckBox, ""},
+            {"files", "DATA_ATACH_DOC", K::Date, ""},          {"files", "COLOR_SCHLURER", K::Color, ""},
+            {"files", "AllowCabinet", K::CheckBox, ""},
+            {"payments", "DATE_MANY", K::Date, ""},            {"payments", "TIME_MONY", K::Time, "hh:mm"},
+            {"payments", "DATA_DOCUMENT", K::Date, ""},        {"payments", "DATE_ADD", K::Date, ""},
+            {"payments", "DATE_UPD", K::Date, ""},             {"payments", "color_status", K::Color, ""},
+            {"payments", "AllowCabinet", K::CheckBox, ""},     {"payments", "DOP_PRIM", K::Memo, ""},
+            {"stock", "DATE_DOC", K::Date, ""},                {"stock", "COMMENT", K::Memo, ""},
+            {"stock", "COLOR_SCHLURER", K::Color, ""},
+        };
+        for (const auto& e : editors)
+            if (grid::Column* c = Tab(QLatin1String(e.tab))->View->columnByFieldName(QLatin1String(e.field))) {
+                grid::EditorProperties p = grid::EditorProperties::ofKind(e.kind);
+                p.displayFormat = QLatin1String(e.format);
+                c->setEditor(p);
+            }
+    }
+
     // the tool bars and read-only notes of the tabs
     for (auto& t : m_tabs) {
         TCardTab& tab = *t;
