@@ -293,7 +293,7 @@ void Tfrm_MainWindow::DocumentsTaskClick()
                       : QStringLiteral("Список [файлов] не заполнен, не удалось определить контрагента в задаче, "
                                        "укажите файл, либо выберите контрагента в ручную."));
     try {
-        TModalWindow dialog(QStringLiteral("Tfrm_InsertContact"), false);
+        TModalWindow dialog(QStringLiteral("Tfrm_InsertContact"), true);
         if (list->active() && !list->isEmpty())
             dialog.Component<ado::Query>(QStringLiteral("ADOQuery_COMPANY"))
                 ->paramByName(QStringLiteral("ID_COMPANY"))
