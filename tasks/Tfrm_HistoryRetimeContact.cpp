@@ -34,9 +34,9 @@ Tfrm_HistoryRetimeContact::Tfrm_HistoryRetimeContact(QWidget* Owner)
     moved->setFieldName(QStringLiteral("DATA_CONTACT_FINAL"));
     moved->setCaption(QStringLiteral("Перенесена на дату"));
     moved->setFooterSummary(grid::SummaryKind::Count);
+    moved->setWidth(260);
     cxGrid1DBTableView1->setFooter(true);
     cxGrid1DBTableView1->setEditing(false);
-    cxGrid1DBTableView1->setColumnAutoWidth(true);
 
     Label_empty = new QLabel(QStringLiteral("<Нет истории>"), this);
     Label_empty->setObjectName(QStringLiteral("Label_empty"));

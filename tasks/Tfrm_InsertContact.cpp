@@ -13,6 +13,8 @@
 #include "ui_Tfrm_InsertContact.h"
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <exception>
@@ -170,6 +172,15 @@ void Tfrm_InsertContact::showEvent(QShowEvent* event)
     if (!m_shown) {
         m_shown = true;
         FormShow();
+        // inside the screen, once the fields are arranged
+        if (layout())
+            layout()->activate();
+        if (QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            const QSize frame = frameGeometry().size() - size();
+            resize(size().boundedTo(area.size() - frame));
+            move(area.center() - frameGeometry().center() + frameGeometry().topLeft());
+        }
     }
 }
 

@@ -66,9 +66,10 @@ void Tfrm_InsertContact::CheckBox_cikleClick()
     const bool on = ui->CheckBox_cikle->isChecked();
     dxLayoutControl1->group(QStringLiteral("GroupBoxRecurrence"))->setVisible(on);
     const int height = on ? GroupHeightRecurring : GroupHeightPlain;
-    // the goal and result groups: their memos take the height less the link below
+    // the goal and result groups: their memos take the height less the link below,
+    // and the room the window has left over
     for (QPlainTextEdit* memo : {ui->dxMemo1, ui->Memo_rezult})
-        memo->setFixedHeight(height - ui->suiURLLabel3->sizeHint().height());
+        memo->setMinimumHeight(height - ui->suiURLLabel3->sizeHint().height());
 }
 
 // --- the dates of a series ---
