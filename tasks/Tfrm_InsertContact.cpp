@@ -6,6 +6,7 @@
 #include "MainWindowLink.h"
 #include "NeighbourServices.h"
 #include "TDataModule1.h"
+#include "TaskPeriodRule.h"
 #include "Tfrm_ConectWindow.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
@@ -423,22 +424,18 @@ void Tfrm_InsertContact::cxButton2Click()
     MainWindowLink->OpenContactPersonCard(person, company, false);
 }
 
-void Tfrm_InsertContact::suiURLLabel3Click()
-{
-    try {
-        TModalWindow list(QStringLiteral("Tfrm_SelectListStandartCel"), true);
-        list.SetObject("TargetMemo", ui->dxMemo1);
-        list.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
-    }
-}
+void Tfrm_InsertContact::suiURLLabel3Click() { ShowTextList(QStringLiteral("Tfrm_SelectListStandartCel"), ui->dxMemo1); }
 
 void Tfrm_InsertContact::suiURLLabel1Click()
 {
+    ShowTextList(QStringLiteral("Tfrm_SelectListStandartOtvet"), ui->Memo_rezult);
+}
+
+void Tfrm_InsertContact::ShowTextList(const QString& ClassName, QPlainTextEdit* Memo)
+{
     try {
-        TModalWindow list(QStringLiteral("Tfrm_SelectListStandartOtvet"), true);
-        list.SetObject("TargetMemo", ui->Memo_rezult);
+        TModalWindow list(ClassName, true);
+        list.SetObject("TargetMemo", Memo);
         list.ShowModal();
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
@@ -475,19 +472,7 @@ void Tfrm_InsertContact::SetHotColour(bool Hover)
 
 void Tfrm_InsertContact::KeepStartBeforeEnd(bool StartChanged)
 {
-    if (Initializing)
-        return;
-    const QDateTime start(ui->DateTimePicker1->date(), ui->dxTimeEdit1->time());
-    const QDateTime end(ui->cxDateEditFinishDate->date(), ui->dxTimeEdit2->time());
-    if (!start.isValid() || !end.isValid() || start <= end)
-        return;
-    Initializing = true;
-    if (StartChanged) {
-        ui->cxDateEditFinishDate->setDate(start.date());
-        ui->dxTimeEdit2->setTime(start.time());
-    } else {
-        ui->DateTimePicker1->setDate(end.date());
-        ui->dxTimeEdit1->setTime(end.time());
-    }
-    Initializing = false;
+    if (!Initializing)
+        tasks::KeepStartBeforeEnd(ui->DateTimePicker1, ui->dxTimeEdit1, ui->cxDateEditFinishDate, ui->dxTimeEdit2,
+                                  StartChanged);
 }

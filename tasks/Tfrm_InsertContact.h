@@ -22,6 +22,7 @@
 namespace Ui { class Tfrm_InsertContact; }
 namespace ado { class DataSet; class Query; class StoredProc; }
 namespace layout { class LayoutControl; }
+class QPlainTextEdit;
 
 class Tfrm_InsertContact : public QDialog, public TConfigurableForm {
     Q_OBJECT
@@ -158,6 +159,8 @@ private:
     void ShowDeal();
     void ApplyDesignMode();
     void SetHotColour(bool Hover);
+    // a standard-text list writing into Memo
+    void ShowTextList(const QString& ClassName, QPlainTextEdit* Memo);
     int LookupId(const QString& Sql, const QList<QPair<QString, QVariant>>& Params, const QString& KeyField);
     bool m_shown = false;
     bool m_closed = false;

@@ -2,6 +2,7 @@
 #include "ErrorText.h"
 #include "MainWindowLink.h"
 #include "TDataModule1.h"
+#include "TaskPeriodRule.h"
 #include "Tfrm_ConectWindow.h"
 #include "ado/Connection.h"
 #include "ado/Query.h"
@@ -59,21 +60,9 @@ void Tfrm_PerenosContact::FormShow()
 
 void Tfrm_PerenosContact::KeepStartBeforeEnd(bool StartChanged)
 {
-    if (m_adjusting)
-        return;
-    const QDateTime start(ui->DateTimePicker1->date(), ui->dxTimeEdit1->time());
-    const QDateTime end(ui->DateTimePicker2->date(), ui->dxTimeEdit2->time());
-    if (!start.isValid() || !end.isValid() || start <= end)
-        return;
-    m_adjusting = true;
-    if (StartChanged) {
-        ui->DateTimePicker2->setDate(start.date());
-        ui->dxTimeEdit2->setTime(start.time());
-    } else {
-        ui->DateTimePicker1->setDate(end.date());
-        ui->dxTimeEdit1->setTime(end.time());
-    }
-    m_adjusting = false;
+    if (!m_adjusting)
+        tasks::KeepStartBeforeEnd(ui->DateTimePicker1, ui->dxTimeEdit1, ui->DateTimePicker2, ui->dxTimeEdit2,
+                                  StartChanged);
 }
 
 void Tfrm_PerenosContact::ButtonTomorrowClick()
