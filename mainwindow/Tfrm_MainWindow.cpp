@@ -207,11 +207,19 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildForgotten();
     BuildSmallCommands();
     BuildPageCommands();
+    BuildDealsPage();
     BuildDocumentsPage();
+    BuildFinancePage();
+    BuildStockDocsPage();
     BuildAttachmentsPage();
     BuildLibraryPage();
     BuildDrillDown();
     BuildTaskPage();
+    BuildProjectLists();
+    BuildProjectGrid();
+    BuildProjectStepsGrid();
+    BuildProjectCommands();
+    BuildCompanyBulkCommands();
     // the colours of the form, the way back from the dark scheme
     m_formPalette = palette();
     // (a dragged item's picture needs no style of its own: Qt draws drag pictures itself)

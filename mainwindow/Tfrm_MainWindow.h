@@ -39,6 +39,7 @@ class TFileDialog;
 namespace views { class AlertWindowManager; class ChartGrid; class ColorBox; class PivotDrillDownDataSet; class SchedulerEvent; class SchedulerStorage; class TileGroup; }
 namespace views { struct LookupItem; }
 class QCheckBox;
+class QGroupBox;
 class TBarStaticItem;
 class QAbstractButton;
 class QComboBox;
@@ -46,6 +47,7 @@ class QDateEdit;
 class QMenu;
 class QDialog;
 class TModalWindow;
+namespace report { class Report; }
 class QLabel;
 class QPushButton;
 class QPlainTextEdit;
@@ -61,6 +63,17 @@ class Tfrm_MainWindow : public QMainWindow, public TMainWindowLink, public TMain
 public:
     explicit Tfrm_MainWindow(QWidget* Owner = nullptr);
     ~Tfrm_MainWindow() override;
+
+    // --- deals: the rules every deal list shares (the page, the cards' deal tabs, the deal card) ---
+    // Before a deal row is posted: a deal leaving the open state (stored state 1, posted
+    // state not 1) gets today's date, at midnight, as its finish. A change between the
+    // closed states, back to open, or a row not stored yet keeps its finish. Failures are
+    // ignored; the post goes on. The dataset holds ID_DEAL, ID_STATUS_DEAL, DATE_FINISH.
+    void ADOQuery_DealBeforePost(ado::DataSet& DataSet);
+    // A new deal: the type, the new-deal window over the caller's deal list (reopened by
+    // that window) and, when asked, the new deal's card. CompanyId 0: no counterparty.
+    // Does nothing under the add block of the deals.
+    virtual void AddDealWithType(ado::DataSet* DealList, int CompanyId);
 
     const QString AppVersion = QStringLiteral("8.1.0");
     const QString AppBuildDate = QStringLiteral("19.05.2016");
@@ -515,6 +528,7 @@ public:
     void ComboBoxPeriodEmailsPropertiesChange();
     // each time a page is shown: its lists that are not open load today's rows
     void cxTabSheetTaskShow();
+    void cxTabSheetDealShow();
     void cxTabSheetProjectShow();
     void cxTabSheetDocsShow();
     void cxTabSheetMoneyShow();
@@ -527,6 +541,82 @@ public:
     // period overlapping :DAT1 .. :DAT2, then by kind 1 not closed, 2 closed, 3 marked by
     // the current user (0 and any other: nothing more)
     QString BuildProjectFilter(int Kind);
+    // the parameter of the "marked by me" filter: the current user's id
+    static inline const QString ProjectMarkerUserParam = QStringLiteral("PROJECT_MARKER_USER");
+    void BindProjectFilter(ado::Query* Query);   // binds what BuildProjectFilter's text asks for
+    void BuildProjectLists();
+    void ADOQuery_select_projectAfterOpen();
+    void ADOQuery_StepsProjectsAfterOpen();
+    void PageControl_progectsChange();
+    ado::Query* ADOQuery_count_old_project = nullptr;   // the forgotten projects' count
+
+    // The projects grid (Tfrm_MainWindow_ProjectGrid.cpp): columns, editing, the state
+    // history and the drawing of the rows.
+    void BuildProjectGrid();
+    void FillProjectLookupColumns();
+    // the name of a project state, "#" and the id when the state list has none
+    QString ProjectStateName(int StateId);
+    void ADOQuery_select_projectAfterEdit();
+    // a new state: one history row from the state at the start of the edit, then the
+    // offer to close the project's tasks
+    void ADOQuery_select_projectAfterPost();
+    void DBGrid_PROGECTSDBBandedTableView1EditValueChanged(grid::TableView* Sender, grid::Column* Column);
+    void ADOQuery_SELECT_PROPERTIESBeforePost();
+    void DBGrid_PROGECTSDBTableView1VALUES_PROPERTIES_PROGECTButtonClick();
+    void DBGrid_PROGECTSDBBandedTableView1CustomDrawCell(grid::TableView* Sender, grid::TableView::CellDraw& Cell);
+    ado::StoredProc* ADOStoredProc_HISTORY_PROJECT = nullptr;
+    int EditedProjectStateId = -1;       // the state of the project row when its edit started
+    QString EditedProjectStateName;
+
+    // The project steps grid (Tfrm_MainWindow_ProjectSteps.cpp).
+    void BuildProjectStepsGrid();
+    void BarButton_SAVE_STEPClick();     // "СОХРАНИТЬ": the step stamped and posted
+    void ADOQuery_StepsProjectsBeforePost(ado::DataSet& Steps);
+    // the step rules of the step row's project, read from the database, without the
+    // question about closing the step's tasks
+    static void CheckStepOfProject(ado::DataSet& Steps);
+    void cxGridDBBandedTableView1StateChosen();   // the state picked in the grid: save or cancel
+    void cxGridDBBandedTableView1MESSAGEButtonClick();   // message to the step's responsible user
+    void dxBarButton109Click();          // "Этап выполнения": one-line or multi-line step text
+    void dxBarButton114Click();          // the one-line step text shown
+    void cxGridDBBandedTableView1CustomDrawCell(grid::TableView* Sender, grid::TableView::CellDraw& Cell);
+    ado::Query* ADOQuery_MANAGER_NAME = nullptr;
+    TBarStaticItem* dxBarStatic3_1 = nullptr;   // the steps grid's read-only indicator
+
+    // The projects page's commands (Tfrm_MainWindow_ProjectCommands.cpp).
+    void BuildProjectCommands();
+    void dxBarLargeButtonSaveProjectClick();
+    void BarButton_trash3Click();
+    void dxBarLargeButton47Click();      // "ТАБЛИЦА": the column chooser of the tab's list
+    void dxBarButton200Click();          // "Поиск"
+    void dxBarLargeButton40Click();      // "Контрагент"
+    virtual void dxBarLargeButtonOpenTaskFromProjectClick();   // "Задача"
+    virtual void dxBarLargeButtonProjectHistoryClick();        // "История"
+    virtual void dxBarLargeButton50Click();                    // "Печать"
+    virtual void dxBarLargeButton70Click();                    // "Подробнее"
+    virtual void dxBarLargeButton71Click();                    // "Звонок"
+    virtual void dxBarButtonAddProjectForAllSelectedCompanyClick();   // one project per ticked counterparty
+    // A print window's report loaded from the template file named by TemplateValue of the
+    // machine-wide constant key (said when the key is missing), with its ADOQuery_DATES
+    // holding the period's two dates as short texts.
+    report::Report* LoadPeriodReport(TModalWindow& Window, const QString& TemplateValue, const QDate& From,
+                                     const QDate& To);
+    QAction* dxBarLargeButtonSaveProject = nullptr;
+    QAction* BarButton_SAVE_STEP = nullptr;
+    QAction* dxBarButtonAddProjectForAllSelectedCompany = nullptr;
+
+    // Changes of every ticked counterparty (Tfrm_MainWindow_CompanyBulk.cpp).
+    void BuildCompanyBulkCommands();
+    // type or status: the choice of the list window, then one statement per ticked row
+    // the view shows and the user may edit
+    void ChangeTickedCompanies(const QString& Question, const QString& ListClass, const QString& SelectButton,
+                               int TMainWindowLink::*Chosen, const QString& Sql, const QString& Param);
+    void dxBarButtonCompanyTypeForAllClick();
+    void dxBarButtonCompanyStatusForAllClick();
+    void dxBarButtonCompanySendAllClick();
+    void dxBarButtonCompanyTaskForAllClick();
+    void dxBarButtonCompanyGroupForAllClick();
+    void dxBarButtonMergeCompanyClick();
     // "Отобразить текущие проекты": the option stored, applied, and written to the registry
     void cxBarEditItemShowCurrentProjectsPropertiesEditValueChanged();
     // the steps' date-column selector is shown exactly while the option is off
@@ -1167,6 +1257,20 @@ public:
     void DocumentsCompanyClick();         // "Контрагент" of the active tab's row
     void DocumentsTaskClick();            // "Задача"
     void DocumentsCallClick();            // "Звонок"
+    // The commands on the counterparty of a list's current row that the documents,
+    // finance and stock pages share: its card (when the user may read it), a new task
+    // for it (said first when the list names none) and a new document for it (refused
+    // when the list names none).
+    void OpenRowCompanyCard(ado::Query* List, ado::DataSource* Source);
+    void NewTaskForRowCompany(ado::Query* List, const QString& NoCompanyText);
+    void NewDocumentForRowCompany(ado::Query* List, const QString& NoCompanyText);
+    void CallRowCompany(ado::Query* List);   // no contact person
+    // a page command (Icon: a QStyle::StandardPixmap)
+    QAction* NewPageCommand(const char* Name, const QString& Text, int Icon, std::function<void()> Run);
+    // a page's row commands put on its bar, in its grid's menu (after Add) and the
+    // column chooser in its "Таблица" menu
+    void PlaceRowCommands(const char* Bar, const char* TableMenu, QMenu* GridMenu, QAction* Add,
+                          const QList<QAction*>& BarCommands, const QList<QAction*>& MenuCommands, QAction* Columns);
     void GridDBBandedTableView_DOCSEditValueChanged(grid::Column* Column, bool& Post);
     void ADOQuery_LIST_DOCUMENTSAfterOpen();
     void CheckFinalDocumentState();
@@ -1242,10 +1346,102 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void BuildDealsPage();
+    QString DealListFilterSql() const;
+    void ADOQuery_DealAfterOpen();
+    void CountForgottenDeals();
+    ado::Query* ADOQuery_count_old_deals = nullptr;
+    void BuildDealCommands();
+    void FillDealLookupColumns();
+public:
+    void cxGridDBBandedTableViewDealEditValueChanged(grid::Column* Column, bool& Post);
+    void BuildFinanceCommands();
+    void BuildStockDocCommands();
+    void GridDBBandedTableViewMONYEditValueChanged(grid::Column* Column, bool& Post);
+    void GridDBBandedTableViewStockDocEditValueChanged(grid::Column* Column, bool& Post);
+    void FillFinanceLookupColumns();
+    static const QString KeyScrollQuestion;
+    void SaveTickOrAskKeyChange(ado::DataSet* List, grid::Column* Column, bool& Post, const QString& KeyField,
+                                void (Tfrm_MainWindow::*Reload)());
+    void FillStockLookupColumns();
+public:
+    // --- the deals grid's commands ---
+    void ToolButtonShowDealCardClick();               // "Подробнее": the focused deal's card
+    void dxBarLargeButtonDealOpenCompanyCardClick();  // "Контрагент"
+    void dxBarLargeButtonDealPhoneCallClick();        // "Звонок"
+    // "Поручить" / "Поручить все отмеченные": the deal (or the ticked deals) handed to
+    // another user through the user picker
+    void ChangeDealManager(bool AllTicked);
+    void dxBarButtonDealChangeStateForSelectedClick();   // "Сменить статус" of the ticked deals
+    void dxBarButtonDealDirectoriesTypeClick();          // "Типы сделок"
+    void dxBarButtonDealTrashClick();                    // "В корзину"
+    // the background of a deal's chance: five bands, limits 24, 39, 64, 79
+    static QColor DealChanceColour(int Chance);
+    void cxGridDBBandedTableViewDealCustomDrawCell(grid::TableView* Sender, grid::TableView::CellDraw& Cell);
+    TBarStaticItem* dxBarStaticDealReadOnly = nullptr;
+    QGroupBox* cxGroupBoxDealFilter = nullptr;       // the keyword search's strip
+    QLabel* cxLabelDealFilter = nullptr;
+    QCheckBox* cxCheckBoxClearDealFilter = nullptr;
+    QAction* ToolButtonShowDealCard = nullptr;
+    QAction* dxBarLargeButtonDealOpenCompanyCard = nullptr;
+    QAction* dxBarLargeButtonDealPhoneCall = nullptr;
+    QAction* ToolButtonChangeDealManager = nullptr;
+    QAction* dxBarButtonDealChangeManagerForSelected = nullptr;
+    QAction* dxBarButtonDealChangeStateForSelected = nullptr;
+    QAction* dxBarButtonDealDirectoriesType = nullptr;
+    QAction* dxBarLargeButtonDealFilters = nullptr;
+    QAction* dxBarButtonDealSelectAll = nullptr;
+    QAction* dxBarButtonDealUnSelectAll = nullptr;
+    QAction* dxBarButtonDealUndoMarker = nullptr;
+    QAction* dxBarButtonDealTableSelectFields = nullptr;
+    QAction* dxBarButtonDealTableAutoSize = nullptr;
+    QAction* dxBarButtonDealSerach = nullptr;
+    QAction* dxBarButtonDealRefresh = nullptr;
+    QMenu* dxBarPopupMenuDeal = nullptr;
+
+    // --- the finance page's commands ---
+    void FinanceAddClick();                  // "Добавить": the new-payment card
+    void FinanceSaveClick();                 // "СОХРАНИТЬ"
+    QAction* BarLargeButton_about_mony = nullptr;
+    QAction* BarLargeButton_save_mony = nullptr;
+    QAction* dxBarButtonMonyCompany = nullptr;
+    QAction* dxBarButtonMonyTask = nullptr;
+    QAction* dxBarButtonMonyDocument = nullptr;
+    QAction* dxBarButtonMonyCall = nullptr;
+    QAction* dxBarButtonMonyColumns = nullptr;
+
+    // --- the stock documents page's commands ---
+    void StockDocCardClick();                // "Подробнее"
+    void StockDocSaveClick();                // "СОХРАНИТЬ"
+    void StockGoodsLineSave();               // Enter in a goods line's editor: that line stored
+    void StockGoodsDiscountClick();          // "Тип скидки" / "[%]": the discount list
+    QAction* dxBarLargeButtonStockDocCard = nullptr;
+    QAction* dxBarLargeButtonStockDocSave = nullptr;
+    QAction* dxBarButtonStockDocCompany = nullptr;
+    QAction* dxBarButtonStockDocTask = nullptr;
+    QAction* dxBarButtonStockDocDocument = nullptr;
+    QAction* dxBarButtonStockDocCall = nullptr;
+    QAction* dxBarButtonStockDocColumns = nullptr;
+    QPushButton* ButtonNotClosedStockDocs = nullptr;   // "НЕЗАКРЫТЫЕ"
+private:
+    void BuildStockDocsPage();
+    void BuildFinancePage();
+    QString PaymentListFilterSql() const;
+    void ADOQuery_LIST_MONYAfterOpen();
+    // the documents and their lines: module 6's list, the read filter and Condition
+    void SetStockDocListsSql(const QString& Condition);
+    void ADOQueryStockDocAfterOpen();
+    void CheckFinalStockDocState();
+public:
+    // the stock documents whose state is none of the final ones, whatever their date
+    virtual void ShowNotClosedStockDocs();
+private:
     void BuildDocumentsPage();
     void BuildAttachmentsPage();
     void BuildLibraryPage();
     std::function<bool(int)> Grid_DOCSDBTableView1RecordFilter();
+    // the detail rows whose Key is the master's current row's (none while the master is empty)
+    static std::function<bool(int)> DetailRecordFilter(ado::DataSet* Master, ado::DataSet* Detail, const QString& Key);
     QString DocumentFilterCondition() const;
     ado::Query* DocumentsTabList() const;
     static std::pair<int, QString> FocusedStoredFile(ado::Query* Files);
@@ -1336,6 +1532,15 @@ private:
     // the lookup columns of the task grid from the data module's lookups
     void FillTaskLookupColumns();
     // the lookup list of a grid column from a reference list: its key field and text field
+    // the lookup lists of a view's columns: each column shows the text of its list's row
+    // whose key equals its value
+    struct TLookupColumn {
+        const char* column;
+        ado::DataSet* list;
+        const char* key;
+        const char* text;
+    };
+    void FillLookupColumns(grid::TableView* View, std::initializer_list<TLookupColumn> Lookups);
     static QList<views::LookupItem> LookupItemsOf(ado::DataSet* List, const QString& Key, const QString& Text);
     void BuildTaskColumns();            // editors of the task grid's columns, the forgotten days' label
     bool TaskReadyForChange();          // the checks before a reschedule or a hand-over
