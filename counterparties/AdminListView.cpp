@@ -95,3 +95,42 @@ QVariant FocusedValue(const TAdminList& List, const QString& Field)
 }
 
 } // namespace counterparties
+
+#include "Querytools.h"
+#include "TDataModule1.h"
+#include "ado/Query.h"
+#include "grid/GridTypes.h"
+
+namespace counterparties {
+
+grid::EditorProperties MailLinkEditor()
+{
+    grid::EditorProperties mail = grid::EditorProperties::ofKind(grid::EditorKind::HyperLink);
+    mail.prefix = QStringLiteral("mailto:");
+    mail.allowedSchemes = {QStringLiteral("mailto")};
+    return mail;
+}
+
+QString WithNameKeyword(const QString& Sql, const QString& Keyword, const QString& Column)
+{
+    if (Keyword.isEmpty())
+        return Sql;
+    return Sql + (Sql.contains(QStringLiteral(" WHERE "), Qt::CaseInsensitive) ? QStringLiteral(" AND ")
+                                                                              : QStringLiteral(" WHERE "))
+           + Column + QStringLiteral(" LIKE :KEYWORD ESCAPE '\\'");
+}
+
+} // namespace counterparties
+
+namespace counterparties {
+
+bool CompanyExists(int CompanyId)
+{
+    ado::Query q(DataModule1->ADOConnection1);
+    q.setSql(QStringLiteral("SELECT count(*) AS N FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"));
+    q.paramByName(QStringLiteral("ID_COMPANY")).setValue(CompanyId);
+    q.open();
+    return q.fieldByName(QStringLiteral("N")).asInteger() > 0;
+}
+
+} // namespace counterparties

@@ -37,3 +37,17 @@ TAdminList AddAdminList(QWidget* Host, const QString& GridName, const QString& V
 QVariant FocusedValue(const TAdminList& List, const QString& Field);
 
 } // namespace counterparties
+
+namespace grid { struct EditorProperties; }
+namespace counterparties {
+// an e-mail column shown as a link that opens only as a "mailto:" address
+grid::EditorProperties MailLinkEditor();
+// MANAGERS rows whose MANAGER_NAME contains Keyword (literally, any case); an empty
+// keyword keeps every row. Adds the condition and its parameter to Sql.
+QString WithNameKeyword(const QString& Sql, const QString& Keyword, const QString& Column);
+}
+
+namespace counterparties {
+// true when the counterparty's row exists (a refused right on a row deleted meanwhile is a failure)
+bool CompanyExists(int CompanyId);
+}

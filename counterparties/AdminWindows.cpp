@@ -1,5 +1,7 @@
 #include "AdminWindows.h"
+#include "Tfrm_DriveCompanyHistory.h"
 #include "Tfrm_MergeCompanies.h"
+#include "Tfrm_SendClient.h"
 #include "WindowHooks.h"
 
 namespace counterparties {
@@ -7,6 +9,11 @@ namespace counterparties {
 void InstallCounterpartyAdminWindows()
 {
     InstallWindowHook<Tfrm_MergeCompanies>(QStringLiteral("Tfrm_MergeCompanies"), &frm_MergeCompanies);
+    InstallWindowHook<Tfrm_SendClient>(QStringLiteral("Tfrm_SendClient"), &frm_SendClient);
+    InstallWindowHook<Tfrm_DriveCompany>(QStringLiteral("Tfrm_DriveCompany"), &frm_DriveCompany);
+    // no menu of the program opens the period log yet; its hook is ready for the one that will
+    InstallWindowHook<Tfrm_ListHistorySendClient>(QStringLiteral("Tfrm_ListHistorySendClient"),
+                                                  &frm_ListHistorySendClient);
 }
 
 } // namespace counterparties

@@ -51,14 +51,6 @@ bool mayEdit(int companyId)
 {
     return DataModule1->CanEditRecord(1, currentUserId(), currentGroupId(), companyId, companyId);
 }
-bool companyExists(int companyId)
-{
-    ado::Query q(DataModule1->ADOConnection1);
-    q.setSql(QStringLiteral("SELECT count(*) AS N FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"));
-    q.paramByName(QStringLiteral("ID_COMPANY")).setValue(companyId);
-    q.open();
-    return q.fieldByName(QStringLiteral("N")).asInteger() > 0;
-}
 QString cardLine(int id, const QString& name) { return QStringLiteral("ID%1,%2").arg(id).arg(name); }
 
 } // namespace
@@ -351,7 +343,7 @@ void Tfrm_MergeCompanies::cxButtonMergeClick()
         for (const auto& [id, name] : sources) {
             if (!mayEdit(id)) {
                 // a card deleted meanwhile is a failure, not a refusal
-                if (companyExists(id))
+                if (counterparties::CompanyExists(id))
                     refusedEdit << cardLine(id, name);
                 else
                     failures << MergeError << QStringLiteral("Контрагент с кодом %1 не найден.").arg(id);

@@ -8,13 +8,25 @@
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "Tfrm_SearchCompanyAccessLimited.h"
+#include "Tfrm_SoftPhone.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "CompanyCard.h"
+#include "Tfrm_DriveCompanyHistory.h"
 #include "Tfrm_MergeCompanies.h"
+#include "Tfrm_SendClient.h"
 #include "WindowHooks.h"
+#include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/TableView.h"
+#include "ui_Tfrm_ListHistorySendClient.h"
 #include "ui_Tfrm_MergeCompanies.h"
+#include "ui_Tfrm_SendClient.h"
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -99,6 +111,7 @@ class TestCompanyAdmin : public QObject {
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER, TRASH) VALUES "
              "(201, 'Альфа', 10, 0), (202, 'Альфа дубль', 10, 0), (203, 'Альфа-2', 10, 0), "
              "(204, 'Чужая Альфа', 11, 0), (205, 'Альфа-3', 10, 0)");
+        exec("UPDATE COMPANY SET ID_CH = 'False', id_group_company = 3 WHERE ID_COMPANY BETWEEN 201 AND 205");
     }
     // nothing linked to the test's counterparties
     void clearLinks()
@@ -106,7 +119,8 @@ class TestCompanyAdmin : public QObject {
         for (const auto& [flag, tables] : MovedByFlag)
             for (const QString& t : tables)
                 exec(QStringLiteral("DELETE FROM %1").arg(t.section(':', 0, 0)));
-        exec("DELETE FROM MANAGERS WHERE ID_MANAGER >= 90; DELETE FROM LIST_HISTORY_SAVE_COMPANY");
+        exec("DELETE FROM MANAGERS WHERE ID_MANAGER >= 90; DELETE FROM LIST_HISTORY_SAVE_COMPANY; "
+             "DELETE FROM DRIVE_COMPANY; DELETE FROM LIST_HISTORY_NOTEPAD; DELETE FROM LIST_NOTEPAD_TXT");
     }
     // one row of every table the merge may move, for counterparty `id`
     void linkEverything(int id)
@@ -155,7 +169,9 @@ private Q_SLOTS:
         db = testdb::freshDatabase();
         testmain::addUser(db.database, 10, QStringLiteral("admin"), Password);
         testmain::addUser(db.database, 11, QStringLiteral("user11"), Password);
-        testmain::addUser(db.database, 12, QStringLiteral("user12"), Password);
+        testmain::addUser(db.database, 12, QStringLiteral("user12"), Password, QStringLiteral("'True'"),
+                          QStringLiteral("7"), QStringLiteral("5"));
+        testmain::addUser(db.database, 13, QStringLiteral("user13"), Password, QStringLiteral("'False'"));
         // counterparties: all readable, editable only when the user is responsible
         exec("INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ, ALL_EDIT, ONLY_USER_EDIT, "
              "USE_TRASH) VALUES (7, 1, 'True', 'False', 'True', 'True')");
@@ -165,6 +181,8 @@ private Q_SLOTS:
         exec("INSERT INTO SETTINGS_ADMIN_USER_OTHER (ID_GROUP) VALUES (7)");
         mw = testmain::newLoggedInWindows<Tfrm_MainWindow>(db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        counterparties::InstallCounterpartyWindows();
+        communications::InstallCommunicationWindows();
         InstallWindowHook<TPickerStandIn>(QStringLiteral("Tfrm_SerchCompanyInDoc"));
     }
     void cleanupTestCase()
@@ -471,6 +489,269 @@ private Q_SLOTS:
         QCOMPARE(said[0], QStringLiteral("Ошибка, объединения карточек компаний: \nКонтрагент с кодом 202 не найден."));
         QCOMPARE(count("SELECT count(*) FROM LIST_CONTACT_COMPANY WHERE ID_COMPANY = 201"), 1);
         exec("DELETE FROM LIST_CONTACT_COMPANY; DELETE FROM LIST_HISTORY_SAVE_COMPANY");
+    }
+
+    // --- hand-over ---
+
+    // the main window's counterparty list opened, standing on `focused`, with `ticked` marked
+    void mainListOn(int focused, const QList<int>& ticked = {})
+    {
+        for (int id : ticked)
+            exec(QStringLiteral("UPDATE COMPANY SET ID_CH = 'True' WHERE ID_COMPANY = %1").arg(id));
+        testmain::openModuleList(mw, mw->ADOQuery1, 1, QStringLiteral("COMPANY.ID_COMPANY"));
+        QVERIFY(mw->ADOQuery1->locate(QStringLiteral("ID_COMPANY"), focused));
+    }
+    std::unique_ptr<Tfrm_SendClient> openSend(bool all)
+    {
+        auto w = std::make_unique<Tfrm_SendClient>(nullptr);
+        w->ui->ToolButton1->setEnabled(true);
+        w->CallerKind = 3;
+        w->ui->CheckBox_check_company->setChecked(all);
+        w->show();
+        return w;
+    }
+    void chooseUser(Tfrm_SendClient* w, int id)
+    {
+        QVERIFY(w->ADOQuery1->locate(QStringLiteral("ID_MANAGER"), id));
+        w->Users.View->setFocusedRecord(w->ADOQuery1->recNo());
+    }
+    QList<int> usersOf(Tfrm_SendClient* w)
+    {
+        QList<int> ids;
+        w->ADOQuery1->forEachRow([&](int r) { ids << w->ADOQuery1->value(r, 0).toInt(); });
+        return ids;
+    }
+
+    void sendOffersEnabledUsersAndPreviews()
+    {
+        mainListOn(201);
+        auto w = openSend(false);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Передать контрагента"));
+        QCOMPARE(usersOf(w.get()), (QList<int>{10, 11, 12}));
+        QCOMPARE(w->ui->cxMemo1->toPlainText(), QStringLiteral("Вам передана компания: Альфа"));
+        w->ui->CheckBox_check_company->setChecked(true);
+        QCOMPARE(w->ui->cxMemo1->toPlainText(), QStringLiteral("Вам передана компания: "));
+        w->ui->CheckBox_check_company->setChecked(false);
+        grab(w.get(), QStringLiteral("send_client"));
+        // the keyword: a part of the name, literally; nobody found leaves "Передать" idle
+        w->ui->ButtonEdit_find->setText(QStringLiteral("ватель 12"));
+        QCOMPARE(usersOf(w.get()), QList<int>{12});
+        w->ui->ButtonEdit_find->setText(QStringLiteral("%"));
+        QCOMPARE(usersOf(w.get()), QList<int>{});
+        QVERIFY(w->Users.EmptyLabel->isVisible());
+        w->ToolButton1Click();
+        QVERIFY(script.said.empty());
+        QCOMPARE(count("SELECT count(*) FROM DRIVE_COMPANY"), 0);
+        w->ui->ButtonEdit_find->clear();
+        QCOMPARE(usersOf(w.get()).size(), 3);
+        // the e-mail opens as mail only
+        QCOMPARE(w->Users.Column("cxGrid1DBTableView1e_mail")->editor().allowedSchemes, QStringList{"mailto"});
+    }
+
+    void sendOneFromTheList()
+    {
+        mainListOn(201);
+        auto w = openSend(false);
+        chooseUser(w.get(), 12);
+        w->ToolButton1Click();
+        QCOMPARE(script.texts(), QStringList{"Контрагент передан "});
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QVERIFY(!w->isVisible());
+        QCOMPARE(count("SELECT ID_MANAGER FROM COMPANY WHERE ID_COMPANY = 201"), 12);
+        QCOMPARE(count("SELECT id_group_company FROM COMPANY WHERE ID_COMPANY = 201"), 5);
+        QCOMPARE(count("SELECT count(*) FROM DRIVE_COMPANY WHERE ID_COMPANY = 201 AND ID_MANAGER_SENDER = 10 "
+                       "AND ID_MANAGER_RECEIVER = 12 AND DATA_SEND = CAST(localtimestamp AS date)"), 1);
+        QCOMPARE(count("SELECT count(*) FROM LIST_NOTEPAD_TXT WHERE ID_MANAGER = 12 AND ID_MANAGER_SEND = 10 "
+                       "AND TEXT_MESSAGE = 'Вам передана компания: Альфа'"), 1);
+        QCOMPARE(count("SELECT count(*) FROM LIST_HISTORY_NOTEPAD h JOIN LIST_NOTEPAD_TXT n "
+                       "ON n.ID_NOTEPAD_TXT = h.ID_NOTEPAD_TXT WHERE h.ID_PRIZNAK_NOTEPAD_MESSAGE = 2"), 1);
+        // the main list was read again and stands on the counterparty, now another user's
+        QCOMPARE(mw->ADOQuery1->fieldByName(QStringLiteral("ID_COMPANY")).asInteger(), 201);
+        QCOMPARE(mw->ADOQuery1->fieldByName(QStringLiteral("ID_MANAGER")).asInteger(), 12);
+    }
+
+    void sendTicked_data()
+    {
+        QTest::addColumn<QList<int>>("ticked");
+        QTest::addColumn<QList<int>>("handed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("one of three not editable") << QList<int>{201, 202, 204} << QList<int>{201, 202}
+                                                   << "Контрагент передан ";
+        QTest::newRow("none ticked") << QList<int>{} << QList<int>{}
+                                     << "Ни один контрагент не передан: среди отмеченных нет контрагентов, "
+                                        "которых Вы можете редактировать.";
+    }
+    void sendTicked()
+    {
+        QFETCH(QList<int>, ticked);
+        QFETCH(QList<int>, handed);
+        QFETCH(QString, said);
+        mainListOn(203, ticked);
+        auto w = openSend(true);
+        chooseUser(w.get(), 12);
+        w->ToolButton1Click();
+        QCOMPARE(script.texts(), QStringList{said});
+        QCOMPARE(count("SELECT count(*) FROM DRIVE_COMPANY"), handed.size());
+        QCOMPARE(count("SELECT count(*) FROM LIST_NOTEPAD_TXT WHERE ID_MANAGER = 12"), handed.size());
+        QCOMPARE(count("SELECT count(*) FROM COMPANY WHERE ID_MANAGER = 12"), handed.size());
+        for (int id : handed)
+            QCOMPARE(count(QStringLiteral("SELECT ID_MANAGER_SENDER FROM DRIVE_COMPANY WHERE ID_COMPANY = %1").arg(id)), 10);
+        QCOMPARE(count("SELECT ID_MANAGER FROM COMPANY WHERE ID_COMPANY = 204"), 11);
+    }
+
+    void sendRefusals_data()
+    {
+        QTest::addColumn<int>("focused");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no edit right") << 204 << false
+                                       << "У Вас недостаточно прав на редактирование выбранного контрагента.";
+        QTest::newRow("removed meanwhile") << 205 << true << "Ошибка компания не передана :";
+    }
+    void sendRefusals()
+    {
+        QFETCH(int, focused);
+        QFETCH(bool, removed);
+        QFETCH(QString, said);
+        mainListOn(focused);
+        auto w = openSend(false);
+        chooseUser(w.get(), 12);
+        if (removed)
+            exec(QStringLiteral("DELETE FROM COMPANY WHERE ID_COMPANY = %1").arg(focused));
+        w->ToolButton1Click();
+        QCOMPARE(script.texts(), QStringList{said});
+        QVERIFY(w->isVisible());
+        QCOMPARE(count("SELECT count(*) FROM DRIVE_COMPANY"), 0);
+        QCOMPARE(count("SELECT count(*) FROM LIST_NOTEPAD_TXT"), 0);
+    }
+
+    void sendToTheResponsibleUserLogsBoth()
+    {
+        mainListOn(201);
+        auto w = openSend(false);
+        chooseUser(w.get(), 10);
+        w->ToolButton1Click();
+        QCOMPARE(count("SELECT count(*) FROM DRIVE_COMPANY WHERE ID_MANAGER_SENDER = 10 AND ID_MANAGER_RECEIVER = 10"), 1);
+    }
+
+    // from the legal card: the card's counterparty and name; the all-ticked box locked; the card closed
+    void sendFromTheCard()
+    {
+        mainListOn(203, {201, 202});
+        bool boxLocked = false;
+        bool cardClosed = false;
+        QTimer drive;
+        drive.setInterval(10);
+        connect(&drive, &QTimer::timeout, this, [&] {
+            if (!frm_SendClient || !frm_SendClient->isVisible())
+                return;
+            drive.stop();
+            boxLocked = !frm_SendClient->ui->CheckBox_check_company->isEnabled()
+                        && !frm_SendClient->ui->CheckBox_check_company->isChecked();
+            QVERIFY(frm_SendClient->ADOQuery1->locate(QStringLiteral("ID_MANAGER"), 12));
+            frm_SendClient->Users.View->setFocusedRecord(frm_SendClient->ADOQuery1->recNo());
+            frm_SendClient->ToolButton1Click();
+        });
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* card = qobject_cast<TCompanyCard*>(QApplication::activeModalWidget());
+            if (!card || !card->isVisible())
+                return;
+            poll.stop();
+            drive.start();
+            card->TransferClick();
+            cardClosed = !card->isVisible();
+            if (!cardClosed)
+                card->reject();
+        });
+        poll.start();
+        auto list = std::make_unique<ado::Query>(DataModule1->ADOConnection1);
+        list->setSql(QStringLiteral("SELECT 202 AS ID_COMPANY"));
+        list->open();
+        ado::DataSource source(list.get());
+        mw->OpenCompanyCard(&source);
+        QVERIFY2(boxLocked, qPrintable(script.texts().join('|')));
+        QVERIFY(cardClosed);
+        QCOMPARE(count("SELECT count(*) FROM DRIVE_COMPANY"), 1);
+        QCOMPARE(count("SELECT ID_MANAGER FROM COMPANY WHERE ID_COMPANY = 202"), 12);
+        QCOMPARE(count("SELECT count(*) FROM LIST_NOTEPAD_TXT WHERE TEXT_MESSAGE = 'Вам передана компания: Альфа дубль'"), 1);
+        QVERIFY(script.texts().contains("Контрагент передан "));
+    }
+
+    // --- the hand-over log ---
+
+    void driveCompanyListsOneCounterparty()
+    {
+        exec("INSERT INTO DRIVE_COMPANY (ID_COMPANY, ID_MANAGER_SENDER, ID_MANAGER_RECEIVER, DATA_SEND) VALUES "
+             "(201, 10, 11, '2026-01-05'), (201, 11, 12, '2026-02-05'), (202, 10, 12, '2026-02-05')");
+        Tfrm_DriveCompany w(nullptr);
+        w.ADOQuery1->paramByName(QStringLiteral("ID_COMPANY")).setValue(201);
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("История"));
+        QCOMPARE(w.ADOQuery1->recordCount(), 2);
+        QCOMPARE(w.ADOQuery1->fieldByName(QStringLiteral("SENDER")).asString(), QStringLiteral("Пользователь 10"));
+        QCOMPARE(w.ADOQuery1->fieldByName(QStringLiteral("RECEIVER")).asString(), QStringLiteral("Пользователь 11"));
+        QVERIFY(!w.List.EmptyLabel->isVisible());
+        grab(&w, QStringLiteral("drive_company"));
+        w.hide();
+        w.ADOQuery1->paramByName(QStringLiteral("ID_COMPANY")).setValue(205);
+        w.show();
+        QVERIFY(w.List.EmptyLabel->isVisible());
+        QCOMPARE(w.List.EmptyLabel->text(), QStringLiteral("<Нет истории>"));
+    }
+
+    void historyPeriodsAndReadFilter_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QList<int>>("shown");   // ID_DRIVE_COMPANY
+        // today is Sunday 13.12.2026
+        QTest::newRow("Сегодня") << 0 << QDate(2026, 12, 13) << QDate(2026, 12, 13) << QList<int>{3};
+        QTest::newRow("Завтра") << 1 << QDate(2026, 12, 14) << QDate(2026, 12, 14) << QList<int>{4};
+        QTest::newRow("Вчера") << 2 << QDate(2026, 12, 12) << QDate(2026, 12, 12) << QList<int>{};
+        QTest::newRow("Неделя on a Sunday") << 3 << QDate(2026, 12, 7) << QDate(2026, 12, 13) << QList<int>{2, 3};
+        QTest::newRow("Месяц") << 4 << QDate(2026, 12, 1) << QDate(2026, 12, 31) << QList<int>{1, 2, 3, 4};
+    }
+    void historyPeriodsAndReadFilter()
+    {
+        QFETCH(int, period);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QList<int>, shown);
+        exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER, TRASH) VALUES (206, 'В корзине', 10, 1)");
+        exec("INSERT INTO DRIVE_COMPANY (ID_DRIVE_COMPANY, ID_COMPANY, ID_MANAGER_SENDER, ID_MANAGER_RECEIVER, DATA_SEND) "
+             "VALUES (1, 201, 10, 11, '2026-12-06'), (2, 201, 11, 10, '2026-12-07'), (3, 202, 10, 12, '2026-12-13'), "
+             "(4, 203, 10, 12, '2026-12-14'), (5, 204, 11, 10, '2026-12-13'), (6, 206, 10, 11, '2026-12-13')");
+        // the user reads his own counterparties only (204 is another user's; 206 is in the bin)
+        const QString keep = DataModule1->ReadFilters[0];
+        DataModule1->ReadFilters[0] = QStringLiteral(" WHERE (isnull(COMPANY.TRASH,0) = 0) AND COMPANY.ID_MANAGER = 10 ");
+        Tfrm_ListHistorySendClient w(nullptr);
+        w.Today = QDate(2026, 12, 13);
+        w.show();
+        w.SetPeriod(period);
+        DataModule1->ReadFilters[0] = keep;
+        QCOMPARE(w.ui->DateEdit1->date(), from);
+        QCOMPARE(w.ui->DateEdit2->date(), to);
+        QList<int> ids;
+        w.ADOQuery1->forEachRow([&](int r) {
+            ids << w.ADOQuery1->value(r, w.ADOQuery1->fieldIndex("ID_DRIVE_COMPANY")).toInt();
+        });
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, shown);
+        if (period == 4) {
+            QCOMPARE(w.List.View->footerValue(w.List.Column("cxGrid1DBTableView1COMPANY_NAME")).toInt(), 4);
+            // "Обновить" comes back to the same row
+            QVERIFY(w.ADOQuery1->locate(QStringLiteral("ID_DRIVE_COMPANY"), 3));
+            exec("INSERT INTO DRIVE_COMPANY (ID_DRIVE_COMPANY, ID_COMPANY, ID_MANAGER_SENDER, ID_MANAGER_RECEIVER, "
+                 "DATA_SEND) VALUES (7, 201, 10, 12, '2026-12-01')");
+            w.dxBarButtonRefreshClick();
+            QCOMPARE(w.ADOQuery1->recordCount(), 5);
+            QCOMPARE(w.ADOQuery1->fieldByName(QStringLiteral("ID_DRIVE_COMPANY")).asInteger(), 3);
+            grab(&w, QStringLiteral("list_history_send_client"));
+        }
+        exec("DELETE FROM DRIVE_COMPANY; DELETE FROM COMPANY WHERE ID_COMPANY = 206");
     }
 };
 
