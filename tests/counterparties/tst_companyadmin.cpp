@@ -14,6 +14,7 @@
 #include "Tfrm_MainWindow.h"
 #include "CompanyCard.h"
 #include "Tfrm_DriveCompanyHistory.h"
+#include "Tfrm_ListCuratorsCompany.h"
 #include "Tfrm_MergeCompanies.h"
 #include "Tfrm_SendClient.h"
 #include "WindowHooks.h"
@@ -22,6 +23,8 @@
 #include "grid/TableView.h"
 #include "ui_Tfrm_ListHistorySendClient.h"
 #include "ui_Tfrm_MergeCompanies.h"
+#include "ui_Tfrm_SetCuratorClient.h"
+#include "ui_Tfrm_ListCuratorsCompany.h"
 #include "ui_Tfrm_SendClient.h"
 #include <QApplication>
 #include <QLabel>
@@ -120,7 +123,8 @@ class TestCompanyAdmin : public QObject {
             for (const QString& t : tables)
                 exec(QStringLiteral("DELETE FROM %1").arg(t.section(':', 0, 0)));
         exec("DELETE FROM MANAGERS WHERE ID_MANAGER >= 90; DELETE FROM LIST_HISTORY_SAVE_COMPANY; "
-             "DELETE FROM DRIVE_COMPANY; DELETE FROM LIST_HISTORY_NOTEPAD; DELETE FROM LIST_NOTEPAD_TXT");
+             "DELETE FROM DRIVE_COMPANY; DELETE FROM LIST_HISTORY_NOTEPAD; DELETE FROM LIST_NOTEPAD_TXT; "
+             "DELETE FROM LIST_CURATOR_COMPANY");
     }
     // one row of every table the merge may move, for counterparty `id`
     void linkEverything(int id)
@@ -493,6 +497,7 @@ private Q_SLOTS:
 
     // --- hand-over ---
 
+private:
     // the main window's counterparty list opened, standing on `focused`, with `ticked` marked
     void mainListOn(int focused, const QList<int>& ticked = {})
     {
@@ -522,6 +527,7 @@ private Q_SLOTS:
         return ids;
     }
 
+private Q_SLOTS:
     void sendOffersEnabledUsersAndPreviews()
     {
         mainListOn(201);
@@ -752,6 +758,127 @@ private Q_SLOTS:
             grab(&w, QStringLiteral("list_history_send_client"));
         }
         exec("DELETE FROM DRIVE_COMPANY; DELETE FROM COMPANY WHERE ID_COMPANY = 206");
+    }
+
+    // --- curators ---
+
+private:
+    // runs Action on the window a global pointer names once it is shown (a modal window)
+    template <class T>
+    void whenShown(T** global, std::function<void(T*)> action)
+    {
+        auto* poll = new QTimer(this);
+        poll->setInterval(10);
+        connect(poll, &QTimer::timeout, this, [=] {
+            T* w = *global;
+            if (!w || !w->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            action(w);
+        });
+        poll->start();
+    }
+    // "Добавить" of the curators list: the picker chooses `user` with `note`
+    void addCurator(Tfrm_ListCuratorsCompany* list, int user, const QString& note, bool grabIt = false)
+    {
+        whenShown<Tfrm_SetCuratorClient>(&frm_SetCuratorClient, [=](Tfrm_SetCuratorClient* p) {
+            if (grabIt)
+                grab(p, QStringLiteral("set_curator_client"));
+            if (user > 0 && p->ADOQuery1->locate(QStringLiteral("ID_MANAGER"), user))
+                p->Users.View->setFocusedRecord(p->ADOQuery1->recNo());
+            p->ui->cxMemo1->setPlainText(note);
+            p->cxButtonSelectClick();
+            if (p->isVisible())
+                p->reject();
+        });
+        list->dxBarButtonAddClick();
+    }
+    std::unique_ptr<Tfrm_ListCuratorsCompany> openCurators(int company)
+    {
+        auto w = std::make_unique<Tfrm_ListCuratorsCompany>(nullptr);
+        frm_ListCuratorsCompany = w.get();
+        w->CompanyId = company;
+        w->show();
+        return w;
+    }
+    QStringList curatorsOf(Tfrm_ListCuratorsCompany* w)
+    {
+        QStringList rows;
+        w->ADOQuery_SELECT->forEachRow([&](int r) {
+            rows << w->ADOQuery_SELECT->value(r, w->ADOQuery_SELECT->fieldIndex("MANAGER_NAME")).toString() + "|"
+                        + w->ADOQuery_SELECT->value(r, w->ADOQuery_SELECT->fieldIndex("PRIM_CURATOR")).toString();
+        });
+        return rows;
+    }
+
+private Q_SLOTS:
+    void curatorsAddedTwiceListedAndDeleted()
+    {
+        auto w = openCurators(201);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Список кураторов"));
+        QVERIFY(w->List.EmptyLabel->isVisible());
+        QCOMPARE(w->List.EmptyLabel->text(), QStringLiteral("<Нет кураторов>"));
+        addCurator(w.get(), 11, QStringLiteral("ведёт переговоры"), true);
+        addCurator(w.get(), 11, QString());
+        QCOMPARE(curatorsOf(w.get()), (QStringList{"Пользователь 11|ведёт переговоры", "Пользователь 11|"}));
+        QCOMPARE(count("SELECT count(*) FROM LIST_CURATOR_COMPANY WHERE ID_COMPANY = 201 AND ID_MANAGER = 11 "
+                       "AND DATE_CREATE = CAST(localtimestamp AS date)"), 2);
+        QCOMPARE(w->List.View->footerValue(w->List.Column("cxGrid1DBTableView1MANAGER_NAME")).toInt(), 2);
+        grab(w.get(), QStringLiteral("list_curators_company"));
+        // a keyword matching nobody: "Выбрать" adds nothing
+        whenShown<Tfrm_SetCuratorClient>(&frm_SetCuratorClient, [=](Tfrm_SetCuratorClient* p) {
+            QCOMPARE(p->windowTitle(), QStringLiteral("Пользователи базы данных"));
+            QCOMPARE(p->ADOQuery1->recordCount(), 4);   // the disabled user too
+            p->ui->ButtonEdit_find->setText(QStringLiteral("нет такого"));
+            p->cxButtonSelectClick();
+            QVERIFY(p->isVisible());
+            p->reject();
+        });
+        w->dxBarButtonAddClick();
+        QCOMPARE(count("SELECT count(*) FROM LIST_CURATOR_COMPANY"), 2);
+        // deleting asks; "no" keeps the row
+        w->List.View->setFocusedRowIndex(0);
+        script.answers = {false};
+        w->dxBarButtonDeleteClick();
+        QCOMPARE(script.texts(), QStringList{"Точно удаляем?"});
+        QCOMPARE(count("SELECT count(*) FROM LIST_CURATOR_COMPANY"), 2);
+        script.answers = {true};
+        w->dxBarButtonDeleteClick();
+        QCOMPARE(count("SELECT count(*) FROM LIST_CURATOR_COMPANY"), 1);
+        QCOMPARE(curatorsOf(w.get()).size(), 1);
+        // a curator whose user was removed is not listed
+        exec("INSERT INTO LIST_CURATOR_COMPANY (ID_COMPANY, ID_MANAGER) VALUES (201, 77)");
+        w->Reread();
+        QCOMPARE(curatorsOf(w.get()).size(), 1);
+    }
+
+    void curatorsNoteTooLongIsRefused()
+    {
+        auto w = openCurators(201);
+        addCurator(w.get(), 12, QString(256, QChar(u'я')));
+        QCOMPARE(script.texts().size(), 1);
+        QVERIFY(script.texts().first().contains("Примечание к куратору длиннее 255 символов."));
+        QCOMPARE(count("SELECT count(*) FROM LIST_CURATOR_COMPANY"), 0);
+        addCurator(w.get(), 12, QString(255, QChar(u'я')));
+        QCOMPARE(count("SELECT count(*) FROM LIST_CURATOR_COMPANY"), 1);
+    }
+
+    // opened for a counterparty the user may not edit (the analytics page asks nothing): read-only
+    void curatorsWithoutTheRightAreReadOnly()
+    {
+        exec("INSERT INTO LIST_CURATOR_COMPANY (ID_COMPANY, ID_MANAGER, PRIM_CURATOR) VALUES (204, 12, 'есть')");
+        auto w = openCurators(204);
+        QVERIFY(!w->EditAllowed);
+        QVERIFY(!w->ui->dxBarButtonAdd->isEnabled());
+        QVERIFY(!w->ui->dxBarButtonDelete->isEnabled());
+        QCOMPARE(curatorsOf(w.get()), QStringList{"Пользователь 12|есть"});
+        script.answers = {true};
+        w->List.View->setFocusedRowIndex(0);
+        w->dxBarButtonDeleteClick();
+        w->dxBarButtonAddClick();
+        QCOMPARE(count("SELECT count(*) FROM LIST_CURATOR_COMPANY"), 1);
+        QVERIFY(script.said.empty());
     }
 };
 
