@@ -3,6 +3,7 @@
 #include "Tfrm_ListCuratorsCompany.h"
 #include "Tfrm_MergeCompanies.h"
 #include "Tfrm_SendClient.h"
+#include "Tfrm_UpdGroupCompany.h"
 #include "WindowHooks.h"
 
 namespace counterparties {
@@ -14,6 +15,7 @@ void InstallCounterpartyAdminWindows()
     InstallWindowHook<Tfrm_DriveCompany>(QStringLiteral("Tfrm_DriveCompany"), &frm_DriveCompany);
     InstallWindowHook<Tfrm_ListCuratorsCompany>(QStringLiteral("Tfrm_ListCuratorsCompany"), &frm_ListCuratorsCompany);
     InstallWindowHook<Tfrm_SetCuratorClient>(QStringLiteral("Tfrm_SetCuratorClient"), &frm_SetCuratorClient);
+    InstallWindowHook<Tfrm_UpdGroupCompany>(QStringLiteral("Tfrm_UpdGroupCompany"), &frm_UpdGroupCompany);
     // no menu of the program opens the period log yet; its hook is ready for the one that will
     InstallWindowHook<Tfrm_ListHistorySendClient>(QStringLiteral("Tfrm_ListHistorySendClient"),
                                                   &frm_ListHistorySendClient);

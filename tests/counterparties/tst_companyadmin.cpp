@@ -17,6 +17,7 @@
 #include "Tfrm_ListCuratorsCompany.h"
 #include "Tfrm_MergeCompanies.h"
 #include "Tfrm_SendClient.h"
+#include "Tfrm_UpdGroupCompany.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -26,6 +27,7 @@
 #include "ui_Tfrm_SetCuratorClient.h"
 #include "ui_Tfrm_ListCuratorsCompany.h"
 #include "ui_Tfrm_SendClient.h"
+#include "ui_Tfrm_UpdGroupCompany.h"
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,6 +185,8 @@ private Q_SLOTS:
             exec(QStringLiteral("INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ, ALL_EDIT) "
                                 "VALUES (7, %1, 'True', 'True')").arg(m));
         exec("INSERT INTO SETTINGS_ADMIN_USER_OTHER (ID_GROUP) VALUES (7)");
+        exec("INSERT INTO GROUPS_COMPANY (id_group_company, DISCRIPT_GROUP_COMPANY) VALUES (3, 'Продажи'), (5, 'Склад') "
+             "ON CONFLICT DO NOTHING");
         mw = testmain::newLoggedInWindows<Tfrm_MainWindow>(db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
         counterparties::InstallCounterpartyWindows();
@@ -878,6 +882,84 @@ private Q_SLOTS:
         w->dxBarButtonDeleteClick();
         w->dxBarButtonAddClick();
         QCOMPARE(count("SELECT count(*) FROM LIST_CURATOR_COMPANY"), 1);
+        QVERIFY(script.said.empty());
+    }
+
+    // --- departments ---
+
+private:
+    std::unique_ptr<Tfrm_UpdGroupCompany> openDepartments(bool all, int department)
+    {
+        auto w = std::make_unique<Tfrm_UpdGroupCompany>(nullptr);
+        w->ui->CheckBox_check_company->setChecked(all);
+        w->show();
+        if (department > 0) {
+            [&] { QVERIFY(w->ADOQuery1->locate(QStringLiteral("id_group_company"), department)); }();
+            w->List.View->setFocusedRecord(w->ADOQuery1->recNo());
+        }
+        return w;
+    }
+
+private Q_SLOTS:
+    void departmentOfOneCounterparty()
+    {
+        mainListOn(202);
+        auto w = openDepartments(false, 5);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Список отделов"));
+        grab(w.get(), QStringLiteral("upd_group_company"));
+        w->cxButtonSelectClick();
+        QVERIFY(!w->isVisible());
+        QVERIFY(script.said.empty());
+        QCOMPARE(count("SELECT id_group_company FROM COMPANY WHERE ID_COMPANY = 202"), 5);
+        QCOMPARE(count("SELECT count(*) FROM COMPANY WHERE id_group_company = 5"), 1);
+        // the list was read again and stands on the moved counterparty
+        QCOMPARE(mw->ADOQuery1->fieldByName(QStringLiteral("ID_COMPANY")).asInteger(), 202);
+        QCOMPARE(mw->ADOQuery1->fieldByName(QStringLiteral("id_group_company")).asInteger(), 5);
+    }
+
+    void departmentOfTheTicked()
+    {
+        mainListOn(203, {201, 202, 204});
+        auto w = openDepartments(true, 5);
+        w->cxButtonSelectClick();
+        QVERIFY(script.said.empty());
+        QCOMPARE(count("SELECT count(*) FROM COMPANY WHERE id_group_company = 5 AND ID_COMPANY IN (201, 202)"), 2);
+        QCOMPARE(count("SELECT id_group_company FROM COMPANY WHERE ID_COMPANY = 204"), 3);
+        QCOMPARE(count("SELECT id_group_company FROM COMPANY WHERE ID_COMPANY = 203"), 3);
+        QCOMPARE(mw->dxDBGrid1DBBandedTableView1->focusedRowIndex(), 0);
+    }
+
+    void departmentWithNoDepartmentListed()
+    {
+        mainListOn(202);
+        auto w = openDepartments(false, 0);
+        w->ADOQuery1->close();
+        w->ADOQuery1->setSql(QStringLiteral("SELECT id_group_company, DISCRIPT_GROUP_COMPANY FROM GROUPS_COMPANY WHERE false"));
+        w->ADOQuery1->open();
+        QVERIFY(w->List.EmptyLabel->isVisible());
+        QCOMPARE(w->List.EmptyLabel->text(), QStringLiteral("<В списке нет отделов>"));
+        w->cxButtonSelectClick();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(count("SELECT count(*) FROM COMPANY WHERE id_group_company = 3 AND ID_COMPANY BETWEEN 201 AND 205"), 5);
+    }
+
+    // the main window's "Сменить отдел": refused without the right, else the dialog
+    void departmentOpenerAsksTheRight()
+    {
+        mainListOn(204);
+        mw->dxDBGrid1DBBandedTableView1->setFocusedRecord(mw->ADOQuery1->recNo());
+        mw->N33Click();
+        QCOMPARE(script.texts(), QStringList{"У Вас недостаточно прав на редактирование данного контрагента."});
+        script.said.clear();
+        mainListOn(202);
+        mw->dxDBGrid1DBBandedTableView1->setFocusedRecord(mw->ADOQuery1->recNo());
+        bool shown = false;
+        whenShown<Tfrm_UpdGroupCompany>(&frm_UpdGroupCompany, [&](Tfrm_UpdGroupCompany* d) {
+            shown = !d->ui->CheckBox_check_company->isChecked();
+            d->reject();
+        });
+        mw->N33Click();
+        QVERIFY(shown);
         QVERIFY(script.said.empty());
     }
 };
