@@ -152,6 +152,22 @@ TDataModule1::TDataModule1(QObject* Owner)
     ADOQuery_LIST_PRIZNAK_CONTAKT = query("ADOQuery_LIST_PRIZNAK_CONTAKT",
         QStringLiteral("SELECT ID_PRIZNAK_CONTACT, DISCRIPTION_PRIZNAK_CONTACT, IS_FINAL, COLOR_SCHLURER "
                        "FROM PRIZNAK_CONTACT ORDER BY ID_PRIZNAK_CONTACT"));
+    // lookups of the deal lists: deal types and deal states
+    ADOQuery_LIST_TYPE_DEAL = query("ADOQuery_LIST_TYPE_DEAL", QStringLiteral("SELECT * FROM LIST_TYPE_DEAL"));
+    DataSource_LIST_TYPE_DEAL = new ado::DataSource(ADOQuery_LIST_TYPE_DEAL, this);
+    DataSource_LIST_TYPE_DEAL->setObjectName(QStringLiteral("DataSource_LIST_TYPE_DEAL"));
+    ADOQuery_LIST_STATUS_DEAL = query("ADOQuery_LIST_STATUS_DEAL", QStringLiteral("SELECT * FROM LIST_STATUS_DEAL"));
+    DataSource_LIST_STATUS_DEAL = new ado::DataSource(ADOQuery_LIST_STATUS_DEAL, this);
+    DataSource_LIST_STATUS_DEAL->setObjectName(QStringLiteral("DataSource_LIST_STATUS_DEAL"));
+    // lookups of the stock documents: states and types
+    ADOQueryStockDocState = query("ADOQueryStockDocState",
+        QStringLiteral("SELECT * FROM LIST_SPR_STOCK_DOC_STATE ORDER BY ID_STOCK_DOC_STATE"));
+    ADOQueryStockDocType = query("ADOQueryStockDocType",
+        QStringLiteral("SELECT * FROM LIST_SPR_STOCK_DOC_TYPE ORDER BY ID_STOCK_DOC_TYPE"));
+    // lookups of the payments: payment forms and payment signs
+    ADOQuery_FORM_OPL = query("ADOQuery_FORM_OPL", QStringLiteral("SELECT * FROM PRIZNAK_MANYS ORDER BY ID_PRIZNAK_MANY"));
+    ADOQuery_PRIZNAK_OPL = query("ADOQuery_PRIZNAK_OPL",
+        QStringLiteral("SELECT * FROM SUB_PRIZNAK_MANY ORDER BY ID_SUB_PRIZNAK_MANY"));
     ADOQuery_PRZNAK_MESSAGE = query("ADOQuery_PRZNAK_MESSAGE",
         QStringLiteral("SELECT * FROM LIST_PRIZNAK_NOTEPAD_MESSAGE"));
 

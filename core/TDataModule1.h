@@ -413,6 +413,20 @@ public:
     ado::Query* ADOQuery_LIST_VID_CONTACT = nullptr;
     ado::Query* ADOQuery_STATUS_CONTACT = nullptr;
     ado::Query* ADOQuery_LIST_PRIZNAK_CONTAKT = nullptr;
+    // lookups of the deal lists: deal types (ID_TYPE_DEAL, TYPE_DEAL) and deal states
+    // (ID_STATUS_DEAL, STATUS_DEAL)
+    ado::Query* ADOQuery_LIST_TYPE_DEAL = nullptr;
+    ado::DataSource* DataSource_LIST_TYPE_DEAL = nullptr;
+    ado::Query* ADOQuery_LIST_STATUS_DEAL = nullptr;
+    ado::DataSource* DataSource_LIST_STATUS_DEAL = nullptr;
+    // lookups of the stock documents: states (ID_STOCK_DOC_STATE, NAME, COLOR_SCHLURER,
+    // IS_FINAL) and types (ID_STOCK_DOC_TYPE, NAME)
+    ado::Query* ADOQueryStockDocState = nullptr;
+    ado::Query* ADOQueryStockDocType = nullptr;
+    // lookups of the payments: forms (ID_PRIZNAK_MANY, DISCRIPTION) and signs
+    // (ID_SUB_PRIZNAK_MANY, DISCRIPTION_SUB_MANY, color_status)
+    ado::Query* ADOQuery_FORM_OPL = nullptr;
+    ado::Query* ADOQuery_PRIZNAK_OPL = nullptr;
 
     // --- message windows ---
     void ShowInfoMessage(const QString& Text);

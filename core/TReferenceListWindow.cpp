@@ -1,4 +1,5 @@
 #include "TReferenceListWindow.h"
+#include "TApplication.h"
 #include "ErrorText.h"
 #include "TDataModule1.h"
 #include "ado/DataSource.h"
@@ -56,6 +57,15 @@ QString ControlText(const QWidget* Control)
     if (auto* rich = qobject_cast<const QTextEdit*>(Control))
         return rich->toPlainText();
     return Control->property("text").toString();
+}
+
+void CentreInsideScreen(QWidget* Window)
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        Window->resize(Window->size().boundedTo(area.size()));
+        Window->move(area.center() - Window->rect().center());
+    }
 }
 
 TReferenceListWindow::TReferenceListWindow(TReferenceListShape Shape, QWidget* Owner)
@@ -151,6 +161,9 @@ void TReferenceListWindow::BindControls()
             column->setFooterFormat(m_shape.FooterFormat);
         }
     }
+    if (!m_shape.HeaderFilters)
+        for (int i = 0; i < view->columnCount(); ++i)
+            view->column(i)->setFilteringAllowed(false);
     view->setFooter(m_shape.FooterCount);
     view->setFilterBox(true);
     view->setGroupByBox(m_shape.GroupByBox);
@@ -173,6 +186,8 @@ void TReferenceListWindow::BindControls()
         }
     };
     view->tableWidget()->installEventFilter(this);
+    if (!m_shape.BuiltInKeys.isEmpty())
+        connect(view, &grid::TableView::focusedRecordChanged, this, [this] { UpdateDeleteButton(); });
 
     m_emptyLabel = new QLabel(m_shape.EmptyText, view->tableWidget()->viewport());
     m_emptyLabel->setObjectName(QStringLiteral("LabelEmptyList"));
@@ -209,6 +224,29 @@ void TReferenceListWindow::setTargetFieldDataSet(QObject* o) { TargetFieldDataSe
 
 bool TReferenceListWindow::ChoiceEnabled() const { return ChoiceButton && ChoiceButton->isEnabled(); }
 
+int TReferenceListWindow::RecordKey(int Record) const
+{
+    grid::Column* key = cxGrid1DBTableView1->columnByFieldName(m_shape.KeyField);
+    if (Record < 0 || !key)
+        return 0;
+    return cxGrid1DBTableView1->value(Record, key).toInt();
+}
+
+bool TReferenceListWindow::FocusedRowBuiltIn() const
+{
+    return m_shape.BuiltInKeys.contains(RecordKey(cxGrid1DBTableView1->focusedRecord()));
+}
+
+void TReferenceListWindow::UpdateDeleteButton()
+{
+    if (!dxBarButton3 || m_shape.BuiltInKeys.isEmpty())
+        return;
+    const bool enabled = m_editAllowed && !FocusedRowBuiltIn();
+    dxBarButton3->setEnabled(enabled);
+    if (auto* a = dxBarButton3->property("menuAction").value<QObject*>())
+        static_cast<QAction*>(a)->setEnabled(enabled);
+}
+
 int TReferenceListWindow::VisibleRowCount() const { return cxGrid1DBTableView1->rowCount(); }
 
 void TReferenceListWindow::showEvent(QShowEvent* event)
@@ -217,11 +255,7 @@ void TReferenceListWindow::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        resize(size().boundedTo(area.size()));
-        move(area.center() - rect().center());
-    }
+    CentreInsideScreen(this);
     FormShow();
 }
 
@@ -250,12 +284,17 @@ void TReferenceListWindow::ApplyGate(bool Allowed)
                 static_cast<QAction*>(a)->setEnabled(Allowed);
         }
     cxGrid1DBTableView1->setEditing(Allowed);
+    UpdateDeleteButton();
 }
 
 void TReferenceListWindow::UpdateSaveButton()
 {
     if (!BarButton_save)
         return;
+    if (!m_shape.SaveButton) {
+        BarButton_save->setEnabled(false);
+        return;
+    }
     const auto state = ADOQuery_SELECT->state();
     const bool pending = state == ado::DataSetState::Edit || state == ado::DataSetState::Insert;
     BarButton_save->setEnabled(pending);
@@ -373,16 +412,24 @@ void TReferenceListWindow::DeleteClick()
     try {
         if (ADOQuery_SELECT->state() != ado::DataSetState::Browse)
             ADOQuery_SELECT->cancel();
-        ADOQuery_SELECT->deleteRecord();
+        DeleteRow();
     } catch (const std::exception& e) {
         ReportDeleteFailure(ExceptionText(e));
     }
     UpdateEmptyText();
+    UpdateDeleteButton();
+}
+
+void TReferenceListWindow::DeleteRow()
+{
+    ADOQuery_SELECT->deleteRecord();
 }
 
 void TReferenceListWindow::ReportDeleteFailure(const QString& Message)
 {
-    if (DataModule1)
+    if (m_shape.DeleteFailureErrorBox)
+        TApplication::ShowException(Message);
+    else if (DataModule1)
         DataModule1->ShowPlainMessage(Message);
 }
 
@@ -489,7 +536,9 @@ void TReferenceListWindow::done(int result)
     if (m_closing)
         return QDialog::done(result);
     // closing saves first; a save that fails keeps the window open with the edit
-    if (BarButton_save && BarButton_save->isEnabled() && ADOQuery_SELECT->active()) {
+    const bool pending = BarButton_save && BarButton_save->isEnabled();
+    const bool unposted = !m_shape.SaveButton && ADOQuery_SELECT->state() != ado::DataSetState::Browse;
+    if ((pending || unposted) && ADOQuery_SELECT->active()) {
         if (cxGrid1DBTableView1->editorRecord() >= 0)
             cxGrid1DBTableView1->postEditor();
         if (ADOQuery_SELECT->state() != ado::DataSetState::Browse && !SaveClick())

@@ -52,6 +52,7 @@ struct TReferenceListShape {
     Gesture EnterOnRow = Gesture::None;    // Enter on a row (no editor open) picks
     bool SaveFailureMessage = true;        // "Ошибка  сохранения: " in the information window
     QString DeleteQuestion = QStringLiteral("Удалить запись ?");
+    bool DeleteFailureErrorBox = false;    // a refused delete in the application's error box
     QString EmptyText;
     bool ContextMenu = true;
     bool IncrementalSearch = true;
@@ -60,6 +61,9 @@ struct TReferenceListShape {
     QString FooterFormat;                  // "%1" = the count; empty: the count alone
     QString AddCaption = QStringLiteral("Добавить");
     bool InsertKeyAdds = false;
+    bool HeaderFilters = true;             // filter buttons in the column headers
+    bool SaveButton = true;                // false: "Сохранить" stays off; rows post as the grid leaves them
+    QList<int> BuiltInKeys;                // rows whose "Удалить" is off (kept by the database too)
 };
 
 class TReferenceListWindow : public QDialog {
@@ -104,6 +108,10 @@ public:
     // whether the list may be changed (the gate's outcome)
     bool EditAllowed() const { return m_editAllowed; }
     bool ChoiceEnabled() const;
+    // whether the focused row is one of the shape's built-in rows
+    bool FocusedRowBuiltIn() const;
+    // the key of a grid record (0: none)
+    int RecordKey(int Record) const;
     // rows the grid shows
     int VisibleRowCount() const;
 
@@ -124,6 +132,7 @@ protected:
     virtual void CheckRow(ado::DataSet& Data);   // before a post: throws ado::Error for bad values
     virtual void AfterRowPosted() {}
     virtual bool BeforeDelete() { return true; }   // false: refused (said)
+    virtual void DeleteRow();                    // deletes the current row (throws)
     virtual void ReportDeleteFailure(const QString& Message);
     virtual void WriteChoice();                  // the targets get the current row
     virtual void OnDoubleClick();
@@ -145,6 +154,7 @@ private:
     void UpdateEmptyText();
     const QStringList& FoldedTexts();
     void UpdateSaveButton();
+    void UpdateDeleteButton();
     bool CurrentRowHasName();
     void DropUnnamedAddedRows();
 
@@ -162,3 +172,5 @@ private:
 void SetControlText(QWidget* Control, const QString& Text);
 // The text a caller's control shows (the same kinds as SetControlText).
 QString ControlText(const QWidget* Control);
+// Shrinks a window to the screen's available area and centres it there.
+void CentreInsideScreen(QWidget* Window);

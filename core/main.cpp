@@ -10,6 +10,7 @@
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_MessageTimeContact.h"
 #include "Tfrm_NewTxtNotePad.h"
+#include "TaskListHooks.h"
 #include "Tfrm_SerchCompanyInDoc.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
 #include "Tfrm_ShowSpr.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[])
         counterparties::InstallCounterpartyWindows();
         counterparties::InstallCompanyPicker();
         tasks::InstallMessageWindows();
+        tasks::InstallReferenceListWindows();
         communications::InstallCommunicationWindows();
         mainwindow::InstallSearchWindows();
         // 4. the due-task reminder
@@ -52,8 +54,9 @@ int main(int argc, char* argv[])
         // is built: Tfrm_MsWord, Tfrm_FiltrSendingEmails,
         // Tfrm_HistoryConnectDay, Tfrm_DockConfig, Tfrm_PrintUtils, Tfrm_ListIncomingCalls,
         // Tfrm_SearchCompanyAccessLimited, Tfrm_ImportExchange, Tfrm_SelectAddFields,
-        // Tfrm_SetTipMony, Tfrm_SeTipProcess, Tfrm_HideModules, Tfrm_SelectNDS,
-        // Tfrm_SelectAlgorithm, Tfrm_SelectDealType, Tfrm_SelectDealState, Tfrm_AddNewDeal,
+        // Tfrm_SetTipMony, Tfrm_SeTipProcess, Tfrm_HideModules, Tfrm_SelectNDS (the call
+        // scripts window is created per use instead),
+        // Tfrm_SelectDealType, Tfrm_SelectDealState, Tfrm_AddNewDeal,
         // Tfrm_DealCard, Tfrm_ChangeDealDates, Tfrm_ProjectTemplate, Tfrm_ReportDeal,
         // Tfrm_MergeCompanies, Tfrm_SetDealType, Tfrm_SelectListStatusStepsProgect,
         // Tfrm_SelectTimeZone, Tfrm_SetProjectStepFinalState, Tfrm_AddNewStepInTemplate,

@@ -244,7 +244,7 @@ public:
     // contact persons
     void ContactManAddClick();
     void ContactManOpenClick();
-    void BarButton_SAVE_CONTACT_MANClick();
+    Q_INVOKABLE void BarButton_SAVE_CONTACT_MANClick();
     void ContactManPositionClick();
     void ContactManTrashClick();
     // extra addresses

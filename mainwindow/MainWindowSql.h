@@ -47,6 +47,16 @@ inline const QString ProjectPeriodConditionSql = QStringLiteral(
                      "LIST_PROJECT_COMPANY.DATE_FINAL_PROJECT) OR (CAST(:DAT2 AS timestamp) BETWEEN "
                      "LIST_PROJECT_COMPANY.DATE_START_PROJECT AND LIST_PROJECT_COMPANY.DATE_FINAL_PROJECT) ) ");
 
+// Deals whose own period from DATE_START to DATE_FINISH overlaps the period; a deal
+// with neither date is never listed.
+inline const QString DealPeriodConditionSql = QStringLiteral(
+    " AND ( (LIST_DEAL.DATE_START >= CAST(:DAT1 AS timestamp) AND LIST_DEAL.DATE_START < ")
+    + PeriodEndSql
+    + QStringLiteral(") OR (LIST_DEAL.DATE_FINISH >= CAST(:DAT1 AS timestamp) AND LIST_DEAL.DATE_FINISH < ")
+    + PeriodEndSql
+    + QStringLiteral(") OR (CAST(:DAT1 AS timestamp) BETWEEN LIST_DEAL.DATE_START AND LIST_DEAL.DATE_FINISH) "
+                     "OR (CAST(:DAT2 AS timestamp) BETWEEN LIST_DEAL.DATE_START AND LIST_DEAL.DATE_FINISH) ) ");
+
 // The name of the month of a date (%1: a date expression) as the server spells it
 // for the firm's language: "январь" .. "декабрь".
 inline const QString MonthNameSql = QStringLiteral(

@@ -26,6 +26,7 @@ namespace grid { class TableView; }
 enum class TPageId {
     Companies,          // counterparties
     Tasks,
+    Deals,
     Projects,
     ProjectParameters,  // the parameters under each project (and the steps grid's unshown twin)
     ProjectSteps,

@@ -207,7 +207,10 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildForgotten();
     BuildSmallCommands();
     BuildPageCommands();
+    BuildDealsPage();
     BuildDocumentsPage();
+    BuildFinancePage();
+    BuildStockDocsPage();
     BuildAttachmentsPage();
     BuildLibraryPage();
     BuildDrillDown();

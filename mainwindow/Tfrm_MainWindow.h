@@ -39,6 +39,7 @@ class TFileDialog;
 namespace views { class AlertWindowManager; class ChartGrid; class ColorBox; class PivotDrillDownDataSet; class SchedulerEvent; class SchedulerStorage; class TileGroup; }
 namespace views { struct LookupItem; }
 class QCheckBox;
+class QGroupBox;
 class TBarStaticItem;
 class QAbstractButton;
 class QComboBox;
@@ -61,6 +62,17 @@ class Tfrm_MainWindow : public QMainWindow, public TMainWindowLink, public TMain
 public:
     explicit Tfrm_MainWindow(QWidget* Owner = nullptr);
     ~Tfrm_MainWindow() override;
+
+    // --- deals: the rules every deal list shares (the page, the cards' deal tabs, the deal card) ---
+    // Before a deal row is posted: a deal leaving the open state (stored state 1, posted
+    // state not 1) gets today's date, at midnight, as its finish. A change between the
+    // closed states, back to open, or a row not stored yet keeps its finish. Failures are
+    // ignored; the post goes on. The dataset holds ID_DEAL, ID_STATUS_DEAL, DATE_FINISH.
+    void ADOQuery_DealBeforePost(ado::DataSet& DataSet);
+    // A new deal: the type, the new-deal window over the caller's deal list (reopened by
+    // that window) and, when asked, the new deal's card. CompanyId 0: no counterparty.
+    // Does nothing under the add block of the deals.
+    virtual void AddDealWithType(ado::DataSet* DealList, int CompanyId);
 
     const QString AppVersion = QStringLiteral("8.1.0");
     const QString AppBuildDate = QStringLiteral("19.05.2016");
@@ -515,6 +527,7 @@ public:
     void ComboBoxPeriodEmailsPropertiesChange();
     // each time a page is shown: its lists that are not open load today's rows
     void cxTabSheetTaskShow();
+    void cxTabSheetDealShow();
     void cxTabSheetProjectShow();
     void cxTabSheetDocsShow();
     void cxTabSheetMoneyShow();
@@ -1161,6 +1174,20 @@ public:
     void DocumentsCompanyClick();         // "Контрагент" of the active tab's row
     void DocumentsTaskClick();            // "Задача"
     void DocumentsCallClick();            // "Звонок"
+    // The commands on the counterparty of a list's current row that the documents,
+    // finance and stock pages share: its card (when the user may read it), a new task
+    // for it (said first when the list names none) and a new document for it (refused
+    // when the list names none).
+    void OpenRowCompanyCard(ado::Query* List, ado::DataSource* Source);
+    void NewTaskForRowCompany(ado::Query* List, const QString& NoCompanyText);
+    void NewDocumentForRowCompany(ado::Query* List, const QString& NoCompanyText);
+    void CallRowCompany(ado::Query* List);   // no contact person
+    // a page command (Icon: a QStyle::StandardPixmap)
+    QAction* NewPageCommand(const char* Name, const QString& Text, int Icon, std::function<void()> Run);
+    // a page's row commands put on its bar, in its grid's menu (after Add) and the
+    // column chooser in its "Таблица" menu
+    void PlaceRowCommands(const char* Bar, const char* TableMenu, QMenu* GridMenu, QAction* Add,
+                          const QList<QAction*>& BarCommands, const QList<QAction*>& MenuCommands, QAction* Columns);
     void GridDBBandedTableView_DOCSEditValueChanged(grid::Column* Column, bool& Post);
     void ADOQuery_LIST_DOCUMENTSAfterOpen();
     void CheckFinalDocumentState();
@@ -1236,10 +1263,102 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void BuildDealsPage();
+    QString DealListFilterSql() const;
+    void ADOQuery_DealAfterOpen();
+    void CountForgottenDeals();
+    ado::Query* ADOQuery_count_old_deals = nullptr;
+    void BuildDealCommands();
+    void FillDealLookupColumns();
+public:
+    void cxGridDBBandedTableViewDealEditValueChanged(grid::Column* Column, bool& Post);
+    void BuildFinanceCommands();
+    void BuildStockDocCommands();
+    void GridDBBandedTableViewMONYEditValueChanged(grid::Column* Column, bool& Post);
+    void GridDBBandedTableViewStockDocEditValueChanged(grid::Column* Column, bool& Post);
+    void FillFinanceLookupColumns();
+    static const QString KeyScrollQuestion;
+    void SaveTickOrAskKeyChange(ado::DataSet* List, grid::Column* Column, bool& Post, const QString& KeyField,
+                                void (Tfrm_MainWindow::*Reload)());
+    void FillStockLookupColumns();
+public:
+    // --- the deals grid's commands ---
+    void ToolButtonShowDealCardClick();               // "Подробнее": the focused deal's card
+    void dxBarLargeButtonDealOpenCompanyCardClick();  // "Контрагент"
+    void dxBarLargeButtonDealPhoneCallClick();        // "Звонок"
+    // "Поручить" / "Поручить все отмеченные": the deal (or the ticked deals) handed to
+    // another user through the user picker
+    void ChangeDealManager(bool AllTicked);
+    void dxBarButtonDealChangeStateForSelectedClick();   // "Сменить статус" of the ticked deals
+    void dxBarButtonDealDirectoriesTypeClick();          // "Типы сделок"
+    void dxBarButtonDealTrashClick();                    // "В корзину"
+    // the background of a deal's chance: five bands, limits 24, 39, 64, 79
+    static QColor DealChanceColour(int Chance);
+    void cxGridDBBandedTableViewDealCustomDrawCell(grid::TableView* Sender, grid::TableView::CellDraw& Cell);
+    TBarStaticItem* dxBarStaticDealReadOnly = nullptr;
+    QGroupBox* cxGroupBoxDealFilter = nullptr;       // the keyword search's strip
+    QLabel* cxLabelDealFilter = nullptr;
+    QCheckBox* cxCheckBoxClearDealFilter = nullptr;
+    QAction* ToolButtonShowDealCard = nullptr;
+    QAction* dxBarLargeButtonDealOpenCompanyCard = nullptr;
+    QAction* dxBarLargeButtonDealPhoneCall = nullptr;
+    QAction* ToolButtonChangeDealManager = nullptr;
+    QAction* dxBarButtonDealChangeManagerForSelected = nullptr;
+    QAction* dxBarButtonDealChangeStateForSelected = nullptr;
+    QAction* dxBarButtonDealDirectoriesType = nullptr;
+    QAction* dxBarLargeButtonDealFilters = nullptr;
+    QAction* dxBarButtonDealSelectAll = nullptr;
+    QAction* dxBarButtonDealUnSelectAll = nullptr;
+    QAction* dxBarButtonDealUndoMarker = nullptr;
+    QAction* dxBarButtonDealTableSelectFields = nullptr;
+    QAction* dxBarButtonDealTableAutoSize = nullptr;
+    QAction* dxBarButtonDealSerach = nullptr;
+    QAction* dxBarButtonDealRefresh = nullptr;
+    QMenu* dxBarPopupMenuDeal = nullptr;
+
+    // --- the finance page's commands ---
+    void FinanceAddClick();                  // "Добавить": the new-payment card
+    void FinanceSaveClick();                 // "СОХРАНИТЬ"
+    QAction* BarLargeButton_about_mony = nullptr;
+    QAction* BarLargeButton_save_mony = nullptr;
+    QAction* dxBarButtonMonyCompany = nullptr;
+    QAction* dxBarButtonMonyTask = nullptr;
+    QAction* dxBarButtonMonyDocument = nullptr;
+    QAction* dxBarButtonMonyCall = nullptr;
+    QAction* dxBarButtonMonyColumns = nullptr;
+
+    // --- the stock documents page's commands ---
+    void StockDocCardClick();                // "Подробнее"
+    void StockDocSaveClick();                // "СОХРАНИТЬ"
+    void StockGoodsLineSave();               // Enter in a goods line's editor: that line stored
+    void StockGoodsDiscountClick();          // "Тип скидки" / "[%]": the discount list
+    QAction* dxBarLargeButtonStockDocCard = nullptr;
+    QAction* dxBarLargeButtonStockDocSave = nullptr;
+    QAction* dxBarButtonStockDocCompany = nullptr;
+    QAction* dxBarButtonStockDocTask = nullptr;
+    QAction* dxBarButtonStockDocDocument = nullptr;
+    QAction* dxBarButtonStockDocCall = nullptr;
+    QAction* dxBarButtonStockDocColumns = nullptr;
+    QPushButton* ButtonNotClosedStockDocs = nullptr;   // "НЕЗАКРЫТЫЕ"
+private:
+    void BuildStockDocsPage();
+    void BuildFinancePage();
+    QString PaymentListFilterSql() const;
+    void ADOQuery_LIST_MONYAfterOpen();
+    // the documents and their lines: module 6's list, the read filter and Condition
+    void SetStockDocListsSql(const QString& Condition);
+    void ADOQueryStockDocAfterOpen();
+    void CheckFinalStockDocState();
+public:
+    // the stock documents whose state is none of the final ones, whatever their date
+    virtual void ShowNotClosedStockDocs();
+private:
     void BuildDocumentsPage();
     void BuildAttachmentsPage();
     void BuildLibraryPage();
     std::function<bool(int)> Grid_DOCSDBTableView1RecordFilter();
+    // the detail rows whose Key is the master's current row's (none while the master is empty)
+    static std::function<bool(int)> DetailRecordFilter(ado::DataSet* Master, ado::DataSet* Detail, const QString& Key);
     QString DocumentFilterCondition() const;
     ado::Query* DocumentsTabList() const;
     static std::pair<int, QString> FocusedStoredFile(ado::Query* Files);

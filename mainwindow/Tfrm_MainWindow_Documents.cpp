@@ -24,9 +24,6 @@ bool connected() { return DataModule1 && DataModule1->ADOConnection1->connected(
 int userId() { return frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0; }
 int groupId() { return frm_ConectWindow ? frm_ConectWindow->CurrentGroupId : 0; }
 
-const QString ScrollQuestion = QStringLiteral(
-    "Был использован скроллинг выпадающего списка значений ключевого поля. Сохранить произведенные изменения в строке ?");
-
 QAction* command(QObject* owner, const char* name, const QString& text, QStyle::StandardPixmap icon, QStyle* style)
 {
     auto* a = new QAction(text, owner);
@@ -134,16 +131,20 @@ void Tfrm_MainWindow::BuildDocumentsPage()
     PageControl_documentsChange();
 }
 
+std::function<bool(int)> Tfrm_MainWindow::DetailRecordFilter(ado::DataSet* Master, ado::DataSet* Detail,
+                                                             const QString& Key)
+{
+    return [Master, Detail, Key](int record) {
+        if (!Master->active() || Master->isEmpty())
+            return false;
+        const int fi = Detail->fieldIndex(Key);
+        return fi >= 0 && Detail->value(record, fi).toInt() == Master->fieldByName(Key).asInteger();
+    };
+}
+
 std::function<bool(int)> Tfrm_MainWindow::Grid_DOCSDBTableView1RecordFilter()
 {
-    return [this](int record) {
-        if (!ADOQuery_LIST_DOCUMENTS->active() || ADOQuery_LIST_DOCUMENTS->isEmpty())
-            return false;
-        const int fi = ADOQuery_tovar_to_docs->fieldIndex(QStringLiteral("ID_DOC"));
-        return fi >= 0
-               && ADOQuery_tovar_to_docs->value(record, fi).toInt()
-                      == ADOQuery_LIST_DOCUMENTS->fieldByName(QStringLiteral("ID_DOC")).asInteger();
-    };
+    return DetailRecordFilter(ADOQuery_LIST_DOCUMENTS, ADOQuery_tovar_to_docs, QStringLiteral("ID_DOC"));
 }
 
 QString Tfrm_MainWindow::DocumentFilterCondition() const
@@ -234,30 +235,8 @@ void Tfrm_MainWindow::PrintFocusedDocument()
 
 void Tfrm_MainWindow::GridDBBandedTableView_DOCSEditValueChanged(grid::Column* Column, bool& Post)
 {
-    if (!Column)
-        return;
-    if (Column->fieldName().compare(QLatin1String("ID_CH"), Qt::CaseInsensitive) == 0) {
-        // stored at once; a refusal leaves what is stored
-        Post = false;
-        try {
-            ADOQuery_LIST_DOCUMENTS->post();
-        } catch (const std::exception&) {
-            ADOQuery_LIST_DOCUMENTS->cancel();
-        }
-    } else if (Column->fieldName().compare(QLatin1String("ID_PRIZNZK_DOC"), Qt::CaseInsensitive) == 0) {
-        Post = false;
-        if (DataModule1->AskYesNo(ScrollQuestion)) {
-            try {
-                ADOQuery_LIST_DOCUMENTS->post();
-                dxBarButton232Click();
-            } catch (const std::exception&) {
-                if (ADOQuery_LIST_DOCUMENTS->state() == ado::DataSetState::Edit)
-                    ADOQuery_LIST_DOCUMENTS->cancel();
-            }
-        } else {
-            ADOQuery_LIST_DOCUMENTS->cancel();
-        }
-    }
+    SaveTickOrAskKeyChange(ADOQuery_LIST_DOCUMENTS, Column, Post, QStringLiteral("ID_PRIZNZK_DOC"),
+                           &Tfrm_MainWindow::dxBarButton232Click);
 }
 
 ado::Query* Tfrm_MainWindow::DocumentsTabList() const
@@ -268,40 +247,17 @@ ado::Query* Tfrm_MainWindow::DocumentsTabList() const
 void Tfrm_MainWindow::DocumentsCompanyClick()
 {
     ado::Query* list = DocumentsTabList();
-    if (!list->active() || list->isEmpty()) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Список пуст, или позиция не выбрана."));
-        return;
-    }
-    // reading the counterparty is enough to open its card
-    const int company = list->fieldByName(QStringLiteral("ID_COMPANY")).asInteger();
-    if (!DataModule1->CanReadRecord(1, userId(), groupId(), company, company)) {
-        DataModule1->ShowInfoMessage(
-            QStringLiteral("У Вас недостаточно прав доступа для просмотра карточки данного контрагента"));
-        return;
-    }
-    OpenCompanyCard(list == ADOQuery_LIST_DOCUMENTS ? DataSource_LIST_DOCUMENTS : DataSource_LIST_ATTACH_DOC);
+    OpenRowCompanyCard(list, list == ADOQuery_LIST_DOCUMENTS ? DataSource_LIST_DOCUMENTS : DataSource_LIST_ATTACH_DOC);
 }
 
 void Tfrm_MainWindow::DocumentsTaskClick()
 {
     ado::Query* list = DocumentsTabList();
-    const bool documents = list == ADOQuery_LIST_DOCUMENTS;
-    if (!list->active() || list->isEmpty() || list->fieldByName(QStringLiteral("ID_COMPANY")).asInteger() == 0)
-        DataModule1->ShowInfoMessage(
-            documents ? QStringLiteral("Список [документов] не заполнен, не удалось определить контрагента в задаче, "
-                                       "укажите документ либо выберите контрагента в ручную.")
-                      : QStringLiteral("Список [файлов] не заполнен, не удалось определить контрагента в задаче, "
-                                       "укажите файл, либо выберите контрагента в ручную."));
-    try {
-        TModalWindow dialog(QStringLiteral("Tfrm_InsertContact"), false);
-        if (list->active() && !list->isEmpty())
-            dialog.Component<ado::Query>(QStringLiteral("ADOQuery_COMPANY"))
-                ->paramByName(QStringLiteral("ID_COMPANY"))
-                .setValue(list->fieldByName(QStringLiteral("ID_COMPANY")).asInteger());
-        dialog.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
-    }
+    NewTaskForRowCompany(list, list == ADOQuery_LIST_DOCUMENTS
+                                   ? QStringLiteral("Список [документов] не заполнен, не удалось определить контрагента в "
+                                                    "задаче, укажите документ либо выберите контрагента в ручную.")
+                                   : QStringLiteral("Список [файлов] не заполнен, не удалось определить контрагента в "
+                                                    "задаче, укажите файл, либо выберите контрагента в ручную."));
 }
 
 void Tfrm_MainWindow::DocumentsCallClick()

@@ -29,6 +29,7 @@ void Tfrm_MainWindow::BuildExports()
         {ui->BarButton_excel3_1, cxGridDBBandedTableView1, "ProcesStepsList.xls"},
         {ui->BarButton_excel4, GridDBBandedTableView_DOCS, "DocList.xls"},
         {ui->BarButton_excel5, GridDBBandedTableViewMONY, "FinansList.xls"},
+        {ui->BarButtonStockDocExport, GridDBBandedTableViewStockDoc, "StockDoc.xls"},
     };
     for (const auto& e : exports) {
         grid::TableView* view = e.view;

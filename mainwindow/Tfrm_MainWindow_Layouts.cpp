@@ -126,10 +126,20 @@ constexpr ColumnDef TaskColumns[] = {
 constexpr ColumnDef DealColumns[] = {
     {"cxGridDBBandedTableViewDealColumn_ID_CH", "ID_CH", " ", 35, true, Kept::Width},
     {"cxGridDBBandedTableViewDealColumn_MARKER_ON", "MARKER_ON", " ", 35, true, Kept::Width},
-    {"cxGridDBBandedTableViewDealMARKERHidden", "MARKER_ON", " ", 35, false, Kept::Hidden},
-    {"cxGridDBBandedTableViewDealColumn_COLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
-    {"cxGridDBBandedTableViewDealColumn_ID_DEAL", "ID_DEAL", "ID", 60, true},
-    {"cxGridDBBandedTableViewDealColumn_CHANCE", "CHANCE", "Вероятность %", 120, true}};
+    {"cxGridDBBandedTableViewDealColumn_ID_DEAL", "ID_DEAL", "Код сделки", 60, false},
+    {"cxGridDBBandedTableViewDealColumn_ID_TYPE_DEAL", "ID_TYPE_DEAL", "Сделка", 130, true},
+    {"cxGridDBBandedTableViewDealColumn_DATE_START", "DATE_START", "Начало", 85, true},
+    {"cxGridDBBandedTableViewDealColumn_DATE_FINISH", "DATE_FINISH", "Завершение", 85, true},
+    {"cxGridDBBandedTableViewDealColumn_CHANCE", "CHANCE", "Вероятность %", 120, true},
+    {"cxGridDBBandedTableViewDealColumn_SUMMA", "SUMMA", "Сумма", 100, true},
+    {"cxGridDBBandedTableViewDealColumn_COMPANY_NAME", "COMPANY_NAME", "Контрагент", 180, true},
+    {"cxGridDBBandedTableViewDealColumn_ID_STATUS_DEAL", "ID_STATUS_DEAL", "Статус", 90, true},
+    {"cxGridDBBandedTableViewDealColumn_MANAGER_NAME", "MANAGER_NAME", "Ответственный", 120, true},
+    {"cxGridDBBandedTableViewDealColumn_MANAGER_NAME_ADD", "MANAGER_NAME_ADD", "Добавил", 120, false},
+    {"cxGridDBBandedTableViewDealColumn_ID_COMPANY", "ID_COMPANY", "Код контрагента", 60, false},
+    {"cxGridDBBandedTableViewDealColumn_NOTE", "NOTE", "Примечания", 180, false},
+    {"cxGridDBBandedTableViewDealColumn_COLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "Цвет маркера пользователя", 33, false, Kept::Hidden},
+    {"cxGridDBBandedTableViewDealMARKERHidden", "MARKER_ON", " ", 35, false, Kept::Hidden}};
 constexpr ColumnDef ProjectColumns[] = {
     {"DBGrid_PROGECTSDBBandedTableView1ID_CH", "ID_CH", " ", 35, true, Kept::Width},
     {"DBGrid_PROGECTSDBBandedTableView1MARKER", "MARKER_ON", " ", 40, true, Kept::Width},
@@ -208,17 +218,73 @@ constexpr ColumnDef MoneyColumns[] = {
     {"GridDBBandedTableViewMONYcolor_status", "color_status", "::", 33, true, Kept::Width},
     {"GridDBBandedTableViewMONYID_MANY", "ID_MANY", "ID", 60, true},
     {"GridDBBandedTableViewMONYNAPR_MONY", "NAPR_MONY", "Направление", 90, true},
+    {"GridDBBandedTableViewMONYDATE_MANY", "DATE_MANY", "Дата", 85, true},
+    {"GridDBBandedTableViewMONYTIME_MONY", "TIME_MONY", "Время", 60, false},
+    {"GridDBBandedTableViewMONYNAME_SCHET", "NAME_SCHET", "Счет", 110, true},
     {"GridDBBandedTableViewMONYSUM_VALUTA", "SUMM_RESULT_VALUTA", "Сумма валюта", 100, true},
+    {"GridDBBandedTableViewMONYNAME_VALUTA", "NAME_VALUTA", "Валюта", 60, true},
+    {"GridDBBandedTableViewMONYKURS_RUR", "KURS_RUR", "Курс", 60, false},
     {"GridDBBandedTableViewMONYSUM_RUB", "SUMM_RESULT_RUB", "Сумма", 100, true},
-    {"GridDBBandedTableViewMONYID_COMPANY", "ID_COMPANY", "ID контрагента", 60, false},
-    {"GridDBBandedTableViewMONYNAME_PROJECT", "NAME_PROJECT", "Проект", 120, true}};
+    {"GridDBBandedTableViewMONYID_COMPANY", "ID_COMPANY", "ID Контрагента", 60, false},
+    {"GridDBBandedTableViewMONYCOMPANY_NAME", "COMPANY_NAME", "Контрагент", 180, true},
+    {"GridDBBandedTableViewMONYHOLDING_NAME", "HOLDING_NAME", "Холдинг", 120, false},
+    {"GridDBBandedTableViewMONYID_VID_COMPANY", "ID_VID_COMPANY", "Тип контрагента", 100, false},
+    {"GridDBBandedTableViewMONYID_LIST_STATUS_COMPANY", "ID_LIST_STATUS_COMPANY", "Статус контрагента", 100, false},
+    {"GridDBBandedTableViewMONYTIP_DOCUMENT", "TIP_DOCUMENT", "Документ", 110, true},
+    {"GridDBBandedTableViewMONYNUMBER_DOCUMENT", "NUMBER_DOCUMENT", "№ Док.", 70, true},
+    {"GridDBBandedTableViewMONYDATA_DOCUMENT", "DATA_DOCUMENT", "Дата док.", 85, false},
+    {"GridDBBandedTableViewMONYSUMMA", "SUMMA", "Сумма док.", 90, false},
+    {"GridDBBandedTableViewMONYID_PRIZNAK_MANY", "ID_PRIZNAK_MANY", "Форма оплаты", 100, true},
+    {"GridDBBandedTableViewMONYID_SUB_PRIZNAK_MANY", "ID_SUB_PRIZNAK_MANY", "Признак оплаты", 110, true},
+    {"GridDBBandedTableViewMONYDOC_COMPANY_NAME", "DOC_COMPANY_NAME", "Контрагент связанного документа", 160, false},
+    {"GridDBBandedTableViewMONYSTAT_NAME_MONY", "STAT_NAME_MONY", "Статья", 120, true},
+    {"GridDBBandedTableViewMONYAGENT", "AGENT", "Агент", 110, false},
+    {"GridDBBandedTableViewMONYMANAGER_NAME", "MANAGER_NAME", "Ответственный", 110, true},
+    {"GridDBBandedTableViewMONYMANAGER_NAME_COMPANY", "MANAGER_NAME_COMPANY", "Ответственный за контрагента", 120, false},
+    {"GridDBBandedTableViewMONYMANAGER_NAME_CREATOR", "MANAGER_NAME_CREATOR", "Добавил", 110, false},
+    {"GridDBBandedTableViewMONYDISCRIPT_GROUP_COMPANY", "DISCRIPT_GROUP_COMPANY", "Отдел", 100, false},
+    {"GridDBBandedTableViewMONYID_LIST_PROJECT_COMPANY", "ID_LIST_PROJECT_COMPANY", "№ Проекта", 70, false},
+    {"GridDBBandedTableViewMONYNAME_PROJECT", "NAME_PROJECT", "Проект", 120, true},
+    {"GridDBBandedTableViewMONYmonth", "month", "Месяц", 80, false},
+    {"GridDBBandedTableViewMONYDOP_PRIM", "DOP_PRIM", "Примечание", 150, true},
+    {"GridDBBandedTableViewMONYDATE_ADD", "DATE_ADD", "Дата добавления", 110, false},
+    {"GridDBBandedTableViewMONYKR_NAME", "KR_NAME", "Выписан от реквизитов", 120, false},
+    {"GridDBBandedTableViewMONYMANAGER_NAME_UPD", "MANAGER_NAME_UPD", "Изменил", 110, false},
+    {"GridDBBandedTableViewMONYDATE_UPD", "DATE_UPD", "Дата изменения", 110, false},
+    {"GridDBBandedTableViewMONYID_CATEGORY", "ID_CATEGORY", "Категория контрагента", 100, false},
+    {"GridDBBandedTableViewMONYDEAL_NAME", "DEAL_NAME", "Сделка", 120, false}};
 constexpr ColumnDef StockDocColumns[] = {
     {"GridDBBandedTableViewStockDocID_CH", "ID_CH", " ", 35, true},
     {"GridDBBandedTableViewStockDocMARKER", "MARKER_ON", " ", 35, true, Kept::Width},
     {"GridDBBandedTableViewStockDocCOLOR_SCHLURER_MARKER", "COLOR_SCHLURER_MARKER", "::", 33, true, Kept::Width},
     {"GridDBBandedTableViewStockDocCOLOR_SCHLURER", "COLOR_SCHLURER", "::", 33, true, Kept::Width},
-    {"GridDBBandedTableViewStockDocID_LIST_STOCK_DOC", "ID_LIST_STOCK_DOC", "ID", 60, true},
-    {"GridDBBandedTableViewStockDocID_COMPANY", "ID_COMPANY", "ID контрагента", 60, false}};
+    {"GridDBBandedTableViewStockDocID_LIST_STOCK_DOC", "ID_LIST_STOCK_DOC", "Код", 60, true},
+    {"GridDBBandedTableViewStockDocID_STOCK_DOC_TYPE", "ID_STOCK_DOC_TYPE", "Тип", 110, true},
+    {"GridDBBandedTableViewStockDocNUM_DOC", "NUM_DOC", "№ складского документа", 90, true},
+    {"GridDBBandedTableViewStockDocDOC_ENTITY_NAME", "DOC_ENTITY_NAME", "Движение", 100, true},
+    {"GridDBBandedTableViewStockDocDATE_DOC", "DATE_DOC", "Дата", 85, true},
+    {"GridDBBandedTableViewStockDocID_COMPANY", "ID_COMPANY", "ID контрагента", 60, false},
+    {"GridDBBandedTableViewStockDocCOMPANY_NAME", "COMPANY_NAME", "Контрагент", 180, true},
+    {"GridDBBandedTableViewStockDocID_VID_COMPANY", "ID_VID_COMPANY", "Тип контрагента", 100, false},
+    {"GridDBBandedTableViewStockDocID_LIST_STATUS_COMPANY", "ID_LIST_STATUS_COMPANY", "Статус контрагента", 100, false},
+    {"GridDBBandedTableViewStockDocSTOCK_NAME", "STOCK_NAME", "Склад", 110, true},
+    {"GridDBBandedTableViewStockDocSTOCK_NAME2", "STOCK_NAME2", "Склад-приемник", 110, false},
+    {"GridDBBandedTableViewStockDocSUMM_FULL", "SUMM_FULL", "Сумма", 100, true},
+    {"GridDBBandedTableViewStockDocSUMM_DISCOUNT", "SUMM_DISCAUNT", "Сумма скидки", 100, false},
+    {"GridDBBandedTableViewStockDocCOMMENT", "COMMENT", "Примечание", 150, true},
+    {"GridDBBandedTableViewStockDocID_STOCK_DOC_STATE", "ID_STOCK_DOC_STATE", "Статус", 110, true},
+    {"GridDBBandedTableViewStockDocMANAGER_NAME", "MANAGER_NAME", "Ответственный", 110, true},
+    {"GridDBBandedTableViewStockDocMANAGER_NAME_ADD", "MANAGER_NAME_ADD", "Добавил", 110, false},
+    {"GridDBBandedTableViewStockDocDATE_CREATED", "DATE_CREATED", "Дата добавления", 110, false},
+    {"GridDBBandedTableViewStockDocTIP_DOCUMENT", "TIP_DOCUMENT", "На основании документа", 120, false},
+    {"GridDBBandedTableViewStockDocNUMBER_DOC", "NUMBER_DOC", "№ документа", 80, false},
+    {"GridDBBandedTableViewStockDocDATA_DOC", "DATA_DOC", "Дата документа", 85, false},
+    {"GridDBBandedTableViewStockDocSUMMA", "SUMMA", "Сумма документа", 90, false},
+    {"GridDBBandedTableViewStockDocCURRENCY_NAME", "CURRENCY_NAME", "Валюта", 60, false},
+    {"GridDBBandedTableViewStockDocMANAGERS_COMPANY_NAME", "MANAGERS_COMPANY_NAME", "Ответственный за контрагента", 120, false},
+    {"GridDBBandedTableViewStockDocCOMPANY_CITY", "COMPANY_CITY", "Город контрагента", 100, false},
+    {"GridDBBandedTableViewStockDocCOMPANY_REGION", "COMPANY_REGION", "Регион контрагента", 100, false},
+    {"GridDBBandedTableViewStockDocID_CATEGORY", "ID_CATEGORY", "Категория контрагента", 100, false}};
 // the detail views: project parameters (shown under each project, and the steps
 // grid's unshown twin) and the goods lines of the stock documents
 constexpr ColumnDef ProjectParameterColumns[] = {
@@ -237,9 +303,21 @@ constexpr ColumnDef DocGoodsColumns[] = {
     {"Grid_DOCSDBTableView1PRICE", "PRICE", "Цена", 90, true},
     {"Grid_DOCSDBTableView1SUMMA", "SUMMA", "Сумма", 90, true}};
 constexpr ColumnDef StockGoodsColumns[] = {
-    {"GridStockDocDBTableViewTovarID_LIST_STOCK_DOC", "ID_LIST_STOCK_DOC", "ID", 60, false},
     {"GridStockDocDBTableViewTovarPRIM_TOVAR", "PRIM_TOVAR", "Наименование", 250, true},
-    {"GridStockDocDBTableViewTovarQNT", "QNT", "Количество", 80, true}};
+    {"GridStockDocDBTableViewTovarQNT", "QNT", "Кол-во", 70, true},
+    {"GridStockDocDBTableViewTovarMEASURE_NAME", "MEASURE_NAME", "Ед.изм.", 60, true},
+    {"GridStockDocDBTableViewTovarPRICE1_NOT_D", "PRICE1_NOT_D", "Цена", 90, true},
+    {"GridStockDocDBTableViewTovarPRICE1_DISCOUNT", "PRICE1_DISCOUNT", "Цена ПС", 90, false},
+    {"GridStockDocDBTableViewTovarDISCOUNT_NAME", "DISCOUNT_NAME", "Тип скидки", 120, true},
+    {"GridStockDocDBTableViewTovarPRICE2_DISCOUNT", "PRICE2_DISCOUNT", "Цена", 90, false},
+    {"GridStockDocDBTableViewTovarDISCOUNT", "DISCOUNT", "[%]", 60, true},
+    {"GridStockDocDBTableViewTovarITOG_PRICE", "ITOG_PRICE", "Цена п.с.", 90, true},
+    {"GridStockDocDBTableViewTovarITOG_DISCOUNT", "ITOG_DISCOUNT", "Скидка", 90, true},
+    {"GridStockDocDBTableViewTovarSUMMA", "SUMMA", "Сумма", 100, true},
+    {"GridStockDocDBTableViewTovarNUMBER_DOC", "NUMBER_DOC", "Документ", 110, true},
+    {"GridStockDocDBTableViewTovarCOMMENT", "COMMENT", "Коментарий", 150, true},
+    {"GridStockDocDBTableViewTovarID_LIST_STOCK_DOC", "ID_LIST_STOCK_DOC", "ID", 60, false},
+    {"GridStockDocDBTableViewTovarID_LIST_STOCK_DOC_TOVAR", "ID_LIST_STOCK_DOC_TOVAR", "ID строки", 60, false}};
 
 // The columns of each page grid view, by the view's name.
 struct ViewColumns {
@@ -341,8 +419,12 @@ void Tfrm_MainWindow::BuildPageGrids()
                                          cxGrid5);
     GridDBBandedTableViewStockDoc = makeGrid(ui->PanelGridStockDoc, "GridStockDoc", "GridDBBandedTableViewStockDoc",
                                              "Складские документы", GridStockDoc);
-    // the goods lines of the stock documents
-    GridStockDocDBTableViewTovar = addDetailView(GridStockDoc, "GridStockDocDBTableViewTovar");
+    // the goods lines of the focused stock document, in a grid of their own under the documents
+    auto* goods = new grid::Grid(ui->PanelGridStockDoc);
+    goods->setObjectName(QStringLiteral("GridStockDocTovar"));
+    ui->PanelGridStockDoc->layout()->addWidget(goods);
+    goods->setMaximumHeight(180);
+    GridStockDocDBTableViewTovar = addDetailView(goods, "GridStockDocDBTableViewTovar");
 
     // the multi-line twin of the step column is not offered until it is shown
     grid::Column* memo = cxGridDBBandedTableView1->columnByName(QStringLiteral("cxGridDBBandedTableView1STEPS_PROGECT_MEMO"));

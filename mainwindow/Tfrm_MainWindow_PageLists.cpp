@@ -131,12 +131,6 @@ void Tfrm_MainWindow::dxBarLargeButton90Click()
 // The period reloads: the period part is done here (the typed dates posted, a start
 // after the end corrected with its message); each page builds and opens its list.
 
-void Tfrm_MainWindow::cxButtonShowDealFromPeriodClick()
-{
-    PreparePeriod(ui->cxDateEditDealStartDate, ui->cxDateEditDealFinishDate);
-    // the deals list of the period is loaded by the deals page
-}
-
 void Tfrm_MainWindow::cxButtonShowProjectFromPeriodClick()
 {
     PreparePeriod(ui->DateEdit1_project, ui->DateEdit2_project);
@@ -149,31 +143,9 @@ void Tfrm_MainWindow::cxButtonShowProjectStepsFromPeriodClick()
     // the project steps list of the period is loaded by the projects page
 }
 
-void Tfrm_MainWindow::Button_list_monyClick()
-{
-    PreparePeriod(ui->DateEdit_mony1, ui->DateEdit_mony2);
-    // the payments of the period are loaded by the finance page
-}
-
-void Tfrm_MainWindow::ButtonShowStockDocsClick()
-{
-    PreparePeriod(ui->DateEditStockDoc1, ui->DateEditStockDoc2);
-    // the stock documents of the period are loaded by the stock page
-}
-
-void Tfrm_MainWindow::ToolButtonAddNewDealClick()
-{
-    // a new deal of a chosen type comes with the deals page
-}
-
 void Tfrm_MainWindow::ToolButton102Click()
 {
     // the new-project window comes with the projects page
-}
-
-void Tfrm_MainWindow::BarLargeButton_ADD_FINANSClick()
-{
-    // a new payment comes with the finance page
 }
 
 void Tfrm_MainWindow::ToolButton45Click()

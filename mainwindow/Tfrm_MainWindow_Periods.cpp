@@ -82,10 +82,10 @@ std::array<Tfrm_MainWindow::TPeriodList, 10> Tfrm_MainWindow::PeriodLists() cons
         {ui->DateEdit_mony1, ui->DateEdit_mony2, &M::Button_list_monyClick,
          {&M::MenuItem8Click, &M::MenuItem9Click, &M::MenuItem10Click, &M::MenuItem11Click, &M::MenuItem12Click},
          ui->PopupMenuFinPeriod, ui->ComboBoxPeriodMoney, false, true},
-        // the stock and messenger editors have no Enter action
+        // Enter in the stock editors shows the list too; the messenger's has no Enter action
         {ui->DateEditStockDoc1, ui->DateEditStockDoc2, &M::ButtonShowStockDocsClick,
          {&M::MenuItem13Click, &M::MenuItem14Click, &M::MenuItem15Click, &M::MenuItem16Click, &M::MenuItem17Click},
-         ui->PopupMenuStockDocPeriod, nullptr, false, false},
+         ui->PopupMenuStockDocPeriod, nullptr, false, true},
         {ui->DateEdit_SENDING_MAILS1, ui->DateEdit_SENDING_MAILS2, &M::Button_list_sending_emailsClick,
          {&M::MenuItem18Click, &M::MenuItem19Click, &M::MenuItem20Click, &M::MenuItem21Click, &M::MenuItem22Click},
          ui->PopupMenuMailPeriod, ui->ComboBoxPeriodEmails, true, true},
@@ -136,6 +136,7 @@ void Tfrm_MainWindow::BuildPeriods()
     // each page's lists load today's rows when it is shown while they are closed
     const std::pair<QWidget*, void (Tfrm_MainWindow::*)()> pages[] = {
         {ui->cxTabSheetTask, &Tfrm_MainWindow::cxTabSheetTaskShow},
+        {ui->cxTabSheetDeal, &Tfrm_MainWindow::cxTabSheetDealShow},
         {ui->cxTabSheetProject, &Tfrm_MainWindow::cxTabSheetProjectShow},
         {ui->cxTabSheetDocs, &Tfrm_MainWindow::cxTabSheetDocsShow},
         {ui->cxTabSheetMoney, &Tfrm_MainWindow::cxTabSheetMoneyShow},
@@ -271,6 +272,12 @@ void Tfrm_MainWindow::cxTabSheetTaskShow()
 {
     if (!ADOQuery_plan->active())
         TodayPeriodClick();
+}
+
+void Tfrm_MainWindow::cxTabSheetDealShow()
+{
+    if (!ADOQuery_Deal->active())
+        DealTodayPeriodClick();
 }
 
 void Tfrm_MainWindow::cxTabSheetProjectShow()

@@ -358,7 +358,15 @@ void DataSet::addLookupField(const QString& name, QMetaType::Type type, const QS
 {
     if (active())
         throw Error(QStringLiteral("A lookup field is added while the dataset is closed"));
-    m_lookups.push_back({name, type, keyField, std::move(lookup)});
+    m_lookups.push_back({name, type, keyField, std::move(lookup), {}});
+}
+
+void DataSet::addCalculatedField(const QString& name, QMetaType::Type type,
+                                 std::function<QVariant(const DataSet&, const QVariantList&)> calc)
+{
+    if (active())
+        throw Error(QStringLiteral("A calculated field is added while the dataset is closed"));
+    m_lookups.push_back({name, type, QString(), {}, std::move(calc)});
 }
 
 void DataSet::removeLookupFields()
@@ -378,6 +386,8 @@ const DataSet::LookupField* DataSet::lookupAt(int index) const
 
 QVariant DataSet::lookupValue(const LookupField& f, const QVariantList& row) const
 {
+    if (f.calc)
+        return f.calc(*this, row);
     const int key = fieldIndex(f.keyField);
     if (key < 0 || key >= int(m_serverFieldCount) || !f.lookup)
         return {};

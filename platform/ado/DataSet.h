@@ -187,6 +187,12 @@ public:
     // Lookup answers shows at once (tell the views with lookupsChanged).
     void addLookupField(const QString& name, QMetaType::Type type, const QString& keyField,
                         std::function<QVariant(const QVariant& key)> lookup);
+    // A field Name worked out from several fields of the same row: Calc gets the row's
+    // values (the edited values while the row is edited) and the dataset to find the
+    // fields by name. Like a lookup field it follows the server's columns, is never
+    // written and is worked out each time it is read; removeLookupFields removes it too.
+    void addCalculatedField(const QString& name, QMetaType::Type type,
+                            std::function<QVariant(const DataSet& ds, const QVariantList& row)> calc);
     void removeLookupFields();
     // the lookup values of every row may have changed: the views draw them again
     void lookupsChanged();
@@ -266,6 +272,7 @@ private:
         QMetaType::Type type;
         QString keyField;
         std::function<QVariant(const QVariant&)> lookup;
+        std::function<QVariant(const DataSet&, const QVariantList&)> calc;   // a calculated field
     };
     const LookupField* lookupAt(int index) const;
     QVariant lookupValue(const LookupField& f, const QVariantList& row) const;

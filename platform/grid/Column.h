@@ -88,6 +88,9 @@ public:
     // The program's text of a data cell: gets the text the column would show for the
     // record and may change it (the value stays as it is).
     std::function<void(Column* column, int record, QString& text)> OnGetDisplayText;
+    // The program's text of a footer or group summary value of the column (before the
+    // summary's pattern is applied): gets the grid's text and may change it.
+    std::function<void(Column* column, const QVariant& value, QString& text)> OnGetSummaryText;
 
 Q_SIGNALS:
     void changed();

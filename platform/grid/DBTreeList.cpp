@@ -1,5 +1,7 @@
 #include "DBTreeList.h"
+#include "GridTypes.h"
 #include "ado/DataSet.h"
+#include "registry/Registry.h"
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -58,7 +60,54 @@ void DBTreeList::setDataSet(ado::DataSet* dataSet, const QString& keyField, cons
     rebuild();
 }
 
-void DBTreeList::setCaption(const QString& caption) { m_model->setHorizontalHeaderLabels({caption}); }
+void DBTreeList::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    m_model->setHorizontalHeaderLabels(m_check.isEmpty() ? QStringList{caption} : QStringList{caption, m_checkCaption});
+}
+
+void DBTreeList::setCheckField(const QString& field, const QString& caption)
+{
+    m_check = field;
+    m_checkCaption = caption;
+    m_model->setColumnCount(field.isEmpty() ? 1 : 2);
+    setCaption(m_caption);
+    rebuild();
+}
+
+namespace {
+const QString TreeLayoutValue = QStringLiteral("TreeLayout");
+}
+
+void DBTreeList::storeToRegistry(const QString& storageName, const QString& viewName) const
+{
+    const QString key = storageName + QLatin1Char('\\') + viewName;
+    try {
+        reg::Registry r;
+        if (!r.openKey(key, true))
+            throw GridError(QStringLiteral("Cannot create the registry key %1").arg(key));
+        r.writeString(TreeLayoutValue, QString::fromLatin1(m_tree->header()->saveState().toBase64()));
+        r.closeKey();
+    } catch (const reg::RegistryError& e) {
+        throw GridError(e.message());
+    }
+}
+
+bool DBTreeList::restoreFromRegistry(const QString& storageName, const QString& viewName)
+{
+    const QString key = storageName + QLatin1Char('\\') + viewName;
+    QString text;
+    try {
+        reg::Registry r;
+        if (!r.keyExists(key) || !r.openKeyReadOnly(key) || !r.valueExists(TreeLayoutValue))
+            return false;
+        text = r.readString(TreeLayoutValue);
+        r.closeKey();
+    } catch (const reg::RegistryError&) {
+        return false;
+    }
+    return m_tree->header()->restoreState(QByteArray::fromBase64(text.toLatin1()));
+}
 
 void DBTreeList::setEditable(bool on) { m_editable = on; rebuild(); }
 
@@ -121,7 +170,9 @@ void DBTreeList::rebuild()
     m_model->removeRows(0, m_model->rowCount());
     if (m_data && m_data->active()) {
         const int ki = m_data->fieldIndex(m_key), pi = m_data->fieldIndex(m_parent), di = m_data->fieldIndex(m_display);
+        const int ci = m_check.isEmpty() ? -1 : m_data->fieldIndex(m_check);
         QHash<QString, QStandardItem*> byKey;
+        QHash<QStandardItem*, QStandardItem*> checkOf;
         QList<std::pair<QStandardItem*, QString>> items;
         m_data->forEachRow([&](int row) {
             const QVariant key = ki >= 0 ? m_data->value(row, ki) : QVariant();
@@ -130,6 +181,23 @@ void DBTreeList::rebuild()
             item->setData(pi >= 0 ? m_data->value(row, pi) : QVariant(), ParentRole);
             item->setData(row, RowRole);
             item->setEditable(m_editable && !m_data->readOnly());
+            if (ci >= 0) {
+                auto* check = new QStandardItem;
+                check->setData(key, KeyRole);
+                check->setData(row, RowRole);
+                check->setEditable(false);
+                check->setCheckable(m_editable && !m_data->readOnly());
+                check->setData(m_data->value(row, ci).toBool() ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+                checkOf.insert(item, check);
+            }
+            if (NodeBackground) {
+                const QColor colour = NodeBackground(row);
+                if (colour.isValid()) {
+                    item->setBackground(colour);
+                    if (QStandardItem* check = checkOf.value(item))
+                        check->setBackground(colour);
+                }
+            }
             byKey.insert(key.toString(), item);
             items.append({item, pi >= 0 ? m_data->value(row, pi).toString() : QString()});
         });
@@ -144,7 +212,10 @@ void DBTreeList::rebuild()
                 if (p->data(ParentRole).toString() == p->data(KeyRole).toString())
                     break;
             }
-            (parent && parent != item ? parent : m_model->invisibleRootItem())->appendRow(item);
+            QList<QStandardItem*> cells{item};
+            if (QStandardItem* check = checkOf.value(item))
+                cells << check;
+            (parent && parent != item ? parent : m_model->invisibleRootItem())->appendRow(cells);
         }
     }
     m_footer->setText(QString::number(nodeCount()));
@@ -200,7 +271,10 @@ void DBTreeList::onItemChanged(QStandardItem* item)
     if (!m_data->locate(m_key, key))
         return;
     m_data->edit();
-    m_data->fieldByName(m_display).setValue(item->text());
+    if (item->column() == 1 && !m_check.isEmpty())
+        m_data->fieldByName(m_check).setValue(item->checkState() == Qt::Checked);
+    else
+        m_data->fieldByName(m_display).setValue(item->text());
 }
 
 } // namespace grid

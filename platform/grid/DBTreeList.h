@@ -2,8 +2,10 @@
 // A tree over the rows of a dataset: each row is a node, placed under the row whose
 // key its parent field names (a parent that names no row, such as -1 or 0, puts it at
 // the top). One column shows a field and may be edited in place (the row is put into
-// edit state, never posted); the footer counts the nodes. The focused node and the
-// dataset's current row follow each other.
+// edit state, never posted); a boolean field may be shown beside it as a check box
+// column; the footer counts the nodes. The focused node and the dataset's current row
+// follow each other.
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -25,7 +27,14 @@ public:
                     const QString& displayField);
     ado::DataSet* dataSet() const { return m_data; }
     void setCaption(const QString& caption);
+    // a second column: a check box bound to a boolean field of the rows
+    void setCheckField(const QString& field, const QString& caption);
     void setEditable(bool on);
+    bool editable() const { return m_editable; }
+    // the header's layout (column widths and order) kept under a registry key of the
+    // current user; a restore that finds nothing or cannot read it returns false
+    void storeToRegistry(const QString& storageName, const QString& viewName) const;
+    bool restoreFromRegistry(const QString& storageName, const QString& viewName);
 
     QTreeView* treeView() const { return m_tree; }
     QLabel* footer() const { return m_footer; }
@@ -40,6 +49,8 @@ public:
 
     // runs before the focus leaves the current node for another
     std::function<void()> BeforeFocusedNodeChange;
+    // the background of a node's cells by its dataset row (an invalid colour: none)
+    std::function<QColor(int row)> NodeBackground;
 
 Q_SIGNALS:
     void focusedNodeChanged();
@@ -56,6 +67,7 @@ private:
     QStandardItemModel* m_model;
     QPointer<ado::DataSet> m_data;
     QString m_key, m_parent, m_display;
+    QString m_check, m_caption, m_checkCaption;
     bool m_building = false;
     bool m_editable = true;
     QVariant m_focused;

@@ -1315,8 +1315,9 @@ static QVariant aggregate(SummaryKind kind, const std::function<void(const std::
 // a summary's value as the footer and the group rows show it, in the column's pattern
 static QString summaryText(Column* c, SummaryKind kind, const QString& format, const QVariant& v)
 {
-    const QString text = kind == SummaryKind::Min || kind == SummaryKind::Max ? formatValue(v, c->editor())
-                                                                              : plainText(v);
+    QString text = kind == SummaryKind::Min || kind == SummaryKind::Max ? formatValue(v, c->editor()) : plainText(v);
+    if (c->OnGetSummaryText)
+        c->OnGetSummaryText(c, v, text);
     return format.isEmpty() ? text : format.arg(text);
 }
 

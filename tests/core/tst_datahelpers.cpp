@@ -241,9 +241,11 @@ private Q_SLOTS:
 
     void taskStates()
     {
-        exec("DELETE FROM PRIZNAK_CONTACT");
+        exec("DELETE FROM PRIZNAK_CONTACT WHERE ID_PRIZNAK_CONTACT > 2");
         exec("INSERT INTO PRIZNAK_CONTACT (ID_PRIZNAK_CONTACT, DISCRIPTION_PRIZNAK_CONTACT, IS_FINAL) "
-             "VALUES (1, 'открыта', NULL), (2, 'выполнена', 1), (3, 'отложена', 0)");
+             "VALUES (1, 'открыта', NULL), (2, 'выполнена', 1), (3, 'отложена', 0) "
+             "ON CONFLICT (ID_PRIZNAK_CONTACT) DO UPDATE SET DISCRIPTION_PRIZNAK_CONTACT = "
+             "EXCLUDED.DISCRIPTION_PRIZNAK_CONTACT, IS_FINAL = EXCLUDED.IS_FINAL");
         exec("INSERT INTO LIST_CONTACT_COMPANY (ID_CONTACT, ID_PRIZNAK_CONTACT) VALUES (501, 1), (502, 2), (503, 99)");
         QVERIFY(!m_dm->IsTaskStateFinal(1));
         QVERIFY(m_dm->IsTaskStateFinal(2));

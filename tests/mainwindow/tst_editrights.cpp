@@ -702,8 +702,8 @@ private Q_SLOTS:
         QVERIFY(v->OnEditKeyDown);
         v->OnEditKeyDown(v, v->columns().first(), key);
         QCOMPARE(mw->ran, command.isEmpty() ? QStringList{} : QStringList{command});
-        // the other grids have no such handler
-        QVERIFY(!mw->GridDBBandedTableViewMONY->OnEditKeyDown);
+        // a grid without page commands has no such handler
+        QVERIFY(!mw->cxGridDBBandedTableView1->OnEditKeyDown);
     }
 
     // "Сохранить" of the counterparties posts a pending change only; a refused one is said.

@@ -152,9 +152,11 @@ private Q_SLOTS:
     // saves the pending deal edit first and reruns the period's list.
     void forgottenDealsAndTheirBar()
     {
+        // the first visit lists today's deals; the period is chosen after it
+        ui()->suiPageControl1->setCurrentIndex(2);
         ui()->cxDateEditDealStartDate->setDate(QDate(2026, 3, 1));
         ui()->cxTimeEdit1->setTime(QTime(0, 0));
-        ui()->suiPageControl1->setCurrentIndex(2);
+        mw->ran.clear();
         ui()->GroupBoxFogotenDeals->click();
         QCOMPARE(keys(mw->ADOQuery_Deal, "ID_DEAL"), QList<int>{201});
         QVERIFY(!ui()->Panel_filtr_deal->isHidden());

@@ -524,8 +524,8 @@ private Q_SLOTS:
         }
         QCOMPARE(valuesOf(mw->ADOQueryStockDoc, "ID_LIST_STOCK_DOC"), documents);
         QCOMPARE(label->text(), QStringLiteral("Внимание активирован фильтр по столбцу товара: ") + column);
-        QVERIFY(!mw->ADOQueryStockDocTovar->active());
-        mw->ADOQueryStockDocTovar->open();
+        // the page opens the lines with the documents
+        QVERIFY(mw->ADOQueryStockDocTovar->active());
         QCOMPARE(valuesOf(mw->ADOQueryStockDocTovar, "ID_LIST_STOCK_DOC_TOVAR"), lines);
     }
 

@@ -474,10 +474,10 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         exec("DELETE FROM LIST_CONTACT_COMPANY");
         exec("DELETE FROM COMPANY");
-        exec("DELETE FROM PRIZNAK_CONTACT");
+        exec("DELETE FROM PRIZNAK_CONTACT WHERE ID_PRIZNAK_CONTACT > 2");
         exec("DELETE FROM VID_CONTACT");
         exec("INSERT INTO PRIZNAK_CONTACT (ID_PRIZNAK_CONTACT, DISCRIPTION_PRIZNAK_CONTACT) VALUES "
-             "(1, 'Открыта'), (2, 'Выполнена')");
+             "(1, 'Открыта'), (2, 'Выполнена') ON CONFLICT (ID_PRIZNAK_CONTACT) DO UPDATE SET DISCRIPTION_PRIZNAK_CONTACT = EXCLUDED.DISCRIPTION_PRIZNAK_CONTACT");
         exec("INSERT INTO VID_CONTACT (ID_VID_CONTACT, DISCRIPTION_VID_CONTCT) VALUES (1, 'Звонок'), (2, 'Встреча')");
         // counterparty 1 is the user's, 2 his colleague's
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) VALUES (1, 'Альфа', 10), (2, 'Бета', 20)");

@@ -750,9 +750,9 @@ private Q_SLOTS:
                                                << QStringList{"1", "2"};
         QTest::newRow("payments by direction") << 5 << 5 << "LIST_MANYS.ID_MANY" << 0 << QStringList{"ПРИХОД", "РАСХОД"}
                                                << QStringList{"1000.7500", "300.0000"};
-        // the list has the category but not the summed field: categories, no values
-        QTest::newRow("payment results: no such field") << 5 << 5 << "LIST_MANYS.ID_MANY" << 1 << QStringList{u10}
-                                                        << QStringList{};
+        // the signed sums of the list: an income counts plus, an expense minus
+        QTest::newRow("payment results: signed sums") << 5 << 5 << "LIST_MANYS.ID_MANY" << 1 << QStringList{u10}
+                                                      << QStringList{"700.7500"};
     }
     void chartValues()
     {

@@ -41,6 +41,8 @@ public:
         if (openLists && list) {
             list->close();
             list->setSql(QStringLiteral("SELECT 1 AS N"));
+            if (list == ADOQueryStockDoc)   // its lines open with it
+                ADOQueryStockDocTovar->setSql(QStringLiteral("SELECT 1 AS N"));
             list->open();
         }
     }
@@ -167,6 +169,8 @@ private Q_SLOTS:
         testmain::addGroupRights(db.database);
         // a closing document state, so the documents list runs without its warning
         exec("INSERT INTO PRIZNAK_DOCUMENTS (ID_PRIZNAK_DOCUMENT, PRIZNAK_DOCUMENT, FINAL) VALUES (1, 'Закрыт', 'True')");
+        // and a final stock document state, for the stock documents list
+        exec("INSERT INTO LIST_SPR_STOCK_DOC_STATE (ID_STOCK_DOC_STATE, NAME, IS_FINAL) VALUES (1, 'Проведен', 1)");
         mw = testmain::newWindows<RecordingWindow>();
         frm_ConectWindow->CurrentUserId = 10;
         frm_ConectWindow->CurrentGroupId = 7;
@@ -398,7 +402,7 @@ private Q_SLOTS:
 
     // Enter in a period editor posts the typed date and runs the list's reload, whose
     // period check corrects a start after the end to the end (with its message) and goes
-    // on. The stock and messenger editors have no Enter action.
+    // on. The messenger's editors have no Enter action.
     void enterInPeriodEditors_data()
     {
         QTest::addColumn<int>("list");
@@ -407,7 +411,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("reloads");
         QTest::addColumn<bool>("corrected");
         for (int l = 0; l < int(std::size(Lists)); ++l) {
-            const bool enter = QByteArray(Lists[l].name) != "stock" && QByteArray(Lists[l].name) != "messenger";
+            const bool enter = QByteArray(Lists[l].name) != "messenger";
             QTest::addRow("%s: start after the end, Enter in the start", Lists[l].name)
                 << l << true << "20.01.2024" << enter << enter;
         }
@@ -488,7 +492,7 @@ private Q_SLOTS:
         QTest::newRow("finance") << 5 << QStringList{} << QStringList{"Button_list_monyClick"};
         QTest::newRow("stock") << 6 << QStringList{} << QStringList{"ButtonShowStockDocsClick"};
         QTest::newRow("mailings") << 7 << QStringList{} << QStringList{"Button_list_sending_emailsClick"};
-        QTest::newRow("deals: a show handler of its own page") << 2 << QStringList{} << QStringList{};
+        QTest::newRow("deals") << 2 << QStringList{} << QStringList{"cxButtonShowDealFromPeriodClick"};
         QTest::newRow("library: none") << 9 << QStringList{} << QStringList{};
     }
     void firstShow()
