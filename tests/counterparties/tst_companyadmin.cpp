@@ -15,6 +15,7 @@
 #include "CompanyCard.h"
 #include "Tfrm_DriveCompanyHistory.h"
 #include "Tfrm_ListCuratorsCompany.h"
+#include "Tfrm_ListHoldings.h"
 #include "Tfrm_MergeCompanies.h"
 #include "Tfrm_SendClient.h"
 #include "Tfrm_UpdGroupCompany.h"
@@ -26,6 +27,8 @@
 #include "ui_Tfrm_MergeCompanies.h"
 #include "ui_Tfrm_SetCuratorClient.h"
 #include "ui_Tfrm_ListCuratorsCompany.h"
+#include "ui_Tfrm_ListHoldings.h"
+#include <QAction>
 #include "ui_Tfrm_SendClient.h"
 #include "ui_Tfrm_UpdGroupCompany.h"
 #include <QApplication>
@@ -126,7 +129,7 @@ class TestCompanyAdmin : public QObject {
                 exec(QStringLiteral("DELETE FROM %1").arg(t.section(':', 0, 0)));
         exec("DELETE FROM MANAGERS WHERE ID_MANAGER >= 90; DELETE FROM LIST_HISTORY_SAVE_COMPANY; "
              "DELETE FROM DRIVE_COMPANY; DELETE FROM LIST_HISTORY_NOTEPAD; DELETE FROM LIST_NOTEPAD_TXT; "
-             "DELETE FROM LIST_CURATOR_COMPANY");
+             "DELETE FROM LIST_CURATOR_COMPANY; DELETE FROM LIST_COMP_TO_HOLDING; DELETE FROM LIST_HOLDING");
     }
     // one row of every table the merge may move, for counterparty `id`
     void linkEverything(int id)
@@ -961,6 +964,241 @@ private Q_SLOTS:
         mw->N33Click();
         QVERIFY(shown);
         QVERIFY(script.said.empty());
+    }
+
+    // --- holdings ---
+
+private:
+    // holdings 1 "Север" (with 202, 203) and 2 "Юг" (empty); 201 in none, or in `holdingOf201`
+    void seedHoldings(int holdingOf201 = 0)
+    {
+        exec("INSERT INTO LIST_HOLDING (ID_LIST_HOLDING, HOLDING_NAME, HOLDING_PRIM) VALUES "
+             "(1, 'Север', 'главный'), (2, 'Юг', NULL)");
+        exec("INSERT INTO LIST_COMP_TO_HOLDING (ID_LIST_HOLDING, ID_COMPANY) VALUES (1, 202), (1, 203)");
+        if (holdingOf201 > 0)
+            exec(QStringLiteral("INSERT INTO LIST_COMP_TO_HOLDING (ID_LIST_HOLDING, ID_COMPANY) VALUES (%1, 201)")
+                     .arg(holdingOf201));
+    }
+    std::unique_ptr<ado::Query> cardRow;
+    std::unique_ptr<Tfrm_ListHoldings> openHoldings(int company, int standOn)
+    {
+        cardRow = std::make_unique<ado::Query>(DataModule1->ADOConnection1);
+        cardRow->setSql(QStringLiteral(
+            "SELECT c.ID_COMPANY, h.HOLDING_NAME FROM COMPANY c LEFT JOIN LIST_COMP_TO_HOLDING m ON m.ID_COMPANY = "
+            "c.ID_COMPANY LEFT JOIN LIST_HOLDING h ON h.ID_LIST_HOLDING = m.ID_LIST_HOLDING WHERE c.ID_COMPANY = %1")
+                            .arg(company));
+        cardRow->open();
+        auto w = std::make_unique<Tfrm_ListHoldings>(nullptr);
+        w->CompanyId = company;
+        w->CardCompanyQuery = cardRow.get();
+        w->show();
+        if (standOn > 0) {
+            [&] { QVERIFY(w->ADOQuery_HOLDINGS->locate(QStringLiteral("ID_LIST_HOLDING"), standOn)); }();
+            w->Holdings.View->setFocusedRecord(w->ADOQuery_HOLDINGS->recNo());
+        }
+        return w;
+    }
+    QString cardHolding() { return cardRow->fieldByName(QStringLiteral("HOLDING_NAME")).asString(); }
+    QString membershipsOf201()
+    {
+        return testmain::scalarOf(db, "SELECT string_agg(ID_LIST_HOLDING::text, ',') FROM LIST_COMP_TO_HOLDING "
+                                      "WHERE ID_COMPANY = 201").toString();
+    }
+
+private Q_SLOTS:
+    void holdingsAddACounterpartyInNone()
+    {
+        seedHoldings();
+        auto w = openHoldings(201, 2);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Список холдингов"));
+        QVERIFY(!w->ui->dxBarButtonSave->isEnabled());
+        w->btnSelectClick();
+        QVERIFY(script.said.empty());
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(membershipsOf201(), QStringLiteral("2"));
+        QCOMPARE(cardHolding(), QStringLiteral("Юг"));
+    }
+
+    void holdingsAddACounterpartyOfAnother_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("memberships");
+        QTest::newRow("leave the former: yes") << true << "2";
+        QTest::newRow("keep the former: no, refused") << false << "1";
+    }
+    void holdingsAddACounterpartyOfAnother()
+    {
+        QFETCH(bool, answer);
+        QFETCH(QString, memberships);
+        seedHoldings(1);
+        auto w = openHoldings(201, 2);
+        script.answers = {answer};
+        w->btnSelectClick();
+        const QStringList said = script.texts();
+        QCOMPARE(said.value(0), QStringLiteral("Компаний Альфа уже входит в ходинг, удалить ее предварительно из "
+                                               "прежнего холдинга ? "));
+        QCOMPARE(membershipsOf201(), memberships);
+        if (answer) {
+            QCOMPARE(said.size(), 1);
+            QCOMPARE(cardHolding(), QStringLiteral("Юг"));
+        } else {
+            QCOMPARE(said.size(), 2);
+            QVERIFY(said[1].startsWith("ВНИМАНИЕ не удалось внести клиента  в состав выбранного холдинга, возможно "
+                                       "клиент уже присутствует в составе выбраного либо другого холдинга.  "));
+            QVERIFY(w->isVisible());
+            QCOMPARE(cardHolding(), QStringLiteral("Север"));
+        }
+    }
+
+    // the former membership is not lost when the new one cannot be written
+    void holdingsFailedInsertKeepsTheFormer()
+    {
+        seedHoldings(1);
+        auto w = openHoldings(201, 2);
+        exec("DELETE FROM LIST_COMP_TO_HOLDING WHERE ID_COMPANY = 202");
+        exec("DELETE FROM LIST_HOLDING WHERE ID_LIST_HOLDING = 2");   // removed by someone meanwhile
+        exec("ALTER TABLE LIST_COMP_TO_HOLDING ADD CONSTRAINT test_holding_exists CHECK (ID_LIST_HOLDING <> 2)");
+        script.answers = {true};
+        w->btnSelectClick();
+        exec("ALTER TABLE LIST_COMP_TO_HOLDING DROP CONSTRAINT test_holding_exists");
+        QCOMPARE(script.texts().size(), 2);
+        QVERIFY(w->isVisible());
+        QCOMPARE(membershipsOf201(), QStringLiteral("1"));
+    }
+
+    // a holding shown from the card (its "Выбрать" off): no way of adding adds
+    void holdingsShownFromTheCardAddNothing()
+    {
+        seedHoldings();
+        auto w = openHoldings(201, 2);
+        w->ToolButton1->setEnabled(false);
+        QVERIFY(!w->ui->btnSelect->isEnabled());
+        w->btnSelectClick();
+        QTest::keyClick(w->Holdings.View, Qt::Key_Return);
+        QCOMPARE(membershipsOf201(), QString());
+        QVERIFY(w->isVisible());
+    }
+
+    void holdingsNameFilterAndTabs()
+    {
+        seedHoldings();
+        exec("INSERT INTO LIST_HOLDING (ID_LIST_HOLDING, HOLDING_NAME) VALUES (3, 'O''Север')");
+        exec("INSERT INTO LIST_CONTACT_MAN (ID_CONTACT_MAN, ID_COMPANY, CONTACT_MAN_NAME, DISCRIPTION_CONTACT_MAN) "
+             "VALUES (2021, 202, 'Петров', 'директор'), (2051, 205, 'Чужой', NULL)");
+        exec("INSERT INTO LIST_TELEPHONES (ID_COMPANY, TELEPHONE, FAX, ID_CONTACT_MAN) VALUES "
+             "(202, '111', 'Рабочий', 2021), (203, '222', NULL, NULL), (205, '999', NULL, NULL)");
+        exec("INSERT INTO LIST_EMAIL_CLIENT (ID_COMPANY, EMAIL, ID_CONTACT_MAN) VALUES (203, 'a@b.example', NULL)");
+        cardRow.reset();
+        auto w = std::make_unique<Tfrm_ListHoldings>(nullptr);
+        w->HoldingNameFilter = QStringLiteral("O'Север");
+        w->show();
+        QCOMPARE(w->ADOQuery_HOLDINGS->recordCount(), 1);
+        QVERIFY(w->Members.EmptyLabel->isVisible());
+        QCOMPARE(w->Members.EmptyLabel->text(), QStringLiteral("<В списке нет компаний>"));
+        w->HoldingNameFilter.clear();
+        w->dxBarButtonRefreshClick();
+        QCOMPARE(w->ADOQuery_HOLDINGS->recordCount(), 3);
+        QVERIFY(w->ADOQuery_HOLDINGS->locate(QStringLiteral("ID_LIST_HOLDING"), 1));
+        QCOMPARE(w->ADOQuery_MEMBERS->recordCount(), 2);
+        QCOMPARE(w->ADOQuery_CONTACTS->recordCount(), 1);
+        QCOMPARE(w->ADOQuery_CONTACTS->fieldByName("COMPANY_NAME").asString(), QStringLiteral("Альфа дубль"));
+        QCOMPARE(w->ADOQuery_PHONES->recordCount(), 2);
+        QVERIFY(w->ADOQuery_PHONES->locate(QStringLiteral("telephone"), QStringLiteral("111")));
+        QCOMPARE(w->ADOQuery_PHONES->fieldByName("CONTACT_MAN_NAME").asString(), QStringLiteral("Петров"));
+        QCOMPARE(w->ADOQuery_EMAILS->recordCount(), 1);
+        QCOMPARE(w->Members.View->footerValue(w->Members.Column("cxGrid2DBTableView1COMPANY_NAME")).toInt(), 2);
+        grab(w.get(), QStringLiteral("list_holdings"));
+        w->ui->cxPageControl1->setCurrentIndex(2);
+        grab(w.get(), QStringLiteral("list_holdings_communications"));
+        // the keyword over the names, literally
+        w->ui->ButtonEdit_find->setText(QStringLiteral("'сев"));
+        QCOMPARE(w->ADOQuery_HOLDINGS->recordCount(), 1);
+        QVERIFY(w->ADOQuery_HOLDINGS->locate(QStringLiteral("ID_LIST_HOLDING"), 2) == false);
+        w->ui->ButtonEdit_find->clear();
+        // another holding: its own (empty) members, persons and channels
+        QVERIFY(w->ADOQuery_HOLDINGS->locate(QStringLiteral("ID_LIST_HOLDING"), 2));
+        QCOMPARE(w->ADOQuery_MEMBERS->recordCount(), 0);
+        QCOMPARE(w->ADOQuery_CONTACTS->recordCount(), 0);
+        QCOMPARE(w->ADOQuery_PHONES->recordCount(), 0);
+        QCOMPARE(w->ADOQuery_EMAILS->recordCount(), 0);
+        exec("DELETE FROM LIST_CONTACT_MAN; DELETE FROM LIST_TELEPHONES; DELETE FROM LIST_EMAIL_CLIENT");
+    }
+
+    void holdingsDeleteAndExclude()
+    {
+        seedHoldings(1);
+        auto w = openHoldings(201, 1);
+        script.answers = {true};
+        w->dxBarButtonDeleteClick();
+        QStringList said = script.texts();
+        QCOMPARE(said.size(), 3);
+        QCOMPARE(said[0], QStringLiteral("Удалить запись ?"));
+        QCOMPARE(said[1], QStringLiteral("ВНИМАНИЕ не возможно удалить холдинг если в его состав входят клиенты, "
+                                         "исключите всех клиентов из данного холдинга и повторите пытку.  "
+                                         "В составе холдинга есть клиенты."));
+        QCOMPARE(said[2], QStringLiteral("В составе холдинга есть клиенты."));
+        QCOMPARE(count("SELECT count(*) FROM LIST_HOLDING WHERE ID_LIST_HOLDING = 1"), 1);
+        // excluding: the question, every membership of the member gone, the card read again
+        script.said.clear();
+        QVERIFY(w->ADOQuery_MEMBERS->locate(QStringLiteral("ID_COMPANY"), 201));
+        script.answers = {false};
+        w->dxBarButtonExcludeClick();
+        QCOMPARE(script.texts(), QStringList{"Вы уверены, что компанию Альфа необходимо исключить из холдинга Север?"});
+        QCOMPARE(membershipsOf201(), QStringLiteral("1"));
+        script.answers = {true};
+        w->dxBarButtonExcludeClick();
+        QCOMPARE(membershipsOf201(), QString());
+        QCOMPARE(w->ADOQuery_MEMBERS->recordCount(), 2);
+        QCOMPARE(cardHolding(), QString());
+        // a holding without members goes
+        QVERIFY(w->ADOQuery_HOLDINGS->locate(QStringLiteral("ID_LIST_HOLDING"), 2));
+        script.said.clear();
+        script.answers = {true};
+        w->dxBarButtonDeleteClick();
+        QCOMPARE(script.texts(), QStringList{"Удалить запись ?"});
+        QCOMPARE(count("SELECT count(*) FROM LIST_HOLDING WHERE ID_LIST_HOLDING = 2"), 0);
+    }
+
+    void holdingsNewOneRenamedAndSavedOnClose()
+    {
+        auto w = openHoldings(201, 0);
+        w->dxBarButtonAddClick();
+        QCOMPARE(w->ADOQuery_HOLDINGS->fieldByName("HOLDING_NAME").asString(), QStringLiteral("..."));
+        QCOMPARE(count("SELECT count(*) FROM LIST_HOLDING WHERE HOLDING_NAME = '...'"), 1);
+        w->ADOQuery_HOLDINGS->edit();
+        w->ADOQuery_HOLDINGS->fieldByName("HOLDING_NAME").setValue(QStringLiteral("Восток"));
+        QVERIFY(w->ui->dxBarButtonSave->isEnabled());
+        w->reject();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(count("SELECT count(*) FROM LIST_HOLDING WHERE HOLDING_NAME = 'Восток'"), 1);
+    }
+
+    void holdingsTooLongTextsAreRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("name") << "HOLDING_NAME" << 256 << "Наименование холдинга длиннее 255 символов.";
+        QTest::newRow("note") << "HOLDING_PRIM" << 401 << "Примечание холдинга длиннее 400 символов.";
+    }
+    void holdingsTooLongTextsAreRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, length);
+        QFETCH(QString, said);
+        seedHoldings();
+        auto w = openHoldings(201, 2);
+        w->ADOQuery_HOLDINGS->edit();
+        w->ADOQuery_HOLDINGS->fieldByName(field).setValue(QString(length, QChar(u'ж')));
+        // closing with the change waiting: the refusal is said and the window stays
+        w->reject();
+        QVERIFY(w->isVisible());
+        QCOMPARE(script.texts().size(), 1);
+        QVERIFY2(script.texts().first().contains(said), qPrintable(script.texts().first()));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM LIST_HOLDING WHERE length(%1) > 100").arg(field)), 0);
+        w->ADOQuery_HOLDINGS->cancel();
+        w->reject();
+        QVERIFY(!w->isVisible());
     }
 };
 
