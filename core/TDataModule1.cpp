@@ -152,6 +152,15 @@ TDataModule1::TDataModule1(QObject* Owner)
     ADOQuery_LIST_PRIZNAK_CONTAKT = query("ADOQuery_LIST_PRIZNAK_CONTAKT",
         QStringLiteral("SELECT ID_PRIZNAK_CONTACT, DISCRIPTION_PRIZNAK_CONTACT, IS_FINAL, COLOR_SCHLURER "
                        "FROM PRIZNAK_CONTACT ORDER BY ID_PRIZNAK_CONTACT"));
+    ADOQuery_SELECT_PRIZNAK_PROCESS = query("ADOQuery_SELECT_PRIZNAK_PROCESS",
+        QStringLiteral("select * from LIST_SPR_PRIZNAK_PROJECT"));
+    DataSource_SELECT_PRIZNAK_PROCESS = new ado::DataSource(ADOQuery_SELECT_PRIZNAK_PROCESS, this);
+    DataSource_SELECT_PRIZNAK_PROCESS->setObjectName(QStringLiteral("DataSource_SELECT_PRIZNAK_PROCESS"));
+    ADOQuery_SELECT_ID_STATUS_FINAL_PROCESS = query("ADOQuery_SELECT_ID_STATUS_FINAL_PROCESS",
+        QStringLiteral("select * from LIST_SPR_PRIZNAK_PROJECT WHERE FINAL = 'True'"));
+    ADOQuery_PriznakStep = query("ADOQuery_PriznakStep", QStringLiteral("SELECT * FROM LIST_PRIZNAK_STEP_PROGECT"));
+    DataSource_PriznakStep = new ado::DataSource(ADOQuery_PriznakStep, this);
+    DataSource_PriznakStep->setObjectName(QStringLiteral("DataSource_PriznakStep"));
     // lookups of the deal lists: deal types and deal states
     ADOQuery_LIST_TYPE_DEAL = query("ADOQuery_LIST_TYPE_DEAL", QStringLiteral("SELECT * FROM LIST_TYPE_DEAL"));
     DataSource_LIST_TYPE_DEAL = new ado::DataSource(ADOQuery_LIST_TYPE_DEAL, this);

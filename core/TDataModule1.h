@@ -413,6 +413,13 @@ public:
     ado::Query* ADOQuery_LIST_VID_CONTACT = nullptr;
     ado::Query* ADOQuery_STATUS_CONTACT = nullptr;
     ado::Query* ADOQuery_LIST_PRIZNAK_CONTAKT = nullptr;
+    // project states (behind the projects list's state column), the states that close
+    // a project, and step states (behind the steps list's state column)
+    ado::Query* ADOQuery_SELECT_PRIZNAK_PROCESS = nullptr;
+    ado::DataSource* DataSource_SELECT_PRIZNAK_PROCESS = nullptr;
+    ado::Query* ADOQuery_SELECT_ID_STATUS_FINAL_PROCESS = nullptr;
+    ado::Query* ADOQuery_PriznakStep = nullptr;
+    ado::DataSource* DataSource_PriznakStep = nullptr;
     // lookups of the deal lists: deal types (ID_TYPE_DEAL, TYPE_DEAL) and deal states
     // (ID_STATUS_DEAL, STATUS_DEAL)
     ado::Query* ADOQuery_LIST_TYPE_DEAL = nullptr;

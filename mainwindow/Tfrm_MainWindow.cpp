@@ -215,6 +215,11 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildLibraryPage();
     BuildDrillDown();
     BuildTaskPage();
+    BuildProjectLists();
+    BuildProjectGrid();
+    BuildProjectStepsGrid();
+    BuildProjectCommands();
+    BuildCompanyBulkCommands();
     // the colours of the form, the way back from the dark scheme
     m_formPalette = palette();
     // (a dragged item's picture needs no style of its own: Qt draws drag pictures itself)

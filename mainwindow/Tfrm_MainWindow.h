@@ -47,6 +47,7 @@ class QDateEdit;
 class QMenu;
 class QDialog;
 class TModalWindow;
+namespace report { class Report; }
 class QLabel;
 class QPushButton;
 class QPlainTextEdit;
@@ -540,6 +541,79 @@ public:
     // period overlapping :DAT1 .. :DAT2, then by kind 1 not closed, 2 closed, 3 marked by
     // the current user (0 and any other: nothing more)
     QString BuildProjectFilter(int Kind);
+    // the parameter of the "marked by me" filter: the current user's id
+    static inline const QString ProjectMarkerUserParam = QStringLiteral("PROJECT_MARKER_USER");
+    void BindProjectFilter(ado::Query* Query);   // binds what BuildProjectFilter's text asks for
+    void BuildProjectLists();
+    void ADOQuery_select_projectAfterOpen();
+    void ADOQuery_StepsProjectsAfterOpen();
+    void PageControl_progectsChange();
+    ado::Query* ADOQuery_count_old_project = nullptr;   // the forgotten projects' count
+
+    // The projects grid (Tfrm_MainWindow_ProjectGrid.cpp): columns, editing, the state
+    // history and the drawing of the rows.
+    void BuildProjectGrid();
+    void FillProjectLookupColumns();
+    // the name of a project state, "#" and the id when the state list has none
+    QString ProjectStateName(int StateId);
+    void ADOQuery_select_projectAfterEdit();
+    // a new state: one history row from the state at the start of the edit, then the
+    // offer to close the project's tasks
+    void ADOQuery_select_projectAfterPost();
+    void DBGrid_PROGECTSDBBandedTableView1EditValueChanged(grid::TableView* Sender, grid::Column* Column);
+    void ADOQuery_SELECT_PROPERTIESBeforePost();
+    void DBGrid_PROGECTSDBTableView1VALUES_PROPERTIES_PROGECTButtonClick();
+    void DBGrid_PROGECTSDBBandedTableView1CustomDrawCell(grid::TableView* Sender, grid::TableView::CellDraw& Cell);
+    ado::StoredProc* ADOStoredProc_HISTORY_PROJECT = nullptr;
+    int EditedProjectStateId = -1;       // the state of the project row when its edit started
+    QString EditedProjectStateName;
+
+    // The project steps grid (Tfrm_MainWindow_ProjectSteps.cpp).
+    void BuildProjectStepsGrid();
+    void BarButton_SAVE_STEPClick();     // "СОХРАНИТЬ": the step stamped and posted
+    void ADOQuery_StepsProjectsBeforePost(ado::DataSet& Steps);
+    void cxGridDBBandedTableView1StateChosen();   // the state picked in the grid: save or cancel
+    void cxGridDBBandedTableView1MESSAGEButtonClick();   // message to the step's responsible user
+    void dxBarButton109Click();          // "Этап выполнения": one-line or multi-line step text
+    void dxBarButton114Click();          // the one-line step text shown
+    void cxGridDBBandedTableView1CustomDrawCell(grid::TableView* Sender, grid::TableView::CellDraw& Cell);
+    ado::Query* ADOQuery_MANAGER_NAME = nullptr;
+    TBarStaticItem* dxBarStatic3_1 = nullptr;   // the steps grid's read-only indicator
+
+    // The projects page's commands (Tfrm_MainWindow_ProjectCommands.cpp).
+    void BuildProjectCommands();
+    void dxBarLargeButtonSaveProjectClick();
+    void BarButton_trash3Click();
+    void dxBarLargeButton47Click();      // "ТАБЛИЦА": the column chooser of the tab's list
+    void dxBarButton200Click();          // "Поиск"
+    void dxBarLargeButton40Click();      // "Контрагент"
+    virtual void dxBarLargeButtonOpenTaskFromProjectClick();   // "Задача"
+    virtual void dxBarLargeButtonProjectHistoryClick();        // "История"
+    virtual void dxBarLargeButton50Click();                    // "Печать"
+    virtual void dxBarLargeButton70Click();                    // "Подробнее"
+    virtual void dxBarLargeButton71Click();                    // "Звонок"
+    virtual void dxBarButtonAddProjectForAllSelectedCompanyClick();   // one project per ticked counterparty
+    // A print window's report loaded from the template file named by TemplateValue of the
+    // machine-wide constant key (said when the key is missing), with its ADOQuery_DATES
+    // holding the period's two dates as short texts.
+    report::Report* LoadPeriodReport(TModalWindow& Window, const QString& TemplateValue, const QDate& From,
+                                     const QDate& To);
+    QAction* dxBarLargeButtonSaveProject = nullptr;
+    QAction* BarButton_SAVE_STEP = nullptr;
+    QAction* dxBarButtonAddProjectForAllSelectedCompany = nullptr;
+
+    // Changes of every ticked counterparty (Tfrm_MainWindow_CompanyBulk.cpp).
+    void BuildCompanyBulkCommands();
+    // type or status: the choice of the list window, then one statement per ticked row
+    // the view shows and the user may edit
+    void ChangeTickedCompanies(const QString& Question, const QString& ListClass, const QString& SelectButton,
+                               int TMainWindowLink::*Chosen, const QString& Sql, const QString& Param);
+    void dxBarButtonCompanyTypeForAllClick();
+    void dxBarButtonCompanyStatusForAllClick();
+    void dxBarButtonCompanySendAllClick();
+    void dxBarButtonCompanyTaskForAllClick();
+    void dxBarButtonCompanyGroupForAllClick();
+    void dxBarButtonMergeCompanyClick();
     // "Отобразить текущие проекты": the option stored, applied, and written to the registry
     void cxBarEditItemShowCurrentProjectsPropertiesEditValueChanged();
     // the steps' date-column selector is shown exactly while the option is off
@@ -1449,6 +1523,15 @@ private:
     // the lookup columns of the task grid from the data module's lookups
     void FillTaskLookupColumns();
     // the lookup list of a grid column from a reference list: its key field and text field
+    // the lookup lists of a view's columns: each column shows the text of its list's row
+    // whose key equals its value
+    struct TLookupColumn {
+        const char* column;
+        ado::DataSet* list;
+        const char* key;
+        const char* text;
+    };
+    void FillLookupColumns(grid::TableView* View, std::initializer_list<TLookupColumn> Lookups);
     static QList<views::LookupItem> LookupItemsOf(ado::DataSet* List, const QString& Key, const QString& Text);
     void BuildTaskColumns();            // editors of the task grid's columns, the forgotten days' label
     bool TaskReadyForChange();          // the checks before a reschedule or a hand-over

@@ -38,6 +38,11 @@ void Tfrm_MainWindow::BuildPageFamilies()
     dxBarStatic2 = indicator(ui->BarDockTask, "dxBarStatic2", false);
     dxBarStatic2_1 = indicator(ui->BarDockTask, "dxBarStatic2_1", true);
     dxBarStatic3 = indicator(ui->BarDockProject, "dxBarStatic3", true);
+    // the steps grid's, on the steps' own bar
+    dxBarStatic3_1 = new TBarStaticItem(this);
+    dxBarStatic3_1->setObjectName(QStringLiteral("dxBarStatic3_1"));
+    dxBarStatic3_1->setCaption(QStringLiteral("[Read Only]"));
+    dxBarStatic3_1->setToolTip(QStringLiteral("Ваш уровень доступа не позволяет редкатировать данную позицию"));
     dxBarStatic4 = indicator(ui->BarDockDocs, "dxBarStatic4", false);
     dxBarStatic5 = indicator(ui->BarDockMoney, "dxBarStatic5", true);
     dxBarStaticStockDocReadOnly = indicator(ui->BarDockStockDoc, "dxBarStaticStockDocReadOnly", true);

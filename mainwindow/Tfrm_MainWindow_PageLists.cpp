@@ -128,26 +128,6 @@ void Tfrm_MainWindow::dxBarLargeButton90Click()
 
 // --- entry points of the page commands, completed by the module pages ---
 
-// The period reloads: the period part is done here (the typed dates posted, a start
-// after the end corrected with its message); each page builds and opens its list.
-
-void Tfrm_MainWindow::cxButtonShowProjectFromPeriodClick()
-{
-    PreparePeriod(ui->DateEdit1_project, ui->DateEdit2_project);
-    // the projects list of the period is loaded by the projects page
-}
-
-void Tfrm_MainWindow::cxButtonShowProjectStepsFromPeriodClick()
-{
-    PreparePeriod(ui->DateEdit1_project_steps, ui->DateEdit2_project_steps);
-    // the project steps list of the period is loaded by the projects page
-}
-
-void Tfrm_MainWindow::ToolButton102Click()
-{
-    // the new-project window comes with the projects page
-}
-
 void Tfrm_MainWindow::ToolButton45Click()
 {
     // a new mailing comes with the mailings page

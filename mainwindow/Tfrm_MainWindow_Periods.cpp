@@ -331,10 +331,10 @@ QString Tfrm_MainWindow::BuildProjectFilter(int Kind)
                                  "AND isnull(LIST_SPR_PRIZNAK_PROJECT.FINAL,'False')  = 'True') ");
         break;
     case 3:
-        // the user's id is an integer of the session, never typed text
+        // the user's id is bound by BindProjectFilter
         result += QStringLiteral(" AND (isnull(LIST_PROJECT_COMPANY.MARKER_ON,0) = 1 and "
-                                 "LIST_PROJECT_COMPANY.ID_MANAGER_MARKER  = ")
-                  + QString::number(GetCurrentUserId()) + QLatin1Char(')');
+                                 "LIST_PROJECT_COMPANY.ID_MANAGER_MARKER  = :")
+                  + ProjectMarkerUserParam + QLatin1Char(')');
         break;
     default:
         break;

@@ -397,26 +397,9 @@ void Tfrm_MainWindow::ToolButton142Click()
     ADOQuery_plan->setProperty("Filtered", true);
     try {
         TModalWindow window(QStringLiteral("Tfrm_ReportPlanDay"), true);
-        reg::Registry r(reg::Root::LocalMachine);
-        if (!r.openKeyReadOnly(HelpKey))
-            DataModule1->ShowPlainMessage(QStringLiteral("Не могу получить доступ к ветке в реестре Windows "
-                                                         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
-        const QString templateFile = r.readString(QStringLiteral("ReportPlanDay"));
-        r.closeKey();
-        auto* report = window.Component<report::Report>(QStringLiteral("frxReport1"));
-        report->loadFromFile(templateFile);
+        report::Report* report = LoadPeriodReport(window, QStringLiteral("ReportPlanDay"), ui->DateTimePicker3->date(),
+                                                  ui->DateTimePicker4->date());
         report->setProperty("TaskIds", QVariant::fromValue(QList<int>(held.begin(), held.end())));
-        auto* dates = window.Component<ado::Query>(QStringLiteral("ADOQuery_DATES"));
-        dates->close();
-        if (!dates->connection())
-            dates->setConnection(DataModule1->ADOConnection1);
-        dates->setSql(QStringLiteral("SELECT CAST(:DAT1 AS varchar) AS DAT1, CAST(:DAT2 AS varchar) AS DAT2"));
-        const QLocale locale;
-        dates->paramByName(QStringLiteral("DAT1"))
-            .setValue(locale.toString(ui->DateTimePicker3->date(), QLocale::ShortFormat));
-        dates->paramByName(QStringLiteral("DAT2"))
-            .setValue(locale.toString(ui->DateTimePicker4->date(), QLocale::ShortFormat));
-        dates->open();
         report->showReport();
         window.ShowModal();
     } catch (const std::exception& e) {

@@ -312,21 +312,20 @@ void Tfrm_MainWindow::PageControl_contactsChange()
 void Tfrm_MainWindow::FillTaskLookupColumns()
 {
     TDataModule1* dm = DataModule1;
-    const struct {
-        const char* column;
-        ado::DataSet* list;
-        const char* key;
-        const char* text;
-    } lookups[] = {
-        {"dxDBGrid2ID_VID_CONTACT", dm->ADOQuery_LIST_VID_CONTACT, "ID_VID_CONTACT", "DISCRIPTION_VID_CONTCT"},
-        {"dxDBGrid2ID_PRIZNAK_CONTACT", dm->ADOQuery_LIST_PRIZNAK_CONTAKT, "ID_PRIZNAK_CONTACT",
-         "DISCRIPTION_PRIZNAK_CONTACT"},
-        {"dxDBGrid2id_vid_company", dm->ADOQuery_SELECT_TIP_COMPANY, "ID_VID_COMPANY", "DISCRIPTION"},
-        {"dxDBGrid2ID_CATEGORY", dm->ADOQuery_SELECT_COMPANY_CATEGORY, "ID", "NAME"},
-        {"dxDBGrid2id_list_status_company", dm->ADOQuery_SELECT_LIST_STATUS, "ID_LIST_STATUS_COMPANY", "STATUS_COMPANY"},
-    };
-    for (const auto& l : lookups) {
-        grid::Column* c = dxDBGrid2DBBandedTableView1->columnByName(QLatin1String(l.column));
+    FillLookupColumns(dxDBGrid2DBBandedTableView1,
+                      {{"dxDBGrid2ID_VID_CONTACT", dm->ADOQuery_LIST_VID_CONTACT, "ID_VID_CONTACT", "DISCRIPTION_VID_CONTCT"},
+                       {"dxDBGrid2ID_PRIZNAK_CONTACT", dm->ADOQuery_LIST_PRIZNAK_CONTAKT, "ID_PRIZNAK_CONTACT",
+                        "DISCRIPTION_PRIZNAK_CONTACT"},
+                       {"dxDBGrid2id_vid_company", dm->ADOQuery_SELECT_TIP_COMPANY, "ID_VID_COMPANY", "DISCRIPTION"},
+                       {"dxDBGrid2ID_CATEGORY", dm->ADOQuery_SELECT_COMPANY_CATEGORY, "ID", "NAME"},
+                       {"dxDBGrid2id_list_status_company", dm->ADOQuery_SELECT_LIST_STATUS, "ID_LIST_STATUS_COMPANY",
+                        "STATUS_COMPANY"}});
+}
+
+void Tfrm_MainWindow::FillLookupColumns(grid::TableView* View, std::initializer_list<TLookupColumn> Lookups)
+{
+    for (const TLookupColumn& l : Lookups) {
+        grid::Column* c = View->columnByName(QLatin1String(l.column));
         if (!c)
             continue;
         grid::EditorProperties e = c->editor();

@@ -148,6 +148,8 @@ private Q_SLOTS:
         // every row readable; editable only through the user's own counterparties
         exec("UPDATE SETTINGS_ADMIN_USER_MODULE SET ALL_EDIT = 'False', ONLY_USER_EDIT = 'True' WHERE ID_GROUP = 7");
         exec("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED) VALUES (11, 'Борис', 'boris', 'True')");
+        // a closing project state, so the projects list runs without its warning
+        exec("INSERT INTO LIST_SPR_PRIZNAK_PROJECT (ID_PRIZNAK_PROJECT, PRIZNAK_PROJECT, FINAL) VALUES (90, 'Завершен', 'True')");
         // 1 the user's own; 2 another user's; 3 another user's, public
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER, PUBLIC_COMPANY) VALUES "
              "(1, 'Своя', 10, 'False'), (2, 'Чужая', 11, 'False'), (3, 'Общая', 11, 'True')");
@@ -703,7 +705,7 @@ private Q_SLOTS:
         v->OnEditKeyDown(v, v->columns().first(), key);
         QCOMPARE(mw->ran, command.isEmpty() ? QStringList{} : QStringList{command});
         // a grid without page commands has no such handler
-        QVERIFY(!mw->cxGridDBBandedTableView1->OnEditKeyDown);
+        QVERIFY(!mw->cxGridDBTableView1->OnEditKeyDown);
     }
 
     // "Сохранить" of the counterparties posts a pending change only; a refused one is said.

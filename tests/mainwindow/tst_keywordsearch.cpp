@@ -125,6 +125,8 @@ private Q_SLOTS:
         testcore::beginScriptedTest(script);
         db = testdb::freshDatabase();
         testmain::addGroupRights(db.database);
+        // a closing project state, so the projects list runs without its warning
+        exec("INSERT INTO LIST_SPR_PRIZNAK_PROJECT (ID_PRIZNAK_PROJECT, PRIZNAK_PROJECT, FINAL) VALUES (90, 'Завершен', 'True')");
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER, TRASH) VALUES "
              "(1, 'ООО \"Альфа\"', 10, 0), (2, 'Бета', 11, 0), (3, 'Гамма в корзине', 10, 1), "
              "(21, 'Дельта', 10, 0), (22, 'Эпсилон', 10, 0), (23, 'Зета без задач', 10, 0)");

@@ -633,6 +633,9 @@ private Q_SLOTS:
         DataModule1->GeneralRights.NotShowPrimeCost = hidePrimeCost;
         grid::BandedTableView* v = mw->DBGrid_PROGECTSDBBandedTableView1;
         col(v, "DBGrid_PROGECTSDBBandedTableView1Column3")->setCustomizable(false);
+        // shown by the user's layout (the form hides them)
+        for (const char* name : {"DBGrid_PROGECTSDBBandedTableView1Column3", "DBGrid_PROGECTSDBBandedTableView1Column4"})
+            col(v, name)->setVisible(true);
         bool done = false;
         whenLoginShows([] {}, done);
         mw->show();

@@ -145,6 +145,8 @@ private Q_SLOTS:
         exec("INSERT INTO LIST_MANYS (ID_MANY, ID_COMPANY, ID_MANAGER) SELECT 500 + i, 1, 10 FROM generate_series(1, 3) i");
         exec("INSERT INTO LIST_STOCK_DOC (ID_LIST_STOCK_DOC, ID_COMPANY, ID_MANAGER) "
              "SELECT 600 + i, 1, 10 FROM generate_series(1, 3) i");
+        // a closing project state, so the projects list runs without its warning
+        exec("INSERT INTO LIST_SPR_PRIZNAK_PROJECT (ID_PRIZNAK_PROJECT, PRIZNAK_PROJECT, FINAL) VALUES (90, 'Завершен', 'True')");
         // report 10 is granted to the group; 11 and 13 are not
         exec("INSERT INTO LIST_REPORTS_CONFIG_ADMIN_USER (ID_LIST_REPORT_CONFIG, ID_GROUP) VALUES (10, 7)");
 

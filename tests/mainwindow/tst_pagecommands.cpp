@@ -170,6 +170,8 @@ private Q_SLOTS:
              "(603, 3, 10)");
         exec("INSERT INTO LIST_ATACH_DOCUMENTS (ID_LIST_ATACH_DOC, ID_COMPANY) VALUES (451, 1), (452, 2), (453, 3)");
 
+        // a closing project state, so the projects list runs without its warning
+        exec("INSERT INTO LIST_SPR_PRIZNAK_PROJECT (ID_PRIZNAK_PROJECT, PRIZNAK_PROJECT, FINAL) VALUES (90, 'Завершен', 'True')");
         mw = testmain::newWindows<RecordingWindow>();
         testmain::logInStill(mw, db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);

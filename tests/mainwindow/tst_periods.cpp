@@ -169,6 +169,8 @@ private Q_SLOTS:
         testmain::addGroupRights(db.database);
         // a closing document state, so the documents list runs without its warning
         exec("INSERT INTO PRIZNAK_DOCUMENTS (ID_PRIZNAK_DOCUMENT, PRIZNAK_DOCUMENT, FINAL) VALUES (1, 'Закрыт', 'True')");
+        // a closing project state, so the projects list runs without its warning
+        exec("INSERT INTO LIST_SPR_PRIZNAK_PROJECT (ID_PRIZNAK_PROJECT, PRIZNAK_PROJECT, FINAL) VALUES (90, 'Завершен', 'True')");
         // and a final stock document state, for the stock documents list
         exec("INSERT INTO LIST_SPR_STOCK_DOC_STATE (ID_STOCK_DOC_STATE, NAME, IS_FINAL) VALUES (1, 'Проведен', 1)");
         mw = testmain::newWindows<RecordingWindow>();
@@ -570,6 +572,7 @@ private Q_SLOTS:
         // the bounds the lists pass: the first day at 00:00:00, the last at 23:59:59
         q.paramByName(QStringLiteral("DAT1")).setValue(QDateTime(QDate(2024, 3, 10), ui()->cxTimeEdit1->time()));
         q.paramByName(QStringLiteral("DAT2")).setValue(QDateTime(QDate(2024, 3, 12), ui()->cxTimeEdit2->time()));
+        mw->BindProjectFilter(&q);
         q.open();
         QList<int> found;
         for (q.first(); !q.eof(); q.next())
