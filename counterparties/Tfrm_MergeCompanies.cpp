@@ -120,21 +120,6 @@ Tfrm_MergeCompanies::~Tfrm_MergeCompanies()
         frm_MergeCompanies = nullptr;
 }
 
-QVariantList Tfrm_MergeCompanies::SourceCompanyListValue() const
-{
-    QVariantList ids;
-    for (int id : SourceCompanyList)
-        ids << id;
-    return ids;
-}
-
-void Tfrm_MergeCompanies::SetSourceCompanyList(const QVariantList& Ids)
-{
-    SourceCompanyList.clear();
-    for (const QVariant& id : Ids)
-        SourceCompanyList << id.toInt();
-}
-
 int Tfrm_MergeCompanies::TargetId() const { return ui->cxLookupComboBoxMainCompany->currentData().toInt(); }
 
 QString Tfrm_MergeCompanies::IdsText(bool WithoutTarget) const

@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QList>
 #include <QStringList>
-#include <QVariantList>
 #include <memory>
 
 class QCheckBox;
@@ -16,7 +15,7 @@ namespace ado { class Query; class DataSource; }
 
 class Tfrm_MergeCompanies : public QDialog {
     Q_OBJECT
-    Q_PROPERTY(QVariantList SourceCompanyList READ SourceCompanyListValue WRITE SetSourceCompanyList)
+    Q_PROPERTY(QList<int> SourceCompanyList MEMBER SourceCompanyList)
 public:
     explicit Tfrm_MergeCompanies(QWidget* Owner = nullptr);
     ~Tfrm_MergeCompanies() override;
@@ -29,9 +28,6 @@ public:
     ado::DataSource* DataSourceCompanySource = nullptr;
     counterparties::TAdminList SourceList;   // cxGrid1 / cxGrid1DBTableView1
     QMenu* PopupMenuSource = nullptr;
-
-    QVariantList SourceCompanyListValue() const;
-    void SetSourceCompanyList(const QVariantList& Ids);
 
     // the fourteen kinds of data, in the order of MERGE_COMPANIES' flags
     QList<QCheckBox*> MergeFlags() const { return m_flags; }

@@ -161,9 +161,9 @@ class TestCompanyAdmin : public QObject {
 
     std::unique_ptr<Tfrm_MergeCompanies> openMerge(const QList<int>& ids)
     {
+        // as the main window's opener hands the list over
         auto w = std::make_unique<Tfrm_MergeCompanies>(nullptr);
-        for (int id : ids)
-            w->SourceCompanyList << id;
+        w->setProperty("SourceCompanyList", QVariant::fromValue(ids));
         w->show();
         return w;
     }
