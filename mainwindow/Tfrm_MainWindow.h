@@ -572,6 +572,9 @@ public:
     void BuildProjectStepsGrid();
     void BarButton_SAVE_STEPClick();     // "СОХРАНИТЬ": the step stamped and posted
     void ADOQuery_StepsProjectsBeforePost(ado::DataSet& Steps);
+    // the step rules of the step row's project, read from the database, without the
+    // question about closing the step's tasks
+    static void CheckStepOfProject(ado::DataSet& Steps);
     void cxGridDBBandedTableView1StateChosen();   // the state picked in the grid: save or cancel
     void cxGridDBBandedTableView1MESSAGEButtonClick();   // message to the step's responsible user
     void dxBarButton109Click();          // "Этап выполнения": one-line or multi-line step text

@@ -333,6 +333,7 @@ private Q_SLOTS:
         QCOMPARE(view->footerText(view->columnByName(QStringLiteral("DBGrid_PROGECTSDBBandedTableView1S_PR"))),
                  QStringLiteral("324.00"));
         grabPanel(u->PanelGridProject, QStringLiteral("projects_grid.png"));
+        grabPanel(u->BarDockProject, QStringLiteral("projects_bar.png"));
     }
 
     // Commands on lists that cannot give a counterparty.
@@ -458,6 +459,27 @@ private Q_SLOTS:
         setPeriod(u->DateEdit1_project, u->DateEdit2_project, start, start.addDays(1));
         mw->cxButtonShowProjectFromPeriodClick();
         QCOMPARE(!u->GroupBoxFogotenProject->isHidden(), shown);
+    }
+    // A step closed from the tasks page without a project card: the project's strict
+    // order still refuses it, and nobody is asked about the step's tasks.
+    void stepClosedWithoutCard()
+    {
+        mw->ADOQueryStepsProject->setConnection(DataModule1->ADOConnection1);
+        exec("UPDATE LIST_STEPS_PROGECT_COMPANY SET ID_LIST_PRIZNAK_STEP_PROGECT = 1 WHERE ID_LIST_PROJECT_COMPANY = 95");
+        // an open task of step 1, which the card's rules would offer to close
+        exec("INSERT INTO LIST_CONTACT_COMPANY (ID_CONTACT, ID_COMPANY, ID_LIST_PROJECT_COMPANY, "
+             "ID_LIST_STEP_PROGECT_COMPANY, ID_PRIZNAK_CONTACT) VALUES (951, 1, 95, 51, 1)");
+        script.said.clear();
+        mw->PostStepFinalState(mw->ADOQuery_plan, 52, 95, 2);
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Вы не можете завершить этот этап, не завершив предыдущий")});
+        QCOMPARE(scalar("SELECT ID_LIST_PRIZNAK_STEP_PROGECT FROM LIST_STEPS_PROGECT_COMPANY "
+                        "WHERE ID_LIST_STEP_PROGECT_COMPANY = 52").toInt(), 1);
+        script.said.clear();
+        mw->PostStepFinalState(mw->ADOQuery_plan, 51, 95, 2);
+        QVERIFY(script.texts(TMessageScript::Question).isEmpty());
+        QCOMPARE(scalar("SELECT ID_LIST_PRIZNAK_STEP_PROGECT FROM LIST_STEPS_PROGECT_COMPANY "
+                        "WHERE ID_LIST_STEP_PROGECT_COMPANY = 51").toInt(), 2);
+        QCOMPARE(scalar("SELECT ID_PRIZNAK_CONTACT FROM LIST_CONTACT_COMPANY WHERE ID_CONTACT = 951").toInt(), 1);
     }
 };
 
