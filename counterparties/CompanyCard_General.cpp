@@ -285,7 +285,7 @@ void TCompanyCard::TransferClick()
         return;
     try {
         TModalWindow w(QStringLiteral("Tfrm_SendClient"), true);
-        w.SetCommandEnabled(QStringLiteral("ButtonSend"), true);
+        w.SetCommandEnabled(QStringLiteral("ToolButton1"), true);
         w.SetObject(m_kind.PrivatePerson ? "PrivateCard" : "LegalCard", this);
         w.Set("CallerKind", m_kind.PrivatePerson ? 1 : 0);
         w.Set("CompanyId", CurrentCompanyId());

@@ -1,4 +1,5 @@
 #include "Tfrm_SearchCompanyAccessLimited.h"
+#include "AdminWindows.h"
 #include "CompanyCard.h"
 #include "ReferenceListHooks.h"
 #include "TDataModule1.h"
@@ -80,6 +81,7 @@ void InstallCounterpartyWindows()
                                                        &frm_SearchCompanyAccessLimited);
     InstallCompanyCards();
     InstallReferenceListWindows();
+    InstallCounterpartyAdminWindows();
 }
 
 } // namespace counterparties
