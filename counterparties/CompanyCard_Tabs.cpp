@@ -460,65 +460,17 @@ void TCompanyCard::BuildColumnMenus()
 
 void TCompanyCard::BindTabOpeners()
 {
-    auto focusedKey = [](TCardTab* tab) { return keyOfFocused(*tab); };
-    auto byHook = [this](const QString& className) {
-        return [this, className] {
-            try {
-                TModalWindow window(className, true);
-                window.Set("CompanyId", CurrentCompanyId());
-                window.ShowModal();
-            } catch (const std::exception& e) {
-                DataModule1->ShowInfoMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
-            }
-        };
-    };
-    TCardTab* tasks = Tab(QStringLiteral("tasks"));
-    tasks->Open = [this, tasks] { DataModule1->OpenTaskCard(tasks->Source, tasks->List, 2, false, tasks->View); };
-    // a new task for the card's counterparty; the tab reopens on it, and an accepted
-    // offer of the next task opens the dialog again
-    tasks->Add = [this, tasks, focusedKey] {
-        bool again = false;
-        do {
-            again = false;
-            try {
-                TModalWindow dialog(QStringLiteral("Tfrm_InsertContact"), true);
-                dialog.Component<ado::Query>(QStringLiteral("ADOQuery_COMPANY"))
-                    ->paramByName(QStringLiteral("ID_COMPANY"))
-                    .setValue(CurrentCompanyId());
-                dialog.Set("TaskId", focusedKey(tasks));
-                dialog.Set("RefreshCallerTasks", true);
-                dialog.SetObject("CallerTaskQuery", tasks->List);
-                dialog.ShowModal();
-                again = dialog.Get("NextTaskRequested").toBool();
-            } catch (const std::exception& e) {
-                DataModule1->ShowInfoMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
-            }
-        } while (again);
-    };
+    // the tabs with commands of their own set the rest (CompanyCard_TaskTab.cpp and the others)
     TCardTab* deals = Tab(QStringLiteral("deals"));
-    deals->Open = [deals, focusedKey] { DataModule1->OpenDealCard(focusedKey(deals), deals->List); };
-    deals->Add = byHook(QStringLiteral("Tfrm_AddNewDeal"));
-    TCardTab* projects = Tab(QStringLiteral("projects"));
-    projects->Open = [projects, focusedKey] {
-        DataModule1->OpenProjectCard(focusedKey(projects), projects->List, false, projects->View);
-    };
-    projects->Add = byHook(QStringLiteral("Tfrm_AddNewProject"));
+    deals->Open = [deals] { DataModule1->OpenDealCard(keyOfFocused(*deals), deals->List); };
     TCardTab* documents = Tab(QStringLiteral("documents"));
-    documents->Open = [this, documents] {
-        if (frm_MainWindow)
-            frm_MainWindow->OpenDocumentCard(CurrentCompanyId(), documents->List, false, false, 0, 0);
-    };
     documents->Add = [this, documents] {
         if (frm_MainWindow)
             frm_MainWindow->OpenDocumentCard(CurrentCompanyId(), documents->List, true, false, 0, 0);
     };
     TCardTab* payments = Tab(QStringLiteral("payments"));
-    payments->Open = [payments, focusedKey] { DataModule1->OpenPaymentCard(payments->List, focusedKey(payments), 2); };
-    payments->Add = byHook(QStringLiteral("Tfrm_InsertMany"));
+    payments->Open = [payments] { DataModule1->OpenPaymentCard(payments->List, keyOfFocused(*payments), 2); };
     TCardTab* stock = Tab(QStringLiteral("stock"));
-    stock->Open = [this, stock, focusedKey] {
-        DataModule1->OpenStockDocCard(stock->List, CurrentCompanyId(), false, true, 0, false, focusedKey(stock));
-    };
     stock->Add = [this, stock] { DataModule1->OpenStockDocCard(stock->List, CurrentCompanyId(), false, true, 2, true, 0); };
     // the attached files open and attach with their own commands
     TCardTab* files = Tab(QStringLiteral("files"));

@@ -164,7 +164,7 @@ bool TCompanyCard::TaskRowEditable()
 void TCompanyCard::TaskAddClick()
 {
     TCardTab* tasks = Tab(QStringLiteral("tasks"));
-    // again while the dialog says the counterparty has no open task and the user wants the next one
+    // again while the dialog says the counterparty has no open task left and the user wants the next one
     for (bool again = true; again;) {
         again = false;
         OfferTabSave(*tasks, SaveTaskQuestion);
@@ -177,7 +177,7 @@ void TCompanyCard::TaskAddClick()
             dialog.Set("RefreshCallerTasks", true);
             dialog.SetObject("CallerTaskQuery", tasks->List);
             dialog.ShowModal();
-            again = dialog.Get("AddNextTask").toBool();
+            again = dialog.Get("NextTaskRequested").toBool();
         } catch (const std::exception& e) {
             DataModule1->ShowPlainMessage(OpenFailed + ExceptionText(e));
             return;
@@ -209,7 +209,7 @@ void TCompanyCard::TaskRescheduleClick()
         dialog.Set("TaskId", FocusedValue(*tasks, QStringLiteral("ID_CONTACT")).toInt());
         dialog.Set("TaskStart", FocusedValue(*tasks, QStringLiteral("DATA_CONTACT")));
         OfferTabSave(*tasks, SaveTaskQuestion);
-        dialog.Set("RefreshCallerTasks", true);
+        dialog.Set("ReopenCallerTasks", true);
         dialog.SetObject("CallerTaskQuery", tasks->List);
         hideCheckBox(dialog, QStringLiteral("CheckBox_check_company"));
         dialog.ShowModal();

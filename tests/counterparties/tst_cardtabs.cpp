@@ -419,7 +419,7 @@ private Q_SLOTS:
         int opened = 0;
         testwin::Spec spec;
         spec.queries = {{QStringLiteral("ADOQuery_COMPANY"), QStringLiteral("SELECT * FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY")}};
-        spec.whileShown = [&](testwin::FixtureWindow* w) { w->setProperty("AddNextTask", ++opened == 1); };
+        spec.whileShown = [&](testwin::FixtureWindow* w) { w->setProperty("NextTaskRequested", ++opened == 1); };
         testwin::install(QStringLiteral("Tfrm_InsertContact"), spec);
         QVERIFY(withTab(1, QStringLiteral("tasks"), [&](TCompanyCard*, TCardTab* t) { t->AddButton->trigger(); }));
         QCOMPARE(opened, 2);
