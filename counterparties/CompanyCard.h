@@ -240,6 +240,8 @@ public:
     void TabCellPosting(TCardTab& Tab, grid::Column* Column, bool& Post);
     // the id of the state marked final of a reference list (0: none), and its warning
     int FinalStateId(const QString& Table, const QString& KeyField);
+    // Next runs on a list's event after what is already bound to it
+    static void ChainAfter(std::function<void(ado::DataSet&)>& Event, std::function<void(ado::DataSet&)> Next);
 
     // --- the tasks tab (CompanyCard_TaskTab.cpp) ---
     ado::Query* ADOQuery_select_count_foto = nullptr;
@@ -251,6 +253,7 @@ public:
     void TaskGoalResultClick();                // "ЦЕЛЬ И РЕЗУЛЬТАТ"
     void TaskAddPictureClick();                // "ПРИКРЕПИТЬ JPG"
     void TaskShowPicturesClick();              // "ПОКАЗАТЬ"
+    int FocusedTaskId();                       // 0, said, on an empty list
     // the focused task's own edit right (module 2); a refusal is said
     bool TaskRowEditable();
 

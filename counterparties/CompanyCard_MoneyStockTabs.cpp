@@ -20,14 +20,6 @@
 
 namespace {
 
-void chainAfter(std::function<void(ado::DataSet&)>& Event, std::function<void(ado::DataSet&)> Next)
-{
-    Event = [previous = Event, Next = std::move(Next)](ado::DataSet& ds) {
-        if (previous)
-            previous(ds);
-        Next(ds);
-    };
-}
 
 // one amount of a goods line; a missing input reads as 0
 QVariant lineAmount(const ado::DataSet& ds, const QVariantList& row, ado::Decimal TStockLineSums::* amount)
@@ -196,7 +188,7 @@ void TCompanyCard::BuildStockTab()
     };
 
     // after each opening: the lines read again, the final states looked up
-    chainAfter(stock->List->AfterOpen, [this](ado::DataSet&) {
+    ChainAfter(stock->List->AfterOpen, [this](ado::DataSet&) {
         try {
             ReopenForCompany(ADOQueryStockDocTovar);
         } catch (const std::exception&) {

@@ -23,14 +23,6 @@ namespace {
 
 const QString ProjectListEmpty = QStringLiteral("Список [проeктов] не заполнен, проeкт не указан.");   // Latin "e"
 
-void chainAfter(std::function<void(ado::DataSet&)>& Event, std::function<void(ado::DataSet&)> Next)
-{
-    Event = [previous = Event, Next = std::move(Next)](ado::DataSet& ds) {
-        if (previous)
-            previous(ds);
-        Next(ds);
-    };
-}
 
 // a detail list shown in a grid of its own under the tab's grid, filtered to the
 // master's current row
@@ -144,7 +136,7 @@ void TCompanyCard::BuildProjectTab()
     };
 
     // after each opening: the parameters read again, the final state looked up
-    chainAfter(projects->List->AfterOpen, [this](ado::DataSet&) {
+    ChainAfter(projects->List->AfterOpen, [this](ado::DataSet&) {
         try {
             ReopenForCompany(ADOQuery_SELECT_PROPERTIES);
         } catch (const std::exception&) {
@@ -302,7 +294,7 @@ void TCompanyCard::BuildDocumentTab()
     goods->setWidth(220);
     documents->View->columnByFieldName(QStringLiteral("SUMMA"))->setFooterSummary(grid::SummaryKind::Sum);
 
-    chainAfter(documents->List->AfterOpen, [this](ado::DataSet&) {
+    ChainAfter(documents->List->AfterOpen, [this](ado::DataSet&) {
         try {
             ReopenForCompany(ADOQuery_tovar);
         } catch (const std::exception&) {

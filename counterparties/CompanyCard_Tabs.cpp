@@ -366,6 +366,15 @@ void TCompanyCard::OfferTabSave(TCardTab& Tab, const QString& Question)
         TabSave(Tab);
 }
 
+void TCompanyCard::ChainAfter(std::function<void(ado::DataSet&)>& Event, std::function<void(ado::DataSet&)> Next)
+{
+    Event = [previous = Event, Next = std::move(Next)](ado::DataSet& ds) {
+        if (previous)
+            previous(ds);
+        Next(ds);
+    };
+}
+
 int TCompanyCard::FinalStateId(const QString& Table, const QString& KeyField)
 {
     ado::Query final(DataModule1->ADOConnection1);

@@ -23,15 +23,6 @@ const QString EmptyTaskList = QStringLiteral("Список задач пуст, 
 const QString OpenFailed = QStringLiteral("Ошибка вызова окна  ");
 const QString SaveTaskQuestion = QStringLiteral("Сохранить изменения в текущей задаче ?");
 
-// an event of a list run after what is already bound to it
-void chainAfter(std::function<void(ado::DataSet&)>& Event, std::function<void(ado::DataSet&)> Next)
-{
-    Event = [previous = Event, Next = std::move(Next)](ado::DataSet& ds) {
-        if (previous)
-            previous(ds);
-        Next(ds);
-    };
-}
 
 // the check box of a dialog unticked and hidden (the command acts on one task only)
 void hideCheckBox(TModalWindow& Window, const QString& Name)
@@ -113,14 +104,14 @@ void TCompanyCard::BuildTaskTab()
         if (frm_MainWindow)
             frm_MainWindow->ApplyTaskCompletion(list);
     };
-    chainAfter(list->AfterEdit, [](ado::DataSet&) {
+    ChainAfter(list->AfterEdit, [](ado::DataSet&) {
         if (frm_MainWindow)
             try {
                 frm_MainWindow->SetTaskCardSaveEnabled(true);
             } catch (const std::exception&) {
             }
     });
-    chainAfter(list->AfterPost, [list](ado::DataSet&) {
+    ChainAfter(list->AfterPost, [list](ado::DataSet&) {
         if (!frm_MainWindow)
             return;
         try {
@@ -248,26 +239,22 @@ void TCompanyCard::TaskGoalResultClick()
             c->setVisible(!c->visible());
 }
 
+int TCompanyCard::FocusedTaskId()
+{
+    const int taskId = FocusedValue(*Tab(QStringLiteral("tasks")), QStringLiteral("ID_CONTACT")).toInt();
+    if (taskId <= 0)
+        DataModule1->ShowPlainMessage(EmptyTaskList);
+    return taskId;
+}
+
 void TCompanyCard::TaskAddPictureClick()
 {
-    TCardTab* tasks = Tab(QStringLiteral("tasks"));
-    const int taskId = FocusedValue(*tasks, QStringLiteral("ID_CONTACT")).toInt();
-    if (taskId <= 0) {
-        DataModule1->ShowPlainMessage(EmptyTaskList);
-        return;
-    }
-    if (frm_MainWindow)
+    if (const int taskId = FocusedTaskId(); taskId > 0 && frm_MainWindow)
         frm_MainWindow->AddTaskPicture(taskId, ADOQuery_select_count_foto);
 }
 
 void TCompanyCard::TaskShowPicturesClick()
 {
-    TCardTab* tasks = Tab(QStringLiteral("tasks"));
-    const int taskId = FocusedValue(*tasks, QStringLiteral("ID_CONTACT")).toInt();
-    if (taskId <= 0) {
-        DataModule1->ShowPlainMessage(EmptyTaskList);
-        return;
-    }
-    if (frm_MainWindow)
+    if (const int taskId = FocusedTaskId(); taskId > 0 && frm_MainWindow)
         frm_MainWindow->ShowTaskPictures(taskId);
 }
