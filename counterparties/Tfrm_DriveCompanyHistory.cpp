@@ -112,7 +112,10 @@ Tfrm_ListHistorySendClient::~Tfrm_ListHistorySendClient()
 void Tfrm_ListHistorySendClient::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    keepInsideScreen(this);
+    // the opener places the window; it is moved only when it would leave the screen
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        if (!screen->availableGeometry().contains(geometry()))
+            keepInsideScreen(this);
     SetPeriod(int(NamedPeriod::Today));
 }
 

@@ -767,6 +767,25 @@ private Q_SLOTS:
         exec("DELETE FROM DRIVE_COMPANY; DELETE FROM COMPANY WHERE ID_COMPANY = 206");
     }
 
+    // the main window's command opens the period log inside the screen
+    void historyOpenedFromTheCounterpartyMenu()
+    {
+        auto* command = mw->findChild<QAction*>(QStringLiteral("dxBarButtonHistorySendCompany"));
+        QVERIFY(command);
+        QCOMPARE(command->text(), QStringLiteral("История делегирования"));
+        QRect placed;
+        QString title;
+        whenShown<Tfrm_ListHistorySendClient>(&frm_ListHistorySendClient, [&](Tfrm_ListHistorySendClient* w) {
+            placed = w->geometry();
+            title = w->windowTitle();
+            w->reject();
+        });
+        command->trigger();
+        QCOMPARE(title, QStringLiteral("История делегирования контрагентов по ответственным"));
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(placed));
+        QVERIFY(script.said.empty());
+    }
+
     // --- curators ---
 
 private:
