@@ -808,7 +808,7 @@ private:
     // "Добавить" of the curators list: the picker chooses `user` with `note`
     void addCurator(Tfrm_ListCuratorsCompany* list, int user, const QString& note, bool grabIt = false)
     {
-        whenShown<Tfrm_SetCuratorClient>(&frm_SetCuratorClient, [=](Tfrm_SetCuratorClient* p) {
+        whenShown<Tfrm_SetCuratorClient>(&frm_SetCuratorClient, [=, this](Tfrm_SetCuratorClient* p) {
             if (grabIt)
                 grab(p, QStringLiteral("set_curator_client"));
             if (user > 0 && p->ADOQuery1->locate(QStringLiteral("ID_MANAGER"), user))
@@ -853,7 +853,7 @@ private Q_SLOTS:
         QCOMPARE(w->List.View->footerValue(w->List.Column("cxGrid1DBTableView1MANAGER_NAME")).toInt(), 2);
         grab(w.get(), QStringLiteral("list_curators_company"));
         // a keyword matching nobody: "Выбрать" adds nothing
-        whenShown<Tfrm_SetCuratorClient>(&frm_SetCuratorClient, [=](Tfrm_SetCuratorClient* p) {
+        whenShown<Tfrm_SetCuratorClient>(&frm_SetCuratorClient, [=, this](Tfrm_SetCuratorClient* p) {
             QCOMPARE(p->windowTitle(), QStringLiteral("Пользователи базы данных"));
             QCOMPARE(p->ADOQuery1->recordCount(), 4);   // the disabled user too
             p->ui->ButtonEdit_find->setText(QStringLiteral("нет такого"));
