@@ -3,6 +3,7 @@
 // shell implements it; the core reaches it only through this interface, so that
 // the core never depends on the shell.
 #include <QColor>
+#include <QDateTime>
 #include <QString>
 
 class QObject;
@@ -73,6 +74,27 @@ public:
     // message whose history starts unread. A failure of the change reaches the caller
     // and nothing is sent; a failure of the history is said.
     virtual void ReassignTask(int /*TaskId*/, int /*NewManagerId*/, const QString& /*CompanyName*/) {}
+
+    // --- the new task dialog and rescheduling ---
+    // the answer of the next-task offer: true only after "Добавить следующую задачу"
+    bool NextTaskChoice = false;
+    // offers the next task when the counterparty has no open task from FromDate on;
+    // true when the user accepted
+    virtual bool AskNextTaskWhenNoneOpen(int /*CompanyId*/, const QDateTime& /*FromDate*/) { return false; }
+    // the counterparty list of the counterparty page and its grid view
+    virtual ado::DataSet* CompanyListDataSet() { return nullptr; }
+    virtual grid::TableView* CompanyListView() { return nullptr; }
+    // the task list of the task page and its grid view
+    virtual ado::Query* MainTaskList() { return nullptr; }
+    virtual grid::TableView* MainTaskListView() { return nullptr; }
+    // the task page's "Сегодня": the task list opened with today's tasks
+    virtual void TodayPeriodClick() {}
+    // the task list's row-change handler detached (false) or attached again (true)
+    virtual void SetMainTaskListScrollHandler(bool /*Attached*/) {}
+    // ID_CONTACT_MAN of the counterparty's contact person of that name (0: none)
+    virtual int FindContactPersonId(const QString& /*Name*/, int /*CompanyId*/) { return 0; }
+    // the contact person's card
+    virtual void OpenContactPersonCard(int /*ContactManId*/, int /*CompanyId*/, bool /*FromCompanyCard*/) {}
 
     // --- the counterparty list, for the counterparty picker ---
     // the scope of the counterparty page (1 added today, 2 favourites, 3 all readable,

@@ -11,6 +11,7 @@
 #include "Tfrm_MessageTimeContact.h"
 #include "Tfrm_NewTxtNotePad.h"
 #include "TaskListHooks.h"
+#include "NewTaskHooks.h"
 #include "Tfrm_SerchCompanyInDoc.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
 #include "Tfrm_ShowSpr.h"
@@ -45,6 +46,7 @@ int main(int argc, char* argv[])
         counterparties::InstallCompanyPicker();
         tasks::InstallMessageWindows();
         tasks::InstallReferenceListWindows();
+        tasks::InstallNewTaskWindows();
         communications::InstallCommunicationWindows();
         mainwindow::InstallSearchWindows();
         // 4. the due-task reminder

@@ -407,7 +407,27 @@ void TCompanyCard::BindTabOpeners()
     };
     TCardTab* tasks = Tab(QStringLiteral("tasks"));
     tasks->Open = [this, tasks] { DataModule1->OpenTaskCard(tasks->Source, tasks->List, 2, false, tasks->View); };
-    tasks->Add = byHook(QStringLiteral("Tfrm_InsertContact"));
+    // a new task for the card's counterparty; the tab reopens on it, and an accepted
+    // offer of the next task opens the dialog again
+    tasks->Add = [this, tasks, focusedKey] {
+        bool again = false;
+        do {
+            again = false;
+            try {
+                TModalWindow dialog(QStringLiteral("Tfrm_InsertContact"), true);
+                dialog.Component<ado::Query>(QStringLiteral("ADOQuery_COMPANY"))
+                    ->paramByName(QStringLiteral("ID_COMPANY"))
+                    .setValue(CurrentCompanyId());
+                dialog.Set("TaskId", focusedKey(tasks));
+                dialog.Set("RefreshCallerTasks", true);
+                dialog.SetObject("CallerTaskQuery", tasks->List);
+                dialog.ShowModal();
+                again = dialog.Get("NextTaskRequested").toBool();
+            } catch (const std::exception& e) {
+                DataModule1->ShowInfoMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
+            }
+        } while (again);
+    };
     TCardTab* deals = Tab(QStringLiteral("deals"));
     deals->Open = [deals, focusedKey] { DataModule1->OpenDealCard(focusedKey(deals), deals->List); };
     deals->Add = byHook(QStringLiteral("Tfrm_AddNewDeal"));

@@ -181,9 +181,9 @@ public:
 
     // --- shared entry points (Tfrm_MainWindow_EntryPoints.cpp, _Telephony.cpp) ---
     // the contact person's card; an id of 0 is refused with its message
-    void OpenContactPersonCard(int ContactManId, int CompanyId, bool FromCompanyCard);
+    void OpenContactPersonCard(int ContactManId, int CompanyId, bool FromCompanyCard) override;
     // ID_CONTACT_MAN of the counterparty's contact person of that name (0: none)
-    int FindContactPersonId(const QString& Name, int CompanyId);
+    int FindContactPersonId(const QString& Name, int CompanyId) override;
     ado::Query* ADOQuery_select_contct_man = nullptr;
     // country code, area code and number run together
     static QString JoinPhoneParts(const QString& CountryCode, const QString& AreaCode, const QString& Number);
@@ -457,7 +457,7 @@ public:
     // Each named period writes the start editor, then the end editor of its list, then
     // runs the list's reload. Today comes from Today.
     // tasks: "Сегодня", "Завтра", "Вчера", "Неделя", "Месяц"
-    void TodayPeriodClick();
+    void TodayPeriodClick() override;
     void TomorrowPeriodClick();
     void YesterdayPeriodClick();
     void WeekPeriodClick();
@@ -1176,7 +1176,13 @@ public:
     // the rules every task list runs around the save of a task row
     void ApplyTaskCompletion(ado::DataSet* TaskList);
     void ChangeTaskState(ado::DataSet* TaskList, int DealId, int ProjectId);
-    bool AskNextTaskWhenNoneOpen(int CompanyId, const QDateTime& FromDate);
+    bool AskNextTaskWhenNoneOpen(int CompanyId, const QDateTime& FromDate) override;
+    // the lists the new task dialog and the reschedule window work on
+    ado::DataSet* CompanyListDataSet() override;
+    grid::TableView* CompanyListView() override;
+    ado::Query* MainTaskList() override { return ADOQuery_plan; }
+    grid::TableView* MainTaskListView() override;
+    void SetMainTaskListScrollHandler(bool Attached) override;
     void OfferStepCompletion(ado::DataSet* TaskList);
     bool CanCompleteStepTask(ado::DataSet* TaskList);
     bool IsTaskStateNotFinal(ado::DataSet* TaskList);

@@ -42,7 +42,7 @@ void Tfrm_MainWindow::NewTaskForRowCompany(ado::Query* List, const QString& NoCo
     if (rowCompany(List) == 0)
         DataModule1->ShowInfoMessage(NoCompanyText);
     try {
-        TModalWindow dialog(QStringLiteral("Tfrm_InsertContact"), false);
+        TModalWindow dialog(QStringLiteral("Tfrm_InsertContact"), true);
         if (holdsRows(List))
             dialog.Component<ado::Query>(QStringLiteral("ADOQuery_COMPANY"))
                 ->paramByName(QStringLiteral("ID_COMPANY"))

@@ -266,7 +266,7 @@ void Tfrm_MainWindow::ToolButton39Click()
             }
             dialog.Set("RefreshMainTaskList", 1);
             dialog.ShowModal();
-            again = dialog.Get("AddNextTask").toBool();
+            again = dialog.Get("NextTaskRequested").toBool();
         } catch (const std::exception& e) {
             DataModule1->ShowPlainMessage(OpenFailed2 + ExceptionText(e));
             return;
@@ -327,12 +327,9 @@ void Tfrm_MainWindow::ToolButton38Click(bool AllTicked)
         dialog.Set("TaskId", currentInt(ADOQuery_plan, "ID_CONTACT"));
         dialog.Set("TaskStart", ADOQuery_plan->fieldByName(QStringLiteral("DATA_CONTACT")).value());
         offerSave(this, ui->ToolButton46, QStringLiteral("Сохранить изменения сделаные изменения?"));
+        // the window moves the ticked rows the view shows that the user may change
         setChecked(dialog, QStringLiteral("CheckBox_check_company"), true, AllTicked);
-        if (AllTicked)
-            dialog.Set("CheckedTaskIds", editableTickedTasks(this));
-        dialog.SetObject("CallerTaskQuery", ADOQuery_plan);
-        dialog.Set("RefreshCallerTasks", true);
-        dialog.Set("MainListMode", true);
+        dialog.Set("FromMainTaskList", true);
         dialog.ShowModal();
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(OpenFailed2 + ExceptionText(e));

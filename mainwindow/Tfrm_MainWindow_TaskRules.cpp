@@ -8,6 +8,7 @@
 #include "Tfrm_MainWindow.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
+#include "grid/TableView.h"
 #include <memory>
 
 namespace {
@@ -184,8 +185,23 @@ bool Tfrm_MainWindow::AskNextTaskWhenNoneOpen(int CompanyId, const QDateTime& Fr
     count->close();
     if (open != 0)
         return false;
-    TModalWindow dialog(QStringLiteral("Tfrm_SelectTipRun_Task"), false);
+    NextTaskChoice = false;
+    TModalWindow dialog(QStringLiteral("Tfrm_SelectTipRun_Task"), true);
     return dialog.ShowModal() == 1;
+}
+
+ado::DataSet* Tfrm_MainWindow::CompanyListDataSet() { return ADOQuery1; }
+
+grid::TableView* Tfrm_MainWindow::CompanyListView() { return dxDBGrid1DBBandedTableView1; }
+
+grid::TableView* Tfrm_MainWindow::MainTaskListView() { return dxDBGrid2DBBandedTableView1; }
+
+void Tfrm_MainWindow::SetMainTaskListScrollHandler(bool Attached)
+{
+    if (Attached)
+        ADOQuery_plan->AfterScroll = [this](ado::DataSet&) { ADOQuery_planAfterScroll(); };
+    else
+        ADOQuery_plan->AfterScroll = nullptr;
 }
 
 void Tfrm_MainWindow::OfferStepCompletion(ado::DataSet* TaskList)

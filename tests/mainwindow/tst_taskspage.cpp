@@ -921,10 +921,8 @@ private Q_SLOTS:
                                               QStringLiteral("Tfrm_ContactMan"), QStringLiteral("Tfrm_ContactCompany"),
                                               QStringLiteral("Tfrm_SelectPictureContact")}));
         QCOMPARE(r[0].fields.value(QStringLiteral("TaskId")).toInt(), 204);
-        QCOMPARE(r[0].fields.value(QStringLiteral("MainListMode")).toBool(), true);
-        QVERIFY(!r[0].fields.contains(QStringLiteral("CheckedTaskIds")));
-        // the ticked rows: 202 is another user's counterparty's and stays
-        QCOMPARE(r[1].fields.value(QStringLiteral("CheckedTaskIds")).toList(), QVariantList{205});
+        QCOMPARE(r[0].fields.value(QStringLiteral("FromMainTaskList")).toBool(), true);
+        QCOMPARE(r[1].fields.value(QStringLiteral("FromMainTaskList")).toBool(), true);
         QCOMPARE(r[2].disabled, (QSet<QString>{QStringLiteral("ToolButton1"), QStringLiteral("ToolButton2")}));
         QCOMPARE(r[3].fields.value(QStringLiteral("CompanyId")).toInt(), 3);
         QVERIFY(script.said.empty());
