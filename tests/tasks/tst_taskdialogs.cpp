@@ -301,6 +301,42 @@ private Q_SLOTS:
         QCOMPARE(d->ui->dxTimeEdit1->time(), QTime(9, 0));
     }
 
+    void pickersReachTheirWindows()
+    {
+        // the counterparty picker in mode 0 reopens the dialog's query on its choice
+        QVariantList modes;
+        TWindowHook picker;
+        picker.Create = [&modes] {
+            auto* w = new QDialog;
+            QTimer::singleShot(0, w, [w, &modes] {
+                modes << w->property("PickMode");
+                auto* q = qobject_cast<ado::Query*>(w->property("CallerCompanyQuery").value<QObject*>());
+                q->close();
+                q->paramByName(QStringLiteral("ID_COMPANY")).setValue(3);
+                q->open();
+                w->close();
+            });
+            return w;
+        };
+        InstallWindowHook(QStringLiteral("Tfrm_SerchCompanyInDoc"), picker);
+        Tfrm_InsertContact* d = open(0);
+        d->cxButton1Click();
+        QTest::keyClick(d->ui->DBEdit1, Qt::Key_Return);
+        RemoveWindowHook(QStringLiteral("Tfrm_SerchCompanyInDoc"));
+        QCOMPARE(modes, QVariantList{0});
+        QCOMPARE(d->ui->DBEdit1->text(), QStringLiteral("ИП Лес"));
+        QCOMPARE(d->ui->suiComboBox2->itemText(0), QStringLiteral("Сидоров"));
+        // the windows of later subsystems are reached through their hooks
+        d->cxButton1Click();
+        d->ProjectButtonClick(1);
+        d->DealButtonClick(1);
+        QCOMPARE(script.texts(TMessageScript::Plain),
+                 (QStringList{QStringLiteral("Невозможно добавить контактное лицо. Контрагент не выбран."),
+                              QStringLiteral("Ошибка вызова окна Tfrm_InsertContactMen: окно не подключено к программе."),
+                              QStringLiteral("Ошибка вызова окна Tfrm_SetProcess: окно не подключено к программе."),
+                              QStringLiteral("Ошибка вызова окна Tfrm_SetDeal: окно не подключено к программе.")}));
+    }
+
     // --- "Добавить": the checks, in order; nothing stored, the window open ---
 
     void refusedAdds_data()
