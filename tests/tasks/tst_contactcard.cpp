@@ -347,6 +347,30 @@ private Q_SLOTS:
         QCOMPARE(person("DATA_HAPY").toDateTime().date(), QDate(1980, 5, 17));
     }
 
+    void positionPickedIntoTheField()
+    {
+        // a positions list that hands "Бухгалтер" to the control it was given
+        TWindowHook hook;
+        hook.Create = [] {
+            auto* w = new RecordingWindow(nullptr);
+            QObject::connect(w, &QDialog::rejected, w, [w] {
+                if (auto* edit = qobject_cast<QLineEdit*>(w->property("TargetEdit").value<QObject*>()))
+                    edit->setText(QStringLiteral("Бухгалтер"));
+            });
+            return static_cast<QDialog*>(w);
+        };
+        InstallWindowHook(QStringLiteral("Tfrm_SelectSprDescriptContactMan"), hook);
+        Tfrm_ContactManDiscript* c = open();
+        c->ui->ToolButton_Descript->click();
+        QCOMPARE(c->ui->Edit_Descript->text(), QStringLiteral("Бухгалтер"));
+        // read-only: the button does nothing
+        c = open(51, 2);
+        c->PositionClick();
+        QCOMPARE(RecordingWindow::Shown, 1);
+        QCOMPARE(c->ui->Edit_Descript->text(), QString());
+        RemoveWindowHook(QStringLiteral("Tfrm_SelectSprDescriptContactMan"));
+    }
+
     void noteAboveTwoHundredWarnsOnEachChangeAndIsSavedWhole()
     {
         Tfrm_ContactManDiscript* c = open();
