@@ -12,6 +12,7 @@
 #include "Tfrm_NewTxtNotePad.h"
 #include "TaskListHooks.h"
 #include "NewTaskHooks.h"
+#include "ContactCardHooks.h"
 #include "Tfrm_SerchCompanyInDoc.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
 #include "Tfrm_ShowSpr.h"
@@ -47,6 +48,7 @@ int main(int argc, char* argv[])
         tasks::InstallMessageWindows();
         tasks::InstallReferenceListWindows();
         tasks::InstallNewTaskWindows();
+        tasks::InstallContactCardWindows();
         communications::InstallCommunicationWindows();
         mainwindow::InstallSearchWindows();
         // 4. the due-task reminder
