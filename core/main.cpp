@@ -12,6 +12,8 @@
 #include "Tfrm_NewTxtNotePad.h"
 #include "TaskListHooks.h"
 #include "NewTaskHooks.h"
+#include "ContactPersonDialogHooks.h"
+#include "ChannelPickerHooks.h"
 #include "Tfrm_SerchCompanyInDoc.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
 #include "Tfrm_ShowSpr.h"
@@ -47,6 +49,8 @@ int main(int argc, char* argv[])
         tasks::InstallMessageWindows();
         tasks::InstallReferenceListWindows();
         tasks::InstallNewTaskWindows();
+        tasks::InstallContactPersonDialogs();
+        counterparties::InstallChannelPickers();
         communications::InstallCommunicationWindows();
         mainwindow::InstallSearchWindows();
         // 4. the due-task reminder
