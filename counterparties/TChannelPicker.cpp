@@ -41,10 +41,10 @@ void TChannelPicker::Build(const Shape& S, QWidget* Grid, QVBoxLayout* Layout, Q
 
     ADOQuery_contact_man = new ado::Query(c, this);
     ADOQuery_contact_man->setObjectName(QStringLiteral("ADOQuery_contact_man"));
-    // named columns: the person row holds the web-cabinet password
-    ADOQuery_contact_man->setSql(QStringLiteral(
-        "SELECT ID_CONTACT_MAN, contact_man_name, ID_COMPANY FROM list_contact_man WHERE ID_COMPANY = :ID_COMPANY "
-        "AND coalesce(TRASH, 0) = 0 ORDER BY ID_CONTACT_MAN"));
+    // named columns: the person row holds the web-cabinet password. Persons in the
+    // recycle bin stay in the list so that their phones still show whose they are.
+    ADOQuery_contact_man->setSql(QStringLiteral("SELECT ID_CONTACT_MAN, contact_man_name, ID_COMPANY FROM list_contact_man "
+                                                "WHERE ID_COMPANY = :ID_COMPANY ORDER BY ID_CONTACT_MAN"));
     ADOQuery_contact_man->paramByName(QStringLiteral("ID_COMPANY")).setDataType(QMetaType::Int);
     ADOQuery_contact_man->setReadOnly(true);
 
