@@ -267,10 +267,10 @@ bool TChannelPicker::BindToOpenCard(QString& Error)
     bind.paramByName(QStringLiteral("ID_CONTACT_MAN")).setValue(person);
     bind.paramByName(QStringLiteral("KEY")).setValue(CurrentValue(m_shape.KeyField).toInt());
     bind.execute();
-    // the card's list of this channel: a dataset of the card over the same table
-    for (ado::Query* list : card->findChildren<ado::Query*>())
-        if (list->active() && list->SQL().text().contains(m_shape.Table, Qt::CaseInsensitive))
-            DataModule1->ReopenAndLocate(CurrentValue(m_shape.KeyField).toInt(), list, m_shape.KeyField);
+    // the card reads its list of this channel again
+    if (!QMetaObject::invokeMethod(card, m_shape.CardReopen.toLatin1().constData(), Qt::DirectConnection))
+        DataModule1->ShowInfoMessage(QStringLiteral("Список карточки контактного лица не обновлён: нет обработчика ")
+                                     + m_shape.CardReopen + QLatin1Char('.'));
     return true;
 }
 

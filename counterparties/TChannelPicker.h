@@ -51,6 +51,7 @@ protected:
         QString SelectSql;        // with :id_company
         QString EmptyText;
         QString PersonCardClass;  // the card's class, reached through its global pointer
+        QString CardReopen;       // the card's handler that reads its list of this channel again
         bool PostNewRowAtOnce = false;
         QStringList PostAtOnceFields;   // a change of these is posted when picked
     };

@@ -19,6 +19,7 @@ Tfrm_SelectEmail::Tfrm_SelectEmail(QWidget* Owner) : TChannelPicker(Owner), ui(s
                                  "WHERE ID_COMPANY = :id_company ORDER BY id_email");
     s.EmptyText = QStringLiteral("<Нет e-mail в списке>");
     s.PersonCardClass = QStringLiteral("Tfrm_ContactManDiscript");
+    s.CardReopen = QStringLiteral("ReopenEmails");
     Build(s, ui->cxGrid1, ui->verticalLayout, ui->Panel1);
 
     grid::TableView* v = cxGrid1DBTableView1;

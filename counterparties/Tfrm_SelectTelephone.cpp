@@ -25,6 +25,7 @@ Tfrm_SelectTelephone::Tfrm_SelectTelephone(QWidget* Owner)
                                  "WHERE id_company = :id_company ORDER BY ID_TELPHONE");
     s.EmptyText = QStringLiteral("<Нет телефонов в списке>");
     s.PersonCardClass = QStringLiteral("Tfrm_ContactManDiscript");
+    s.CardReopen = QStringLiteral("ReopenPhones");
     s.PostNewRowAtOnce = true;
     s.PostAtOnceFields = {QStringLiteral("fax")};
     Build(s, ui->cxGrid1, ui->verticalLayout, ui->Panel1);

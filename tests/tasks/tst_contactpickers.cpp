@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -73,6 +74,8 @@ public:
             q->open();
         }
     }
+    Q_INVOKABLE void ReopenPhones() { Phones->close(); Phones->open(); }
+    Q_INVOKABLE void ReopenEmails() { Emails->close(); Emails->open(); }
     int exec() override
     {
         ++Shown;
@@ -307,6 +310,17 @@ private Q_SLOTS:
         QCOMPARE(count("SELECT count(*) FROM LIST_TELEPHONES WHERE ID_COMPANY = 1 AND TELEPHONE IS NULL"), 1);
         QVERIFY(!p->dxBarButtonSave->isEnabled());
         QCOMPARE(p->ADOQuery1->recordCount(), 5);
+        // a typed number waits for "Сохранить"; a type picked is posted at once
+        grid::TableView* v = p->cxGrid1DBTableView1;
+        const int row = v->rowOfRecord(p->ADOQuery1->recNo());
+        auto cell = [&](const char* field) { return v->viewModel()->index(row, v->columnByFieldName(field)->index()); };
+        QVERIFY(v->viewModel()->setData(cell("telephone"), QStringLiteral("84951234567"), Qt::EditRole));
+        QVERIFY(p->dxBarButtonSave->isEnabled());
+        QCOMPARE(count("SELECT count(*) FROM LIST_TELEPHONES WHERE TELEPHONE = '84951234567'"), 0);
+        QVERIFY(v->viewModel()->setData(cell("fax"), QStringLiteral("Факс"), Qt::EditRole));
+        QCOMPARE(count("SELECT count(*) FROM LIST_TELEPHONES WHERE TELEPHONE = '84951234567' AND FAX = 'Факс' "
+                       "AND ID_COMPANY = 1"), 1);
+        QVERIFY(!p->dxBarButtonSave->isEnabled());
         grab(p, QStringLiteral("phone_picker"));
     }
     void emailAddWaitsForEnter()
@@ -396,9 +410,10 @@ private Q_SLOTS:
         caller.setSql("SELECT ID_CONTACT_MAN, CONTACT_MAN_NAME FROM LIST_CONTACT_MAN WHERE ID_COMPANY = 1 ORDER BY ID_CONTACT_MAN");
         caller.open();
         TModalWindow w(QStringLiteral("Tfrm_InsertContactMen"), true);
-        w.Set("CompanyId", 1).SetObject("CallerContactQuery", &caller);
+        w.Set("CompanyId", 1).SetObject("CallerContactQuery", &caller).Set("RelationHint", QStringLiteral("[Приходится]"));
         auto* d = qobject_cast<Tfrm_InsertContactMen*>(w.Window());
         d->show();
+        QCOMPARE(d->ui->Edit_discript->placeholderText(), QStringLiteral("[Приходится]"));
         QCOMPARE(d->ui->ComboBox_tip_tel1->count(), 4);
         auto* ui = d->ui.get();
         ui->Edit_fam->setText(QStringLiteral("  Петрова "));
@@ -586,6 +601,32 @@ private Q_SLOTS:
             if (enabled)
                 QCOMPARE(l->ADOQuery1->fieldByName("ID_CONTACT_MAN").asInteger(), 52);
         }
+    }
+    // The tasks page's "Контактные лица": the persons of the focused task's counterparty,
+    // with "Выбрать" and "Подробнее" off.
+    void pickListFromTasksPage()
+    {
+        exec("DELETE FROM LIST_CONTACT_COMPANY");
+        exec("INSERT INTO LIST_CONTACT_COMPANY (ID_CONTACT, ID_COMPANY, ID_PRIZNAK_CONTACT, ID_MANAGER, DATA_CONTACT, "
+             "DATA_CONTACT_FINAL) VALUES (900, 1, 1, 10, localtimestamp, localtimestamp)");
+        testmain::openModuleList(mw, mw->ADOQuery_plan, 2, QStringLiteral("ID_CONTACT"));
+        QVERIFY(mw->ADOQuery_plan->locate(QStringLiteral("ID_CONTACT"), 900));
+        int rows = -1;
+        bool choose = true, details = true;
+        QTimer::singleShot(0, this, [&] {
+            if (!frm_ContactMan)
+                return;
+            rows = frm_ContactMan->ADOQuery1->recordCount();
+            choose = frm_ContactMan->ui->ToolButton1->isEnabled();
+            details = frm_ContactMan->ToolButton2->isEnabled();
+            frm_ContactMan->close();
+        });
+        mw->dxBarButton155Click();
+        QCOMPARE(rows, 3);
+        QVERIFY(!choose);
+        QVERIFY(!details);
+        QVERIFY(!frm_ContactMan);
+        exec("DELETE FROM LIST_CONTACT_COMPANY");
     }
     void pickListEmpty()
     {
