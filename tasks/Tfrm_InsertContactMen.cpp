@@ -19,6 +19,16 @@ const QString NoName = QStringLiteral(
 const QString NotAdded = QStringLiteral(" Запись не добавлена - ");
 const int PhoneWidth = 50;
 
+// an existing channel row of the counterparty given to the person
+void handOver(const QString& Table, const QString& KeyField, int Key, int PersonId)
+{
+    ado::Command bind(DataModule1->ADOConnection1);
+    bind.setCommandText(QStringLiteral("UPDATE %1 SET ID_CONTACT_MAN = :ID_CONTACT_MAN WHERE %2 = :KEY").arg(Table, KeyField));
+    bind.paramByName(QStringLiteral("ID_CONTACT_MAN")).setValue(PersonId);
+    bind.paramByName(QStringLiteral("KEY")).setValue(Key);
+    bind.execute();
+}
+
 // a failure of the input, told before anything is written
 struct InputError : std::runtime_error {
     explicit InputError(const QString& Text) : std::runtime_error(Text.toStdString()) {}
@@ -165,12 +175,7 @@ void Tfrm_InsertContactMen::StorePhone(int PhoneId, const QString& Code1, const 
                                        const QString& Type, int PersonId)
 {
     if (PhoneId > 0) {
-        ado::Command bind(DataModule1->ADOConnection1);
-        bind.setCommandText(
-            QStringLiteral("UPDATE LIST_TELEPHONES SET ID_CONTACT_MAN = :ID_CONTACT_MAN WHERE ID_TELPHONE = :ID_TELPHONE"));
-        bind.paramByName(QStringLiteral("ID_CONTACT_MAN")).setValue(PersonId);
-        bind.paramByName(QStringLiteral("ID_TELPHONE")).setValue(PhoneId);
-        bind.execute();
+        handOver(QStringLiteral("LIST_TELEPHONES"), QStringLiteral("ID_TELPHONE"), PhoneId, PersonId);
         return;
     }
     if (Number.isEmpty())
@@ -240,12 +245,7 @@ void Tfrm_InsertContactMen::Button_addClick()
         StorePhone(Phone2Id, ui->Edit_code_cont_kl_2->text(), ui->Edit_code_citi_kl_2->text(), ui->Edit_tel_kl2->text(),
                    ui->ComboBox_tip_tel2->currentText(), person);
         if (EmailId > 0) {
-            ado::Command bind(DataModule1->ADOConnection1);
-            bind.setCommandText(
-                QStringLiteral("UPDATE LIST_EMAIL_CLIENT SET ID_CONTACT_MAN = :ID_CONTACT_MAN WHERE id_email = :id_email"));
-            bind.paramByName(QStringLiteral("ID_CONTACT_MAN")).setValue(person);
-            bind.paramByName(QStringLiteral("id_email")).setValue(EmailId);
-            bind.execute();
+            handOver(QStringLiteral("LIST_EMAIL_CLIENT"), QStringLiteral("id_email"), EmailId, person);
         } else if (!ui->Edit_email->text().isEmpty()) {
             ado::StoredProc& e = *ADD_EMAIL_LIST;
             e.paramByName(QStringLiteral("email")).setValue(ui->Edit_email->text());
