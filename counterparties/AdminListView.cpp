@@ -4,6 +4,8 @@
 #include "grid/Grid.h"
 #include "grid/TableView.h"
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLayout>
 #include <QVariant>
@@ -131,6 +133,43 @@ bool CompanyExists(int CompanyId)
     q.paramByName(QStringLiteral("ID_COMPANY")).setValue(CompanyId);
     q.open();
     return q.fieldByName(QStringLiteral("N")).asInteger() > 0;
+}
+
+} // namespace counterparties
+
+namespace counterparties {
+
+void KeepInsideScreen(QWidget* Window)
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        Window->resize(Window->size().boundedTo(area.size()));
+        Window->move(area.center() - Window->rect().center());
+    }
+}
+
+void ReopenWithKeyword(ado::Query* List, const QString& Sql, const QString& Keyword, const QString& Column,
+                       const QString& Order)
+{
+    List->close();
+    List->setSql(WithNameKeyword(Sql, Keyword, Column) + QStringLiteral(" ORDER BY ") + Order);
+    if (!Keyword.isEmpty())
+        List->paramByName(QStringLiteral("KEYWORD")).setValue(LiteralLikePattern(Keyword));
+    List->open();
+}
+
+} // namespace counterparties
+
+namespace counterparties {
+
+ado::Query* NewListQuery(QObject* Owner, const QString& Name, const QString& Sql)
+{
+    auto* q = new ado::Query(DataModule1 ? DataModule1->ADOConnection1 : nullptr, Owner);
+    q->setObjectName(Name);
+    q->setReadOnly(true);
+    if (!Sql.isEmpty())
+        q->setSql(Sql);
+    return q;
 }
 
 } // namespace counterparties

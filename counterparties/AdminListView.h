@@ -3,12 +3,14 @@
 // table view bound to a dataset, its columns, an optional footer, and the text shown
 // in the grid's place while the list has no row.
 #include <QString>
+#include <QVariant>
 #include <initializer_list>
 
 class QLabel;
+class QObject;
 class QWidget;
-namespace ado { class DataSet; class DataSource; }
-namespace grid { class Column; class Grid; class TableView; }
+namespace ado { class DataSet; class DataSource; class Query; }
+namespace grid { class Column; class Grid; class TableView; struct EditorProperties; }
 
 namespace counterparties {
 
@@ -36,18 +38,20 @@ TAdminList AddAdminList(QWidget* Host, const QString& GridName, const QString& V
 // the focused row's value of a field, an invalid value when no row is focused
 QVariant FocusedValue(const TAdminList& List, const QString& Field);
 
-} // namespace counterparties
 
-namespace grid { struct EditorProperties; }
-namespace counterparties {
 // an e-mail column shown as a link that opens only as a "mailto:" address
 grid::EditorProperties MailLinkEditor();
-// MANAGERS rows whose MANAGER_NAME contains Keyword (literally, any case); an empty
-// keyword keeps every row. Adds the condition and its parameter to Sql.
+// Sql with the condition that Column contains the parameter :KEYWORD (literally, any
+// case); an empty keyword adds nothing
 QString WithNameKeyword(const QString& Sql, const QString& Keyword, const QString& Column);
-}
-
-namespace counterparties {
+// the list read again with the keyword over Column (none: every row), in Order
+void ReopenWithKeyword(ado::Query* List, const QString& Sql, const QString& Keyword, const QString& Column,
+                       const QString& Order);
+// a read-only list of the window Owner on the program's connection, named Name
+ado::Query* NewListQuery(QObject* Owner, const QString& Name, const QString& Sql = QString());
 // true when the counterparty's row exists (a refused right on a row deleted meanwhile is a failure)
 bool CompanyExists(int CompanyId);
-}
+// the window kept inside the screen's available area, centred on it
+void KeepInsideScreen(QWidget* Window);
+
+} // namespace counterparties

@@ -25,22 +25,12 @@ const QString DriveSelect = QStringLiteral(
     "LEFT OUTER JOIN MANAGER_SENDER ON MANAGER_SENDER.ID_DRIVE_COMPANY = DRIVE_COMPANY.ID_DRIVE_COMPANY "
     "LEFT OUTER JOIN MANAGER_RECEIVER ON MANAGER_RECEIVER.ID_DRIVE_COMPANY = DRIVE_COMPANY.ID_DRIVE_COMPANY ");
 
-void keepInsideScreen(QWidget* w)
-{
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        w->resize(w->size().boundedTo(area.size()));
-        w->move(area.center() - w->rect().center());
-    }
-}
 } // namespace
 
 Tfrm_DriveCompany::Tfrm_DriveCompany(QWidget* Owner) : QDialog(Owner), ui(std::make_unique<Ui::Tfrm_DriveCompany>())
 {
     ui->setupUi(this);
-    ADOQuery1 = new ado::Query(DataModule1 ? DataModule1->ADOConnection1 : nullptr, this);
-    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
-    ADOQuery1->setReadOnly(true);
+    ADOQuery1 = counterparties::NewListQuery(this, QStringLiteral("ADOQuery1"));
     ADOQuery1->setSql(DriveSelect + QStringLiteral("WHERE DRIVE_COMPANY.ID_COMPANY = :ID_COMPANY "
                                                    "ORDER BY DRIVE_COMPANY.DATA_SEND, DRIVE_COMPANY.ID_DRIVE_COMPANY"));
     DataSource1 = new ado::DataSource(ADOQuery1, this);
@@ -65,7 +55,7 @@ Tfrm_DriveCompany::~Tfrm_DriveCompany()
 void Tfrm_DriveCompany::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    keepInsideScreen(this);
+    counterparties::KeepInsideScreen(this);
     ADOQuery1->close();
     ADOQuery1->open();
 }
@@ -74,9 +64,7 @@ Tfrm_ListHistorySendClient::Tfrm_ListHistorySendClient(QWidget* Owner)
     : QDialog(Owner), ui(std::make_unique<Ui::Tfrm_ListHistorySendClient>())
 {
     ui->setupUi(this);
-    ADOQuery1 = new ado::Query(DataModule1 ? DataModule1->ADOConnection1 : nullptr, this);
-    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
-    ADOQuery1->setReadOnly(true);
+    ADOQuery1 = counterparties::NewListQuery(this, QStringLiteral("ADOQuery1"));
     DataSource1 = new ado::DataSource(ADOQuery1, this);
     List = counterparties::AddAdminList(
         ui->PanelGrid, QStringLiteral("cxGrid1"), QStringLiteral("cxGrid1DBTableView1"), DataSource1,
@@ -112,7 +100,10 @@ Tfrm_ListHistorySendClient::~Tfrm_ListHistorySendClient()
 void Tfrm_ListHistorySendClient::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    keepInsideScreen(this);
+    // the opener places the window; it is moved only when it would leave the screen
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        if (!screen->availableGeometry().contains(geometry()))
+            counterparties::KeepInsideScreen(this);
     SetPeriod(int(NamedPeriod::Today));
 }
 

@@ -17,14 +17,6 @@ Tfrm_ListCuratorsCompany* frm_ListCuratorsCompany = nullptr;
 Tfrm_SetCuratorClient* frm_SetCuratorClient = nullptr;
 
 namespace {
-void keepInsideScreen(QWidget* w)
-{
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        w->resize(w->size().boundedTo(area.size()));
-        w->move(area.center() - w->rect().center());
-    }
-}
 const QString UsersSql = QStringLiteral(
     "SELECT MANAGERS.ID_MANAGER, MANAGERS.MANAGER_NAME, GROUPS.DISCRIPT_GROUP1, TIP_USERS.DISCRIPT_TIP_USERS "
     "FROM MANAGERS LEFT OUTER JOIN GROUPS ON GROUPS.ID_GROUP = MANAGERS.ID_GROUP "
@@ -35,9 +27,7 @@ Tfrm_ListCuratorsCompany::Tfrm_ListCuratorsCompany(QWidget* Owner)
     : QDialog(Owner), ui(std::make_unique<Ui::Tfrm_ListCuratorsCompany>())
 {
     ui->setupUi(this);
-    ADOQuery_SELECT = new ado::Query(DataModule1 ? DataModule1->ADOConnection1 : nullptr, this);
-    ADOQuery_SELECT->setObjectName(QStringLiteral("ADOQuery_SELECT"));
-    ADOQuery_SELECT->setReadOnly(true);
+    ADOQuery_SELECT = counterparties::NewListQuery(this, QStringLiteral("ADOQuery_SELECT"));
     ADOQuery_SELECT->setSql(QStringLiteral(
         "SELECT LIST_CURATOR_COMPANY.*, MANAGERS.MANAGER_NAME FROM LIST_CURATOR_COMPANY "
         "INNER JOIN MANAGERS ON MANAGERS.ID_MANAGER = LIST_CURATOR_COMPANY.ID_MANAGER "
@@ -76,7 +66,7 @@ void Tfrm_ListCuratorsCompany::SetMasterDataSource(QObject* Source)
 void Tfrm_ListCuratorsCompany::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    keepInsideScreen(this);
+    counterparties::KeepInsideScreen(this);
     FormShow();
 }
 
@@ -140,9 +130,7 @@ Tfrm_SetCuratorClient::Tfrm_SetCuratorClient(QWidget* Owner)
     : QDialog(Owner), ui(std::make_unique<Ui::Tfrm_SetCuratorClient>())
 {
     ui->setupUi(this);
-    ADOQuery1 = new ado::Query(DataModule1 ? DataModule1->ADOConnection1 : nullptr, this);
-    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
-    ADOQuery1->setReadOnly(true);
+    ADOQuery1 = counterparties::NewListQuery(this, QStringLiteral("ADOQuery1"));
     DataSource1 = new ado::DataSource(ADOQuery1, this);
     Users = counterparties::AddAdminList(ui->PanelGrid, QStringLiteral("cxGrid1"), QStringLiteral("cxGrid1DBTableView1"),
                                          DataSource1,
@@ -165,19 +153,14 @@ Tfrm_SetCuratorClient::~Tfrm_SetCuratorClient()
 void Tfrm_SetCuratorClient::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    keepInsideScreen(this);
+    counterparties::KeepInsideScreen(this);
     ButtonEdit_findChange();
 }
 
 void Tfrm_SetCuratorClient::ButtonEdit_findChange()
 {
-    const QString keyword = ui->ButtonEdit_find->text();
-    ADOQuery1->close();
-    ADOQuery1->setSql(counterparties::WithNameKeyword(UsersSql, keyword, QStringLiteral("MANAGERS.MANAGER_NAME"))
-                      + QStringLiteral(" ORDER BY MANAGERS.ID_MANAGER"));
-    if (!keyword.isEmpty())
-        ADOQuery1->paramByName(QStringLiteral("KEYWORD")).setValue(LiteralLikePattern(keyword));
-    ADOQuery1->open();
+    counterparties::ReopenWithKeyword(ADOQuery1, UsersSql, ui->ButtonEdit_find->text(),
+                                      QStringLiteral("MANAGERS.MANAGER_NAME"), QStringLiteral("MANAGERS.ID_MANAGER"));
 }
 
 void Tfrm_SetCuratorClient::cxButtonSelectClick()

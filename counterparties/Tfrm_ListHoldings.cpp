@@ -44,23 +44,23 @@ Tfrm_ListHoldings::Tfrm_ListHoldings(QWidget* Owner) : QDialog(Owner), ui(std::m
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
     connect(ToolButton1, &QAction::changed, this, [this] { ui->btnSelect->setEnabled(ToolButton1->isEnabled()); });
 
-    ADOQuery_HOLDINGS = NewQuery(QStringLiteral("ADOQuery_HOLDINGS"), QString());
+    ADOQuery_HOLDINGS = counterparties::NewListQuery(this, QStringLiteral("ADOQuery_HOLDINGS"), QString());
     ADOQuery_HOLDINGS->setReadOnly(false);
-    ADOQuery_MEMBERS = NewQuery(QStringLiteral("ADOQuery_MEMBERS"), QStringLiteral(
+    ADOQuery_MEMBERS = counterparties::NewListQuery(this, QStringLiteral("ADOQuery_MEMBERS"), QStringLiteral(
         "SELECT LIST_COMP_TO_HOLDING.*, COMPANY.COMPANY_NAME, COMPANY.ADRES FROM LIST_COMP_TO_HOLDING "
         "INNER JOIN COMPANY ON COMPANY.ID_COMPANY = LIST_COMP_TO_HOLDING.ID_COMPANY "
         "WHERE LIST_COMP_TO_HOLDING.ID_LIST_HOLDING = :ID_LIST_HOLDING ORDER BY COMPANY.COMPANY_NAME"));
-    ADOQuery_CONTACTS = NewQuery(QStringLiteral("ADOQuery_CONTACTS"), QStringLiteral(
+    ADOQuery_CONTACTS = counterparties::NewListQuery(this, QStringLiteral("ADOQuery_CONTACTS"), QStringLiteral(
         "SELECT m.id_company, m.contact_man_name, m.discription_contact_man, m.discription_contact_man2, "
         "m.ID_CONTACT_MAN, m.DATA_HAPY, c.COMPANY_NAME FROM list_contact_man m "
         "INNER JOIN COMPANY c ON c.ID_COMPANY = m.id_company WHERE m.id_company IN ") + OfHolding
         + QStringLiteral(" ORDER BY m.contact_man_name"));
     // the owner of a phone or address: the contact person's name
-    ADOQuery_PHONES = NewQuery(QStringLiteral("ADOQuery_PHONES"), QStringLiteral(
+    ADOQuery_PHONES = counterparties::NewListQuery(this, QStringLiteral("ADOQuery_PHONES"), QStringLiteral(
         "SELECT t.id_company, t.telephone, t.fax, t.ID_TELPHONE, t.ID_CONTACT_MAN, m.CONTACT_MAN_NAME "
         "FROM list_telephones t LEFT OUTER JOIN LIST_CONTACT_MAN m ON m.ID_CONTACT_MAN = t.ID_CONTACT_MAN "
         "WHERE t.id_company IN ") + OfHolding + QStringLiteral(" ORDER BY t.ID_TELPHONE"));
-    ADOQuery_EMAILS = NewQuery(QStringLiteral("ADOQuery_EMAILS"), QStringLiteral(
+    ADOQuery_EMAILS = counterparties::NewListQuery(this, QStringLiteral("ADOQuery_EMAILS"), QStringLiteral(
         "SELECT e.id_email, e.email, e.ID_COMPANY, e.ID_CONTACT_MAN, m.CONTACT_MAN_NAME "
         "FROM LIST_EMAIL_CLIENT e LEFT OUTER JOIN LIST_CONTACT_MAN m ON m.ID_CONTACT_MAN = e.ID_CONTACT_MAN "
         "WHERE e.ID_COMPANY IN ") + OfHolding + QStringLiteral(" ORDER BY e.id_email"));
@@ -142,15 +142,6 @@ Tfrm_ListHoldings::~Tfrm_ListHoldings()
         frm_ListHoldings = nullptr;
 }
 
-ado::Query* Tfrm_ListHoldings::NewQuery(const QString& Name, const QString& Sql)
-{
-    auto* q = new ado::Query(DataModule1 ? DataModule1->ADOConnection1 : nullptr, this);
-    q->setObjectName(Name);
-    q->setReadOnly(true);
-    q->setSql(Sql);
-    return q;
-}
-
 QObject* Tfrm_ListHoldings::CardCompanyQueryObject() const { return CardCompanyQuery.data(); }
 void Tfrm_ListHoldings::SetCardCompanyQuery(QObject* Query) { CardCompanyQuery = qobject_cast<ado::DataSet*>(Query); }
 
@@ -164,11 +155,7 @@ int Tfrm_ListHoldings::CurrentHoldingId() const
 void Tfrm_ListHoldings::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        resize(size().boundedTo(area.size()));
-        move(area.center() - rect().center());
-    }
+    counterparties::KeepInsideScreen(this);
     FormShow();
 }
 

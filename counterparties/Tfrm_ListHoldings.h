@@ -55,7 +55,6 @@ protected:
     void done(int Result) override;
 
 private:
-    ado::Query* NewQuery(const QString& Name, const QString& Sql);
     void OpenHoldings(int Key);
     void RereadCard();
     int CurrentHoldingId() const;

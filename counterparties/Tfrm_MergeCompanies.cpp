@@ -59,19 +59,12 @@ Tfrm_MergeCompanies::Tfrm_MergeCompanies(QWidget* Owner)
     : QDialog(Owner), ui(std::make_unique<Ui::Tfrm_MergeCompanies>())
 {
     ui->setupUi(this);
-    ado::Connection* connection = DataModule1 ? DataModule1->ADOConnection1 : nullptr;
     const QString select = QStringLiteral(
         "SELECT * FROM COMPANY WHERE ID_COMPANY = ANY (string_to_array(CAST(:IDS AS text), ',')::integer[]) "
         "ORDER BY ID_COMPANY");
-    ADOQueryCompanyTarget = new ado::Query(connection, this);
-    ADOQueryCompanyTarget->setObjectName(QStringLiteral("ADOQueryCompanyTarget"));
-    ADOQueryCompanyTarget->setReadOnly(true);
-    ADOQueryCompanyTarget->setSql(select);
+    ADOQueryCompanyTarget = counterparties::NewListQuery(this, QStringLiteral("ADOQueryCompanyTarget"), select);
     DataSourceCompanyTarget = new ado::DataSource(ADOQueryCompanyTarget, this);
-    ADOQueryCompanySource = new ado::Query(connection, this);
-    ADOQueryCompanySource->setObjectName(QStringLiteral("ADOQueryCompanySource"));
-    ADOQueryCompanySource->setReadOnly(true);
-    ADOQueryCompanySource->setSql(select);
+    ADOQueryCompanySource = counterparties::NewListQuery(this, QStringLiteral("ADOQueryCompanySource"), select);
     DataSourceCompanySource = new ado::DataSource(ADOQueryCompanySource, this);
 
     SourceList = counterparties::AddAdminList(
@@ -166,11 +159,7 @@ void Tfrm_MergeCompanies::SetTarget(int CompanyId)
 void Tfrm_MergeCompanies::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        resize(size().boundedTo(area.size()));
-        move(area.center() - rect().center());
-    }
+    counterparties::KeepInsideScreen(this);
     FormShow();
 }
 

@@ -28,9 +28,7 @@ int currentGroupId() { return frm_ConectWindow ? frm_ConectWindow->CurrentGroupI
 Tfrm_SendClient::Tfrm_SendClient(QWidget* Owner) : QDialog(Owner), ui(std::make_unique<Ui::Tfrm_SendClient>())
 {
     ui->setupUi(this);
-    ADOQuery1 = new ado::Query(DataModule1 ? DataModule1->ADOConnection1 : nullptr, this);
-    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
-    ADOQuery1->setReadOnly(true);
+    ADOQuery1 = counterparties::NewListQuery(this, QStringLiteral("ADOQuery1"));
     DataSource1 = new ado::DataSource(ADOQuery1, this);
     Users = counterparties::AddAdminList(ui->PanelGrid, QStringLiteral("cxGrid1"), QStringLiteral("cxGrid1DBTableView1"),
                                          DataSource1,
@@ -70,11 +68,7 @@ QDialog* Tfrm_SendClient::Card() const
 void Tfrm_SendClient::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        resize(size().boundedTo(area.size()));
-        move(area.center() - rect().center());
-    }
+    counterparties::KeepInsideScreen(this);
     FormShow();
 }
 
@@ -97,13 +91,8 @@ void Tfrm_SendClient::done(int Result)
 
 void Tfrm_SendClient::ButtonEdit_findChange()
 {
-    const QString keyword = ui->ButtonEdit_find->text();
-    ADOQuery1->close();
-    ADOQuery1->setSql(counterparties::WithNameKeyword(UsersSql, keyword, QStringLiteral("MANAGER_NAME"))
-                      + QStringLiteral(" ORDER BY ID_MANAGER"));
-    if (!keyword.isEmpty())
-        ADOQuery1->paramByName(QStringLiteral("KEYWORD")).setValue(LiteralLikePattern(keyword));
-    ADOQuery1->open();
+    counterparties::ReopenWithKeyword(ADOQuery1, UsersSql, ui->ButtonEdit_find->text(), QStringLiteral("MANAGER_NAME"),
+                                      QStringLiteral("ID_MANAGER"));
     UpdatePreview();
 }
 

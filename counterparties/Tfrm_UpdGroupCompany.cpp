@@ -15,9 +15,7 @@ Tfrm_UpdGroupCompany::Tfrm_UpdGroupCompany(QWidget* Owner)
     : QDialog(Owner), ui(std::make_unique<Ui::Tfrm_UpdGroupCompany>())
 {
     ui->setupUi(this);
-    ADOQuery1 = new ado::Query(DataModule1 ? DataModule1->ADOConnection1 : nullptr, this);
-    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
-    ADOQuery1->setReadOnly(true);
+    ADOQuery1 = counterparties::NewListQuery(this, QStringLiteral("ADOQuery1"));
     ADOQuery1->setSql(QStringLiteral(
         "SELECT id_group_company, DISCRIPT_GROUP_COMPANY FROM GROUPS_COMPANY ORDER BY id_group_company"));
     DataSource1 = new ado::DataSource(ADOQuery1, this);
@@ -45,11 +43,7 @@ Tfrm_UpdGroupCompany::~Tfrm_UpdGroupCompany()
 void Tfrm_UpdGroupCompany::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        resize(size().boundedTo(area.size()));
-        move(area.center() - rect().center());
-    }
+    counterparties::KeepInsideScreen(this);
     ADOQuery1->close();
     ADOQuery1->open();
 }

@@ -859,6 +859,7 @@ public:
     void AboutDevelButtonClick();       // "Разработчик"
     void cxButton5Click();              // new message from the status bar
     void dxBarButtonSendCompanyClick(); // "Передать другому"
+    void dxBarButtonHistorySendCompanyClick(); // "История делегирования": the hand-over log of a period
     void dxBarButtonHideModulesClick(); // "Скрытие модулей"
     void dxBarButtonDictionaryNdsClick();
     void dxBarButtonAlgorithmClick();

@@ -56,6 +56,15 @@ void Tfrm_MainWindow::BuildOpeners()
     // reference lists, settings and stock windows of the ribbon and the menus
     on(ui->AboutDevelButton, &Tfrm_MainWindow::AboutDevelButtonClick);
     on(ui->dxBarButtonSendCompany, &Tfrm_MainWindow::dxBarButtonSendCompanyClick);
+    // the hand-over log of every counterparty, next to the hand-over in the grid's menu
+    auto* sendHistory = new QAction(QStringLiteral("История делегирования"), this);
+    sendHistory->setObjectName(QStringLiteral("dxBarButtonHistorySendCompany"));
+    on(sendHistory, &Tfrm_MainWindow::dxBarButtonHistorySendCompanyClick);
+    {
+        const QList<QAction*> items = ui->dxBarPopupMenu1->actions();
+        const qsizetype at = items.indexOf(ui->dxBarButtonSendCompany);
+        ui->dxBarPopupMenu1->insertAction(at >= 0 ? items.value(at + 1) : nullptr, sendHistory);
+    }
     on(ui->dxBarButtonHideModules, &Tfrm_MainWindow::dxBarButtonHideModulesClick);
     on(ui->dxBarButtonDictionaryNds, &Tfrm_MainWindow::dxBarButtonDictionaryNdsClick);
     on(ui->dxBarButtonAlgorithm, &Tfrm_MainWindow::dxBarButtonAlgorithmClick);
@@ -229,6 +238,20 @@ void Tfrm_MainWindow::dxBarButtonSendCompanyClick()
     ShowWindow(QStringLiteral("Tfrm_SendClient"), true, OpenFailed, [](TModalWindow& w) {
         w.SetCommandEnabled(QStringLiteral("ToolButton1"), true);
         w.Set("CallerKind", 3);
+    });
+}
+
+void Tfrm_MainWindow::dxBarButtonHistorySendCompanyClick()
+{
+    ShowWindow(QStringLiteral("Tfrm_ListHistorySendClient"), true, OpenFailed, [this](TModalWindow& w) {
+        // the width of the work area less 4, its height, from its left edge plus 4 and
+        // 20 below the page's top, inside the screen's available area
+        QRect area = ui->centralwidget ? QRect(ui->centralwidget->mapToGlobal(QPoint(0, 0)),
+                                               ui->centralwidget->size())
+                                       : QRect();
+        if (QScreen* screen = this->screen())
+            area = area.isValid() ? area.intersected(screen->availableGeometry()) : screen->availableGeometry();
+        w.Window()->setGeometry(area.left() + 4, area.top() + 20, area.width() - 4, area.height() - 20);
     });
 }
 

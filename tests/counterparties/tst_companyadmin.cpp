@@ -767,6 +767,25 @@ private Q_SLOTS:
         exec("DELETE FROM DRIVE_COMPANY; DELETE FROM COMPANY WHERE ID_COMPANY = 206");
     }
 
+    // the main window's command opens the period log inside the screen
+    void historyOpenedFromTheCounterpartyMenu()
+    {
+        auto* command = mw->findChild<QAction*>(QStringLiteral("dxBarButtonHistorySendCompany"));
+        QVERIFY(command);
+        QCOMPARE(command->text(), QStringLiteral("История делегирования"));
+        QRect placed;
+        QString title;
+        whenShown<Tfrm_ListHistorySendClient>(&frm_ListHistorySendClient, [&](Tfrm_ListHistorySendClient* w) {
+            placed = w->geometry();
+            title = w->windowTitle();
+            w->reject();
+        });
+        command->trigger();
+        QCOMPARE(title, QStringLiteral("История делегирования контрагентов по ответственным"));
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(placed));
+        QVERIFY(script.said.empty());
+    }
+
     // --- curators ---
 
 private:
@@ -789,7 +808,7 @@ private:
     // "Добавить" of the curators list: the picker chooses `user` with `note`
     void addCurator(Tfrm_ListCuratorsCompany* list, int user, const QString& note, bool grabIt = false)
     {
-        whenShown<Tfrm_SetCuratorClient>(&frm_SetCuratorClient, [=](Tfrm_SetCuratorClient* p) {
+        whenShown<Tfrm_SetCuratorClient>(&frm_SetCuratorClient, [=, this](Tfrm_SetCuratorClient* p) {
             if (grabIt)
                 grab(p, QStringLiteral("set_curator_client"));
             if (user > 0 && p->ADOQuery1->locate(QStringLiteral("ID_MANAGER"), user))
@@ -834,7 +853,7 @@ private Q_SLOTS:
         QCOMPARE(w->List.View->footerValue(w->List.Column("cxGrid1DBTableView1MANAGER_NAME")).toInt(), 2);
         grab(w.get(), QStringLiteral("list_curators_company"));
         // a keyword matching nobody: "Выбрать" adds nothing
-        whenShown<Tfrm_SetCuratorClient>(&frm_SetCuratorClient, [=](Tfrm_SetCuratorClient* p) {
+        whenShown<Tfrm_SetCuratorClient>(&frm_SetCuratorClient, [=, this](Tfrm_SetCuratorClient* p) {
             QCOMPARE(p->windowTitle(), QStringLiteral("Пользователи базы данных"));
             QCOMPARE(p->ADOQuery1->recordCount(), 4);   // the disabled user too
             p->ui->ButtonEdit_find->setText(QStringLiteral("нет такого"));
