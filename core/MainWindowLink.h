@@ -95,6 +95,10 @@ public:
     virtual int FindContactPersonId(const QString& /*Name*/, int /*CompanyId*/) { return 0; }
     // the contact person's card
     virtual void OpenContactPersonCard(int /*ContactManId*/, int /*CompanyId*/, bool /*FromCompanyCard*/) {}
+    // the softphone closed, and a call to Number (or the counterparty's / person's
+    // number when empty) started from the user's line
+    virtual void CloseSoftPhone() {}
+    virtual void DialPhoneNumber(int /*CompanyId*/, int /*ContactManId*/, int /*UserId*/, const QString& /*Number*/) {}
 
     // --- the counterparty list, for the counterparty picker ---
     // the scope of the counterparty page (1 added today, 2 favourites, 3 all readable,

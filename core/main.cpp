@@ -12,6 +12,7 @@
 #include "Tfrm_NewTxtNotePad.h"
 #include "TaskListHooks.h"
 #include "NewTaskHooks.h"
+#include "ContactCardHooks.h"
 #include "ContactPersonDialogHooks.h"
 #include "ChannelPickerHooks.h"
 #include "Tfrm_SerchCompanyInDoc.h"
@@ -49,6 +50,7 @@ int main(int argc, char* argv[])
         tasks::InstallMessageWindows();
         tasks::InstallReferenceListWindows();
         tasks::InstallNewTaskWindows();
+        tasks::InstallContactCardWindows();
         tasks::InstallContactPersonDialogs();
         counterparties::InstallChannelPickers();
         communications::InstallCommunicationWindows();

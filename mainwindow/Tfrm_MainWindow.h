@@ -196,8 +196,8 @@ public:
     // Dialling: the user's SIP line checked, the softphone made and connected, the
     // number picked when none is given (the main number, else the first phone of the
     // counterparty or any phone of the person), then the softphone shown.
-    virtual void DialPhoneNumber(int CompanyId, int ContactManId, int UserId, const QString& Number);
-    void CloseSoftPhone();
+    void DialPhoneNumber(int CompanyId, int ContactManId, int UserId, const QString& Number) override;
+    void CloseSoftPhone() override;
     // the number DialPhoneNumber would pick; ContactManId may be filled from the phone row
     QString PickPhoneNumber(int& CompanyId, int& ContactManId);
     void BarLargeButton_SIPLISTClick();          // "Телефония"

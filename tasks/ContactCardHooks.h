@@ -1,0 +1,5 @@
+#pragma once
+namespace tasks {
+// The creation hook of the contact person card.
+void InstallContactCardWindows();
+}
