@@ -3,6 +3,7 @@
 // PostgreSQL as the program's restricted login, offscreen. The open contact-person card
 // the pickers write into is a small fixture reached through its global pointer.
 #include "ChannelPickerHooks.h"
+#include "ContactCardHooks.h"
 #include "ContactPersonDialogHooks.h"
 #include "CoreFixtures.h"
 #include "MainWindowFixtures.h"
@@ -12,6 +13,7 @@
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_ContactMan.h"
+#include "Tfrm_ContactManDiscript.h"
 #include "Tfrm_InsertContactMen.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_SelectEmail.h"
@@ -282,6 +284,35 @@ private Q_SLOTS:
         QCOMPARE(count("SELECT count(*) FROM LIST_TELEPHONES WHERE ID_CONTACT_MAN = 52"), isPhone ? owner / 52 : 0);
         QCOMPARE(count("SELECT count(*) FROM LIST_EMAIL_CLIENT WHERE ID_CONTACT_MAN = 52"), isPhone ? 0 : owner / 52);
         requisites.cancel();
+    }
+
+    // The real card: a phone chosen from its list becomes the person's and the card lists it.
+    void choiceIntoRealCard()
+    {
+        tasks::InstallContactCardWindows();
+        {
+            TModalWindow card(QStringLiteral("Tfrm_ContactManDiscript"), true);
+            card.Set("ContactManId", 52).Set("CompanyId", 1);
+            auto* c = qobject_cast<Tfrm_ContactManDiscript*>(card.Window());
+            c->show();
+            QCOMPARE(c->ADOQuery_TELEPHONES->recordCount(), 0);
+            for (const char* cls : {"Tfrm_SelectTelephone", "Tfrm_SelectEmail"}) {
+                const bool phone = QLatin1String(cls) == QLatin1String("Tfrm_SelectTelephone");
+                TModalWindow w(QLatin1String(cls), true);
+                w.Set("CompanyId", 1).Set("PickMode", phone ? 1 : 0);
+                auto* p = qobject_cast<TChannelPicker*>(w.Window());
+                p->show();
+                focusRow(p, phone ? "ID_TELPHONE" : "id_email", phone ? 100 : 200);
+                QVERIFY(p->Choose());
+            }
+            QVERIFY2(script.texts().isEmpty(), qPrintable(script.texts().join('|')));
+            QCOMPARE(c->ADOQuery_TELEPHONES->recordCount(), 1);
+            QCOMPARE(c->ADOQuery_EMAIL->recordCount(), 1);
+            c->hide();
+        }
+        QCOMPARE(count("SELECT ID_CONTACT_MAN FROM LIST_TELEPHONES WHERE ID_TELPHONE = 100"), 52);
+        QCOMPARE(count("SELECT ID_CONTACT_MAN FROM LIST_EMAIL_CLIENT WHERE id_email = 200"), 52);
+        InstallWindowHook<FixtureCard>(QStringLiteral("Tfrm_ContactManDiscript"), &FixtureCard::Global);
     }
 
     // Enter on a row chooses as a double click does.
