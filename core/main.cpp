@@ -13,6 +13,8 @@
 #include "TaskListHooks.h"
 #include "NewTaskHooks.h"
 #include "ContactCardHooks.h"
+#include "ContactPersonDialogHooks.h"
+#include "ChannelPickerHooks.h"
 #include "Tfrm_SerchCompanyInDoc.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
 #include "Tfrm_ShowSpr.h"
@@ -49,6 +51,8 @@ int main(int argc, char* argv[])
         tasks::InstallReferenceListWindows();
         tasks::InstallNewTaskWindows();
         tasks::InstallContactCardWindows();
+        tasks::InstallContactPersonDialogs();
+        counterparties::InstallChannelPickers();
         communications::InstallCommunicationWindows();
         mainwindow::InstallSearchWindows();
         // 4. the due-task reminder

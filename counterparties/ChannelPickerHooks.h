@@ -1,0 +1,5 @@
+#pragma once
+namespace counterparties {
+// The creation hooks of the phone and e-mail pickers.
+void InstallChannelPickers();
+}
