@@ -1,6 +1,8 @@
 #include "Tfrm_SearchCompanyAccessLimited.h"
 #include "AdminWindows.h"
 #include "CompanyCard.h"
+#include "FoundCompaniesGrid.h"
+#include "NewCounterpartyHooks.h"
 #include "ReferenceListHooks.h"
 #include "TDataModule1.h"
 #include "WindowHooks.h"
@@ -26,30 +28,10 @@ Tfrm_SearchCompanyAccessLimited::Tfrm_SearchCompanyAccessLimited(QWidget* Owner)
     DataSource1 = new ado::DataSource(ADOQuery1, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
 
-    cxGrid1 = new grid::Grid(ui->PanelGrid);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    ui->PanelGrid->layout()->addWidget(cxGrid1);
-    cxGrid1DBTableView1 = cxGrid1->addView<grid::TableView>(QStringLiteral("cxGrid1DBTableView1"));
-    struct Col { const char* name; const char* field; const char* caption; const char* footer; };
-    const Col cols[] = {
-        {"cxGrid1DBTableView1company_name", "company_name", " Наименование компании", "Всего найдено: %1"},
-        {"cxGrid1DBTableView1manager_name", "manager_name", " Ответственный", "%1"}};
-    for (const Col& c : cols) {
-        grid::Column* column = cxGrid1DBTableView1->addColumn(QLatin1String(c.name));
-        column->setFieldName(QLatin1String(c.field));
-        column->setCaption(QString::fromUtf8(c.caption));
-        column->setWidth(280);
-        column->setFooterSummary(grid::SummaryKind::Count);
-        column->setFooterFormat(QString::fromUtf8(c.footer));
-    }
-    cxGrid1DBTableView1->setFooter(true);
-    cxGrid1DBTableView1->setEditing(false);
-    cxGrid1DBTableView1->setColumnAutoWidth(true);
-    cxGrid1DBTableView1->setDataSource(DataSource1);
-    connect(ADOQuery1, &ado::DataSet::opened, this, &Tfrm_SearchCompanyAccessLimited::ShowEmptyText);
-    connect(ADOQuery1, &ado::DataSet::closed, this, &Tfrm_SearchCompanyAccessLimited::ShowEmptyText);
+    const TFoundCompaniesGrid built = BuildFoundCompaniesGrid(ui->PanelGrid, ui->LabelEmpty, DataSource1);
+    cxGrid1 = built.Grid;
+    cxGrid1DBTableView1 = built.View;
     connect(ui->cxButton1, &QPushButton::clicked, this, &QDialog::reject);
-    ShowEmptyText();
 }
 
 Tfrm_SearchCompanyAccessLimited::~Tfrm_SearchCompanyAccessLimited()
@@ -65,14 +47,6 @@ void Tfrm_SearchCompanyAccessLimited::showEvent(QShowEvent* event)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-// "<Нет найденных компаний>" stands in the grid's place while the list has no row
-void Tfrm_SearchCompanyAccessLimited::ShowEmptyText()
-{
-    const bool empty = !ADOQuery1->active() || ADOQuery1->isEmpty();
-    ui->LabelEmpty->setVisible(empty);
-    cxGrid1->setVisible(!empty);
-}
-
 namespace counterparties {
 
 void InstallCounterpartyWindows()
@@ -81,6 +55,7 @@ void InstallCounterpartyWindows()
                                                        &frm_SearchCompanyAccessLimited);
     InstallCompanyCards();
     InstallReferenceListWindows();
+    InstallNewCounterpartyWindows();
     InstallCounterpartyAdminWindows();
 }
 

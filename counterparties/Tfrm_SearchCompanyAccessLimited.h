@@ -23,9 +23,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-
-private:
-    void ShowEmptyText();
 };
 
 extern Tfrm_SearchCompanyAccessLimited* frm_SearchCompanyAccessLimited;

@@ -275,7 +275,7 @@ const QString ProgramRole = QStringLiteral("tavrindesk_program");
 const QString MarkerRole = QStringLiteral("db_owner");
 // Extensions are created here, by the connecting superuser, before any file runs;
 // files of db/ never create one.
-const char* const Extensions[] = {"citext", "pgcrypto"};
+const char* const Extensions[] = {"citext", "pgcrypto", "pg_trgm"};
 // how long the program's login may keep a transaction open without a statement
 const int IdleInTransactionSeconds = 300;
 
