@@ -6,6 +6,8 @@
 #include "grid/TableView.h"
 #include <QLabel>
 #include <QLayout>
+#include <memory>
+#include <utility>
 
 TFoundCompaniesGrid BuildFoundCompaniesGrid(QWidget* Panel, QLabel* EmptyLabel, ado::DataSource* Source)
 {
@@ -38,10 +40,13 @@ TFoundCompaniesGrid BuildFoundCompaniesGrid(QWidget* Panel, QLabel* EmptyLabel, 
         gridWidget->setVisible(!empty);
     };
     // follows the data source's dataset, also when the source is given another one
-    auto follow = [Source, gridWidget, showEmptyText] {
+    auto watched = std::make_shared<std::pair<QMetaObject::Connection, QMetaObject::Connection>>();
+    auto follow = [Source, gridWidget, showEmptyText, watched] {
+        QObject::disconnect(watched->first);
+        QObject::disconnect(watched->second);
         if (ado::DataSet* data = Source->dataSet()) {
-            QObject::connect(data, &ado::DataSet::opened, gridWidget, showEmptyText, Qt::UniqueConnection);
-            QObject::connect(data, &ado::DataSet::closed, gridWidget, showEmptyText, Qt::UniqueConnection);
+            watched->first = QObject::connect(data, &ado::DataSet::opened, gridWidget, showEmptyText);
+            watched->second = QObject::connect(data, &ado::DataSet::closed, gridWidget, showEmptyText);
         }
         showEmptyText();
     };
