@@ -75,10 +75,17 @@ bool Tfrm_InsertCompany::CountDuplicateCounterparties(const QString& Name, const
             + NotTrashed + QStringLiteral(" AND dbo.GetPhoneNumber(CAST(:PHONE AS text)) <> '' AND ")
             + phoneEndsWith(QStringLiteral("t"), QStringLiteral(":PHONE"));
 
-    QString sql = QStringLiteral("SELECT count(*) AS count_sech FROM (SELECT 1 FROM (");
-    for (int i = 0; i < probes.size(); ++i)
-        sql += (i ? QStringLiteral(" UNION ALL ") : QString()) + QStringLiteral("(") + probes[i] + QStringLiteral(" LIMIT 1)");
-    sql += QStringLiteral(") AS probes LIMIT 1) AS found");
+    // Each probe is a CTE of its own: planned for all its rows (so its index is chosen,
+    // never a scan hoping for an early row) and read only as far as the LIMIT needs.
+    QString with, from;
+    for (int i = 0; i < probes.size(); ++i) {
+        const QString name = QStringLiteral("p%1").arg(i);
+        with += (i ? QStringLiteral(", ") : QStringLiteral("WITH ")) + name + QStringLiteral(" AS MATERIALIZED (")
+            + probes[i] + QLatin1Char(')');
+        from += (i ? QStringLiteral(" UNION ALL ") : QString()) + QStringLiteral("SELECT 1 FROM ") + name;
+    }
+    const QString sql = with + QStringLiteral(" SELECT count(*) AS count_sech FROM (") + from
+        + QStringLiteral(" LIMIT 1) AS found");
 
     ADOQuery_sech->close();
     ADOQuery_sech->setSql(sql);
