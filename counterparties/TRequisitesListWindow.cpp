@@ -88,6 +88,7 @@ void TRequisitesListWindow::Build(QWidget* GridPlace, QVBoxLayout* Layout, QPush
     cxGrid1DBTableView1->setEditing(true);
     cxGrid1DBTableView1->setGroupByBox(false);
     cxGrid1DBTableView1->setFooter(true);
+    cxGrid1DBTableView1->setColumnAutoWidth(true);
     grid::EditorProperties opener = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
     opener.alwaysShowButton = true;
     opener.onButtonClick = [this](QObject*, int) {
@@ -98,7 +99,9 @@ void TRequisitesListWindow::Build(QWidget* GridPlace, QVBoxLayout* Layout, QPush
         col->setFieldName(QLatin1String(lc.Field));
         col->setCaption(QString::fromUtf8(lc.Caption));
         col->setFilteringAllowed(false);
+        col->setWidth(110);
         if (qstrcmp(lc.Field, NameField) == 0) {
+            col->setWidth(230);
             col->setEditor(opener);
             col->setFooterSummary(grid::SummaryKind::Count);
             col->setFooterFormat(QStringLiteral("Всего в списке: %1"));

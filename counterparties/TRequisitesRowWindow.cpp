@@ -7,6 +7,7 @@
 #include "ado/Query.h"
 #include "grid/VerticalGrid.h"
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -116,6 +117,7 @@ void TRequisitesRowWindow::Build(QWidget* GridPlace, QVBoxLayout* Layout, QPushB
     }
     cxDBVerticalGrid1->setDataSource(DataSource1);
     cxDBVerticalGrid1->setEditing(true);
+    cxDBVerticalGrid1->treeWidget()->header()->resizeSection(0, 250);   // the longest captions whole
     // Enter in the grid (in an editor or on a line) saves, after the editor has written its value
     cxDBVerticalGrid1->treeWidget()->installEventFilter(this);
     cxDBVerticalGrid1->treeWidget()->viewport()->installEventFilter(this);

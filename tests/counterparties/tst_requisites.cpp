@@ -646,8 +646,10 @@ private Q_SLOTS:
                 if (r->kind() == grid::VerticalGridRow::Editor)
                     QVERIFY2(r->headerAlignment() & Qt::AlignRight, qPrintable(r->caption()));
             QCOMPARE(row->cxDBVerticalGrid1->rowByFieldName("REQUIS_PRIM")->editor().kind, grid::EditorKind::Memo);
-            row->resize(560, 900);
+            row->resize(640, 900);
             grab(row, "requisites_row_legal");
+            row->cxDBVerticalGrid1->treeWidget()->scrollToBottom();
+            grab(row, "requisites_row_legal_custom");
             mw->Answer = file;
             row->ExportClick();
             QCOMPARE(mw->Offered, QStringLiteral("RequesCompany.xlsx"));
@@ -675,8 +677,9 @@ private Q_SLOTS:
             QCOMPARE(extra->caption(), QStringLiteral("Дополнительно"));
             QCOMPARE(extra->childRows().size(), 1);
             QCOMPARE(extra->childRows().first()->editor().kind, grid::EditorKind::HyperLink);
-            row->resize(560, 900);
-            grab(row, "requisites_row_private");
+            row->resize(640, 900);
+            row->cxDBVerticalGrid1->treeWidget()->scrollToBottom();
+            grab(row, "requisites_row_private_custom");
         }
 
         // a failing build
