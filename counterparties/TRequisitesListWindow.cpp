@@ -1,17 +1,16 @@
 #include "TRequisitesListWindow.h"
 #include "ErrorText.h"
 #include "TDataModule1.h"
+#include "TReferenceListWindow.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
 #include "grid/TableView.h"
 #include <QAction>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -162,12 +161,7 @@ void TRequisitesListWindow::showEvent(QShowEvent* Event)
     QDialog::showEvent(Event);
     if (Event->spontaneous())
         return;
-    // centred, inside the available area
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        resize(size().boundedTo(area.size()));
-        move(area.center() - rect().center());
-    }
+    CentreInsideScreen(this);
     FormShow();
 }
 

@@ -1,16 +1,15 @@
 #include "TRequisitesRowWindow.h"
 #include "ErrorText.h"
 #include "TDataModule1.h"
+#include "TReferenceListWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/VerticalGrid.h"
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -152,11 +151,7 @@ void TRequisitesRowWindow::showEvent(QShowEvent* Event)
     QDialog::showEvent(Event);
     if (Event->spontaneous())
         return;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        resize(size().boundedTo(area.size()));
-        move(area.center() - rect().center());
-    }
+    CentreInsideScreen(this);
     FormShow();
 }
 
