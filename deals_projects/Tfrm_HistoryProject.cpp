@@ -1,5 +1,6 @@
 #include "Tfrm_HistoryProject.h"
 #include "TDataModule1.h"
+#include "ado/Connection.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
