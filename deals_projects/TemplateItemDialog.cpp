@@ -35,6 +35,13 @@ void TTemplateItemDialog::FillNumbers(int Count)
     }
 }
 
+void TTemplateItemDialog::ClearForAdd()
+{
+    ShowManager(0);
+    for (QLineEdit* box : {m_c.Duration, m_c.BeginTime, m_c.EndTime})
+        box->clear();
+}
+
 static QString timeText(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toTime().toString(QStringLiteral("HH:mm"));

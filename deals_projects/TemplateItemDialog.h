@@ -41,6 +41,8 @@ protected:
 
     // number box: the used numbers, plus Count + 1 (selected) when adding
     void FillNumbers(int Count);
+    // add mode: no responsible user, duration or times
+    void ClearForAdd();
     // change mode: the common fields from the current row
     void LoadCommon(ado::DataSet* Rows);
     // the checks every template row shares after its name: number, duration, times.

@@ -39,10 +39,7 @@ void Tfrm_AddNewStepInTemplate::FormShow()
         return;
     FillNumbers(StepCount);
     if (AddMode == 1) {
-        ShowManager(0);
-        ui->cxSpinEdit_Duration->clear();
-        ui->cxTimeEdit_Begin->clear();
-        ui->cxTimeEdit_End->clear();
+        ClearForAdd();
         return;
     }
     ui->Button_AddNewStepInTemplate->setText(QStringLiteral("Применить"));

@@ -64,10 +64,7 @@ void Tfrm_AddNewTaskInTemplate::FormShow()
                                                        "LIST_STATUS_CONTACT ORDER BY ID_LIST_STATUS_CONTACT"));
         FillNumbers(TaskCount);
         if (AddMode == 1) {
-            ShowManager(0);
-            ui->cxSpinEdit_Duration->clear();
-            ui->cxTimeEdit_Begin->clear();
-            ui->cxTimeEdit_End->clear();
+            ClearForAdd();
             return;
         }
         ui->Button_AddNewTaskInTemplate->setText(QStringLiteral("Применить"));
