@@ -10,7 +10,7 @@ AS $$ SELECT pg_catalog.regexp_replace(COALESCE(phone, ''), '[^0-9]', '', 'g') $
 
 -- Phone suffix: the reversed digits, so "ends with" becomes a range over a prefix.
 CREATE INDEX IF NOT EXISTS LIST_TELEPHONES_NUMBER_REVERSED
-    ON dbo.LIST_TELEPHONES ((pg_catalog.reverse(dbo.GetPhoneNumber(TELEPHONE::text))) COLLATE "C");
+    ON dbo.LIST_TELEPHONES ((pg_catalog.reverse(dbo.GetPhoneNumber(TELEPHONE::text))));
 
 -- Name, surname and contact person "contains": trigrams (case-insensitive through ILIKE).
 CREATE INDEX IF NOT EXISTS COMPANY_NAME_TRGM
