@@ -1,9 +1,9 @@
 // The new project dialog: construction, show, close and the editors. "Добавить" and
 // the building of a project from its template are in Tfrm_AddNewProject_Add.cpp.
 #include "Tfrm_AddNewProject.h"
+#include "CardDialogSupport.h"
 #include "ErrorText.h"
 #include "MainWindowLink.h"
-#include "NeighbourServices.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
 #include "WindowHooks.h"
@@ -12,8 +12,6 @@
 #include "layout/LayoutControl.h"
 #include "ui_Tfrm_AddNewProject.h"
 #include <QAbstractButton>
-#include <QLayout>
-#include <QScreen>
 #include <exception>
 
 Tfrm_AddNewProject* frm_AddNewProject = nullptr;
@@ -132,14 +130,7 @@ void Tfrm_AddNewProject::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     FormShow();
-    if (layout())
-        layout()->activate();
-    if (QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        const QSize frame = frameGeometry().size() - size();
-        resize(size().boundedTo(area.size() - frame));
-        move(area.center() - frameGeometry().center() + frameGeometry().topLeft());
-    }
+    FitInsideScreen(this);
 }
 
 // --- show ---
@@ -204,10 +195,7 @@ void Tfrm_AddNewProject::ApplyDesignMode()
 {
     ui->GroupBoxConig->show();
     ui->PanelBottom->hide();
-    for (QWidget* w : dxLayoutControl1->findChildren<QWidget*>())
-        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w)
-            || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPlainTextEdit*>(w))
-            w->setEnabled(false);
+    DisableEditors(dxLayoutControl1);
 }
 
 void Tfrm_AddNewProject::ConfigButtonClick() { DataModule1->ShowFormConfigurator(this); }
@@ -249,11 +237,7 @@ void Tfrm_AddNewProject::FormClose()
         });
     }
     // 2. the configurator hidden
-    quietly([] {
-        if (TFormConfiguratorLink* configurator = NeighbourServices().FormConfigurator)
-            if (QWidget* window = configurator->Window(); window && window->isVisible())
-                window->hide();
-    });
+    HideFormConfigurator();
     // 3. the new project's card
     if (OpenCardAfterAdd && NewProjectId > 0)
         quietly([this] { DataModule1->OpenProjectCard(NewProjectId, CallerProjectQuery, true, nullptr); });
