@@ -444,6 +444,35 @@ private Q_SLOTS:
         QVERIFY(!d->isVisible());
     }
 
+    void projectsPageCommandReachesTheDialog()
+    {
+        // "Назначить всем отмеченным заказ": the question, then the dialog with its box ticked
+        exec("UPDATE COMPANY SET ID_CH = 'True' WHERE ID_COMPANY IN (3, 4)");
+        testmain::openModuleList(mw, mw->ADOQuery1, 1, QStringLiteral("COMPANY.ID_COMPANY"));
+        QVERIFY(mw->ADOQuery1->locate(QStringLiteral("ID_COMPANY"), 1));
+        bool done = false;
+        QString company;
+        testenv::whenModalShows([](QWidget* w) { return qobject_cast<Tfrm_AddNewProject*>(w) != nullptr; },
+                                [&company](QWidget* w) {
+                                    auto* d = static_cast<Tfrm_AddNewProject*>(w);
+                                    company = d->ui->DBEdit1->text();
+                                    choose(d->ui->ComboBox_status, 1);
+                                    if (d->ui->CheckBox_check_company->isChecked()
+                                        && d->ui->CheckBox_check_company->isEnabled())
+                                        d->ToolButtonAddClick();
+                                    else
+                                        d->close();
+                                },
+                                done);
+        script.answers = {true};
+        mw->dxBarButtonAddProjectForAllSelectedCompanyClick();
+        QVERIFY(done);
+        QCOMPARE(company, QStringLiteral("ООО «Ромашка»"));
+        QCOMPARE(rows(QStringLiteral("SELECT ID_COMPANY FROM LIST_PROJECT_COMPANY ORDER BY 1")),
+                 (QStringList{QStringLiteral("3"), QStringLiteral("4")}));
+        QCOMPARE(script.texts(TMessageScript::Question).size(), 1);   // the command's question only
+    }
+
     // --- show, editors, close ---
 
     void showsEntriesAndPickers()
