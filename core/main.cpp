@@ -12,6 +12,7 @@
 #include "Tfrm_NewTxtNotePad.h"
 #include "TaskListHooks.h"
 #include "NewTaskHooks.h"
+#include "NewProjectHooks.h"
 #include "ContactCardHooks.h"
 #include "ContactPersonDialogHooks.h"
 #include "ChannelPickerHooks.h"
@@ -52,6 +53,7 @@ int main(int argc, char* argv[])
         tasks::InstallMessageWindows();
         tasks::InstallReferenceListWindows();
         tasks::InstallNewTaskWindows();
+        deals_projects::InstallNewProjectWindows();
         tasks::InstallContactCardWindows();
         tasks::InstallContactPersonDialogs();
         counterparties::InstallChannelPickers();

@@ -2,6 +2,7 @@
 // "Добавить" is in Tfrm_InsertContact_Add.cpp, recurrence and links in
 // Tfrm_InsertContact_Recurrence.cpp.
 #include "Tfrm_InsertContact.h"
+#include "CardDialogSupport.h"
 #include "ErrorText.h"
 #include "MainWindowLink.h"
 #include "NeighbourServices.h"
@@ -174,14 +175,7 @@ void Tfrm_InsertContact::showEvent(QShowEvent* event)
         m_shown = true;
         FormShow();
         // inside the screen, once the fields are arranged
-        if (layout())
-            layout()->activate();
-        if (QScreen* screen = this->screen()) {
-            const QRect area = screen->availableGeometry();
-            const QSize frame = frameGeometry().size() - size();
-            resize(size().boundedTo(area.size() - frame));
-            move(area.center() - frameGeometry().center() + frameGeometry().topLeft());
-        }
+        FitInsideScreen(this);
     }
 }
 
@@ -295,10 +289,7 @@ void Tfrm_InsertContact::ApplyDesignMode()
 {
     ui->GroupBoxConig->show();
     ui->PanelBottom->hide();
-    for (QWidget* w : dxLayoutControl1->findChildren<QWidget*>())
-        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w)
-            || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPlainTextEdit*>(w))
-            w->setEnabled(false);
+    DisableEditors(dxLayoutControl1);
 }
 
 void Tfrm_InsertContact::ConfigButtonClick() { DataModule1->ShowFormConfigurator(this); }
@@ -336,11 +327,7 @@ void Tfrm_InsertContact::FormClose()
     if (RefreshCallerTasks && CallerTaskQuery)
         quietly([this] { DataModule1->ReopenAndLocate(TaskId, CallerTaskQuery, QStringLiteral("ID_CONTACT")); });
     // 3. the configurator hidden
-    quietly([] {
-        if (TFormConfiguratorLink* configurator = NeighbourServices().FormConfigurator)
-            if (QWidget* window = configurator->Window(); window && window->isVisible())
-                window->hide();
-    });
+    HideFormConfigurator();
 }
 
 // --- the counterparty and its contact persons ---
