@@ -12,6 +12,7 @@
 #include "Tfrm_NewTxtNotePad.h"
 #include "TaskListHooks.h"
 #include "NewTaskHooks.h"
+#include "NewDealHooks.h"
 #include "ContactCardHooks.h"
 #include "ContactPersonDialogHooks.h"
 #include "ChannelPickerHooks.h"
@@ -50,6 +51,7 @@ int main(int argc, char* argv[])
         tasks::InstallMessageWindows();
         tasks::InstallReferenceListWindows();
         tasks::InstallNewTaskWindows();
+        deals::InstallNewDealWindows();
         tasks::InstallContactCardWindows();
         tasks::InstallContactPersonDialogs();
         counterparties::InstallChannelPickers();
