@@ -76,6 +76,8 @@ Tfrm_AddNewDeal::Tfrm_AddNewDeal(QWidget* Owner) : QDialog(Owner), ui(std::make_
     // Enter in the counterparty box searches, in the responsible box picks
     ui->cxDBButtonEditCompany->installEventFilter(this);
     ui->cxDBButtonEditManager->installEventFilter(this);
+    ui->cxDateEditStart->setDate(QDate::currentDate());
+    ui->cxDateEditFinish->setDate(QDate::currentDate());
     TrackBarChanged();
 }
 
