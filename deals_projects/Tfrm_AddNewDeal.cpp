@@ -1,7 +1,6 @@
 #include "Tfrm_AddNewDeal.h"
 #include "DealChance.h"
 #include "ErrorText.h"
-#include "NeighbourServices.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
 #include "WindowHooks.h"
@@ -12,8 +11,6 @@
 #include "ui_Tfrm_AddNewDeal.h"
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLayout>
-#include <QScreen>
 #include <exception>
 
 Tfrm_AddNewDeal* frm_AddNewDeal = nullptr;
@@ -99,14 +96,7 @@ void Tfrm_AddNewDeal::showEvent(QShowEvent* event)
     m_shown = true;
     FormShow();
     // inside the screen, once the fields are arranged
-    if (layout())
-        layout()->activate();
-    if (QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        const QSize frame = frameGeometry().size() - size();
-        resize(size().boundedTo(area.size() - frame));
-        move(area.center() - frameGeometry().center() + frameGeometry().topLeft());
-    }
+    FitCardInsideScreen(this);
 }
 
 bool Tfrm_AddNewDeal::eventFilter(QObject* Watched, QEvent* Event)
@@ -302,11 +292,7 @@ void Tfrm_AddNewDeal::FormClose()
             CallerDataSet->open();
             CallerDataSet->last();
         });
-    quietly([] {
-        if (TFormConfiguratorLink* configurator = NeighbourServices().FormConfigurator)
-            if (QWidget* window = configurator->Window(); window && window->isVisible())
-                window->hide();
-    });
+    HideFormConfiguratorWindow();
 }
 
 // --- the counterparty and the responsible user ---

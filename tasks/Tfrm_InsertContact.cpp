@@ -4,7 +4,6 @@
 #include "Tfrm_InsertContact.h"
 #include "ErrorText.h"
 #include "MainWindowLink.h"
-#include "NeighbourServices.h"
 #include "TDataModule1.h"
 #include "TaskPeriodRule.h"
 #include "Tfrm_ConectWindow.h"
@@ -14,8 +13,6 @@
 #include "ui_Tfrm_InsertContact.h"
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLayout>
-#include <QScreen>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <exception>
@@ -174,14 +171,7 @@ void Tfrm_InsertContact::showEvent(QShowEvent* event)
         m_shown = true;
         FormShow();
         // inside the screen, once the fields are arranged
-        if (layout())
-            layout()->activate();
-        if (QScreen* screen = this->screen()) {
-            const QRect area = screen->availableGeometry();
-            const QSize frame = frameGeometry().size() - size();
-            resize(size().boundedTo(area.size() - frame));
-            move(area.center() - frameGeometry().center() + frameGeometry().topLeft());
-        }
+        FitCardInsideScreen(this);
     }
 }
 
@@ -336,11 +326,7 @@ void Tfrm_InsertContact::FormClose()
     if (RefreshCallerTasks && CallerTaskQuery)
         quietly([this] { DataModule1->ReopenAndLocate(TaskId, CallerTaskQuery, QStringLiteral("ID_CONTACT")); });
     // 3. the configurator hidden
-    quietly([] {
-        if (TFormConfiguratorLink* configurator = NeighbourServices().FormConfigurator)
-            if (QWidget* window = configurator->Window(); window && window->isVisible())
-                window->hide();
-    });
+    HideFormConfiguratorWindow();
 }
 
 // --- the counterparty and its contact persons ---
