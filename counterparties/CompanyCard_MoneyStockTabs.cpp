@@ -63,7 +63,7 @@ void TCompanyCard::BuildPaymentTab()
             if (cell.focused || cell.record < 0 || !cell.column
                 || cell.column->fieldName().compare(QLatin1String("NAPR_MONY"), Qt::CaseInsensitive) != 0)
                 return;
-            if (view->value(cell.record, cell.column).toString() == QLatin1String("РАСХОД"))
+            if (view->value(cell.record, cell.column).toString() == QStringLiteral("РАСХОД"))
                 cell.background = QColor(255, 102, 102);
         } catch (...) {
         }

@@ -13,6 +13,7 @@
 #include "grid/Editors.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
+#include "layout/DataEditor.h"
 #include <QAction>
 #include <QBoxLayout>
 #include <QDateTime>
@@ -237,6 +238,25 @@ void TCompanyCard::BuildFilesTab()
     };
     button("DIR_DOC", [this] { FilePathClick(); });
     button("DOC", [this] { FileLinkDocumentClick(); });
+
+    // beside the grid: the focused file's note, edited in place
+    auto* box = qobject_cast<QBoxLayout*>(files->Page->layout());
+    const int at = box->indexOf(files->Grid);
+    box->removeWidget(files->Grid);
+    auto* holder = new QWidget(files->Page);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(files->Grid, 1);
+    auto* noteBox = new QGroupBox(QStringLiteral("Примечание"), holder);
+    noteBox->setObjectName(QStringLiteral("GroupBoxAttachNote"));
+    auto* groupBox = new QVBoxLayout(noteBox);
+    auto* memo = new layout::DataEditor(grid::EditorProperties::ofKind(grid::EditorKind::Memo), noteBox);
+    memo->setObjectName(QStringLiteral("cxDBMemoAttachNote"));
+    memo->setDataBinding(files->Source, QStringLiteral("PRIM_ATTACH_DOC"));
+    groupBox->addWidget(memo);
+    noteBox->setFixedWidth(240);
+    row->addWidget(noteBox);
+    box->insertWidget(at, holder, 1);
 }
 
 void TCompanyCard::FileOpenClick()

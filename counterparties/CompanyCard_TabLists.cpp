@@ -271,7 +271,9 @@ void TCompanyCard::BuildTabs()
             {"stock", "COLOR_SCHLURER", K::Color, ""},
         };
         for (const auto& e : editors)
-            if (grid::Column* c = Tab(QLatin1String(e.tab))->View->columnByFieldName(QLatin1String(e.field))) {
+            // by the column's name: the tasks' date and time columns differ only in case
+            if (grid::Column* c = Tab(QLatin1String(e.tab))->View->columnByName(
+                    Tab(QLatin1String(e.tab))->View->objectName() + QLatin1String(e.field))) {
                 grid::EditorProperties p = grid::EditorProperties::ofKind(e.kind);
                 p.displayFormat = QLatin1String(e.format);
                 c->setEditor(p);

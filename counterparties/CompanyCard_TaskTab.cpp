@@ -86,10 +86,12 @@ void TCompanyCard::BuildTaskTab()
     connect(showPictures, &QAction::triggered, this, [this] { TaskShowPicturesClick(); });
     pictureButton->setMenu(pictureMenu);
     bar->insertWidget(tasks->SaveButton, pictureButton);
-    QAction* groupBox = bar->addAction(QStringLiteral("Группировка"));
-    groupBox->setObjectName(QStringLiteral("tasksGroupBox"));
-    groupBox->setToolTip(QStringLiteral("Показать панель группировки"));
-    connect(groupBox, &QAction::triggered, this, [tasks] { DataModule1->ToggleBandedGroupByBox(tasks->View); });
+    if (!fiz) {
+        QAction* groupBox = bar->addAction(QStringLiteral("Группировка"));
+        groupBox->setObjectName(QStringLiteral("tasksGroupBox"));
+        groupBox->setToolTip(QStringLiteral("Показать панель группировки"));
+        connect(groupBox, &QAction::triggered, this, [tasks] { DataModule1->ToggleBandedGroupByBox(tasks->View); });
+    }
     tasks->PopupMenu->addActions({reschedule, reassign, goalResult, autoWidth, addPicture, showPictures});
 
     // the number of pictures of the focused task

@@ -786,6 +786,48 @@ private Q_SLOTS:
         QCOMPARE(said(TMessageScript::Info), QStringList{"Список [проeктов] не заполнен, проeкт не указан."});
     }
 
+    void cellColours_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("open task") << "tasks" << "ID_CONTACT" << 101 << "PRIMECHANIE" << QColor(255, 210, 210)
+                                   << QColor(Qt::black);
+        QTest::newRow("expense direction") << "payments" << "ID_MANY" << 502 << "NAPR_MONY" << QColor(255, 102, 102)
+                                           << QColor();
+        QTest::newRow("income direction") << "payments" << "ID_MANY" << 501 << "NAPR_MONY" << QColor() << QColor();
+        QTest::newRow("expense, other cell") << "payments" << "ID_MANY" << 502 << "DATE_MANY" << QColor() << QColor();
+        QTest::newRow("deal state 1") << "deals" << "ID_DEAL" << 201 << "ID_STATUS_DEAL" << QColor(81, 114, 174)
+                                      << QColor(Qt::white);
+    }
+    void cellColours()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, key);
+        QFETCH(int, row);
+        QFETCH(QString, field);
+        QFETCH(QColor, background);
+        QFETCH(QColor, text);
+        exec("UPDATE LIST_CONTACT_COMPANY SET ID_PRIZNAK_CONTACT = 1 WHERE ID_CONTACT = 101");
+        exec("UPDATE LIST_DEAL SET ID_STATUS_DEAL = 1 WHERE ID_DEAL = 201");
+        grid::TableView::CellDraw cell, focused;
+        QVERIFY(withTab(1, tab, [&](TCompanyCard*, TCardTab* t) {
+            QVERIFY(t->List->locate(key, row));
+            cell.record = t->List->recNo();
+            cell.column = t->View->columnByFieldName(field);
+            focused = cell;
+            focused.focused = true;
+            t->View->OnCustomDrawCell(t->View, cell);
+            t->View->OnCustomDrawCell(t->View, focused);
+        }));
+        QCOMPARE(cell.background, background);
+        QCOMPARE(cell.text, text);
+        QVERIFY(!focused.background.isValid());   // a focused cell keeps the grid's colours
+    }
+
     void documentProjectNumberByCard_data()
     {
         QTest::addColumn<int>("company");
