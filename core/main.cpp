@@ -16,6 +16,7 @@
 #include "ContactCardHooks.h"
 #include "ContactPersonDialogHooks.h"
 #include "ChannelPickerHooks.h"
+#include "ProjectTemplateHistoryHooks.h"
 #include "Tfrm_SerchCompanyInDoc.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
 #include "Tfrm_ShowSpr.h"
@@ -57,6 +58,7 @@ int main(int argc, char* argv[])
         counterparties::InstallChannelPickers();
         communications::InstallCommunicationWindows();
         mainwindow::InstallSearchWindows();
+        deals_projects::InstallProjectTemplateHistoryWindows();
         // 4. the due-task reminder
         frm_MessageTimeContact = new Tfrm_MessageTimeContact(nullptr);
         // 5-36. the long-lived dialogs and list windows of the other subsystems, each

@@ -3,6 +3,7 @@
 // the offer to close the project's tasks, and the drawing of the rows.
 #include "Checkprojectstep.h"
 #include "ErrorText.h"
+#include "HistoryMoments.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
@@ -233,7 +234,7 @@ void Tfrm_MainWindow::ADOQuery_select_projectAfterPost()
                 const QDateTime now = QDateTime::currentDateTime();
                 history->paramByName(QStringLiteral("DATE_CHENCH_PRIZNAK")).setValue(QDateTime(now.date(), QTime(0, 0)));
                 history->paramByName(QStringLiteral("TIME_CHENCH_PRIZNAK"))
-                    .setValue(now.time().toString(QStringLiteral("HH:mm:ss")));
+                    .setValue(HistoryTimeText(now.time()));
                 history->paramByName(QStringLiteral("ID_PRIZNAK_PROJECT")).setValue(newState);
                 history->paramByName(QStringLiteral("ID_MANAGER")).setValue(GetCurrentUserId());
                 history->paramByName(QStringLiteral("ID_LIST_PROJECT_COMPANY")).setValue(projectId);
