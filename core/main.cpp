@@ -16,6 +16,7 @@
 #include "ContactCardHooks.h"
 #include "ContactPersonDialogHooks.h"
 #include "ChannelPickerHooks.h"
+#include "RequisitesWindowHooks.h"
 #include "ProjectTemplateHistoryHooks.h"
 #include "Tfrm_SerchCompanyInDoc.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
@@ -56,6 +57,7 @@ int main(int argc, char* argv[])
         tasks::InstallContactCardWindows();
         tasks::InstallContactPersonDialogs();
         counterparties::InstallChannelPickers();
+        counterparties::InstallRequisitesWindows();
         communications::InstallCommunicationWindows();
         mainwindow::InstallSearchWindows();
         deals_projects::InstallProjectTemplateHistoryWindows();

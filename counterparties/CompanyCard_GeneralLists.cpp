@@ -6,6 +6,7 @@
 #include "CompanyCard.h"
 #include "ErrorText.h"
 #include "PageFamilies.h"
+#include "RequisitesRules.h"
 #include "TDataModule1.h"
 #include "TDataModule_COMPANY_DESCRIPT_YUR.h"
 #include "Tfrm_ConectWindow.h"
@@ -719,7 +720,6 @@ void TCompanyCard::RequisitesDefaultToggled(TGeneralList& L)
     if (!L.List->active() || L.List->isEmpty())
         return;
     const bool yur = L.Name == QLatin1String("requisitesYur");
-    const QString table = yur ? QStringLiteral("LIST_REQUIS_COMPANY") : QStringLiteral("LIST_REQUIS_FIZ");
     const QString stored = L.List->fieldByName(QStringLiteral("USE_DEFAULT")).asString();
     const int key = L.List->fieldByName(L.KeyField).asInteger();
     const bool marking = stored.isEmpty() || stored.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0;
@@ -737,22 +737,8 @@ void TCompanyCard::RequisitesDefaultToggled(TGeneralList& L)
             L.List->post();
             m_listSaving = false;
         }
-        ado::Connection& connection = *DataModule1->ADOConnection1;
-        ado::Transaction transaction(connection);
-        ado::Command mark(&connection);
-        mark.setCommandText(QStringLiteral("UPDATE %1 SET USE_DEFAULT = :USE_DEFAULT WHERE %2 = :KEY").arg(table, L.KeyField));
-        mark.paramByName(QStringLiteral("USE_DEFAULT")).setValue(marking ? QStringLiteral("True") : QStringLiteral("False"));
-        mark.paramByName(QStringLiteral("KEY")).setValue(key);
-        mark.execute();
-        if (marking) {
-            ado::Command others(&connection);
-            others.setCommandText(QStringLiteral("UPDATE %1 SET USE_DEFAULT = 'False' WHERE %1.%2 <> :KEY AND %1.ID_COMPANY =:ID_COMPANY ")
-                                      .arg(table, L.KeyField));
-            others.paramByName(QStringLiteral("KEY")).setValue(key);
-            others.paramByName(QStringLiteral("ID_COMPANY")).setValue(CurrentCompanyId());
-            others.execute();
-        }
-        transaction.commit();
+        counterparties::StoreRequisitesDefault(yur ? counterparties::LegalRequisites() : counterparties::PrivateRequisites(),
+                                               key, CurrentCompanyId(), marking);
         DataModule1->ReopenAndLocate(key, L.List, L.KeyField);
     } catch (const std::exception& e) {
         m_listSaving = false;

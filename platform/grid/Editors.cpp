@@ -490,9 +490,12 @@ bool EditorDelegate::eventFilter(QObject* object, QEvent* event)
     return QStyledItemDelegate::eventFilter(object, event);
 }
 
-QRect EditorDelegate::buttonRect(const QRect& cell) const
+QRect EditorDelegate::buttonRect(const QRect& cell, const EditorProperties* props) const
 {
-    const int w = std::min(cell.height(), 20);
+    int w = std::min(cell.height(), 20);
+    // a button with a caption is as wide as its text
+    if (props && !props->buttons.isEmpty() && props->buttons.first().kind == EditorButton::Text)
+        w = std::max(w, QFontMetrics(QApplication::font()).horizontalAdvance(props->buttons.first().caption) + 12);
     return QRect(cell.right() - w + 1, cell.top() + 1, w - 1, cell.height() - 2);
 }
 
@@ -585,10 +588,10 @@ void EditorDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& op
     // button editor: the text, and the buttons when they are always shown
     if (p->kind == EditorKind::ButtonEdit && p->alwaysShowButton) {
         QStyleOptionViewItem textOpt = option;
-        textOpt.rect.setRight(buttonRect(option.rect).left() - 1);
+        textOpt.rect.setRight(buttonRect(option.rect, p).left() - 1);
         QStyledItemDelegate::paint(painter, textOpt, index);
         QStyleOptionButton b;
-        b.rect = buttonRect(option.rect);
+        b.rect = buttonRect(option.rect, p);
         b.state = QStyle::State_Enabled | QStyle::State_Raised;
         const EditorButton first = p->buttons.value(0);
         b.text = first.kind == EditorButton::Text ? first.caption : QStringLiteral("\u2026");
@@ -666,7 +669,7 @@ bool EditorDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const
     if (p && p->kind == EditorKind::ButtonEdit && p->alwaysShowButton && event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
         auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget));
-        if (view && me->button() == Qt::LeftButton && buttonRect(option.rect).contains(me->position().toPoint())) {
+        if (view && me->button() == Qt::LeftButton && buttonRect(option.rect, p).contains(me->position().toPoint())) {
             view->setCurrentIndex(index);
             if (index.flags() & Qt::ItemIsEditable)
                 view->edit(index);

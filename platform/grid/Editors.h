@@ -114,7 +114,7 @@ protected:
                      const QModelIndex& index) override;
 private:
     void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
-    QRect buttonRect(const QRect& cell) const;
+    QRect buttonRect(const QRect& cell, const EditorProperties* props = nullptr) const;
     QObject* m_owner;
     std::function<const EditorProperties*(const QModelIndex&)> m_propsOf;
 };
