@@ -38,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTableView>
 #include <QTreeView>
 #include <functional>
 
@@ -212,10 +213,11 @@ private Q_SLOTS:
 
             QVERIFY(list->ADOQuery1->locate(legal ? "ID_REQUIS" : "ID_LIST_REQUIS_FIZ", key));
             script.answers = {answer};
-            bool allow = true;
-            v->OnEditing(v, mark, allow);
-            QVERIFY(!allow);   // the grid never writes the mark itself
+            // a click on the row's check box
+            const QModelIndex cell = v->viewModel()->index(v->rowOfRecord(list->ADOQuery1->recNo()), mark->index());
+            QTest::mouseClick(v->tableWidget()->viewport(), Qt::LeftButton, {}, v->tableWidget()->visualRect(cell).center());
             QCoreApplication::processEvents();   // the rule runs after the grid's event
+            QVERIFY(!list->dxBarButtonSave->isEnabled());   // the grid never writes the mark itself
             QCOMPARE(list->ADOQuery1->fieldByName(legal ? "ID_REQUIS" : "ID_LIST_REQUIS_FIZ").asInteger(), key);
             // the list shows what is stored
             QCOMPARE(grid::isChecked(list->ADOQuery1->fieldByName("USE_DEFAULT").value()),
