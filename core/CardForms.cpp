@@ -1,9 +1,4 @@
 #include "CardForms.h"
-#include "NeighbourServices.h"
-#include <QLayout>
-#include <QScreen>
-#include <QWidget>
-#include <exception>
 #include <QHash>
 #include <QObject>
 
@@ -140,26 +135,4 @@ void InstallCardFormFactory(int id, TCardFormFactory factory)
 TCardFormFactory CardFormFactory(int id)
 {
     return factories().value(id);
-}
-
-void FitCardInsideScreen(QWidget* Card)
-{
-    if (Card->layout())
-        Card->layout()->activate();
-    if (QScreen* screen = Card->screen()) {
-        const QRect area = screen->availableGeometry();
-        const QSize frame = Card->frameGeometry().size() - Card->size();
-        Card->resize(Card->size().boundedTo(area.size() - frame));
-        Card->move(area.center() - Card->frameGeometry().center() + Card->frameGeometry().topLeft());
-    }
-}
-
-void HideFormConfiguratorWindow()
-{
-    try {
-        if (TFormConfiguratorLink* configurator = NeighbourServices().FormConfigurator)
-            if (QWidget* window = configurator->Window(); window && window->isVisible())
-                window->hide();
-    } catch (const std::exception&) {
-    }
 }

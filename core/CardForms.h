@@ -59,10 +59,3 @@ public:
     virtual ~TConfigurableForm() = default;
     bool DesignMode = false;
 };
-
-// A card on its first show: sized and centred inside its screen's available area,
-// the window frame counted.
-void FitCardInsideScreen(QWidget* Card);
-// The form configurator's window hidden when it is shown (a card closing); errors are
-// left alone.
-void HideFormConfiguratorWindow();

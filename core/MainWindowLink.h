@@ -84,6 +84,9 @@ public:
     // the counterparty list of the counterparty page and its grid view
     virtual ado::DataSet* CompanyListDataSet() { return nullptr; }
     virtual grid::TableView* CompanyListView() { return nullptr; }
+    // the project list of the projects page, and that list run for the page's period
+    virtual ado::DataSet* ProjectListDataSet() { return nullptr; }
+    virtual void ShowProjectsForPeriod() {}
     // the task list of the task page and its grid view
     virtual ado::Query* MainTaskList() { return nullptr; }
     virtual grid::TableView* MainTaskListView() { return nullptr; }

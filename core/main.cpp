@@ -13,6 +13,7 @@
 #include "TaskListHooks.h"
 #include "NewTaskHooks.h"
 #include "NewDealHooks.h"
+#include "NewProjectHooks.h"
 #include "ContactCardHooks.h"
 #include "ContactPersonDialogHooks.h"
 #include "ChannelPickerHooks.h"
@@ -53,7 +54,8 @@ int main(int argc, char* argv[])
         tasks::InstallMessageWindows();
         tasks::InstallReferenceListWindows();
         tasks::InstallNewTaskWindows();
-        deals::InstallNewDealWindows();
+        deals_projects::InstallNewDealWindows();
+        deals_projects::InstallNewProjectWindows();
         tasks::InstallContactCardWindows();
         tasks::InstallContactPersonDialogs();
         counterparties::InstallChannelPickers();

@@ -2,7 +2,7 @@
 #include <QLabel>
 #include <QSlider>
 
-namespace deals {
+namespace deals_projects {
 
 const QString DealNoteTooLongText = QStringLiteral(" STOP ! больше чем 1000 знаков .. ");
 
@@ -28,4 +28,4 @@ void ShowDealChance(const QSlider* TrackBar, QLabel* Label)
     Label->setPalette(palette);
 }
 
-} // namespace deals
+} // namespace deals_projects

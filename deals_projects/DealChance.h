@@ -7,7 +7,7 @@
 class QLabel;
 class QSlider;
 
-namespace deals {
+namespace deals_projects {
 
 struct DealChanceLabel {
     QString Text;
@@ -25,4 +25,4 @@ void ShowDealChance(const QSlider* TrackBar, QLabel* Label);
 constexpr int DealNoteLimit = 1000;
 extern const QString DealNoteTooLongText;
 
-} // namespace deals
+} // namespace deals_projects

@@ -4,7 +4,7 @@
 #include "Tfrm_ChangeDealDates.h"
 #include "WindowHooks.h"
 
-namespace deals {
+namespace deals_projects {
 
 void InstallNewDealWindows()
 {
@@ -13,4 +13,4 @@ void InstallNewDealWindows()
     InstallCardFormFactory(15, [] { return frm_AddNewDeal = new Tfrm_AddNewDeal(nullptr); });
 }
 
-} // namespace deals
+} // namespace deals_projects

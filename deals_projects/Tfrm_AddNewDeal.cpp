@@ -1,4 +1,5 @@
 #include "Tfrm_AddNewDeal.h"
+#include "CardDialogSupport.h"
 #include "DealChance.h"
 #include "ErrorText.h"
 #include "TDataModule1.h"
@@ -96,7 +97,7 @@ void Tfrm_AddNewDeal::showEvent(QShowEvent* event)
     m_shown = true;
     FormShow();
     // inside the screen, once the fields are arranged
-    FitCardInsideScreen(this);
+    FitInsideScreen(this);
 }
 
 bool Tfrm_AddNewDeal::eventFilter(QObject* Watched, QEvent* Event)
@@ -292,7 +293,7 @@ void Tfrm_AddNewDeal::FormClose()
             CallerDataSet->open();
             CallerDataSet->last();
         });
-    HideFormConfiguratorWindow();
+    HideFormConfigurator();
 }
 
 // --- the counterparty and the responsible user ---
@@ -337,10 +338,10 @@ void Tfrm_AddNewDeal::ManagerButtonClick()
 
 // --- chance and note ---
 
-void Tfrm_AddNewDeal::TrackBarChanged() { deals::ShowDealChance(ui->cxTrackBarChance, ui->cxLabelChance); }
+void Tfrm_AddNewDeal::TrackBarChanged() { deals_projects::ShowDealChance(ui->cxTrackBarChance, ui->cxLabelChance); }
 
 void Tfrm_AddNewDeal::NoteChanged()
 {
-    if (ui->cxMemoNote->toPlainText().size() > deals::DealNoteLimit)
-        DataModule1->ShowPlainMessage(deals::DealNoteTooLongText);
+    if (ui->cxMemoNote->toPlainText().size() > deals_projects::DealNoteLimit)
+        DataModule1->ShowPlainMessage(deals_projects::DealNoteTooLongText);
 }

@@ -1217,6 +1217,8 @@ public:
     // the lists the new task dialog and the reschedule window work on
     ado::DataSet* CompanyListDataSet() override;
     grid::TableView* CompanyListView() override;
+    ado::DataSet* ProjectListDataSet() override;
+    void ShowProjectsForPeriod() override { cxButtonShowProjectFromPeriodClick(); }
     ado::Query* MainTaskList() override { return ADOQuery_plan; }
     grid::TableView* MainTaskListView() override;
     void SetMainTaskListScrollHandler(bool Attached) override;

@@ -2,8 +2,10 @@
 // "Добавить" is in Tfrm_InsertContact_Add.cpp, recurrence and links in
 // Tfrm_InsertContact_Recurrence.cpp.
 #include "Tfrm_InsertContact.h"
+#include "CardDialogSupport.h"
 #include "ErrorText.h"
 #include "MainWindowLink.h"
+#include "NeighbourServices.h"
 #include "TDataModule1.h"
 #include "TaskPeriodRule.h"
 #include "Tfrm_ConectWindow.h"
@@ -13,6 +15,8 @@
 #include "ui_Tfrm_InsertContact.h"
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <exception>
@@ -171,7 +175,7 @@ void Tfrm_InsertContact::showEvent(QShowEvent* event)
         m_shown = true;
         FormShow();
         // inside the screen, once the fields are arranged
-        FitCardInsideScreen(this);
+        FitInsideScreen(this);
     }
 }
 
@@ -285,10 +289,7 @@ void Tfrm_InsertContact::ApplyDesignMode()
 {
     ui->GroupBoxConig->show();
     ui->PanelBottom->hide();
-    for (QWidget* w : dxLayoutControl1->findChildren<QWidget*>())
-        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w)
-            || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPlainTextEdit*>(w))
-            w->setEnabled(false);
+    DisableEditors(dxLayoutControl1);
 }
 
 void Tfrm_InsertContact::ConfigButtonClick() { DataModule1->ShowFormConfigurator(this); }
@@ -326,7 +327,7 @@ void Tfrm_InsertContact::FormClose()
     if (RefreshCallerTasks && CallerTaskQuery)
         quietly([this] { DataModule1->ReopenAndLocate(TaskId, CallerTaskQuery, QStringLiteral("ID_CONTACT")); });
     // 3. the configurator hidden
-    HideFormConfiguratorWindow();
+    HideFormConfigurator();
 }
 
 // --- the counterparty and its contact persons ---

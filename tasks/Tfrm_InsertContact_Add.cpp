@@ -7,6 +7,7 @@
 #include "MainWindowLink.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
+#include "TickedRows.h"
 #include "ado/Connection.h"
 #include "ado/Query.h"
 #include "grid/TableView.h"
@@ -249,35 +250,9 @@ void Tfrm_InsertContact::AddForTickedCompanies(const TaskValues& Values)
         close();
         return;
     }
-    const QString key = QStringLiteral("ID_COMPANY");
-    const int kept = BeginKeepPosition(view, list, key);
-    struct Keep {
-        grid::TableView* view;
-        ado::DataSet* list;
-        QString key;
-        int kept;
-        ~Keep()
-        {
-            try {
-                EndKeepPosition(view, list, key, kept);
-            } catch (const std::exception&) {
-            }
-        }
-    } keep{view, list, key, kept};
+    TKeepListPosition keep(view, list, QStringLiteral("ID_COMPANY"));
     // the ticked rows in the view's order and filter
-    const int tick = list->fieldIndex(QStringLiteral("ID_CH"));
-    const int company = list->fieldIndex(key);
-    QList<int> companies;
-    auto take = [&](int record) {
-        if (tick >= 0 && list->value(record, tick).toString() == QLatin1String("True"))
-            companies << list->value(record, company).toInt();
-    };
-    if (view && view->dataSource()) {
-        for (int row = 0; row < view->rowCount(); ++row)
-            take(view->recordOfRow(row));
-    } else {
-        list->forEachRow(take);
-    }
+    const QList<int> companies = TickedRowKeys(view, list, QStringLiteral("ID_COMPANY"));
     int refused = 0;
     {
         ado::Transaction transaction(*DataModule1->ADOConnection1);

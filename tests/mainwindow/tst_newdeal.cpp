@@ -98,7 +98,7 @@ private Q_SLOTS:
         mw = testmain::newWindows<DealsWindow>();
         testmain::logInStill(mw, db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
-        deals::InstallNewDealWindows();
+        deals_projects::InstallNewDealWindows();
     }
     void cleanupTestCase()
     {
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QFETCH(int, chance);
         QFETCH(QString, text);
         QFETCH(QColor, colour);
-        const deals::DealChanceLabel shown = deals::DealChanceLabelFor(chance);
+        const deals_projects::DealChanceLabel shown = deals_projects::DealChanceLabelFor(chance);
         QCOMPARE(shown.Text, text);
         QCOMPARE(shown.Colour, colour);
     }
