@@ -12,6 +12,7 @@
 #include "Tfrm_NewTxtNotePad.h"
 #include "TaskListHooks.h"
 #include "NewTaskHooks.h"
+#include "NewDealHooks.h"
 #include "NewProjectHooks.h"
 #include "ContactCardHooks.h"
 #include "ContactPersonDialogHooks.h"
@@ -53,6 +54,7 @@ int main(int argc, char* argv[])
         tasks::InstallMessageWindows();
         tasks::InstallReferenceListWindows();
         tasks::InstallNewTaskWindows();
+        deals_projects::InstallNewDealWindows();
         deals_projects::InstallNewProjectWindows();
         tasks::InstallContactCardWindows();
         tasks::InstallContactPersonDialogs();
