@@ -1,5 +1,11 @@
 #include "CardDialogSupport.h"
+#include "CardForms.h"
+#include "ErrorText.h"
 #include "NeighbourServices.h"
+#include "TDataModule1.h"
+#include "WindowHooks.h"
+#include "ado/Query.h"
+#include "layout/LayoutControl.h"
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -8,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QWidget>
-#include <exception>
 
 void FitInsideScreen(QWidget* Window)
 {
@@ -38,4 +43,54 @@ void HideFormConfigurator()
                 window->hide();
     } catch (const std::exception&) {
     }
+}
+
+bool BeginCardFormShow(const TConfigurableForm& Form, layout::LayoutControl* Layout, const QString& LayoutKey,
+                       QWidget* ConfigGroup, QWidget* BottomPanel)
+{
+    quietly([&] { Layout->saveToRegistry(FormsKey + QStringLiteral("\\") + LayoutKey); });
+    if (Form.DesignMode) {
+        ConfigGroup->show();
+        BottomPanel->hide();
+        return true;
+    }
+    ConfigGroup->hide();
+    return false;
+}
+
+void LoadUserFormConfig(int FormId, QWidget* Form)
+{
+    try {
+        DataModule1->LoadDefaultFormConfig(FormId, Form);
+    } catch (const std::exception&) {
+        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка при попытке загрузки дефолтной конфигурации!"));
+    }
+}
+
+bool ConfirmCardFormClose(const TConfigurableForm& Form, const QWidget* ConfigButton)
+{
+    if (!Form.DesignMode)
+        return true;
+    bool canClose = true;
+    quietly([&] { DataModule1->ConfirmSaveFormConfig(Form.DesignMode, ConfigButton->isEnabled(), canClose); });
+    return canClose;
+}
+
+void PickCompanyInto(ado::Query* CompanyQuery)
+{
+    try {
+        TModalWindow picker(QStringLiteral("Tfrm_SerchCompanyInDoc"), true);
+        picker.Set("PickMode", 0);
+        picker.SetObject("CallerCompanyQuery", CompanyQuery);
+        picker.ShowModal();
+    } catch (const std::exception& e) {
+        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
+    }
+}
+
+int ChosenCompanyKey(ado::Query* CompanyQuery)
+{
+    if (!CompanyQuery->active() || CompanyQuery->isEmpty())
+        return 0;
+    return CompanyQuery->fieldByName(QStringLiteral("ID_COMPANY")).asInteger();
 }

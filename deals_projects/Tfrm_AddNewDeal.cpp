@@ -30,16 +30,6 @@ ado::Query* NewQuery(QObject* Owner, const char* Name, const QString& Sql, const
 }
 
 int CurrentUser() { return frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0; }
-
-// runs Step; a failure is left alone (the window goes on)
-template <class F>
-void quietly(F&& Step)
-{
-    try {
-        Step();
-    } catch (const std::exception&) {
-    }
-}
 } // namespace
 
 Tfrm_AddNewDeal::Tfrm_AddNewDeal(QWidget* Owner) : QDialog(Owner), ui(std::make_unique<Ui::Tfrm_AddNewDeal>())
@@ -92,12 +82,7 @@ void Tfrm_AddNewDeal::setCallerDataSet(QObject* DataSet) { CallerDataSet = qobje
 void Tfrm_AddNewDeal::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    FormShow();
-    // inside the screen, once the fields are arranged
-    FitInsideScreen(this);
+    ShowCardFormOnce(this, m_shown, [this] { FormShow(); });
 }
 
 bool Tfrm_AddNewDeal::eventFilter(QObject* Watched, QEvent* Event)
@@ -122,15 +107,14 @@ bool Tfrm_AddNewDeal::eventFilter(QObject* Watched, QEvent* Event)
 
 void Tfrm_AddNewDeal::FormShow()
 {
-    // 1. the designed arrangement, which the configurator can return to
-    quietly([this] { dxLayoutControl1->saveToRegistry(FormsKey + QStringLiteral("\\FORM20_ADDNEW_DEFAULT_LAYOUT")); });
+    // 1. the designed arrangement, which the configurator can return to;
     // 2. design mode: the window serves the form configurator only
-    if (DesignMode) {
+    if (BeginCardFormShow(*this, dxLayoutControl1, QStringLiteral("FORM20_ADDNEW_DEFAULT_LAYOUT"), ui->GroupBoxConig,
+                          ui->PanelBottom)) {
         ApplyDesignMode();
         return;
     }
     // 3. no configurator; the period is today
-    ui->GroupBoxConig->hide();
     ui->cxDateEditStart->setDate(QDate::currentDate());
     ui->cxDateEditFinish->setDate(QDate::currentDate());
     // 4. the deal types
@@ -140,11 +124,7 @@ void Tfrm_AddNewDeal::FormShow()
     // 6. the responsible user
     quietly([this] { OpenManager(ManagerId > 0 ? ManagerId : CurrentUser()); });
     // 7. the user's layout of this form
-    try {
-        DataModule1->LoadDefaultFormConfig(20, this);
-    } catch (const std::exception&) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка при попытке загрузки дефолтной конфигурации!"));
-    }
+    LoadUserFormConfig(20, this);
     // 8. the type chosen beforehand
     ui->cxLookupComboBoxTypeDeal->setCurrentIndex(ui->cxLookupComboBoxTypeDeal->findData(DealTypeId));
 }
@@ -164,8 +144,6 @@ void Tfrm_AddNewDeal::FillDealTypes()
 
 void Tfrm_AddNewDeal::ApplyDesignMode()
 {
-    ui->GroupBoxConig->show();
-    ui->PanelBottom->hide();
     for (QWidget* w : {static_cast<QWidget*>(ui->PanelCompany), static_cast<QWidget*>(ui->cxLookupComboBoxTypeDeal),
                        static_cast<QWidget*>(ui->cxDateEditStart), static_cast<QWidget*>(ui->PanelManager),
                        static_cast<QWidget*>(ui->cxMemoNote), static_cast<QWidget*>(ui->Button_AddNewDeal),
@@ -208,9 +186,7 @@ int Tfrm_AddNewDeal::ChosenTypeId() const
 
 int Tfrm_AddNewDeal::ChosenCompanyId() const
 {
-    if (!ADOQuery_COMPANY->active() || ADOQuery_COMPANY->isEmpty())
-        return 0;
-    return ADOQuery_COMPANY->fieldByName(QStringLiteral("ID_COMPANY")).asInteger();
+    return ChosenCompanyKey(ADOQuery_COMPANY);
 }
 
 void Tfrm_AddNewDeal::Button_AddNewDealClick()
@@ -271,17 +247,8 @@ void Tfrm_AddNewDeal::Button_AddNewDealClick()
 
 void Tfrm_AddNewDeal::done(int Result)
 {
-    if (DesignMode) {
-        bool canClose = true;
-        quietly([&] { DataModule1->ConfirmSaveFormConfig(DesignMode, ui->ConfigButton->isEnabled(), canClose); });
-        if (!canClose)
-            return;
-    }
-    if (!m_closed) {
-        m_closed = true;
-        FormClose();
-    }
-    QDialog::done(Result);
+    if (CloseCardForm(*this, ui->ConfigButton, m_closed, [this] { FormClose(); }))
+        QDialog::done(Result);
 }
 
 void Tfrm_AddNewDeal::FormClose()
@@ -301,14 +268,7 @@ void Tfrm_AddNewDeal::FormClose()
 void Tfrm_AddNewDeal::CompanyButtonClick(int Index)
 {
     if (Index == 0) {
-        try {
-            TModalWindow picker(QStringLiteral("Tfrm_SerchCompanyInDoc"), true);
-            picker.Set("PickMode", 0);
-            picker.SetObject("CallerCompanyQuery", ADOQuery_COMPANY);
-            picker.ShowModal();
-        } catch (const std::exception& e) {
-            DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
-        }
+        PickCompanyInto(ADOQuery_COMPANY);
         return;
     }
     const int id = DataModule1->RunNewCounterpartyDialog(true, false, QString());

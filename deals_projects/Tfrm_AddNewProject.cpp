@@ -36,15 +36,6 @@ ado::StoredProc* NewProc(QObject* Owner, const char* Name, const char* Procedure
     return p;
 }
 
-// runs Step; any failure is ignored (the window goes on)
-template <class F>
-void quietly(F&& Step)
-{
-    try {
-        Step();
-    } catch (const std::exception&) {
-    }
-}
 
 constexpr int NoteLimit = 1000;
 } // namespace
@@ -126,11 +117,7 @@ void Tfrm_AddNewProject::setCompanyView(QObject* View) { CompanyView = qobject_c
 void Tfrm_AddNewProject::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    FormShow();
-    FitInsideScreen(this);
+    ShowCardFormOnce(this, m_shown, [this] { FormShow(); });
 }
 
 // --- show ---
@@ -138,13 +125,12 @@ void Tfrm_AddNewProject::showEvent(QShowEvent* event)
 void Tfrm_AddNewProject::FormShow()
 {
     // 1. the designed arrangement, which the configurator can return to
-    quietly([this] { dxLayoutControl1->saveToRegistry(FormsKey + QStringLiteral("\\FORM7_DEFAULT_LAYOUT")); });
-    if (DesignMode) {
+    if (BeginCardFormShow(*this, dxLayoutControl1, QStringLiteral("FORM7_DEFAULT_LAYOUT"), ui->GroupBoxConig,
+                          ui->PanelBottom)) {
         ApplyDesignMode();
         return;
     }
     // 2. no configurator; both dates today, the times at 00:00
-    ui->GroupBoxConig->hide();
     const QDate today = QDate::currentDate();
     ui->DateEdit_start->setDate(today);
     ui->DateEdit_end->setDate(today);
@@ -178,11 +164,7 @@ void Tfrm_AddNewProject::FormShow()
     // 5. the current user as the responsible
     quietly([this] { LoadResponsible(frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0); });
     // 6. the user's layout of this form
-    try {
-        DataModule1->LoadDefaultFormConfig(7, this);
-    } catch (const std::exception&) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка при попытке загрузки дефолтной конфигурации!"));
-    }
+    LoadUserFormConfig(7, this);
     // 7. the template chooser; without it the first template stays
     frm_AddNewProject = this;
     quietly([] {
@@ -193,8 +175,6 @@ void Tfrm_AddNewProject::FormShow()
 
 void Tfrm_AddNewProject::ApplyDesignMode()
 {
-    ui->GroupBoxConig->show();
-    ui->PanelBottom->hide();
     DisableEditors(dxLayoutControl1);
 }
 
@@ -204,17 +184,8 @@ void Tfrm_AddNewProject::ConfigButtonClick() { DataModule1->ShowFormConfigurator
 
 void Tfrm_AddNewProject::done(int Result)
 {
-    if (DesignMode) {
-        bool canClose = true;
-        quietly([&] { DataModule1->ConfirmSaveFormConfig(DesignMode, ui->ConfigButton->isEnabled(), canClose); });
-        if (!canClose)
-            return;
-    }
-    if (!m_closed) {
-        m_closed = true;
-        FormClose();
-    }
-    QDialog::done(Result);
+    if (CloseCardForm(*this, ui->ConfigButton, m_closed, [this] { FormClose(); }))
+        QDialog::done(Result);
 }
 
 void Tfrm_AddNewProject::FormClose()
@@ -247,9 +218,7 @@ void Tfrm_AddNewProject::FormClose()
 
 int Tfrm_AddNewProject::CurrentCompanyId() const
 {
-    if (!ADOQuery_COMPANY->active() || ADOQuery_COMPANY->isEmpty())
-        return 0;
-    return ADOQuery_COMPANY->fieldByName(QStringLiteral("ID_COMPANY")).asInteger();
+    return ChosenCompanyKey(ADOQuery_COMPANY);
 }
 
 void Tfrm_AddNewProject::LoadCompany(int Id)
@@ -296,14 +265,7 @@ void Tfrm_AddNewProject::LoadResponsible(const QVariant& Id)
 void Tfrm_AddNewProject::DBEdit1PropertiesButtonClick(int Index)
 {
     if (Index == 0) {
-        try {
-            TModalWindow picker(QStringLiteral("Tfrm_SerchCompanyInDoc"), true);
-            picker.Set("PickMode", 0);
-            picker.SetObject("CallerCompanyQuery", ADOQuery_COMPANY);
-            picker.ShowModal();
-        } catch (const std::exception& e) {
-            DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
-        }
+        PickCompanyInto(ADOQuery_COMPANY);
         return;
     }
     try {

@@ -37,16 +37,6 @@ ado::Query* NewQuery(QObject* Owner, const char* Name, const QString& Sql)
     q->setReadOnly(true);
     return q;
 }
-
-// runs Step; any failure is ignored (the window goes on)
-template <class F>
-void quietly(F&& Step)
-{
-    try {
-        Step();
-    } catch (const std::exception&) {
-    }
-}
 } // namespace
 
 Tfrm_InsertContact::Tfrm_InsertContact(QWidget* Owner)
@@ -171,12 +161,7 @@ void Tfrm_InsertContact::setCallerTaskQuery(QObject* Query) { CallerTaskQuery = 
 void Tfrm_InsertContact::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-        // inside the screen, once the fields are arranged
-        FitInsideScreen(this);
-    }
+    ShowCardFormOnce(this, m_shown, [this] { FormShow(); });
 }
 
 bool Tfrm_InsertContact::eventFilter(QObject* Watched, QEvent* Event)
@@ -207,15 +192,14 @@ bool Tfrm_InsertContact::eventFilter(QObject* Watched, QEvent* Event)
 
 void Tfrm_InsertContact::FormShow()
 {
-    // 1. the designed arrangement, which the configurator can return to
-    quietly([this] { dxLayoutControl1->saveToRegistry(FormsKey + QStringLiteral("\\FORM5_DEFAULT_LAYOUT")); });
+    // 1. the designed arrangement, which the configurator can return to;
     // 2. design mode: the window serves the form configurator only
-    if (DesignMode) {
+    if (BeginCardFormShow(*this, dxLayoutControl1, QStringLiteral("FORM5_DEFAULT_LAYOUT"), ui->GroupBoxConig,
+                          ui->PanelBottom)) {
         ApplyDesignMode();
         return;
     }
     // 3. no configurator; the task type first
-    ui->GroupBoxConig->hide();
     try {
         TModalWindow picker(QStringLiteral("Tfrm_SetTipContact"), true);
         picker.ShowModal();
@@ -275,11 +259,7 @@ void Tfrm_InsertContact::FormShow()
             ADOQueryDeal->open();
         });
     // 8. the user's layout of this form
-    try {
-        DataModule1->LoadDefaultFormConfig(5, this);
-    } catch (const std::exception&) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка при попытке загрузки дефолтной конфигурации!"));
-    }
+    LoadUserFormConfig(5, this);
     // 9. the recurrence fields
     UpdateRecurrenceLayout();
     CheckBox_cikleClick();
@@ -287,8 +267,6 @@ void Tfrm_InsertContact::FormShow()
 
 void Tfrm_InsertContact::ApplyDesignMode()
 {
-    ui->GroupBoxConig->show();
-    ui->PanelBottom->hide();
     DisableEditors(dxLayoutControl1);
 }
 
@@ -298,17 +276,8 @@ void Tfrm_InsertContact::ConfigButtonClick() { DataModule1->ShowFormConfigurator
 
 void Tfrm_InsertContact::done(int Result)
 {
-    if (DesignMode) {
-        bool canClose = true;
-        quietly([&] { DataModule1->ConfirmSaveFormConfig(DesignMode, ui->ConfigButton->isEnabled(), canClose); });
-        if (!canClose)
-            return;
-    }
-    if (!m_closed) {
-        m_closed = true;
-        FormClose();
-    }
-    QDialog::done(Result);
+    if (CloseCardForm(*this, ui->ConfigButton, m_closed, [this] { FormClose(); }))
+        QDialog::done(Result);
 }
 
 void Tfrm_InsertContact::FormClose()
@@ -334,9 +303,7 @@ void Tfrm_InsertContact::FormClose()
 
 int Tfrm_InsertContact::CurrentCompanyId() const
 {
-    if (!ADOQuery_COMPANY->active() || ADOQuery_COMPANY->isEmpty())
-        return 0;
-    return ADOQuery_COMPANY->fieldByName(QStringLiteral("ID_COMPANY")).asInteger();
+    return ChosenCompanyKey(ADOQuery_COMPANY);
 }
 
 void Tfrm_InsertContact::CompanyOpened()
@@ -366,14 +333,7 @@ void Tfrm_InsertContact::RefillContactPersons()
 void Tfrm_InsertContact::DBEdit1PropertiesButtonClick(int Index)
 {
     if (Index == 0) {
-        try {
-            TModalWindow picker(QStringLiteral("Tfrm_SerchCompanyInDoc"), true);
-            picker.Set("PickMode", 0);
-            picker.SetObject("CallerCompanyQuery", ADOQuery_COMPANY);
-            picker.ShowModal();
-        } catch (const std::exception& e) {
-            DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
-        }
+        PickCompanyInto(ADOQuery_COMPANY);
         return;
     }
     const int id = DataModule1->RunNewCounterpartyDialog(true, true, QString());
