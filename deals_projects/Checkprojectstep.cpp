@@ -246,7 +246,8 @@ void OfferCloseProjectTasks(int ProjectId, int OldStateId, int NewStateId)
     if (projectStateFinal(OldStateId) || !projectStateFinal(NewStateId))
         return;
     const int open = countOf(QStringLiteral("SELECT count(*) AS C FROM LIST_CONTACT_COMPANY "
-                                            "WHERE ID_LIST_PROJECT_COMPANY = :PROJECT AND ID_PRIZNAK_CONTACT <> 2"),
+                                            "WHERE ID_LIST_PROJECT_COMPANY = :PROJECT AND ID_PRIZNAK_CONTACT <> 2 "
+                                            "AND isnull(TRASH,0) = 0"),
                              {{"PROJECT", ProjectId}});
     if (open == 0)
         return;
