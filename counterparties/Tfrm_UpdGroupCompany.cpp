@@ -2,6 +2,7 @@
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "ado/Connection.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/TableView.h"
@@ -89,14 +90,18 @@ void Tfrm_UpdGroupCompany::cxButtonSelectClick()
             view->setFocusedRowIndex(0);
             const int user = frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0;
             const int group = frm_ConectWindow ? frm_ConectWindow->CurrentGroupId : 0;
-            // the ticked rows the grid shows, in its order
-            for (int i = 0; i < view->rowCount(); ++i) {
-                view->setFocusedRowIndex(i);
-                if (!TDataModule1::IsTrueFlag(list->fieldByName(QStringLiteral("ID_CH"))))
-                    continue;
-                const int company = list->fieldByName(QStringLiteral("ID_COMPANY")).asInteger();
-                if (DataModule1->CanEditRecord(1, user, group, company, company))
-                    MoveCompany(company, department.toInt());
+            // the ticked rows the grid shows, in its order; all of them move or none
+            {
+                ado::Transaction transaction(*DataModule1->ADOConnection1);
+                for (int i = 0; i < view->rowCount(); ++i) {
+                    view->setFocusedRowIndex(i);
+                    if (!TDataModule1::IsTrueFlag(list->fieldByName(QStringLiteral("ID_CH"))))
+                        continue;
+                    const int company = list->fieldByName(QStringLiteral("ID_COMPANY")).asInteger();
+                    if (DataModule1->CanEditRecord(1, user, group, company, company))
+                        MoveCompany(company, department.toInt());
+                }
+                transaction.commit();
             }
             list->close();
             list->open();
