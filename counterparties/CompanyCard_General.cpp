@@ -32,7 +32,6 @@
 namespace {
 
 const QString NoEditRight = QStringLiteral("У Вас недостаточно прав на редактирование данных у этого контрагента.");
-const QString MachineKey = QStringLiteral("\\SOFTWARE\\Quillary Tessora\\Constant");
 const QString DateMask = QStringLiteral("__.__.____");
 
 QString dateTimeText(const QVariant& Value)
@@ -395,7 +394,7 @@ void TCompanyCard::PrintCardClick()
         QString path;
         {
             reg::Registry registry(reg::Root::LocalMachine);
-            if (!registry.openKeyReadOnly(MachineKey))
+            if (!registry.openKeyReadOnly(Tfrm_ConectWindow::MachineKey))
                 DataModule1->ShowPlainMessage(QStringLiteral("Не могу получить доступ к ветке в реестре Windows "
                                                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
             else
