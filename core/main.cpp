@@ -15,6 +15,7 @@
 #include "NewDealHooks.h"
 #include "NewProjectHooks.h"
 #include "ContactCardHooks.h"
+#include "TaskCardHooks.h"
 #include "ContactPersonDialogHooks.h"
 #include "ChannelPickerHooks.h"
 #include "RequisitesWindowHooks.h"
@@ -57,6 +58,7 @@ int main(int argc, char* argv[])
         deals_projects::InstallNewDealWindows();
         deals_projects::InstallNewProjectWindows();
         tasks::InstallContactCardWindows();
+        tasks::InstallTaskCardWindows();
         tasks::InstallContactPersonDialogs();
         counterparties::InstallChannelPickers();
         counterparties::InstallRequisitesWindows();
