@@ -19,6 +19,7 @@
 #include "ado/Query.h"
 #include "grid/TableView.h"
 #include "layout/DataEditor.h"
+#include "layout/LayoutControl.h"
 #include "ui_Tfrm_MainWindow.h"
 #include "ui_Tfrm_TaskDescript.h"
 #include <QAction>
@@ -307,6 +308,9 @@ private Q_SLOTS:
         QVERIFY(!card->ui->ButtonManage->isEnabled());
         QVERIFY(!card->ui->DBLookupComboBox_tip->isEnabled());
         QVERIFY(!card->TimerCompanyTime->isActive());
+        // the configurator can take over the main page's arrangement
+        auto* arrangement = card->findChild<layout::LayoutControl*>(QStringLiteral("dxLayoutControl1"));
+        QVERIFY(arrangement->isAdopted());
         testenv::grabTo(card.get(), QStringLiteral("task_card_design.png"));
         card->close();
         QVERIFY(script.texts(TMessageScript::Question).isEmpty());
