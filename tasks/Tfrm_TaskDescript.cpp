@@ -2,6 +2,7 @@
 // caller's row, the save and the close.
 #include "Tfrm_TaskDescript.h"
 #include "CardDialogSupport.h"
+#include "ChannelListSupport.h"
 #include "ErrorText.h"
 #include "MainWindowLink.h"
 #include "TDataModule1.h"
@@ -28,11 +29,6 @@ Tfrm_TaskDescript* frm_TaskDescript = nullptr;
 
 namespace {
 const QString SizeKey = FormsKey;
-
-bool editing(const ado::DataSet* List)
-{
-    return List && (List->state() == ado::DataSetState::Edit || List->state() == ado::DataSetState::Insert);
-}
 
 // a memo bound by hand to a column of the caller's row: the rights display sets its
 // read-only state, which a data-aware editor would reset at every reload
@@ -172,7 +168,7 @@ void Tfrm_TaskDescript::BuildEditors()
                 || CallerDataSet->isEmpty())
                 return;
             try {
-                if (!editing(CallerDataSet))
+                if (!channels::Editing(CallerDataSet))
                     CallerDataSet->edit();
                 const QString text = memo->toPlainText();
                 CallerDataSet->fieldByName(column).setValue(text.isEmpty() ? QVariant() : QVariant(text));
@@ -338,7 +334,7 @@ void Tfrm_TaskDescript::BindEditors()
             ShowLookupValues();
     });
     connect(CallerDataSet, &ado::DataSet::stateChanged, this, [this] {
-        if (CallerDataSet && !editing(CallerDataSet))
+        if (CallerDataSet && !channels::Editing(CallerDataSet))
             ShowLookupValues();
     });
     ShowLookupValues();
@@ -391,7 +387,7 @@ void Tfrm_TaskDescript::LookupChosen(QComboBox* Box, const QString& Column)
     if (!Box->isEnabled() || !CallerDataSet || !CallerDataSet->active() || CallerDataSet->isEmpty())
         return;
     try {
-        if (!editing(CallerDataSet))
+        if (!channels::Editing(CallerDataSet))
             CallerDataSet->edit();
         const QVariant key = Box->currentData();
         CallerDataSet->fieldByName(Column).setValue(key.isValid() ? key : QVariant());
@@ -410,7 +406,7 @@ bool Tfrm_TaskDescript::SaveRow(bool& Failed)
         MainWindowLink->SetMainTaskListScrollHandler(false);
     try {
         if (CallerDataSet && !CallerDataSet->readOnly() && CallerDataSet->active() && !CallerDataSet->isEmpty()) {
-            if (!editing(CallerDataSet))
+            if (!channels::Editing(CallerDataSet))
                 CallerDataSet->edit();
             CallerDataSet->post();
         }
@@ -448,7 +444,7 @@ bool Tfrm_TaskDescript::AskSaveBeforeCommand()
 
 bool Tfrm_TaskDescript::CloseQuery()
 {
-    if (DesignMode || m_closingAfterCommand || !SaveEnabled() || !editing(CallerDataSet))
+    if (DesignMode || m_closingAfterCommand || !SaveEnabled() || !channels::Editing(CallerDataSet))
         return true;
     if (DataModule1->AskYesNo(QStringLiteral("Сохранить изменения ?"))) {
         // a save that fails keeps the card open with its message, the edit kept
@@ -463,12 +459,8 @@ bool Tfrm_TaskDescript::FormClose(QString& Error)
 {
     // pending channel and page posts first: one that fails keeps the card open
     for (auto& c : m_channels) {
-        if (!editing(c->List))
-            continue;
         try {
-            if (c->View->activeEditor())
-                c->View->postEditor();
-            c->List->post();
+            channels::PostPending(c->View, c->List);
         } catch (const std::exception& e) {
             Error = ExceptionText(e);
             return false;

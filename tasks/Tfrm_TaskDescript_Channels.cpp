@@ -3,11 +3,11 @@
 // counterparty; rows are deleted for good (these tables have no recycle bin).
 #include "Tfrm_TaskDescript.h"
 #include "CardDialogSupport.h"
+#include "ChannelListSupport.h"
 #include "ErrorText.h"
 #include "MainWindowLink.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
-#include "Tfrm_ContactManDiscript.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
@@ -22,22 +22,6 @@
 
 namespace {
 const QString NoEditRight = QStringLiteral("У Вас недостаточно прав на редактирование данных у этого контрагента.");
-
-bool editing(const ado::DataSet* List)
-{
-    return List->state() == ado::DataSetState::Edit || List->state() == ado::DataSetState::Insert;
-}
-
-grid::Column* addColumn(grid::TableView* View, const QString& Field, const QString& Caption,
-                        grid::EditorKind Kind = grid::EditorKind::Text)
-{
-    grid::Column* c = View->addColumn(View->objectName() + Field);
-    c->setFieldName(Field);
-    c->setCaption(Caption);
-    if (Kind != grid::EditorKind::Text)
-        c->setEditor(grid::EditorProperties::ofKind(Kind));
-    return c;
-}
 
 // the user may change the counterparty's channels; a refusal is said
 bool mayWrite(int CompanyId)
@@ -151,39 +135,22 @@ void Tfrm_TaskDescript::BuildChannels()
 
         grid::TableView* v = c->View;
         if (c->Name == QLatin1String("phones")) {
-            addColumn(v, QStringLiteral("TELEPHONE"), QStringLiteral("Телефон"));
-            addColumn(v, QStringLiteral("ADD_TEL_NUMBER"), QStringLiteral("Доб."));
-            addColumn(v, QStringLiteral("FAX"), QStringLiteral("Тип"));
+            channels::AddColumn(v, QStringLiteral("TELEPHONE"), QStringLiteral("Телефон"));
+            channels::AddColumn(v, QStringLiteral("ADD_TEL_NUMBER"), QStringLiteral("Доб."));
+            channels::AddColumn(v, QStringLiteral("FAX"), QStringLiteral("Тип"));
             // the phone types each time the phones have opened; the type is stored as its name
-            c->List->AfterOpen = [this, v](ado::DataSet&) {
-                quietly([this, v] {
-                    ADOQuery_TIP_TELEPHONES->close();
-                    ADOQuery_TIP_TELEPHONES->open();
-                    grid::Column* type = v->columnByFieldName(QStringLiteral("FAX"));
-                    grid::EditorProperties p = type->editor();
-                    p.lookupItems.clear();
-                    const int name = ADOQuery_TIP_TELEPHONES->fieldIndex(QStringLiteral("TIP_TELEPHONES"));
-                    ADOQuery_TIP_TELEPHONES->forEachRow([&](int row) {
-                        const QVariant text = ADOQuery_TIP_TELEPHONES->value(row, name);
-                        p.lookupItems.append(views::LookupItem{text, text.toString()});
-                    });
-                    type->setEditor(p);
-                });
-            };
+            c->List->AfterOpen = [this, v](ado::DataSet&) { channels::ReloadPhoneTypes(ADOQuery_TIP_TELEPHONES, v); };
         } else if (c->Name == QLatin1String("emails")) {
-            grid::EditorProperties mail = grid::EditorProperties::ofKind(grid::EditorKind::HyperLink);
-            mail.prefix = QStringLiteral("mailto:");
-            mail.allowedSchemes = {QStringLiteral("mailto")};
-            addColumn(v, QStringLiteral("EMAIL"), QStringLiteral("E-Mail"))->setEditor(mail);
+            channels::AddEmailColumn(v, QStringLiteral("E-Mail"));
         } else if (c->Name == QLatin1String("skype")) {
-            addColumn(v, QStringLiteral("SKYPE_NAME"), QStringLiteral("Skype"));
+            channels::AddColumn(v, QStringLiteral("SKYPE_NAME"), QStringLiteral("Skype"));
         } else if (c->Name == QLatin1String("icq")) {
-            addColumn(v, QStringLiteral("ICQ_NUMBER"), QStringLiteral("ICQ"));
+            channels::AddColumn(v, QStringLiteral("ICQ_NUMBER"), QStringLiteral("ICQ"));
         } else {
-            addColumn(v, QStringLiteral("COMMUNICATION"), QStringLiteral("Дополнительно"));
-            addColumn(v, QStringLiteral("PRIM"), QStringLiteral("Описание"), grid::EditorKind::Memo);
+            channels::AddColumn(v, QStringLiteral("COMMUNICATION"), QStringLiteral("Дополнительно"));
+            channels::AddColumn(v, QStringLiteral("PRIM"), QStringLiteral("Описание"), grid::EditorKind::Memo);
         }
-        addColumn(v, QStringLiteral("ID_CONTACT_MAN"), QStringLiteral("Принадлежит"));
+        channels::AddColumn(v, QStringLiteral("ID_CONTACT_MAN"), QStringLiteral("Принадлежит"));
         m_channels.push_back(std::move(c));
     }
     ADOQuery_TELEPHONES = Channel(QStringLiteral("phones"))->List;
@@ -215,7 +182,7 @@ void Tfrm_TaskDescript::ChannelAdd(TChannel& C)
     if (DesignMode || !mayWrite(CompanyId()))
         return;
     try {
-        if (editing(C.List))
+        if (channels::Editing(C.List))
             C.List->post();
         C.List->insert();
         C.List->fieldByName(QStringLiteral("ID_COMPANY")).setValue(CompanyId());
@@ -223,7 +190,7 @@ void Tfrm_TaskDescript::ChannelAdd(TChannel& C)
         C.View->setFocus();
         C.List->edit();
     } catch (const std::exception& e) {
-        if (editing(C.List))
+        if (channels::Editing(C.List))
             C.List->cancel();
         DataModule1->ShowInfoMessage(QStringLiteral("Ошибка добавления позиции ") + ExceptionText(e));
     }
@@ -232,10 +199,7 @@ void Tfrm_TaskDescript::ChannelAdd(TChannel& C)
 void Tfrm_TaskDescript::ChannelSave(TChannel& C)
 {
     try {
-        if (C.View->activeEditor())
-            C.View->postEditor();
-        if (editing(C.List))
-            C.List->post();
+        channels::PostPending(C.View, C.List);
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка  сохранения: ") + ExceptionText(e));
     }
@@ -244,7 +208,7 @@ void Tfrm_TaskDescript::ChannelSave(TChannel& C)
 void Tfrm_TaskDescript::ChannelRefresh(TChannel& C)
 {
     try {
-        if (editing(C.List))
+        if (channels::Editing(C.List))
             C.List->cancel();
         C.List->close();
         C.List->paramByName(QStringLiteral("ID_COMPANY")).setValue(RowValue(QStringLiteral("ID_COMPANY")));
@@ -264,7 +228,7 @@ void Tfrm_TaskDescript::ChannelDelete(TChannel& C)
     if (!mayWrite(CompanyId()))
         return;
     try {
-        if (editing(C.List))
+        if (channels::Editing(C.List))
             C.List->cancel();
         C.List->deleteRecord();
     } catch (const std::exception& e) {
@@ -290,12 +254,5 @@ void Tfrm_TaskDescript::WriteClick()
     ado::Query* mails = ADOQuery_EMAIL;
     if (!mails->active() || mails->isEmpty())
         return;
-    const QString address = mails->fieldByName(QStringLiteral("EMAIL")).asString();
-    const QString target = Tfrm_ContactManDiscript::MailtoTarget(address);
-    if (target.isEmpty())
-        return;
-    grid::EditorProperties mail = grid::EditorProperties::ofKind(grid::EditorKind::HyperLink);
-    mail.allowedSchemes = {QStringLiteral("mailto")};
-    if (!grid::openHyperlink(target, mail))
-        DataModule1->ShowInfoMessage(QStringLiteral("Адрес не открыт: ") + address);
+    channels::WriteTo(mails->fieldByName(QStringLiteral("EMAIL")).asString());
 }
