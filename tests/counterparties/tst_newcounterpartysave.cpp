@@ -10,6 +10,8 @@
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
 #include "NewCounterpartyHooks.h"
+#include "ReferenceListHooks.h"
+#include "TaskListHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -23,6 +25,8 @@
 #include "registry/Registry.h"
 #include "ui_Tfrm_InsertCompany.h"
 #include "ui_Tfrm_SelectTipRun.h"
+#include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -172,6 +176,8 @@ private Q_SLOTS:
         testwin::reset();
         counterparties::InstallNewCounterpartyWindows();
         tasks::InstallContactPersonDialogs();
+        tasks::InstallReferenceListWindows();
+        counterparties::InstallReferenceListWindows();
         mw->openedCards.clear();
         exec("DELETE FROM LIST_TELEPHONES; DELETE FROM LIST_EMAIL_CLIENT; DELETE FROM LIST_CONTACT_MAN; "
              "DELETE FROM LIST_REQUIS_COMPANY; DELETE FROM LIST_REQUIS_FIZ; DELETE FROM LIST_NOTEPAD_TXT; "
@@ -479,6 +485,74 @@ private Q_SLOTS:
                                        "FROM LIST_CONTACT_MAN WHERE NAME_PART = 'Анна'"))
                      .toString(),
                  QStringLiteral("Иванова|Анна|"));
+    }
+
+    // Each pick button opens its window bound to the dialog's fields.
+    void pickers_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("targets");   // property=field
+        QTest::addColumn<bool>("choiceEnabled");
+        QTest::newRow("activity") << "ButtonRod" << "Tfrm_ListSprRodDeayt" << QStringList{"TargetEdit=Memo_rod"} << true;
+        QTest::newRow("source") << "ButtonInform" << "Tfrm_ListSprInformInCompany" << QStringList{"TargetEdit=Edit_INFORM"}
+                                << true;
+        QTest::newRow("position 1") << "ButtonPos1" << "Tfrm_SelectSprDescriptContactMan"
+                                    << QStringList{"TargetEdit=Memo_men_par"} << false;
+        QTest::newRow("position 2 by Enter") << "Memo_men_par2" << "Tfrm_SelectSprDescriptContactMan"
+                                             << QStringList{"TargetEdit=Memo_men_par2"} << false;
+        QTest::newRow("country") << "Edit_countryPick" << "Tfrm_SelectCountry" << QStringList{"TargetEdit=Edit_country"}
+                                 << false;
+        QTest::newRow("region") << "cxButtonEdit1Pick" << "Tfrm_SelectRegion" << QStringList{"TargetEdit=cxButtonEdit1"}
+                                << false;
+        QTest::newRow("city of the country") << "Edit1_CITYPick" << "Tfrm_SelectCity"
+                                             << QStringList{"CityEdit=Edit1_CITY", "CountryEdit=Edit_country"} << false;
+        QTest::newRow("address") << "Memo_adresPick" << "Tfrm_BuildAddress"
+                                 << QStringList{"AddressEdit=Memo_adres", "CityEdit=Edit1_CITY", "CountryEdit=Edit_country",
+                                                "RegionEdit=cxButtonEdit1"}
+                                 << false;
+    }
+    void pickers()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(QString, window);
+        QFETCH(QStringList, targets);
+        QFETCH(bool, choiceEnabled);
+        Tfrm_InsertCompany* d = open();
+        d->ui->Edit_country->setText(QStringLiteral("Россия"));
+        bool done = false;
+        QStringList bound;
+        bool choice = false;
+        QString country;
+        int pickMode = -1;
+        testenv::whenModalShows([window](QWidget* w) { return w->metaObject()->className() == window.toLatin1(); },
+                                [&](QWidget* w) {
+                                    for (const QString& t : targets) {
+                                        auto* target = w->property(t.section(QLatin1Char('='), 0, 0).toLatin1()).value<QObject*>();
+                                        bound << t.section(QLatin1Char('='), 0, 0) + QLatin1Char('=')
+                                                     + (target ? target->objectName() : QString());
+                                    }
+                                    if (auto* b = w->findChild<QAbstractButton*>(QStringLiteral("ToolButton1")))
+                                        choice = b->isEnabled();
+                                    country = w->property("Country").toString();
+                                    pickMode = w->property("PickMode").isValid() ? w->property("PickMode").toInt() : -1;
+                                },
+                                done);
+        if (auto* button = d->findChild<QAbstractButton*>(trigger))
+            button->click();
+        else if (auto* action = d->findChild<QAction*>(trigger))
+            action->trigger();
+        else
+            QTest::keyClick(d->findChild<QLineEdit*>(trigger), Qt::Key_Return);
+        QVERIFY(done);
+        QVERIFY(script.said.empty());
+        QCOMPARE(bound, targets);
+        if (choiceEnabled)
+            QVERIFY(choice);
+        if (window == QLatin1String("Tfrm_SelectCity")) {
+            QCOMPARE(pickMode, 1);
+            QCOMPARE(country, QStringLiteral("Россия"));
+        }
     }
 
     void noticeToAnotherResponsible_data()
