@@ -419,20 +419,9 @@ void Tfrm_InsertCompany::PickCity()
 
 void Tfrm_InsertCompany::PickResponsible()
 {
-    // the picker reopens the responsible-user query with the user chosen
-    try {
-        TModalWindow picker(QStringLiteral("Tfrm_SelectUserToContact"), true);
-        picker.Set("Mode", 2);
-        picker.SetObject("CallerDataSet", ADOQuery_MANAGERS);
-        if (auto* box = qobject_cast<QWidget*>(FindComponent(picker.Window(), QStringLiteral("CheckBox_check_contact"))))
-            box->hide();
-        picker.ShowModal();
-        const int chosen = picker.Get("SelectedManagerId").toInt();
-        if (chosen > 0)
-            OpenResponsible(chosen);
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
-    }
+    const int chosen = PickUserFor(ADOQuery_MANAGERS);
+    if (chosen > 0)
+        quietly([this, chosen] { OpenResponsible(chosen); });
 }
 
 void Tfrm_InsertCompany::PickContactName(int Slot)
