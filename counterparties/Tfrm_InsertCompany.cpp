@@ -366,7 +366,10 @@ bool Tfrm_InsertCompany::eventFilter(QObject* Watched, QEvent* Event)
             PickReferenceList(QStringLiteral("Tfrm_SelectSprDescriptContactMan"), static_cast<QLineEdit*>(Watched), false);
             return true;
         }
-        if (Watched == ui->Memo_Contact_men || Watched == ui->Memo_Contact_men2) {
+        // a key that types, not one that moves the focus on
+        const bool moves = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Shift
+                           || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta;
+        if (!moves && (Watched == ui->Memo_Contact_men || Watched == ui->Memo_Contact_men2)) {
             PickContactName(Watched == ui->Memo_Contact_men ? 1 : 2);
             return true;
         }

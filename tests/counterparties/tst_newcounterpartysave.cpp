@@ -555,6 +555,24 @@ private Q_SLOTS:
         }
     }
 
+    // a key typed in a contact person's name opens the name entry; Tab moves on
+    void nameEntryByKey()
+    {
+        testwin::install(QStringLiteral("Tfrm_SetFIO"), testwin::Spec{.build = [](testwin::FixtureWindow* w) {
+                             for (const char* name : {"F", "N", "O"})
+                                 (new QLineEdit(w))->setObjectName(QLatin1String(name));
+                         }});
+        Tfrm_InsertCompany* d = open();
+        QTest::keyClick(d->ui->Memo_Contact_men, Qt::Key_Tab);
+        QTest::keyClick(d->ui->Memo_Contact_men2, Qt::Key_Shift);
+        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_SetFIO")).size(), 0);
+        QTest::keyClick(d->ui->Memo_Contact_men2, Qt::Key_A);
+        const QList<testwin::Record> r = testwin::recordsOf(QStringLiteral("Tfrm_SetFIO"));
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r[0].fields.value("ContactSlot").toInt(), 2);
+        QVERIFY(script.said.empty());
+    }
+
     void noticeToAnotherResponsible_data()
     {
         QTest::addColumn<int>("picked");
