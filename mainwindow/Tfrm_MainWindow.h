@@ -1072,7 +1072,7 @@ public:
     virtual void RebuildDrillDownColumns(grid::TableView* View);
 
     // the base SELECT of a module list, from SETTING_MODULE_SQL
-    QString LoadModuleMainSql(int moduleId);
+    QString LoadModuleMainSql(int moduleId) override;
 
     // status bar panel text (panel 5 = the user's name)
     QString StatusPanelText(int index) const;
