@@ -63,6 +63,8 @@ public:
     Q_INVOKABLE void cxTabSheetStepsShow();            // opens the steps and their tasks
     Q_INVOKABLE void dxBarButtonRefreshTasksClick();   // reloads the step tasks
     Q_INVOKABLE void RefreshPaymentsList();            // the money tab's "Обновить"
+    // the steps grid's button of the "Ответственный" column: the step's responsible cleared
+    Q_INVOKABLE void StepResponsibleClearClick();
     void CustomFieldsTabShow();                        // "ДОПОЛНИТЕЛЬНО"
 
     // --- "ПАРАМЕТРЫ" ---

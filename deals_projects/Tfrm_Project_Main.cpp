@@ -344,6 +344,22 @@ void Tfrm_Project::StepsBeforePost(ado::DataSet& Steps)
                             [this] { dxBarButtonRefreshTasksClick(); }, QVariant(StrictOrder));
 }
 
+void Tfrm_Project::StepResponsibleClearClick()
+{
+    ado::Query* steps = ADOQueryStepsProject;
+    if (!steps->active() || steps->isEmpty())
+        return;
+    // posted at once, so that the step rule runs and stamps the row
+    try {
+        if (!IsDataSetModified(steps))
+            steps->edit();
+        steps->fieldByName(QStringLiteral("ID_MANAGER")).setValue(QVariant());
+        steps->post();
+    } catch (const std::exception& e) {
+        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка  сохранения: ") + ExceptionText(e));
+    }
+}
+
 void Tfrm_Project::cxTabSheetStepsShow()
 {
     quietly([this] {

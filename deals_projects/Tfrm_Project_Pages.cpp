@@ -112,7 +112,9 @@ void Tfrm_Project::BuildPropertiesPage()
     grid::Column* value = AddColumn(view, "VALUES_PROPERTIES_PROGECT", QStringLiteral("Значение"), false);
     grid::EditorProperties e = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
     e.onButtonClick = [this](QObject*, int) { PropertiesValueButtonClick(); };
+    e.alwaysShowButton = true;
     value->setEditor(e);
+    view->setColumnAutoWidth(true);
     view->setEditing(false);
     view->setDataSource(new ado::DataSource(ADOQuery_PROPERTIES, this));
     box->addWidget(g, 1);
@@ -239,6 +241,7 @@ void Tfrm_Project::BuildCommentsPage()
     AddColumn(view, "DATE_PRIM_PROGECT", QStringLiteral("Добавлено"), true, band);
     AddColumn(view, "MANAGER_NAME_CREATOR", QStringLiteral("Кем"), true, band);
     AddColumn(view, "MANAGER_NAME_LAST_CHANCH", QStringLiteral("Изменено"), true, band);
+    view->setColumnAutoWidth(true);
     view->setEditing(true);
     view->setDataSource(new ado::DataSource(ADOQuery_PRIM, this));
     box->addWidget(g, 1);
@@ -363,6 +366,7 @@ void Tfrm_Project::BuildMessagesPage()
     grid::Column* status = AddColumn(view, "ID_PRIZNAK_NOTEPAD_MESSAGE", QStringLiteral(" Статус"), true);
     grid::Column* colour = AddColumn(view, "COLOR_SCHLURER", QString(), true);
     colour->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::Color));
+    view->setColumnAutoWidth(true);
     view->setEditing(false);
     view->setDataSource(new ado::DataSource(ADOQuery_MESSAGES, this));
     auto* split = new QVBoxLayout;

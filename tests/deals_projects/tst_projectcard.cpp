@@ -454,6 +454,16 @@ private Q_SLOTS:
         // the next step's responsible and the project's are told
         QVERIFY(scalar("SELECT count(*) FROM LIST_NOTEPAD_TXT").toInt() >= 1);
         QVERIFY(!WindowGlobal(QStringLiteral("Tfrm_Project")));
+        // the steps grid's clear button: the responsible removed, the row stamped at once
+        exec("UPDATE LIST_STEPS_PROGECT_COMPANY SET MANAGER_NAME_CHANCH_VALUE = NULL");
+        open(100);
+        card->cxTabSheetStepsShow();
+        QVERIFY(card->ADOQueryStepsProject->locate(QStringLiteral("ID_LIST_STEP_PROGECT_COMPANY"), 62));
+        card->StepResponsibleClearClick();
+        QCOMPARE(scalar("SELECT coalesce(ID_MANAGER::text, 'null') || '|' || MANAGER_NAME_CHANCH_VALUE "
+                        "FROM LIST_STEPS_PROGECT_COMPANY WHERE ID_LIST_STEP_PROGECT_COMPANY = 62").toString(),
+                 QStringLiteral("null|") + Me);
+        QVERIFY(card->projectChanged());
     }
     void refreshPaymentsThroughGlobal()
     {
