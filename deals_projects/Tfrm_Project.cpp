@@ -282,11 +282,18 @@ void Tfrm_Project::FormShow()
             && r.valueExists(QStringLiteral("process_height")))
             resize(r.readInteger(QStringLiteral("process_width")), r.readInteger(QStringLiteral("process_height")));
     });
-    // 10. the user's layout of card form 6
-    quietly([this] {
-        if (DataModule1->UserHasDefaultFormConfig(CurrentUserId()))
-            LoadUserFormConfig(6, this);
-    });
+    // 10. the user's layout of card form 6, the project's custom fields offered in it
+    try {
+        if (DataModule1->UserHasDefaultFormConfig(CurrentUserId())) {
+            // "проeкта" with a Latin e, as stored layouts name the group
+            DataModule1->AddCustomFieldItems(dxLayoutControl1, true, 3, DataModule1->ADOQuery_select_add_fields,
+                                             DataSourceProject, ADOQueryProject,
+                                             QStringLiteral("Поля про") + QLatin1Char('e') + QStringLiteral("кта"));
+            DataModule1->LoadDefaultFormConfig(6, this);
+        }
+    } catch (const std::exception&) {
+        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка при попытке загрузки дефолтной конфигурации!"));
+    }
     // 11. documents and finance hidden with their modules
     ui->NavButton_cxTabSheetDocuments->setVisible(!(DataModule1->HiddenModulesMask & 8));
     ui->NavButton_cxTabSheetMoney->setVisible(!(DataModule1->HiddenModulesMask & 16));
