@@ -176,6 +176,11 @@ private:
     void OpenProjectRow(bool ReadOnly);
     void OpenProjectLists();
     void UpdateEmptyLabels();
+    // the lists of the pages: the open editor and pending row posted ("Ошибка  сохранения: "
+    // on failure, false), reopened on the same row, the focused row deleted after the question
+    bool SaveTabList(grid::TableView* View, QAction* Save);
+    void RefreshTabList(ado::Query* List, const QString& KeyField, QAction* Save);
+    void DeleteTabRow(ado::Query* List);
     void ShowMessageText();
     bool SaveProjectRow();      // false: the save failed (said)
     bool AskSaveFirst(const QString& Question);

@@ -164,12 +164,23 @@ void Tfrm_Project::PropertiesAddClick()
     }
 }
 
-bool Tfrm_Project::PropertiesSaveClick()
+bool Tfrm_Project::PropertiesSaveClick() { return SaveTabList(cxGridPropertiesView, PropertiesSave); }
+
+void Tfrm_Project::PropertiesRefreshClick()
+{
+    RefreshTabList(ADOQuery_PROPERTIES, QStringLiteral("ID_LIST_PROPERTIES_PROGECT_COMPANY"), PropertiesSave);
+}
+
+void Tfrm_Project::PropertiesDeleteClick() { DeleteTabRow(ADOQuery_PROPERTIES); }
+
+// --- what the lists of the pages share ---
+
+bool Tfrm_Project::SaveTabList(grid::TableView* View, QAction* Save)
 {
     try {
-        cxGridPropertiesView->postEditor();
-        PostIfModified(ADOQuery_PROPERTIES);
-        PropertiesSave->setEnabled(false);
+        View->postEditor();
+        PostIfModified(View->dataSet());
+        Save->setEnabled(false);
         UpdateEmptyLabels();
         return true;
     } catch (const std::exception& e) {
@@ -178,23 +189,23 @@ bool Tfrm_Project::PropertiesSaveClick()
     }
 }
 
-void Tfrm_Project::PropertiesRefreshClick()
+void Tfrm_Project::RefreshTabList(ado::Query* List, const QString& KeyField, QAction* Save)
 {
-    quietly([this] {
-        DataModule1->ReopenAndLocate(KeyOf(ADOQuery_PROPERTIES, "ID_LIST_PROPERTIES_PROGECT_COMPANY"), ADOQuery_PROPERTIES,
-                                     QStringLiteral("ID_LIST_PROPERTIES_PROGECT_COMPANY"));
+    quietly([&] {
+        const int key = List->active() && !List->isEmpty() ? List->fieldByName(KeyField).asInteger() : 0;
+        DataModule1->ReopenAndLocate(key, List, KeyField);
     });
-    PropertiesSave->setEnabled(false);
+    if (Save)
+        Save->setEnabled(false);
 }
 
-void Tfrm_Project::PropertiesDeleteClick()
+void Tfrm_Project::DeleteTabRow(ado::Query* List)
 {
-    ado::Query* list = ADOQuery_PROPERTIES;
-    if (!m_canEdit || !list->active() || list->isEmpty())
+    if (!m_canEdit || !List->active() || List->isEmpty())
         return;
     if (!DataModule1->AskYesNo(QStringLiteral("Удалить запись ?")))
         return;
-    list->deleteRecord();
+    List->deleteRecord();
     UpdateEmptyLabels();
 }
 
@@ -301,38 +312,14 @@ void Tfrm_Project::CommentsAddClick()
     }
 }
 
-bool Tfrm_Project::CommentsSaveClick()
-{
-    try {
-        cxGridPrimView->postEditor();
-        PostIfModified(ADOQuery_PRIM);
-        CommentsSave->setEnabled(false);
-        return true;
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка  сохранения: ") + ExceptionText(e));
-        return false;
-    }
-}
+bool Tfrm_Project::CommentsSaveClick() { return SaveTabList(cxGridPrimView, CommentsSave); }
 
 void Tfrm_Project::CommentsRefreshClick()
 {
-    quietly([this] {
-        DataModule1->ReopenAndLocate(KeyOf(ADOQuery_PRIM, "ID_LIST_PRIM_PROJECT"), ADOQuery_PRIM,
-                                     QStringLiteral("ID_LIST_PRIM_PROJECT"));
-    });
-    CommentsSave->setEnabled(false);
+    RefreshTabList(ADOQuery_PRIM, QStringLiteral("ID_LIST_PRIM_PROJECT"), CommentsSave);
 }
 
-void Tfrm_Project::CommentsDeleteClick()
-{
-    ado::Query* list = ADOQuery_PRIM;
-    if (!m_canEdit || !list->active() || list->isEmpty())
-        return;
-    if (!DataModule1->AskYesNo(QStringLiteral("Удалить запись ?")))
-        return;
-    list->deleteRecord();
-    UpdateEmptyLabels();
-}
+void Tfrm_Project::CommentsDeleteClick() { DeleteTabRow(ADOQuery_PRIM); }
 
 // --- "СООБЩЕНИЯ" ---
 
@@ -456,12 +443,8 @@ void Tfrm_Project::MessagesAnswerClick()
 
 void Tfrm_Project::MessagesRefreshClick()
 {
-    if (!ADOQuery_MESSAGES->active())
-        return;
-    quietly([this] {
-        DataModule1->ReopenAndLocate(KeyOf(ADOQuery_MESSAGES, "ID_NOTEPAD_TXT"), ADOQuery_MESSAGES,
-                                     QStringLiteral("ID_NOTEPAD_TXT"));
-    });
+    if (ADOQuery_MESSAGES->active())
+        RefreshTabList(ADOQuery_MESSAGES, QStringLiteral("ID_NOTEPAD_TXT"), nullptr);
 }
 
 void Tfrm_Project::MessagesDeleteClick()
