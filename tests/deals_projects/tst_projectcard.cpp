@@ -689,6 +689,37 @@ private Q_SLOTS:
         QCOMPARE(scalar("SELECT count(*) FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 2").toInt(), 0);
     }
 
+    // --- custom fields ---
+
+    void customFieldsPage_data()
+    {
+        QTest::addColumn<int>("project");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("editable") << 100 << true;
+        QTest::newRow("read only") << 101 << false;
+    }
+    void customFieldsPage()
+    {
+        QFETCH(int, project);
+        QFETCH(bool, editable);
+        open(project);
+        QVERIFY(!card->ADOQuery_ADD_FIELD->active());
+        card->ui->NavButton_cxTabSheetCustomFields->click();
+        QCOMPARE(card->ui->cxPageControl1->currentWidget(), card->ui->cxTabSheetCustomFields);
+        QVERIFY(card->ADOQuery_ADD_FIELD->active());
+        QCOMPARE(card->ADOQuery_ADD_FIELD->fieldByName(QStringLiteral("ID_LIST_PROJECT_COMPANY")).asInteger(), project);
+        QCOMPARE(card->ADOQuery_ADD_FIELD->readOnly(), !editable);
+        QCOMPARE(card->cxGridDBCardView_ADD_FIELD->isEnabled(), editable);
+        if (editable) {
+            // a stored edit of the row marks the project changed
+            card->ADOQuery_ADD_FIELD->edit();
+            card->ADOQuery_ADD_FIELD->fieldByName(QStringLiteral("COM_RATE1")).setValue(5);
+            card->CustomFieldsPost();
+            QVERIFY(card->projectChanged());
+            QCOMPARE(scalar("SELECT COM_RATE1::int FROM LIST_PROJECT_COMPANY WHERE ID_LIST_PROJECT_COMPANY = 100").toInt(), 5);
+        }
+    }
+
     // --- the link of an attached file ---
 
     void openByLink()
