@@ -88,6 +88,23 @@ void PickCompanyInto(ado::Query* CompanyQuery)
     }
 }
 
+int PickUserFor(ado::Query* UserQuery)
+{
+    // a pick only: nothing changes and no message goes to the user
+    try {
+        TModalWindow picker(QStringLiteral("Tfrm_SelectUserToContact"), true);
+        picker.Set("Mode", 2);
+        picker.SetObject("CallerDataSet", UserQuery);
+        if (auto* box = qobject_cast<QWidget*>(FindComponent(picker.Window(), QStringLiteral("CheckBox_check_contact"))))
+            box->hide();
+        picker.ShowModal();
+        return picker.Get("SelectedManagerId").toInt();
+    } catch (const std::exception& e) {
+        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
+        return 0;
+    }
+}
+
 int ChosenCompanyKey(ado::Query* CompanyQuery)
 {
     if (!CompanyQuery->active() || CompanyQuery->isEmpty())

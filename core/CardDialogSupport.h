@@ -31,6 +31,9 @@ void HideFormConfigurator();
 // the counterparty search window, picking into CompanyQuery (ID_COMPANY); a failure
 // to open it is said in a message
 void PickCompanyInto(ado::Query* CompanyQuery);
+// the user picker in its pick-only mode (2) over UserQuery (ID_MANAGER); the user
+// chosen, 0 when none; a failure to open it is said in a message
+int PickUserFor(ado::Query* UserQuery);
 // ID_COMPANY of CompanyQuery's row; 0 when it is closed or empty
 int ChosenCompanyKey(ado::Query* CompanyQuery);
 
