@@ -51,7 +51,8 @@ bool BeginCardFormShow(const TConfigurableForm& Form, layout::LayoutControl* Lay
     quietly([&] { Layout->saveToRegistry(FormsKey + QStringLiteral("\\") + LayoutKey); });
     if (Form.DesignMode) {
         ConfigGroup->show();
-        BottomPanel->hide();
+        if (BottomPanel)
+            BottomPanel->hide();
         return true;
     }
     ConfigGroup->hide();

@@ -51,7 +51,7 @@ void ShowCardFormOnce(QWidget* Window, bool& Shown, F&& FormShow)
 
 // The opening steps of a card form's show: the designed arrangement saved below
 // FormsKey under LayoutKey (errors ignored), which the configurator can return to.
-// Design mode: the configurator group shown, the bottom panel hidden and true
+// Design mode: the configurator group shown, the bottom panel (if any) hidden and true
 // returned (the caller then disables its editors and stops). Otherwise the
 // configurator group hidden and false returned.
 bool BeginCardFormShow(const TConfigurableForm& Form, layout::LayoutControl* Layout, const QString& LayoutKey,
