@@ -2,6 +2,7 @@
 // bulk commands over the rows ticked in a list (each row under the user's edit
 // right, each row's statement committing on its own), and the user's marker colour.
 #include "Gridselectunit.h"
+#include "RightsReadOnce.h"
 #include "TDataModule1.h"
 #include "TickedRows.h"
 #include "Tfrm_ConectWindow.h"
@@ -111,6 +112,7 @@ void TDataModule1::SendMarkedRowsToTrash(ado::Query* ListQuery, grid::Column* Ke
     BeginKeepPosition(GridView, ListQuery, keyFieldName);
     try {
         // the rows as the view shows them: its order and its own filter
+        TRightsReadOnce rights;
         for (int record : TickedRecords(GridView, ListQuery)) {
             const int companyId = GridView->value(record, CompanyColumn).toInt();
             const int key = GridView->value(record, KeyColumn).toInt();
@@ -142,6 +144,7 @@ void TDataModule1::SetFieldForMarkedRows(int ModuleId, ado::Query* ListQuery, co
     const int savedKey = BeginKeepPosition(GridView, ListQuery, RecordKeyField);
     try {
         // the ticked rows as the view shows them, taken before any of them changes
+        TRightsReadOnce rights;
         for (int record : TickedRecords(GridView, ListQuery)) {
             ListQuery->setRecNo(record);
             const int companyId = ListQuery->fieldByName(CompanyKeyField).asInteger();

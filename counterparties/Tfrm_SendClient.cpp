@@ -2,6 +2,7 @@
 #include "CompanyCard.h"
 #include "MainWindowLink.h"
 #include "Querytools.h"
+#include "RightsReadOnce.h"
 #include "Sendmessagetools.h"
 #include "TDataModule1.h"
 #include "TickedRows.h"
@@ -189,6 +190,7 @@ void Tfrm_SendClient::ToolButton1Click()
             ado::DataSet* list = frm_MainWindow->ADOQuery1;
             const int key = list->fieldIndex(QStringLiteral("ID_COMPANY"));
             const int name = list->fieldIndex(QStringLiteral("COMPANY_NAME"));
+            TRightsReadOnce rights;
             for (int record : TickedRecords(view, list)) {
                 const int company = list->value(record, key).toInt();
                 if (!DataModule1->CanEditRecord(1, currentUserId(), currentGroupId(), company, company))

@@ -1,4 +1,5 @@
 #include "Tfrm_UpdGroupCompany.h"
+#include "RightsReadOnce.h"
 #include "TDataModule1.h"
 #include "TickedRows.h"
 #include "Tfrm_ConectWindow.h"
@@ -94,6 +95,7 @@ void Tfrm_UpdGroupCompany::cxButtonSelectClick()
             // the ticked rows the grid shows, in its order; all of them move or none
             {
                 ado::Transaction transaction(*DataModule1->ADOConnection1);
+                TRightsReadOnce rights;
                 for (int company : TickedRowKeys(view, list, QStringLiteral("ID_COMPANY"))) {
                     if (DataModule1->CanEditRecord(1, user, group, company, company))
                         MoveCompany(company, department.toInt());

@@ -4,6 +4,7 @@
 #include "ErrorText.h"
 #include "Gridselectunit.h"
 #include "Querytools.h"
+#include "RightsReadOnce.h"
 #include "TDataModule1.h"
 #include "TickedRows.h"
 #include "Tfrm_MainWindow.h"
@@ -95,6 +96,7 @@ void Tfrm_MainWindow::ChangeTickedCompanies(const QString& Question, const QStri
         ado::Command* command = ADOCommand_all;
         command->setConnection(DataModule1->ADOConnection1);
         // the rows the view shows, in its order and under its filter
+        TRightsReadOnce rights;
         for (int companyId : TickedRowKeys(view, list, QStringLiteral("ID_COMPANY"))) {
             if (!DataModule1->CanEditRecord(1, GetCurrentUserId(), GetCurrentUserGroupId(), companyId, companyId))
                 continue;

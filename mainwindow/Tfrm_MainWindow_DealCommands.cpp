@@ -3,6 +3,7 @@
 // ticked deals, the cell edits and the drawing of the cells.
 #include "BarStaticItem.h"
 #include "ErrorText.h"
+#include "RightsReadOnce.h"
 #include "TDataModule1.h"
 #include "TickedRows.h"
 #include "Tfrm_ConectWindow.h"
@@ -335,6 +336,7 @@ void Tfrm_MainWindow::ChangeDealManager(bool AllTicked)
     grid::TableView* view = cxGridDBBandedTableViewDeal;
     const int key = list->fieldIndex(QStringLiteral("ID_DEAL"));
     const int company = list->fieldIndex(QStringLiteral("ID_COMPANY"));
+    TRightsReadOnce rights;
     for (int record : TickedRecords(view, list)) {
         const int id = list->value(record, key).toInt();
         if (DataModule1->CanEditRecord(20, userId(), groupId(), list->value(record, company).toInt(), id))

@@ -4,6 +4,7 @@
 // analytics pivot's refresh and layout file, printing a stock document and a new one
 // based on it, and the chart set-up the report windows borrow.
 #include "ErrorText.h"
+#include "RightsReadOnce.h"
 #include "TDataModule1.h"
 #include "TickedRows.h"
 #include "Tfrm_ConectWindow.h"
@@ -190,6 +191,7 @@ void Tfrm_MainWindow::dxBarButtonDocumentsChangeStateClick()
     try {
         const int current = list->fieldByName(QStringLiteral("ID_DOC")).asInteger();
         // the ticked rows as the view shows them, taken before any of them changes
+        TRightsReadOnce rights;
         for (int record : TickedRecords(view, list)) {
             list->setRecNo(record);
             // a ticked row the user may not edit keeps its status, as in every bulk change

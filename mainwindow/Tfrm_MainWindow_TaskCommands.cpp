@@ -7,6 +7,7 @@
 #include "ErrorText.h"
 #include "Gridselectunit.h"
 #include "Querytools.h"
+#include "RightsReadOnce.h"
 #include "TDataModule1.h"
 #include "TickedRows.h"
 #include "Tfrm_ConectWindow.h"
@@ -286,6 +287,7 @@ static QVariantList editableTickedTasks(Tfrm_MainWindow* mw)
         return ids;
     const int key = ds->fieldIndex(QStringLiteral("ID_CONTACT"));
     const int company = ds->fieldIndex(QStringLiteral("ID_COMPANY"));
+    TRightsReadOnce rights;
     for (int record : TickedRecords(view, ds)) {
         const int id = ds->value(record, key).toInt();
         if (DataModule1->CanEditRecord(2, mw->GetCurrentUserId(), mw->GetCurrentUserGroupId(),

@@ -1,6 +1,7 @@
 #include "Tfrm_PerenosContact.h"
 #include "ErrorText.h"
 #include "MainWindowLink.h"
+#include "RightsReadOnce.h"
 #include "TDataModule1.h"
 #include "TickedRows.h"
 #include "TaskPeriodRule.h"
@@ -87,6 +88,7 @@ QList<int> Tfrm_PerenosContact::TickedTasks(int& Refused) const
     const int company = list->fieldIndex(QStringLiteral("ID_COMPANY"));
     const int user = frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0;
     const int group = frm_ConectWindow ? frm_ConectWindow->CurrentGroupId : 0;
+    TRightsReadOnce rights;
     // the view's order only when it shows this list
     for (int record : TickedRecords(view && view->dataSet() == list ? view : nullptr, list)) {
         const int id = list->value(record, key).toInt();
