@@ -51,7 +51,8 @@ bool BeginCardFormShow(const TConfigurableForm& Form, layout::LayoutControl* Lay
     quietly([&] { Layout->saveToRegistry(FormsKey + QStringLiteral("\\") + LayoutKey); });
     if (Form.DesignMode) {
         ConfigGroup->show();
-        BottomPanel->hide();
+        if (BottomPanel)
+            BottomPanel->hide();
         return true;
     }
     ConfigGroup->hide();
@@ -85,6 +86,23 @@ void PickCompanyInto(ado::Query* CompanyQuery)
         picker.ShowModal();
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
+    }
+}
+
+int PickUserFor(ado::Query* UserQuery)
+{
+    // a pick only: nothing changes and no message goes to the user
+    try {
+        TModalWindow picker(QStringLiteral("Tfrm_SelectUserToContact"), true);
+        picker.Set("Mode", 2);
+        picker.SetObject("CallerDataSet", UserQuery);
+        if (auto* box = qobject_cast<QWidget*>(FindComponent(picker.Window(), QStringLiteral("CheckBox_check_contact"))))
+            box->hide();
+        picker.ShowModal();
+        return picker.Get("SelectedManagerId").toInt();
+    } catch (const std::exception& e) {
+        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
+        return 0;
     }
 }
 

@@ -31,6 +31,9 @@ void HideFormConfigurator();
 // the counterparty search window, picking into CompanyQuery (ID_COMPANY); a failure
 // to open it is said in a message
 void PickCompanyInto(ado::Query* CompanyQuery);
+// the user picker in its pick-only mode (2) over UserQuery (ID_MANAGER); the user
+// chosen, 0 when none; a failure to open it is said in a message
+int PickUserFor(ado::Query* UserQuery);
 // ID_COMPANY of CompanyQuery's row; 0 when it is closed or empty
 int ChosenCompanyKey(ado::Query* CompanyQuery);
 
@@ -48,7 +51,7 @@ void ShowCardFormOnce(QWidget* Window, bool& Shown, F&& FormShow)
 
 // The opening steps of a card form's show: the designed arrangement saved below
 // FormsKey under LayoutKey (errors ignored), which the configurator can return to.
-// Design mode: the configurator group shown, the bottom panel hidden and true
+// Design mode: the configurator group shown, the bottom panel (if any) hidden and true
 // returned (the caller then disables its editors and stops). Otherwise the
 // configurator group hidden and false returned.
 bool BeginCardFormShow(const TConfigurableForm& Form, layout::LayoutControl* Layout, const QString& LayoutKey,

@@ -14,6 +14,7 @@
 #include "NewTaskHooks.h"
 #include "NewDealHooks.h"
 #include "NewProjectHooks.h"
+#include "ProjectCardHooks.h"
 #include "ContactCardHooks.h"
 #include "ContactPersonDialogHooks.h"
 #include "ChannelPickerHooks.h"
@@ -63,6 +64,7 @@ int main(int argc, char* argv[])
         communications::InstallCommunicationWindows();
         mainwindow::InstallSearchWindows();
         deals_projects::InstallProjectTemplateHistoryWindows();
+        deals_projects::InstallProjectCardWindows();
         // 4. the due-task reminder
         frm_MessageTimeContact = new Tfrm_MessageTimeContact(nullptr);
         // 5-36. the long-lived dialogs and list windows of the other subsystems, each

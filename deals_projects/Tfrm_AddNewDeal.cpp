@@ -278,20 +278,7 @@ void Tfrm_AddNewDeal::CompanyButtonClick(int Index)
 
 void Tfrm_AddNewDeal::ManagerButtonClick()
 {
-    // a pick only: no deal changes and no message goes to the user
-    int chosen = 0;
-    try {
-        TModalWindow picker(QStringLiteral("Tfrm_SelectUserToContact"), true);
-        picker.Set("Mode", 2);
-        picker.SetObject("CallerDataSet", ADOQuery_MANAGER);
-        if (auto* box = qobject_cast<QWidget*>(FindComponent(picker.Window(), QStringLiteral("CheckBox_check_contact"))))
-            box->hide();
-        picker.ShowModal();
-        chosen = picker.Get("SelectedManagerId").toInt();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
-        return;
-    }
+    const int chosen = PickUserFor(ADOQuery_MANAGER);
     if (chosen > 0)
         quietly([this, chosen] { OpenManager(chosen); });
 }

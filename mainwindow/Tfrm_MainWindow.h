@@ -609,9 +609,6 @@ public:
     void BuildProjectStepsGrid();
     void BarButton_SAVE_STEPClick();     // "СОХРАНИТЬ": the step stamped and posted
     void ADOQuery_StepsProjectsBeforePost(ado::DataSet& Steps);
-    // the step rules of the step row's project, read from the database, without the
-    // question about closing the step's tasks
-    static void CheckStepOfProject(ado::DataSet& Steps);
     void cxGridDBBandedTableView1StateChosen();   // the state picked in the grid: save or cancel
     void cxGridDBBandedTableView1MESSAGEButtonClick();   // message to the step's responsible user
     void dxBarButton109Click();          // "Этап выполнения": one-line or multi-line step text
@@ -1072,7 +1069,7 @@ public:
     virtual void RebuildDrillDownColumns(grid::TableView* View);
 
     // the base SELECT of a module list, from SETTING_MODULE_SQL
-    QString LoadModuleMainSql(int moduleId);
+    QString LoadModuleMainSql(int moduleId) override;
 
     // status bar panel text (panel 5 = the user's name)
     QString StatusPanelText(int index) const;
@@ -1226,17 +1223,14 @@ public:
     bool CanCompleteStepTask(ado::DataSet* TaskList);
     bool IsTaskStateNotFinal(ado::DataSet* TaskList);
     // the final status chosen for a step (0: none), and the status written on the step row
-    // through the project card (or a steps list of its own until the card exists)
+    // through the project card whose task list this is, or a hidden one
     virtual int ChooseStepFinalState();
     void PostStepFinalState(ado::DataSet* TaskList, int StepId, int ProjectId, int StatusId);
-    // the project card's step rules before a step row is posted (the project subsystem's)
-    std::function<void(ado::DataSet& Steps)> CheckStepStatusChange;
     ado::Query* ADOQuery_Temp1 = nullptr;
     ado::Query* ADOQuery_TEMP = nullptr;
     ado::Query* ADOQuery_select_count_foto = nullptr;
     ado::Query* ADOQuery_select_contact_man_company = nullptr;
     ado::Query* ADOTable_images_contact = nullptr;
-    ado::Query* ADOQueryStepsProject = nullptr;   // the steps list the status is posted on without a card
     // the scheduler's view commands and its handlers
     void dxBarButtonTaskViewDayClick();
     void dxBarButtonTaskViewWeekClick();

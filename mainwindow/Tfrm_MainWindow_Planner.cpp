@@ -90,7 +90,7 @@ void Tfrm_MainWindow::BindPlanner()
         cxSchedulerDBStorage1->setResourceDataSource(DataModule1->DataSource_SELECT_ALL_USERS);
     // the tasks page's own queries
     for (ado::Query* q : {ADOQuery_Temp1, ADOQuery_TEMP, ADOQuery_select_count_foto, ADOQuery_select_contact_man_company,
-                          ADOTable_images_contact, ADOQueryStepsProject})
+                          ADOTable_images_contact})
         if (q && !q->connection())
             q->setConnection(DataModule1->ADOConnection1);
 }

@@ -37,10 +37,6 @@ void Tfrm_MainWindow::BuildProjectStepsGrid()
     steps->setUpdateTable(QStringLiteral("LIST_STEPS_PROGECT_COMPANY"));
     steps->setKeyFields({QStringLiteral("ID_LIST_STEP_PROGECT_COMPANY")});
     steps->BeforePost = [this](ado::DataSet& ds) { ADOQuery_StepsProjectsBeforePost(ds); };
-    // the step rules of a step posted without a project card (the tasks page's way to
-    // close a step): the card's rules, never offering to close the step's tasks
-    if (!CheckStepStatusChange)
-        CheckStepStatusChange = [](ado::DataSet& steps) { CheckStepOfProject(steps); };
     ADOQuery_MANAGER_NAME = new ado::Query(nullptr, this);
     ADOQuery_MANAGER_NAME->setObjectName(QStringLiteral("ADOQuery_MANAGER_NAME"));
     ADOQuery_MANAGER_NAME->setSql(QStringLiteral("SELECT MANAGER_NAME FROM MANAGERS WHERE ID_MANAGER =:ID_MANAGER"));
@@ -109,25 +105,6 @@ void Tfrm_MainWindow::BuildProjectStepsGrid()
                                       QStringLiteral("PRIZNAK_STEP_PROGECT"));
         c->setEditor(e);
     });
-}
-
-void Tfrm_MainWindow::CheckStepOfProject(ado::DataSet& Steps)
-{
-    ado::Query project(DataModule1->ADOConnection1);
-    project.setSql(QStringLiteral(
-        "SELECT pt.NAME_PROJECT, p.ID_MANAGER_VED, isnull(p.USE_N_PP, 'False') AS USE_N_PP\n"
-        "FROM LIST_PROJECT_COMPANY p\n"
-        " LEFT JOIN LIST_SPR_PROJECT pt ON (pt.ID_LIST_SPR_PROJECT = p.ID_LIST_SPR_PROJECT)\n"
-        "WHERE p.ID_LIST_PROJECT_COMPANY = :ID_LIST_PROJECT_COMPANY"));
-    project.paramByName(QStringLiteral("ID_LIST_PROJECT_COMPANY"))
-        .setValue(rowValue(&Steps, Steps.recNo(), "ID_LIST_PROJECT_COMPANY").toInt());
-    project.open();
-    const bool found = !project.isEmpty();
-    ::CheckStepStatusChange(Steps, true,
-                            found ? project.fieldByName(QStringLiteral("NAME_PROJECT")).asString() : QString(),
-                            found ? project.fieldByName(QStringLiteral("ID_MANAGER_VED")).asInteger() : 0, {},
-                            QVariant(found && project.fieldByName(QStringLiteral("USE_N_PP")).asString()
-                                                  == QLatin1String("True")));
 }
 
 void Tfrm_MainWindow::BarButton_SAVE_STEPClick()

@@ -80,14 +80,6 @@ void Tfrm_MainWindow::BuildTaskPage()
         QStringLiteral("SELECT ID_IMAGES_CONTACT, ID_CONTACT, IMAGES_CONTACT FROM LIST_IMAGES_CONTACT WHERE 1 = 0"));
     ADOTable_images_contact->setUpdateTable(QStringLiteral("LIST_IMAGES_CONTACT"));
     ADOTable_images_contact->setKeyFields({QStringLiteral("ID_IMAGES_CONTACT")});
-    ADOQueryStepsProject = query("ADOQueryStepsProject",
-        QStringLiteral("SELECT * FROM LIST_STEPS_PROGECT_COMPANY\nWHERE ID_LIST_PROJECT_COMPANY =:ID_LIST_PROJECT_COMPANY"));
-    ADOQueryStepsProject->setUpdateTable(QStringLiteral("LIST_STEPS_PROGECT_COMPANY"));
-    ADOQueryStepsProject->setKeyFields({QStringLiteral("ID_LIST_STEP_PROGECT_COMPANY")});
-    ADOQueryStepsProject->BeforePost = [this](ado::DataSet& steps) {
-        if (CheckStepStatusChange)
-            CheckStepStatusChange(steps);
-    };
 
     // the list's events
     ado::Query* plan = ADOQuery_plan;

@@ -318,39 +318,23 @@ void Tfrm_MainWindow::PostStepFinalState(ado::DataSet* TaskList, int StepId, int
         return;
     }
     // a hidden project card, never shown
-    if (HasWindowHook(QStringLiteral("Tfrm_Project"))) {
-        try {
-            TModalWindow card(QStringLiteral("Tfrm_Project"), false);
-            card.Set("NoStepTaskQuestion", 1);
-            auto* project = card.Component<ado::DataSet>(QStringLiteral("ADOQueryProject"));
-            auto* steps = card.Component<ado::DataSet>(QStringLiteral("ADOQueryStepsProject"));
-            project->AfterOpen = nullptr;
-            project->AfterScroll = nullptr;
-            project->AfterEdit = nullptr;
-            if (auto* q = qobject_cast<ado::Query*>(project))
-                q->paramByName(QStringLiteral("ID_LIST_PROJECT_COMPANY")).setValue(ProjectId);
-            project->open();
-            steps->open();
-            post(steps);
-            card.Set("NoStepTaskQuestion", 0);
-            steps->close();
-            project->close();
-        } catch (const std::exception& e) {
-            DataModule1->ShowInfoMessage(QStringLiteral("Ошибка завершения этапа: ") + ExceptionText(e));
-        }
-        return;
-    }
-    // until the project card is installed: the project's steps list of the main window,
-    // posted through the same step rules
-    ado::Query* steps = ADOQueryStepsProject;
     try {
-        steps->close();
-        steps->paramByName(QStringLiteral("ID_LIST_PROJECT_COMPANY")).setValue(ProjectId);
+        TModalWindow card(QStringLiteral("Tfrm_Project"), false);
+        card.Set("NoStepTaskQuestion", 1);
+        auto* project = card.Component<ado::DataSet>(QStringLiteral("ADOQueryProject"));
+        auto* steps = card.Component<ado::DataSet>(QStringLiteral("ADOQueryStepsProject"));
+        project->AfterOpen = nullptr;
+        project->AfterScroll = nullptr;
+        project->AfterEdit = nullptr;
+        if (auto* q = qobject_cast<ado::Query*>(project))
+            q->paramByName(QStringLiteral("ID_LIST_PROJECT_COMPANY")).setValue(ProjectId);
+        project->open();
         steps->open();
+        post(steps);
+        card.Set("NoStepTaskQuestion", 0);
+        steps->close();
+        project->close();
     } catch (const std::exception& e) {
         DataModule1->ShowInfoMessage(QStringLiteral("Ошибка завершения этапа: ") + ExceptionText(e));
-        return;
     }
-    post(steps);
-    steps->close();
 }

@@ -6,6 +6,7 @@
 #include "CoreFixtures.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "ProjectCardHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "Tfrm_ConectWindow.h"
@@ -460,11 +461,12 @@ private Q_SLOTS:
         mw->cxButtonShowProjectFromPeriodClick();
         QCOMPARE(!u->GroupBoxFogotenProject->isHidden(), shown);
     }
-    // A step closed from the tasks page without a project card: the project's strict
-    // order still refuses it, and nobody is asked about the step's tasks.
-    void stepClosedWithoutCard()
+    // A step closed from the tasks page while no project card is open (a hidden card posts
+    // it): the project's strict order still refuses it, and nobody is asked about the
+    // step's tasks.
+    void stepClosedWithoutOpenCard()
     {
-        mw->ADOQueryStepsProject->setConnection(DataModule1->ADOConnection1);
+        deals_projects::InstallProjectCardWindows();
         exec("UPDATE LIST_STEPS_PROGECT_COMPANY SET ID_LIST_PRIZNAK_STEP_PROGECT = 1 WHERE ID_LIST_PROJECT_COMPANY = 95");
         // an open task of step 1, which the card's rules would offer to close
         exec("INSERT INTO LIST_CONTACT_COMPANY (ID_CONTACT, ID_COMPANY, ID_LIST_PROJECT_COMPANY, "

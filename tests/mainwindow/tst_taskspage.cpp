@@ -6,6 +6,7 @@
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "ProjectCardHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -141,6 +142,8 @@ class TestTasksPage : public QObject {
     void installFixtures()
     {
         testwin::reset();
+        // a step's final status is posted through a hidden project card
+        deals_projects::InstallProjectCardWindows();
         testwin::Spec insert;
         insert.queries.insert(QStringLiteral("ADOQuery_COMPANY"), QStringLiteral("SELECT :ID_COMPANY AS ID_COMPANY"));
         insert.widgets << QStringLiteral("CheckBox_check_company");
@@ -220,7 +223,6 @@ private Q_SLOTS:
         exec(QString::fromUtf8(Baseline));
         installFixtures();
         mw->ui->PageControl_contacts->setCurrentIndex(0);
-        mw->CheckStepStatusChange = nullptr;
         openWeek();
     }
 
@@ -402,10 +404,7 @@ private Q_SLOTS:
         if (finals.isEmpty())
             exec("UPDATE LIST_PRIZNAK_STEP_PROGECT SET FINAL = 'False'");
         exec("UPDATE LIST_CONTACT_COMPANY SET ID_PRIZNAK_CONTACT = 2 WHERE ID_CONTACT = 301");
-        QStringList checked;
-        mw->CheckStepStatusChange = [&checked](ado::DataSet& steps) {
-            checked << steps.fieldByName(QStringLiteral("ID_LIST_PRIZNAK_STEP_PROGECT")).asString();
-        };
+        exec("UPDATE LIST_STEPS_PROGECT_COMPANY SET MANAGER_NAME_CHANCH_VALUE = NULL");
         script.answers = {true};
         auto card = cardList(QStringLiteral("ID_CONTACT = %1").arg(task));
         card->edit();
@@ -417,7 +416,10 @@ private Q_SLOTS:
         const int step = task == 303 ? 81 : 80;
         QCOMPARE(scalar(QStringLiteral("SELECT ID_LIST_PRIZNAK_STEP_PROGECT FROM LIST_STEPS_PROGECT_COMPANY "
                                        "WHERE ID_LIST_STEP_PROGECT_COMPANY = %1").arg(step)).toInt(), stepStatus);
-        QCOMPARE(checked, stepStatus == 2 && task == 302 ? QStringList{QStringLiteral("2")} : QStringList{});
+        // the step rule ran on the posted step (it stamps the row)
+        QCOMPARE(scalar(QStringLiteral("SELECT MANAGER_NAME_CHANCH_VALUE IS NOT NULL FROM LIST_STEPS_PROGECT_COMPANY "
+                                       "WHERE ID_LIST_STEP_PROGECT_COMPANY = %1").arg(step)).toBool(),
+                 stepStatus == 2 && task == 302);
         QCOMPARE(shownClasses(), windows);
     }
 
