@@ -978,10 +978,11 @@ private Q_SLOTS:
         w.show();
         QCOMPARE(w.ui->DateTimePicker1->date(), QDate::currentDate());
         QCOMPARE(w.ui->DateTimePicker2->date(), QDate::currentDate());
-        // both sides set without the rule: the end first when it is earlier
+        // both dates first, then the times: whatever the clock says when the window
+        // opens, only the last change (the end's time) can cross the start
         w.ui->DateTimePicker1->setDate(start.date());
-        w.ui->dxTimeEdit1->setTime(start.time());
         w.ui->DateTimePicker2->setDate(end.date());
+        w.ui->dxTimeEdit1->setTime(start.time());
         w.ui->dxTimeEdit2->setTime(end.time());
         if (!moved) {
             // the rule would have mended it; typed values can still cross
