@@ -66,6 +66,7 @@ public:
     // the steps grid's button of the "Ответственный" column: the step's responsible cleared
     Q_INVOKABLE void StepResponsibleClearClick();
     void CustomFieldsTabShow();                        // "ДОПОЛНИТЕЛЬНО"
+    void CustomFieldsPost();                           // the card view's row stored
 
     // --- "ПАРАМЕТРЫ" ---
     void PropertiesAddClick();
@@ -156,6 +157,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int Result) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void BuildDataSets();

@@ -259,8 +259,8 @@ void Tfrm_Project::UserCallClick(bool Responsible)
     ado::Query* user = Responsible ? ADOQuery_MANAGER_VED : ADOQuery_MANAGER_CREATOR;
     if (!MainWindowLink || !user->active() || user->isEmpty())
         return;
-    MainWindowLink->DialPhoneNumber(0, 0, user->fieldByName(QStringLiteral("ID_MANAGER")).asInteger(),
-                                    user->fieldByName(QStringLiteral("SIP_LOGIN")).asString());
+    // from the current user's line, to the other user's SIP login
+    MainWindowLink->DialPhoneNumber(0, 0, CurrentUserId(), user->fieldByName(QStringLiteral("SIP_LOGIN")).asString());
 }
 
 void Tfrm_Project::NoteChanged()

@@ -18,6 +18,9 @@
 #include "grid/TableView.h"
 #include "ui_Tfrm_Project.h"
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -495,15 +498,29 @@ void Tfrm_Project::BuildCustomFieldsPage()
     cxGridDBCardView_ADD_FIELD = g->addView<grid::CardView>(QStringLiteral("cxGridDBCardView_ADD_FIELD"));
     cxGridDBCardView_ADD_FIELD->setDataSource(new ado::DataSource(ADOQuery_ADD_FIELD, this));
     box->addWidget(g, 1);
-    auto* bar = NewBar(page, "dxBarAddField");
-    AddCommand(bar, "AddFieldSave", QStringLiteral("Сохранить"), this, [this] {
-        try {
-            PostIfModified(ADOQuery_ADD_FIELD);
-        } catch (const std::exception& e) {
-            DataModule1->ShowInfoMessage(QStringLiteral("Ошибка  сохранения: ") + ExceptionText(e));
-        }
-    });
-    box->insertWidget(0, bar);
+    // Enter in a row's editor hands the value to the row, which is then stored
+    qApp->installEventFilter(this);
+}
+
+bool Tfrm_Project::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::KeyPress && cxGridDBCardView_ADD_FIELD) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        auto* widget = qobject_cast<QWidget*>(Watched);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && widget
+            && cxGridDBCardView_ADD_FIELD->isAncestorOf(widget) && cxGridDBCardView_ADD_FIELD->activeEditor())
+            QTimer::singleShot(0, this, [this] { CustomFieldsPost(); });
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void Tfrm_Project::CustomFieldsPost()
+{
+    try {
+        PostIfModified(ADOQuery_ADD_FIELD);
+    } catch (const std::exception& e) {
+        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка  сохранения: ") + ExceptionText(e));
+    }
 }
 
 void Tfrm_Project::CustomFieldsTabShow()

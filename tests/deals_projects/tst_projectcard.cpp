@@ -12,6 +12,7 @@
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "Tfrm_ConectWindow.h"
+#include "Tfrm_HistoryProject.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_PerenosDateEndProgect.h"
 #include "Tfrm_Project.h"
@@ -402,6 +403,17 @@ private Q_SLOTS:
         QVERIFY(card->projectChanged());
         QVERIFY(!card->TimerBell->isActive());
         QCOMPARE(card->ui->cxDBDateEdit_end->date(), QDate(2026, 12, 31));
+        // "История" shows the card's project with both rows
+        int shownRows = -1;
+        QTimer::singleShot(0, this, [&shownRows] {
+            auto* window = qobject_cast<Tfrm_HistoryProject*>(WindowGlobal(QStringLiteral("Tfrm_HistoryProject")));
+            if (!window)
+                return;
+            shownRows = window->ADOQuery_HISTORY->recordCount();
+            window->reject();
+        });
+        card->dxBarButton6Click();
+        QCOMPARE(shownRows, 2);
     }
 
     // --- main tab commands ---
@@ -413,6 +425,23 @@ private Q_SLOTS:
         // the contact person is opened by its key: two persons share the name
         QCOMPARE(card->ui->ComboBox_contact->currentData().toInt(), 51);
         QCOMPARE(card->ui->ComboBox_contact->count(), 2);
+        testwin::install(QStringLiteral("Tfrm_ContactManDiscript"));
+        card->ContactCardClick();
+        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_ContactManDiscript")).value(0).fields.value(
+                     QStringLiteral("ContactManId")).toInt(), 51);
+        // "..": the counterparty's whole list, then the persons offered read again
+        testwin::Spec persons;
+        persons.queries.insert(QStringLiteral("ADOQuery1"), QStringLiteral("SELECT :id_company AS ID_COMPANY"));
+        persons.whileShown = [this](testwin::FixtureWindow*) {
+            exec("INSERT INTO LIST_CONTACT_MAN (ID_CONTACT_MAN, ID_COMPANY, CONTACT_MAN_NAME, TRASH) VALUES "
+                 "(53, 1, 'Новый Человек', 0)");
+        };
+        testwin::install(QStringLiteral("Tfrm_ContactMan"), persons);
+        card->ContactListClick();
+        QCOMPARE(card->ui->ComboBox_contact->count(), 3);
+        QCOMPARE(card->ui->ComboBox_contact->currentData().toInt(), 51);
+        QVERIFY(!card->ui->ToolButton1_SAVE->isEnabled());
+        exec("DELETE FROM LIST_CONTACT_MAN WHERE ID_CONTACT_MAN = 53");
         // the responsible's and the creator's message buttons
         card->UserMessageClick(false);
         const testwin::Record r = testwin::recordsOf(QStringLiteral("Tfrm_NewTxtNotePad")).value(0);
@@ -658,6 +687,37 @@ private Q_SLOTS:
         card->MessagesDeleteClick();
         QCOMPARE(script.texts(TMessageScript::Question), QStringList{QStringLiteral("Удалить запись?")});
         QCOMPARE(scalar("SELECT count(*) FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 2").toInt(), 0);
+    }
+
+    // --- custom fields ---
+
+    void customFieldsPage_data()
+    {
+        QTest::addColumn<int>("project");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("editable") << 100 << true;
+        QTest::newRow("read only") << 101 << false;
+    }
+    void customFieldsPage()
+    {
+        QFETCH(int, project);
+        QFETCH(bool, editable);
+        open(project);
+        QVERIFY(!card->ADOQuery_ADD_FIELD->active());
+        card->ui->NavButton_cxTabSheetCustomFields->click();
+        QCOMPARE(card->ui->cxPageControl1->currentWidget(), card->ui->cxTabSheetCustomFields);
+        QVERIFY(card->ADOQuery_ADD_FIELD->active());
+        QCOMPARE(card->ADOQuery_ADD_FIELD->fieldByName(QStringLiteral("ID_LIST_PROJECT_COMPANY")).asInteger(), project);
+        QCOMPARE(card->ADOQuery_ADD_FIELD->readOnly(), !editable);
+        QCOMPARE(card->cxGridDBCardView_ADD_FIELD->isEnabled(), editable);
+        if (editable) {
+            // a stored edit of the row marks the project changed
+            card->ADOQuery_ADD_FIELD->edit();
+            card->ADOQuery_ADD_FIELD->fieldByName(QStringLiteral("COM_RATE1")).setValue(5);
+            card->CustomFieldsPost();
+            QVERIFY(card->projectChanged());
+            QCOMPARE(scalar("SELECT COM_RATE1::int FROM LIST_PROJECT_COMPANY WHERE ID_LIST_PROJECT_COMPANY = 100").toInt(), 5);
+        }
     }
 
     // --- the link of an attached file ---

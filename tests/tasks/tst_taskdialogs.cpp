@@ -978,12 +978,12 @@ private Q_SLOTS:
         w.show();
         QCOMPARE(w.ui->DateTimePicker1->date(), QDate::currentDate());
         QCOMPARE(w.ui->DateTimePicker2->date(), QDate::currentDate());
-        // both dates first, then the times: whatever the clock says when the window
-        // opens, only the last change (the end's time) can cross the start
+        // the start first, then the end's time before its date: the end stays on today until
+        // its date moves, so it never passes below the start on the way, whatever the clock says
         w.ui->DateTimePicker1->setDate(start.date());
-        w.ui->DateTimePicker2->setDate(end.date());
         w.ui->dxTimeEdit1->setTime(start.time());
         w.ui->dxTimeEdit2->setTime(end.time());
+        w.ui->DateTimePicker2->setDate(end.date());
         if (!moved) {
             // the rule would have mended it; typed values can still cross
             QCOMPARE(w.ui->dxTimeEdit1->time(), end.time());
