@@ -19,6 +19,7 @@
 #include "ContactPersonDialogHooks.h"
 #include "ChannelPickerHooks.h"
 #include "RequisitesWindowHooks.h"
+#include "TaskHistoryHooks.h"
 #include "ProjectTemplateHistoryHooks.h"
 #include "Tfrm_SerchCompanyInDoc.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
@@ -61,6 +62,7 @@ int main(int argc, char* argv[])
         tasks::InstallContactPersonDialogs();
         counterparties::InstallChannelPickers();
         counterparties::InstallRequisitesWindows();
+        counterparties::InstallTaskHistoryWindow();
         communications::InstallCommunicationWindows();
         mainwindow::InstallSearchWindows();
         deals_projects::InstallProjectTemplateHistoryWindows();

@@ -1,0 +1,5 @@
+#pragma once
+namespace counterparties {
+// The creation hook of a counterparty's task history window.
+void InstallTaskHistoryWindow();
+}
