@@ -132,6 +132,19 @@ public:
     virtual void HighlightMenuBox(QWidget* /*Box1*/, QWidget* /*Box2*/, const QColor& /*Colour*/,
                                   QWidget* /*CaptionControl*/, QString /*Text*/) {}
 
+    // --- the task rules and cards that lists of other subsystems' cards call ---
+    // the rules every task list runs before and after the save of a task row
+    virtual void ApplyTaskCompletion(ado::DataSet* /*TaskList*/) {}
+    virtual void ChangeTaskState(ado::DataSet* /*TaskList*/, int /*DealId*/, int /*ProjectId*/) {}
+    // the open task card's "Сохранить и закрыть"
+    virtual void SetTaskCardSaveEnabled(bool /*Enabled*/) {}
+    // a JPEG picture stored for the task (CountQuery, if any, read again), and the task's pictures
+    virtual void AddTaskPicture(int /*TaskId*/, ado::Query* /*CountQuery*/) {}
+    virtual void ShowTaskPictures(int /*TaskId*/) {}
+    // the document card: added (IsNew), opened or printed for the list's focused document
+    virtual void OpenDocumentCard(int /*CompanyId*/, ado::DataSet* /*ListDataSet*/, bool /*IsNew*/, bool /*PrintOnly*/,
+                                  int /*ProjectId*/, int /*DealId*/) {}
+
     // --- the due-task reminder ---
     // the data source of the user's due tasks that the reminder window lists
     virtual ado::DataSource* DueTaskDataSource() { return nullptr; }

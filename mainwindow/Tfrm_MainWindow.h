@@ -77,9 +77,9 @@ public:
     static QList<views::LookupItem> LookupItemsOf(ado::DataSet* List, const QString& Key, const QString& Text);
     // a JPEG picture stored for the task (refused above the upload size limit), then the
     // task's picture count read again; failures are said with "Ошибка добавления "
-    void AddTaskPicture(int TaskId, ado::Query* CountQuery);
+    void AddTaskPicture(int TaskId, ado::Query* CountQuery) override;
     // the pictures of the task in their window
-    void ShowTaskPictures(int TaskId);
+    void ShowTaskPictures(int TaskId) override;
     // the key (0: none) and the stored path of a files list's current row
     static std::pair<int, QString> FocusedStoredFile(ado::Query* Files);
     // the edit right (module 12) of a files list's current row; a refusal is said
@@ -790,8 +790,8 @@ public:
     // without being shown. A closed or empty list stops with its message.
     // the document card: to add (IsNew), open or print (PrintOnly) the list's focused
     // document; a new document is linked to ProjectId and DealId (0 = none)
-    virtual void OpenDocumentCard(int CompanyId, ado::DataSet* ListDataSet, bool IsNew, bool PrintOnly, int ProjectId,
-                                  int DealId);
+    void OpenDocumentCard(int CompanyId, ado::DataSet* ListDataSet, bool IsNew, bool PrintOnly, int ProjectId,
+                          int DealId) override;
     // the former order (deal and project before the two flags) must not compile quietly
     void OpenDocumentCard(int, ado::DataSet*, int, int, bool, bool) = delete;
 
@@ -1207,13 +1207,13 @@ public:
     virtual void dxBarButton142Click(); // "Обновить список": the list read again with its SQL
     void dxBarButton264Click();         // "ПОЛЕ РЕЗУЛЬТАТ": the column "Результат" shown or hidden
     // the task card's "Сохранить и закрыть" (when a card is open)
-    void SetTaskCardSaveEnabled(bool Enabled);
+    void SetTaskCardSaveEnabled(bool Enabled) override;
     bool CheckColumnPosting = false;    // a change of the tick column alone is being posted
     bool TaskCompletionRefused = false; // the last completion was refused by the step rule
     bool TaskWasFinal = false;          // the stored state of the task being saved is final
     // the rules every task list runs around the save of a task row
-    void ApplyTaskCompletion(ado::DataSet* TaskList);
-    void ChangeTaskState(ado::DataSet* TaskList, int DealId, int ProjectId);
+    void ApplyTaskCompletion(ado::DataSet* TaskList) override;
+    void ChangeTaskState(ado::DataSet* TaskList, int DealId, int ProjectId) override;
     bool AskNextTaskWhenNoneOpen(int CompanyId, const QDateTime& FromDate) override;
     // the lists the new task dialog and the reschedule window work on
     ado::DataSet* CompanyListDataSet() override;
