@@ -1,5 +1,6 @@
 #include "DealCardTab.h"
 #include "ErrorText.h"
+#include "Gridselectunit.h"
 #include "MainWindowLink.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
@@ -15,6 +16,8 @@
 #include <QToolBar>
 
 namespace {
+
+const QString GridFieldsKey = QStringLiteral("SOFTWARE\\Quillary CRM\\DBGridFields\\");
 
 const QString RightsErrorText =
     QStringLiteral("Ошибка определения прав доступа на редактирование данной позиции:  ");
@@ -118,15 +121,26 @@ void TDealCardTab::RightsChanged(bool Editable)
     m_dealEditable = Editable;
     // the module's right and the deal's right both
     if (TrashButton)
-        TrashButton->setEnabled(DataModule1->ModuleRights.value(Module).SendTrash && Editable);
+        TrashButton->setEnabled(DataModule1->ModuleRights.value(TrashRightModule ? TrashRightModule : Module).SendTrash
+                                && Editable);
 }
 
 void TDealCardTab::CardShown()
 {
-    if (m_customColumns)
-        return;
-    m_customColumns = true;
-    DataModule1->AddCustomFieldColumns(Module, View);
+    if (!m_customColumns) {
+        m_customColumns = true;
+        if (!DataModule1->AddCustomFieldColumns(Module, View))
+            DataModule1->ShowInfoMessage(CustomFieldsMessage
+                                         + DataModule1->CustomFieldsError[TDataModule1::CustomFieldsGridError]);
+    }
+    RestoreGridLayout(View, GridFieldsKey + LayoutName, QStringLiteral("MainGrid") + LayoutName);
+    View->setGroupByBox(false);
+    RightsChanged(m_dealEditable);
+}
+
+void TDealCardTab::StoreLayout()
+{
+    SaveGridLayout(View, GridFieldsKey + LayoutName, QStringLiteral("MainGrid") + LayoutName);
 }
 
 void TDealCardTab::PageShown()

@@ -28,8 +28,10 @@ public:
     // commands that follow it.
     virtual void RightsChanged(bool DealEditable);
     // The card was shown (not in design mode): the custom-field columns of the page's
-    // module are added, once.
+    // module are added (once), the stored column layout restored, grouping turned off.
     virtual void CardShown();
+    // The card closes: the column layout stored (errors ignored).
+    void StoreLayout();
     // The card closes: a row being edited is posted; false (said) keeps the card open.
     bool PostPending();
     // The page was shown: the list is opened unless it is open already.
@@ -84,6 +86,9 @@ protected:
     void UpdateEmptyLabel();
 
     int Module = 0;                          // rights, recycle bin, custom-field columns
+    int TrashRightModule = 0;                // whose SEND_TRASH enables "В корзину" (0: Module)
+    QString CustomFieldsMessage;             // said when the custom-field columns fail
+    QString LayoutName;                      // "2_card_deal" ...
     QString KeyField;
     QString SaveMessage = QStringLiteral("Ошибка  сохранения: ");
     QString ExportFile;

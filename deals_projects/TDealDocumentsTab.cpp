@@ -17,6 +17,8 @@ TDealDocumentsTab::TDealDocumentsTab(QWidget* Parent)
     : TDealCardTab(Parent), ui(std::make_unique<Ui::TDealDocumentsTab>())
 {
     ui->setupUi(this);
+    LayoutName = QStringLiteral("4_card_deal");
+    CustomFieldsMessage = QStringLiteral("Системе не удалось зарегистрировать дополнительные поля данных в модуле [Список документов] ");
     Module = 4;
     SaveMessage = QStringLiteral("Ошибка сохранения: ");
     ExportFile = QStringLiteral("DocumentsList.xls");

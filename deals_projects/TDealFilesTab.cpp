@@ -24,7 +24,10 @@ const QString TDealFilesTab::FilesSql = QStringLiteral(
 TDealFilesTab::TDealFilesTab(QWidget* Parent) : TDealCardTab(Parent), ui(std::make_unique<Ui::TDealFilesTab>())
 {
     ui->setupUi(this);
+    LayoutName = QStringLiteral("4_1_card_deal");
+    CustomFieldsMessage = QStringLiteral("Системе не удалось зарегестрировать дополнительные поля данных в модуле [Приркрепленные документы] ");
     Module = 12;
+    TrashRightModule = 4;   // the documents' right sends attachments to the recycle bin
     ExportFile = QStringLiteral("FileList.xls");
     ChooserTitle = QStringLiteral("Файлы");
     auto* view = new grid::TableView(this);
@@ -101,7 +104,7 @@ void TDealFilesTab::RightsChanged(bool Editable)
     List->setReadOnly(!Editable);
     View->setEditing(Editable);
     OpenLinkButton->setEnabled(Editable);
-    RestoreButton->setEnabled(Editable);
+    RestoreButton->setEnabled(Editable && !DataModule1->ModuleRights.value(4).BlockAddButton);
 }
 
 void TDealFilesTab::PageShown()

@@ -18,6 +18,8 @@ const QString TDealPaymentsTab::DealCondition = QStringLiteral(" AND (LIST_MANYS
 TDealPaymentsTab::TDealPaymentsTab(QWidget* Parent) : TDealCardTab(Parent), ui(std::make_unique<Ui::TDealPaymentsTab>())
 {
     ui->setupUi(this);
+    LayoutName = QStringLiteral("5_card_deal");
+    CustomFieldsMessage = QStringLiteral("Системе не удалось зарегестрировать дополнительные поля данных в модуле [Финансы] ");
     Module = 5;
     ExportFile = QStringLiteral("ListFinances.xls");
     ChooserTitle = QStringLiteral("Финансовые движения");

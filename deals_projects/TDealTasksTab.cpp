@@ -47,6 +47,8 @@ const QString TDealTasksTab::DealCondition = QStringLiteral(" AND (LIST_CONTACT_
 TDealTasksTab::TDealTasksTab(QWidget* Parent) : TDealCardTab(Parent), ui(std::make_unique<Ui::TDealTasksTab>())
 {
     ui->setupUi(this);
+    LayoutName = QStringLiteral("2_card_deal");
+    CustomFieldsMessage = QStringLiteral("Системе не удалось зарегистрировать дополнительные поля данных в модуле [Список задач] ");
     Module = 2;
     ExportFile = QStringLiteral("TaskList.xls");
     ChooserTitle = QStringLiteral("Список задач");
