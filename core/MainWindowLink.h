@@ -111,6 +111,12 @@ public:
     virtual void SetTaskCardIsOpen(bool /*Open*/) {}
     // the deals page's list, which new deals and deal cards opened from a task return to
     virtual ado::DataSet* DealListDataSet() { return nullptr; }
+    // the deals page's check before a deal row is posted (leaving state 1 stamps the
+    // finish date; its own errors are ignored)
+    virtual void ADOQuery_DealBeforePost(ado::DataSet& /*DataSet*/) {}
+    // a new deal for the counterparty: the type picker, then the new deal dialog
+    // returning to DealList; nothing when the group may not add deals
+    virtual void AddDealWithType(ado::DataSet* /*DealList*/, int /*CompanyId*/) {}
     // switches to the deals page when its menu entry is shown; false when it is hidden
     virtual bool ShowDealsPage() { return false; }
     // picture Index (0 not hot, 1 hot) of the hot mark of tasks

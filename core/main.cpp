@@ -15,6 +15,7 @@
 #include "NewDealHooks.h"
 #include "NewProjectHooks.h"
 #include "ProjectCardHooks.h"
+#include "DealCardHooks.h"
 #include "ContactCardHooks.h"
 #include "TaskCardHooks.h"
 #include "ContactPersonDialogHooks.h"
@@ -69,6 +70,7 @@ int main(int argc, char* argv[])
         mainwindow::InstallSearchWindows();
         deals_projects::InstallProjectTemplateHistoryWindows();
         deals_projects::InstallProjectCardWindows();
+        deals_projects::InstallDealCardWindows();
         // 4. the due-task reminder
         frm_MessageTimeContact = new Tfrm_MessageTimeContact(nullptr);
         // 5-36. the long-lived dialogs and list windows of the other subsystems, each

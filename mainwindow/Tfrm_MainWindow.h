@@ -106,11 +106,11 @@ public:
     // state not 1) gets today's date, at midnight, as its finish. A change between the
     // closed states, back to open, or a row not stored yet keeps its finish. Failures are
     // ignored; the post goes on. The dataset holds ID_DEAL, ID_STATUS_DEAL, DATE_FINISH.
-    void ADOQuery_DealBeforePost(ado::DataSet& DataSet);
+    void ADOQuery_DealBeforePost(ado::DataSet& DataSet) override;
     // A new deal: the type, the new-deal window over the caller's deal list (reopened by
     // that window) and, when asked, the new deal's card. CompanyId 0: no counterparty.
     // Does nothing under the add block of the deals.
-    virtual void AddDealWithType(ado::DataSet* DealList, int CompanyId);
+    void AddDealWithType(ado::DataSet* DealList, int CompanyId) override;
 
     const QString AppVersion = QStringLiteral("8.1.0");
     const QString AppBuildDate = QStringLiteral("19.05.2016");
