@@ -140,7 +140,10 @@ void TDealCardTab::CardShown()
 
 void TDealCardTab::StoreLayout()
 {
-    SaveGridLayout(View, GridFieldsKey + LayoutName, QStringLiteral("MainGrid") + LayoutName);
+    try {
+        SaveGridLayout(View, GridFieldsKey + LayoutName, QStringLiteral("MainGrid") + LayoutName);
+    } catch (const std::exception&) {
+    }
 }
 
 void TDealCardTab::PageShown()
@@ -185,6 +188,11 @@ bool TDealCardTab::SaveRow()
         DataModule1->ShowInfoMessage(SaveMessage + ExceptionText(e));
         return false;
     }
+}
+
+void TDealCardTab::ShowListError(const std::exception& Error)
+{
+    DataModule1->ShowInfoMessage(ExceptionText(Error));
 }
 
 bool TDealCardTab::PostPending()

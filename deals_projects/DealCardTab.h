@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+#include <exception>
 #include <functional>
 
 class QAction;
@@ -32,6 +33,8 @@ public:
     virtual void CardShown();
     // The card closes: the column layout stored (errors ignored).
     void StoreLayout();
+    // a list that could not be opened, said in the message window
+    void ShowListError(const std::exception& Error);
     // The card closes: a row being edited is posted; false (said) keeps the card open.
     bool PostPending();
     // The page was shown: the list is opened unless it is open already.

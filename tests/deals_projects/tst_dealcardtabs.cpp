@@ -13,6 +13,7 @@
 #include "TDealTasksTab.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "Tfrm_DealCard.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "ado/DataSource.h"
@@ -497,6 +498,54 @@ private Q_SLOTS:
         tab->View->setFocusedRecord(0);
         tab->FolderButton->trigger();
         QCOMPARE(said(TMessageScript::Info), QStringList{"/нет/ Директория не существует либо не доступна."});
+    }
+
+    // --- inside the card ---
+
+    void cardFillsItsPages()
+    {
+        auto card = std::make_unique<Tfrm_DealCard>(nullptr);
+        card->DealId = Deal;
+        card->resize(1100, 640);
+        card->show();
+        QCoreApplication::processEvents();
+        const QList<std::tuple<int, const char*, TDealCardTab*, int>> pages = {
+            {2, "tasks", card->findChild<TDealTasksTab*>(), 2},
+            {3, "documents", card->findChild<TDealDocumentsTab*>(), 1},
+            {4, "money", card->findChild<TDealPaymentsTab*>(), 2},
+            {5, "files", card->findChild<TDealFilesTab*>(), 1}};
+        for (const auto& [index, name, tab, rows] : pages) {
+            QVERIFY(tab);
+            card->ShowPage(index);
+            QCoreApplication::processEvents();
+            QVERIFY2(tab->List->active(), name);
+            QCOMPARE(tab->List->recordCount(), rows);
+            QVERIFY(tab->isVisible());
+            testenv::grabTo(card.get(), QStringLiteral("deal_card_tab_") + QLatin1String(name) + QStringLiteral(".png"));
+        }
+        // the pages' lists are the deal's; a pending payment row is posted on close
+        auto* money = card->findChild<TDealPaymentsTab*>();
+        QVERIFY(money->List->locate(QStringLiteral("ID_MANY"), 501));
+        money->List->edit();
+        money->List->fieldByName(QStringLiteral("DOP_PRIM")).setValue(QStringLiteral("при закрытии"));
+        card->reject();
+        QVERIFY(card->isHidden());
+        QCOMPARE(stored("SELECT DOP_PRIM FROM LIST_MANYS WHERE ID_MANY = 501").toString(), QStringLiteral("при закрытии"));
+        QVERIFY2(said(TMessageScript::Info).isEmpty(), qPrintable(said(TMessageScript::Info).join('|')));
+    }
+
+    void designModeOpensNothing()
+    {
+        auto card = std::make_unique<Tfrm_DealCard>(nullptr);
+        card->DesignMode = true;
+        card->show();
+        QCoreApplication::processEvents();
+        for (TDealCardTab* tab : card->findChildren<TDealCardTab*>()) {
+            QVERIFY(!tab->List->active());
+            for (QAction* a : tab->findChildren<QAction*>())
+                QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        }
+        card->reject();
     }
 
     // --- pictures ---
