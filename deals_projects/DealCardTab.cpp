@@ -86,6 +86,42 @@ grid::Column* TDealCardTab::AddColumn(const char* Field, const QString& Caption,
     return c;
 }
 
+void TDealCardTab::BindListKeys(QAction* Add, std::function<void()> AddRow, std::function<void()> OpenRow)
+{
+    connect(View, &grid::TableView::keyPressed, this, [this, Add, AddRow, OpenRow](int Key) {
+        if (Key == Qt::Key_Insert && Add->isEnabled())
+            AddRow();
+        else if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
+            OpenRow();
+        else if (Key == Qt::Key_Delete && TrashButton->isEnabled())
+            TrashRow();
+    });
+    View->OnCellDblClick = [OpenRow](grid::TableView*, int, grid::Column*, bool& Handled) {
+        Handled = true;
+        OpenRow();
+    };
+    SaveOnEnterInEditor();
+}
+
+void TDealCardTab::SaveOnEnterInEditor()
+{
+    View->OnEditKeyDown = [this](grid::TableView*, grid::Column*, int Key) {
+        if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
+            SaveRow();
+    };
+}
+
+void TDealCardTab::ReopenLookupColumns(std::initializer_list<TLookupColumn> Lookups)
+{
+    for (const TLookupColumn& l : Lookups)
+        try {
+            l.List->close();
+            l.List->open();
+            FillLookupColumn(View, QLatin1String(l.Field), l.List, QLatin1String(l.Key), QLatin1String(l.Text));
+        } catch (const std::exception&) {
+        }
+}
+
 QString TDealCardTab::ModuleListSql(int ModuleId, const QString& DealCondition) const
 {
     const QString base = MainWindowLink ? MainWindowLink->LoadModuleMainSql(ModuleId) : QString();

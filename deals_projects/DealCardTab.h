@@ -80,6 +80,19 @@ protected:
                             const char* Name = nullptr);
     // the list's text (module base SELECT + read filter + the deal condition)
     QString ModuleListSql(int Module, const QString& DealCondition) const;
+    // Keys of a list that adds and opens rows: Insert adds while Add is enabled, Enter and
+    // a double click open, Delete sends to the recycle bin while that is enabled; Enter
+    // in a cell editor saves.
+    void BindListKeys(QAction* Add, std::function<void()> AddRow, std::function<void()> OpenRow);
+    void SaveOnEnterInEditor();
+    // A lookup column filled from its list, the list read again first (errors ignored).
+    struct TLookupColumn {
+        ado::Query* List;
+        const char* Field;
+        const char* Key;
+        const char* Text;
+    };
+    void ReopenLookupColumns(std::initializer_list<TLookupColumn> Lookups);
     // the lookups a page reopens whenever its list opens
     virtual void ReopenLookups() {}
     // the items of a lookup column from List's Key and Text

@@ -120,13 +120,7 @@ void TDealDocumentsTab::PageShown()
 
 void TDealDocumentsTab::ReopenLookups()
 {
-    try {
-        ADOQuery_DocStates->close();
-        ADOQuery_DocStates->open();
-        FillLookupColumn(DocumentsView, QStringLiteral("ID_PRIZNZK_DOC"), ADOQuery_DocStates,
-                         QStringLiteral("ID_PRIZNAK_DOCUMENT"), QStringLiteral("PRIZNAK_DOCUMENT"));
-    } catch (const std::exception&) {
-    }
+    ReopenLookupColumns({{ADOQuery_DocStates, "ID_PRIZNZK_DOC", "ID_PRIZNAK_DOCUMENT", "PRIZNAK_DOCUMENT"}});
 }
 
 void TDealDocumentsTab::AddClick()

@@ -75,10 +75,7 @@ TDealFilesTab::TDealFilesTab(QWidget* Parent) : TDealCardTab(Parent), ui(std::ma
     List->AfterPost = [this](ado::DataSet&) { SaveButton->setEnabled(false); };
     // the files page has no rights check of its own: the deal's right rules the list
     View->OnEditing = [this](grid::TableView*, grid::Column*, bool& Allow) { Allow = DealEditable(); };
-    View->OnEditKeyDown = [this](grid::TableView*, grid::Column*, int Key) {
-        if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
-            SaveRow();
-    };
+    SaveOnEnterInEditor();
     View->OnCellDblClick = [this](grid::TableView*, int, grid::Column*, bool& Handled) {
         Handled = true;
         if (OpenLinkButton->isEnabled())

@@ -95,22 +95,7 @@ TDealPaymentsTab::TDealPaymentsTab(QWidget* Parent) : TDealCardTab(Parent), ui(s
     List->AfterPost = [this](ado::DataSet&) { SaveButton->setEnabled(false); };
     List->AfterCancel = [this](ado::DataSet&) { SaveButton->setEnabled(false); };
     List->AfterScroll = [this](ado::DataSet&) { ReadOnlyBar->hide(); };
-    connect(MoneyView, &grid::TableView::keyPressed, this, [this](int Key) {
-        if (Key == Qt::Key_Insert && AddButton->isEnabled())
-            AddClick();
-        else if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
-            OpenClick();
-        else if (Key == Qt::Key_Delete && TrashButton->isEnabled())
-            TrashRow();
-    });
-    MoneyView->OnEditKeyDown = [this](grid::TableView*, grid::Column*, int Key) {
-        if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
-            SaveRow();
-    };
-    MoneyView->OnCellDblClick = [this](grid::TableView*, int, grid::Column*, bool& Handled) {
-        Handled = true;
-        OpenClick();
-    };
+    BindListKeys(AddButton, [this] { AddClick(); }, [this] { OpenClick(); });
     // the payment mark chosen in place is saved at once (an error of the reload is ignored)
     MoneyView->OnEditValuePosting = [this](grid::TableView*, grid::Column* Column, bool& Post) {
         Post = false;
@@ -150,21 +135,9 @@ void TDealPaymentsTab::PageShown()
 
 void TDealPaymentsTab::ReopenLookups()
 {
-    const struct {
-        ado::Query* list;
-        const char* field;
-        const char* key;
-        const char* text;
-    } lookups[] = {{DataModule1->ADOQuery_FORM_OPL, "ID_PRIZNAK_MANY", "ID_PRIZNAK_MANY", "DISCRIPTION"},
-                   {DataModule1->ADOQuery_PRIZNAK_OPL, "ID_SUB_PRIZNAK_MANY", "ID_SUB_PRIZNAK_MANY",
-                    "DISCRIPTION_SUB_MANY"}};
-    for (const auto& l : lookups)
-        try {
-            l.list->close();
-            l.list->open();
-            FillLookupColumn(MoneyView, QLatin1String(l.field), l.list, QLatin1String(l.key), QLatin1String(l.text));
-        } catch (const std::exception&) {
-        }
+    ReopenLookupColumns({{DataModule1->ADOQuery_FORM_OPL, "ID_PRIZNAK_MANY", "ID_PRIZNAK_MANY", "DISCRIPTION"},
+                         {DataModule1->ADOQuery_PRIZNAK_OPL, "ID_SUB_PRIZNAK_MANY", "ID_SUB_PRIZNAK_MANY",
+                          "DISCRIPTION_SUB_MANY"}});
 }
 
 void TDealPaymentsTab::AddClick()

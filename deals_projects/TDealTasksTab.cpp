@@ -100,23 +100,7 @@ TDealTasksTab::TDealTasksTab(QWidget* Parent) : TDealCardTab(Parent), ui(std::ma
     popupJpg->addActions({AddPictureButton, ShowPicturesButton});
     PopupMenu->addActions({TrashButton, RefreshButton});
 
-    // keys: Insert adds, Enter opens, Delete sends to the recycle bin; Enter in a cell saves
-    connect(TasksView, &grid::TableView::keyPressed, this, [this](int Key) {
-        if (Key == Qt::Key_Insert && AddButton->isEnabled())
-            AddClick();
-        else if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
-            OpenClick();
-        else if (Key == Qt::Key_Delete && TrashButton->isEnabled())
-            TrashRow();
-    });
-    TasksView->OnEditKeyDown = [this](grid::TableView*, grid::Column*, int Key) {
-        if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
-            SaveRow();
-    };
-    TasksView->OnCellDblClick = [this](grid::TableView*, int, grid::Column*, bool& Handled) {
-        Handled = true;
-        OpenClick();
-    };
+    BindListKeys(AddButton, [this] { AddClick(); }, [this] { OpenClick(); });
     // a change of the importance is saved at once and the list read again; any other
     // change waits for "Сохранить"
     TasksView->OnEditValuePosting = [this](grid::TableView*, grid::Column* Column, bool& Post) {
@@ -231,23 +215,11 @@ void TDealTasksTab::PageShown()
 
 void TDealTasksTab::ReopenLookups()
 {
-    const struct {
-        ado::Query* list;
-        const char* field;
-        const char* key;
-        const char* text;
-    } lookups[] = {
-        {DataModule1->ADOQuery_LIST_VID_CONTACT, "ID_VID_CONTACT", "ID_VID_CONTACT", "DISCRIPTION_VID_CONTCT"},
-        {DataModule1->ADOQuery_STATUS_CONTACT, "ID_LIST_STATUS_CONTACT", "ID_LIST_STATUS_CONTACT", "STATUS_CONTACT"},
-        {DataModule1->ADOQuery_LIST_PRIZNAK_CONTAKT, "ID_PRIZNAK_CONTACT", "ID_PRIZNAK_CONTACT",
-         "DISCRIPTION_PRIZNAK_CONTACT"}};
-    for (const auto& l : lookups)
-        try {
-            l.list->close();
-            l.list->open();
-            FillLookupColumn(TasksView, QLatin1String(l.field), l.list, QLatin1String(l.key), QLatin1String(l.text));
-        } catch (const std::exception&) {
-        }
+    ReopenLookupColumns(
+        {{DataModule1->ADOQuery_LIST_VID_CONTACT, "ID_VID_CONTACT", "ID_VID_CONTACT", "DISCRIPTION_VID_CONTCT"},
+         {DataModule1->ADOQuery_STATUS_CONTACT, "ID_LIST_STATUS_CONTACT", "ID_LIST_STATUS_CONTACT", "STATUS_CONTACT"},
+         {DataModule1->ADOQuery_LIST_PRIZNAK_CONTAKT, "ID_PRIZNAK_CONTACT", "ID_PRIZNAK_CONTACT",
+          "DISCRIPTION_PRIZNAK_CONTACT"}});
 }
 
 bool TDealTasksTab::TaskEditable()
