@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QAbstractSpinBox>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -339,8 +340,14 @@ void Tfrm_DealCard::ADOQuery_DealAfterScroll()
         }
         return;
     }
-    // 3. "[Read only] "
+    // 3. "[Read only] "; a reader's editors only show the row
     ui->LabelReadOnly->setVisible(!edit);
+    for (QAbstractSpinBox* date : {static_cast<QAbstractSpinBox*>(ui->cxDBDateEditStart),
+                                   static_cast<QAbstractSpinBox*>(ui->cxDBDateEditFinish)})
+        date->setReadOnly(!edit);
+    ui->cxDBCurrencyEditSumma->setReadOnly(!edit);
+    ui->cxDBMemoNote->setReadOnly(!edit);
+    ui->cxDBTrackBarChance->setEnabled(edit);
     // 4. the extra fields and the pages' commands by the right
     cxGridDBCardView_ADD_FIELD->setEditing(edit);
     ADOQuery_ADD_FIELD->setReadOnly(!edit);
