@@ -6,6 +6,8 @@
 #include "CardDialogSupport.h"
 #include "DealChance.h"
 #include "ErrorText.h"
+#include "Tfrm_AddNewDeal.h"
+#include "ado/Decimal.h"
 #include "MainWindowLink.h"
 #include "Querytools.h"
 #include "TDataModule1.h"
@@ -413,8 +415,11 @@ bool Tfrm_DealCard::ToolButtonSaveClick()
         const ado::Field start = d->fieldByName(QStringLiteral("DATE_START"));
         const ado::Field finish = d->fieldByName(QStringLiteral("DATE_FINISH"));
         if (!start.isNull() && !finish.isNull() && start.asDateTime().date() > finish.asDateTime().date())
-            throw std::runtime_error(QStringLiteral("Дата начала сделки позже даты её завершения. Исправьте период "
-                                                    "сделки.").toStdString());
+            throw std::runtime_error(deals_projects::DealPeriodRefusedText.toStdString());
+        // a sum typed that is no number is not stored
+        if (m_sumInvalid)
+            throw std::runtime_error(QStringLiteral("«%1» не является суммой.")
+                                         .arg(ui->cxDBCurrencyEditSumma->text()).toStdString());
         d->post();
     } catch (const std::exception& e) {
         DataModule1->ShowInfoMessage(QStringLiteral("Ошибка  сохранения: ") + ExceptionText(e));
@@ -462,9 +467,16 @@ void Tfrm_DealCard::BuildCommonPage()
             [write](const QDate& d) { write("DATE_START", QDateTime(d, QTime(0, 0))); });
     connect(ui->cxDBDateEditFinish, &QDateEdit::dateChanged, this,
             [write](const QDate& d) { write("DATE_FINISH", QDateTime(d, QTime(0, 0))); });
-    connect(ui->cxDBCurrencyEditSumma, &QLineEdit::textEdited, this, [write](const QString& text) {
-        const QString t = text.trimmed();
-        write("SUMMA", t.isEmpty() ? QVariant() : QVariant(QString(t).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.'))));
+    // the sum as the new deal dialog reads it: a point or a comma, blanks between groups
+    connect(ui->cxDBCurrencyEditSumma, &QLineEdit::textEdited, this, [this, write](const QString& text) {
+        const std::optional<ado::Decimal> sum = Tfrm_AddNewDeal::ReadSum(text);
+        m_sumInvalid = !sum;
+        if (text.trimmed().isEmpty())
+            write("SUMMA", QVariant());
+        else if (sum)
+            write("SUMMA", sum->toVariant());
+        else
+            write("SUMMA", ADOQuery_Deal->fieldByName(QStringLiteral("SUMMA")).value());
     });
     connect(ui->cxDBTrackBarChance, &QSlider::valueChanged, this, [this, write](int value) {
         ChanceChanged();
@@ -517,6 +529,7 @@ void Tfrm_DealCard::ShowDealRow()
     const QString note = row ? ADOQuery_Deal->fieldByName(QStringLiteral("NOTE")).asString() : QString();
     if (ui->cxDBMemoNote->toPlainText() != note)
         ui->cxDBMemoNote->setPlainText(note);
+    m_sumInvalid = false;
     m_filling = false;
 }
 
@@ -525,7 +538,7 @@ QString Tfrm_DealCard::DealSumText() const
     const ado::Field sum = ADOQuery_Deal->fieldByName(QStringLiteral("SUMMA"));
     if (sum.isNull())
         return QString();
-    return QString::number(sum.asFloat(), 'f', 2);
+    return sum.asDecimal().toString(2);
 }
 
 // --- "ДОПОЛНИТЕЛЬНО" ---

@@ -346,6 +346,32 @@ private Q_SLOTS:
         QCOMPARE(stored(200, "DATE_FINISH").toDateTime().date(), QDate(2026, 3, 31));
     }
 
+    void sumTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");   // empty: refused
+        QTest::newRow("comma and blanks") << QStringLiteral("1 234,50") << QStringLiteral("1234.50");
+        QTest::newRow("point") << QStringLiteral("12.5") << QStringLiteral("12.50");
+        QTest::newRow("no number") << QStringLiteral("abc") << QString();
+    }
+    void sumTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        open(200);
+        card->ui->cxDBCurrencyEditSumma->setText(typed);
+        Q_EMIT card->ui->cxDBCurrencyEditSumma->textEdited(typed);
+        QCOMPARE(card->ToolButtonSaveClick(), !expected.isEmpty());
+        QCOMPARE(scalar("SELECT CAST(SUMMA AS numeric(19,2))::text FROM LIST_DEAL WHERE ID_DEAL = 200").toString(),
+                 expected.isEmpty() ? QStringLiteral("1500.00") : expected);
+        if (expected.isEmpty()) {
+            QCOMPARE(script.texts(TMessageScript::Info),
+                     QStringList{QStringLiteral("Ошибка  сохранения: «abc» не является суммой.")});
+            QCOMPARE(card->ADOQuery_Deal->state(), ado::DataSetState::Edit);
+        }
+        script.answers = {false};
+    }
+
     // --- the chance and the note ---
 
     void chance_data()
