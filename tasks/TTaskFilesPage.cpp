@@ -2,6 +2,7 @@
 #include "ErrorText.h"
 #include "FileDialogs.h"
 #include "MainWindowLink.h"
+#include "RowEditRight.h"
 #include "TDataModule1.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
@@ -237,18 +238,8 @@ void TTaskFilesPage::TrashClick()
         return;
     }
     // the file's own edit right (module 12)
-    bool allowed = false;
-    try {
-        allowed = DataModule1->CanEditRecord(12, TaskPageUserId(), TaskPageGroupId(),
-                                             ADOQuery_files->fieldByName(QStringLiteral("ID_COMPANY")).asInteger(), key);
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(ExceptionText(e));
+    if (!MayEditRow(12, ADOQuery_files->fieldByName(QStringLiteral("ID_COMPANY")).asInteger(), key))
         return;
-    }
-    if (!allowed) {
-        DataModule1->ShowInfoMessage(QStringLiteral("У Вас недостаточно прав на редактирование данной позиции."));
-        return;
-    }
     if (!DataModule1->AskYesNo(QStringLiteral("Отправить указанную позицию в корзину ?")))
         return;
     if (!DataModule1->SendToTrash(12, key))

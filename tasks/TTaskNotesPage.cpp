@@ -1,6 +1,7 @@
 #include "TTaskNotesPage.h"
 #include "ErrorText.h"
 #include "MainWindowLink.h"
+#include "RowEditRight.h"
 #include "TDataModule1.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -218,20 +219,8 @@ void TTaskNotesPage::DeleteClick()
     // a note is deleted by its author, or by a user who may edit the task
     const QString user = TaskPageUserName();
     const bool author = !user.isEmpty() && ADOQuery_prim->fieldByName(QStringLiteral("MANAGER_NAME_CREATOR")).asString() == user;
-    if (!author) {
-        bool allowed = false;
-        try {
-            allowed = DataModule1->CanEditRecord(2, TaskPageUserId(), TaskPageGroupId(), CompanyId(), TaskId());
-        } catch (const std::exception& e) {
-            DataModule1->ShowInfoMessage(
-                QStringLiteral("Ошибка определения прав доступа на редактирование данной позиции:  ") + ExceptionText(e));
-            return;
-        }
-        if (!allowed) {
-            DataModule1->ShowInfoMessage(QStringLiteral("У Вас недостаточно прав на редактирование данной позиции."));
-            return;
-        }
-    }
+    if (!author && !MayEditRow(2, CompanyId(), TaskId()))
+        return;
     if (!DataModule1->AskYesNo(QStringLiteral("Удалить запись ?")))
         return;
     try {
