@@ -4,6 +4,7 @@
 // the core never depends on the shell.
 #include <QColor>
 #include <QDateTime>
+#include <QPixmap>
 #include <QString>
 
 class QObject;
@@ -104,6 +105,16 @@ public:
     // number when empty) started from the user's line
     virtual void CloseSoftPhone() {}
     virtual void DialPhoneNumber(int /*CompanyId*/, int /*ContactManId*/, int /*UserId*/, const QString& /*Number*/) {}
+
+    // --- the task card ---
+    // the counterparty card about to open is opened from the task card
+    virtual void SetTaskCardIsOpen(bool /*Open*/) {}
+    // the deals page's list, which new deals and deal cards opened from a task return to
+    virtual ado::DataSet* DealListDataSet() { return nullptr; }
+    // switches to the deals page when its menu entry is shown; false when it is hidden
+    virtual bool ShowDealsPage() { return false; }
+    // picture Index (0 not hot, 1 hot) of the hot mark of tasks
+    virtual QPixmap HotMarkPicture(int /*Index*/) { return {}; }
 
     // --- the counterparty list, for the counterparty picker ---
     // the scope of the counterparty page (1 added today, 2 favourites, 3 all readable,

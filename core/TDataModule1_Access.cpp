@@ -1,6 +1,27 @@
 // Record and report access checks: may the user open or change this record, may
-// the group open this report. Nothing is cached; each call asks the database.
+// the group open this report. Each call asks the database; only while a command holds
+// a TRightsReadOnce are the group's scopes read once for all its rows.
+#include "RightsReadOnce.h"
 #include "TDataModule1.h"
+#include <QHash>
+#include <memory>
+
+namespace {
+// the scopes read while a TRightsReadOnce lives, by group, module and "_EDIT"/"_READ"
+std::unique_ptr<QHash<QString, TRecordScopes>> KeptScopes;
+}
+
+TRightsReadOnce::TRightsReadOnce() : m_outermost(!KeptScopes)
+{
+    if (m_outermost)
+        KeptScopes = std::make_unique<QHash<QString, TRecordScopes>>();
+}
+
+TRightsReadOnce::~TRightsReadOnce()
+{
+    if (m_outermost)
+        KeptScopes.reset();
+}
 
 int TDataModule1::ServerFunctionResult(const QString& sql, const QString& column,
                                        const QList<QPair<QString, int>>& args)
@@ -20,7 +41,16 @@ int TDataModule1::ServerFunctionResult(const QString& sql, const QString& column
 bool TDataModule1::CheckRecord(const QString& suffix, int moduleId, int userId, int groupId,
                                int companyId, int recordId)
 {
-    const TRecordScopes scopes = ReadScopes(groupId, moduleId, suffix);
+    TRecordScopes scopes;
+    if (KeptScopes) {
+        const QString key = QStringLiteral("%1/%2%3").arg(groupId).arg(moduleId).arg(suffix);
+        auto kept = KeptScopes->constFind(key);
+        if (kept == KeptScopes->constEnd())
+            kept = KeptScopes->insert(key, ReadScopes(groupId, moduleId, suffix));
+        scopes = *kept;
+    } else {
+        scopes = ReadScopes(groupId, moduleId, suffix);
+    }
 
     bool answer = scopes.All;
 

@@ -2,7 +2,9 @@
 // bulk commands over the rows ticked in a list (each row under the user's edit
 // right, each row's statement committing on its own), and the user's marker colour.
 #include "Gridselectunit.h"
+#include "RightsReadOnce.h"
 #include "TDataModule1.h"
+#include "TickedRows.h"
 #include "Tfrm_ConectWindow.h"
 #include "grid/TableView.h"
 #include <QDateTime>
@@ -39,8 +41,6 @@ const TTrashTable* trashTable(int moduleId)
 
 int currentUserId() { return frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0; }
 int currentGroupId() { return frm_ConectWindow ? frm_ConectWindow->CurrentGroupId : 0; }
-
-const QString MarkField = QStringLiteral("ID_CH");
 
 } // namespace
 
@@ -112,17 +112,13 @@ void TDataModule1::SendMarkedRowsToTrash(ado::Query* ListQuery, grid::Column* Ke
     BeginKeepPosition(GridView, ListQuery, keyFieldName);
     try {
         // the rows as the view shows them: its order and its own filter
-        GridView->setFocusedRowIndex(0);
-        for (int i = 0; i < GridView->rowCount(); ++i) {
-            if (IsTrueFlag(ListQuery->fieldByName(MarkField))) {
-                const int record = GridView->focusedRecord();
-                const int companyId = GridView->value(record, CompanyColumn).toInt();
-                const int key = GridView->value(record, KeyColumn).toInt();
-                // refused rows are skipped without a word; a failed send says so itself
-                if (CanEditRecord(ModuleId, currentUserId(), currentGroupId(), companyId, key))
-                    SendToTrash(ModuleId, key);
-            }
-            GridView->setFocusedRowIndex(i + 1);
+        TRightsReadOnce rights;
+        for (int record : TickedRecords(GridView, ListQuery)) {
+            const int companyId = GridView->value(record, CompanyColumn).toInt();
+            const int key = GridView->value(record, KeyColumn).toInt();
+            // refused rows are skipped without a word; a failed send says so itself
+            if (CanEditRecord(ModuleId, currentUserId(), currentGroupId(), companyId, key))
+                SendToTrash(ModuleId, key);
         }
         ListQuery->close();
         ListQuery->open();
@@ -147,18 +143,17 @@ void TDataModule1::SetFieldForMarkedRows(int ModuleId, ado::Query* ListQuery, co
     }
     const int savedKey = BeginKeepPosition(GridView, ListQuery, RecordKeyField);
     try {
-        GridView->setFocusedRowIndex(0);
-        for (int i = 0; i < GridView->rowCount(); ++i) {
-            if (IsTrueFlag(ListQuery->fieldByName(MarkField))) {
-                const int companyId = ListQuery->fieldByName(CompanyKeyField).asInteger();
-                const int recordId = ListQuery->fieldByName(RecordKeyField).asInteger();
-                if (CanEditRecord(ModuleId, currentUserId(), currentGroupId(), companyId, recordId)) {
-                    ListQuery->edit();
-                    ListQuery->fieldByName(FieldName).setValue(Value);
-                    ListQuery->post();
-                }
+        // the ticked rows as the view shows them, taken before any of them changes
+        TRightsReadOnce rights;
+        for (int record : TickedRecords(GridView, ListQuery)) {
+            ListQuery->setRecNo(record);
+            const int companyId = ListQuery->fieldByName(CompanyKeyField).asInteger();
+            const int recordId = ListQuery->fieldByName(RecordKeyField).asInteger();
+            if (CanEditRecord(ModuleId, currentUserId(), currentGroupId(), companyId, recordId)) {
+                ListQuery->edit();
+                ListQuery->fieldByName(FieldName).setValue(Value);
+                ListQuery->post();
             }
-            GridView->setFocusedRowIndex(i + 1);
         }
         ListQuery->close();
         ListQuery->open();

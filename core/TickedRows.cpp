@@ -4,23 +4,34 @@
 #include "grid/TableView.h"
 #include <exception>
 
-QList<int> TickedRowKeys(grid::TableView* View, ado::DataSet* List, const QString& KeyField)
+QList<int> TickedRecords(grid::TableView* View, ado::DataSet* List)
 {
-    QList<int> keys;
+    QList<int> records;
     const int tick = List->fieldIndex(QStringLiteral("ID_CH"));
-    const int key = List->fieldIndex(KeyField);
-    if (tick < 0 || key < 0)
-        return keys;
+    if (tick < 0)
+        return records;
+    // only 'True' itself is a tick, as everywhere in the program
     auto take = [&](int record) {
         if (List->value(record, tick).toString() == QLatin1String("True"))
-            keys << List->value(record, key).toInt();
+            records << record;
     };
     if (View && View->dataSource()) {
-        for (int row = 0; row < View->rowCount(); ++row)
+        for (int row = 0; View->hasRow(row); ++row)
             take(View->recordOfRow(row));
     } else {
         List->forEachRow(take);
     }
+    return records;
+}
+
+QList<int> TickedRowKeys(grid::TableView* View, ado::DataSet* List, const QString& KeyField)
+{
+    QList<int> keys;
+    const int key = List->fieldIndex(KeyField);
+    if (key < 0)
+        return keys;
+    for (int record : TickedRecords(View, List))
+        keys << List->value(record, key).toInt();
     return keys;
 }
 

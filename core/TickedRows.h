@@ -7,8 +7,11 @@
 namespace ado { class DataSet; }
 namespace grid { class TableView; }
 
-// the KeyField values of the ticked rows, in the view's order and filter (every row of
-// the list in its own order without a view)
+// the records (row numbers of the list) of the ticked rows, in the view's order and
+// filter (every row of the list in its own order without a view); a list read on demand
+// is read page by page, never counted
+QList<int> TickedRecords(grid::TableView* View, ado::DataSet* List);
+// the KeyField values of the ticked rows, in the same order
 QList<int> TickedRowKeys(grid::TableView* View, ado::DataSet* List, const QString& KeyField);
 
 // keeps the list's current row (and the view's repainting) from construction to

@@ -16,6 +16,7 @@
 #include "NewProjectHooks.h"
 #include "ProjectCardHooks.h"
 #include "ContactCardHooks.h"
+#include "TaskCardHooks.h"
 #include "ContactPersonDialogHooks.h"
 #include "ChannelPickerHooks.h"
 #include "RequisitesWindowHooks.h"
@@ -59,6 +60,7 @@ int main(int argc, char* argv[])
         deals_projects::InstallNewDealWindows();
         deals_projects::InstallNewProjectWindows();
         tasks::InstallContactCardWindows();
+        tasks::InstallTaskCardWindows();
         tasks::InstallContactPersonDialogs();
         counterparties::InstallChannelPickers();
         counterparties::InstallRequisitesWindows();

@@ -4,6 +4,7 @@
 #include "CompanyCard.h"
 #include "ErrorText.h"
 #include "TDataModule1.h"
+#include "TaskCardRights.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "WindowHooks.h"
@@ -122,6 +123,15 @@ void TCompanyCard::BuildTaskTab()
         }
         frm_MainWindow->ChangeTaskState(list, 0, 0);
     });
+    ChainAfter(list->AfterCancel, [](ado::DataSet&) {
+        if (frm_MainWindow)
+            try {
+                frm_MainWindow->SetTaskCardSaveEnabled(false);
+            } catch (const std::exception&) {
+            }
+    });
+    // an open task card shows the rights for the row the list moves to
+    ChainAfter(list->AfterScroll, [list](ado::DataSet&) { ApplyRightsDisplay(list); });
 
     // open tasks on a light red, every text black
     tasks->View->OnCustomDrawCell = [](grid::TableView* view, grid::TableView::CellDraw& cell) {

@@ -1,6 +1,7 @@
 #include "Tfrm_ContactCompany.h"
 #include "ErrorText.h"
 #include "TDataModule1.h"
+#include "TaskCardRights.h"
 #include "TReferenceListWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "WindowHooks.h"
@@ -168,6 +169,7 @@ void Tfrm_ContactCompany::BindTaskRules()
         if (frm_MainWindow)
             frm_MainWindow->ChangeTaskState(list, 0, 0);
     };
+    list->AfterScroll = [list](ado::DataSet&) { ApplyRightsDisplay(list); };
 }
 
 void Tfrm_ContactCompany::showEvent(QShowEvent* event)

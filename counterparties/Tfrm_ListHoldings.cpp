@@ -300,7 +300,6 @@ void Tfrm_ListHoldings::dxBarButtonDeleteClick()
                                                      "клиенты, исключите всех клиентов из данного холдинга и "
                                                      "повторите пытку.  ")
                                       + text);
-        TApplication::ShowException(text);
     }
 }
 

@@ -125,10 +125,11 @@ QString Tfrm_MergeCompanies::IdsText(bool WithoutTarget) const
     return ids.join(QLatin1Char(','));
 }
 
+void Tfrm_MergeCompanies::Rebuild() { SetTarget(TargetId()); }
+
 // both lists read again: every id for the chooser, every id but the target for the grid
-void Tfrm_MergeCompanies::Rebuild()
+void Tfrm_MergeCompanies::SetTarget(int CompanyId)
 {
-    const int target = TargetId();
     m_rebuilding = true;
     ADOQueryCompanyTarget->close();
     ADOQueryCompanyTarget->paramByName(QStringLiteral("IDS")).setValue(IdsText(false));
@@ -141,19 +142,11 @@ void Tfrm_MergeCompanies::Rebuild()
         chooser->addItem(ADOQueryCompanyTarget->value(row, nameField).toString(),
                          ADOQueryCompanyTarget->value(row, idField).toInt());
     });
-    chooser->setCurrentIndex(chooser->findData(target));
+    chooser->setCurrentIndex(chooser->findData(CompanyId));
     m_rebuilding = false;
     ADOQueryCompanySource->close();
     ADOQueryCompanySource->paramByName(QStringLiteral("IDS")).setValue(IdsText(true));
     ADOQueryCompanySource->open();
-}
-
-void Tfrm_MergeCompanies::SetTarget(int CompanyId)
-{
-    m_rebuilding = true;
-    ui->cxLookupComboBoxMainCompany->setCurrentIndex(ui->cxLookupComboBoxMainCompany->findData(CompanyId));
-    m_rebuilding = false;
-    Rebuild();
 }
 
 void Tfrm_MergeCompanies::showEvent(QShowEvent* Event)
@@ -165,11 +158,9 @@ void Tfrm_MergeCompanies::showEvent(QShowEvent* Event)
 
 void Tfrm_MergeCompanies::FormShow()
 {
-    Rebuild();
-    if (!SourceCompanyList.isEmpty()) {
-        std::sort(SourceCompanyList.begin(), SourceCompanyList.end());
-        SetTarget(SourceCompanyList.first());
-    }
+    // the smallest id is the first target; the lists are read once
+    std::sort(SourceCompanyList.begin(), SourceCompanyList.end());
+    SetTarget(SourceCompanyList.isEmpty() ? 0 : SourceCompanyList.first());
     if (!DataModule1->ModuleRights.value(1).UseTrash) {
         ui->cxComboBoxSourceCardAction->setCurrentIndex(ActionNothing);
         ui->cxComboBoxSourceCardAction->setEnabled(false);
@@ -207,10 +198,8 @@ void Tfrm_MergeCompanies::cxButtonPickTargetClick()
     const int id = PickCompany();
     if (id <= 0)
         return;
-    if (!SourceCompanyList.contains(id)) {
+    if (!SourceCompanyList.contains(id))
         SourceCompanyList << id;
-        Rebuild();
-    }
     SetTarget(id);
 }
 

@@ -32,8 +32,8 @@ public:
     // the fourteen kinds of data, in the order of MERGE_COMPANIES' flags
     QList<QCheckBox*> MergeFlags() const { return m_flags; }
     int TargetId() const;
-    void SetTarget(int CompanyId);
-    void Rebuild();
+    void SetTarget(int CompanyId);      // both lists read again around this target
+    void Rebuild();                     // both lists read again, the target kept
 
 public Q_SLOTS:
     void FormShow();

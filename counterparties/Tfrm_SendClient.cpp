@@ -2,8 +2,10 @@
 #include "CompanyCard.h"
 #include "MainWindowLink.h"
 #include "Querytools.h"
+#include "RightsReadOnce.h"
 #include "Sendmessagetools.h"
 #include "TDataModule1.h"
+#include "TickedRows.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "ado/Connection.h"
@@ -186,15 +188,14 @@ void Tfrm_SendClient::ToolButton1Click()
             // the ticked rows as the counterparty grid shows them
             grid::TableView* view = frm_MainWindow->dxDBGrid1DBBandedTableView1;
             ado::DataSet* list = frm_MainWindow->ADOQuery1;
-            for (int i = 0; i < view->rowCount(); ++i) {
-                view->setFocusedRowIndex(i);
-                if (!TDataModule1::IsTrueFlag(list->fieldByName(QStringLiteral("ID_CH"))))
-                    continue;
-                const int company = list->fieldByName(QStringLiteral("ID_COMPANY")).asInteger();
+            const int key = list->fieldIndex(QStringLiteral("ID_COMPANY"));
+            const int name = list->fieldIndex(QStringLiteral("COMPANY_NAME"));
+            TRightsReadOnce rights;
+            for (int record : TickedRecords(view, list)) {
+                const int company = list->value(record, key).toInt();
                 if (!DataModule1->CanEditRecord(1, currentUserId(), currentGroupId(), company, company))
                     continue;
-                HandOver(company, list->fieldByName(QStringLiteral("COMPANY_NAME")).asString(), receiver.toInt(),
-                         receiverDepartment);
+                HandOver(company, list->value(record, name).toString(), receiver.toInt(), receiverDepartment);
             }
         } else {
             const int company = SingleCompanyId();

@@ -1,5 +1,7 @@
 #include "Tfrm_UpdGroupCompany.h"
+#include "RightsReadOnce.h"
 #include "TDataModule1.h"
+#include "TickedRows.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "ado/Connection.h"
@@ -93,11 +95,8 @@ void Tfrm_UpdGroupCompany::cxButtonSelectClick()
             // the ticked rows the grid shows, in its order; all of them move or none
             {
                 ado::Transaction transaction(*DataModule1->ADOConnection1);
-                for (int i = 0; i < view->rowCount(); ++i) {
-                    view->setFocusedRowIndex(i);
-                    if (!TDataModule1::IsTrueFlag(list->fieldByName(QStringLiteral("ID_CH"))))
-                        continue;
-                    const int company = list->fieldByName(QStringLiteral("ID_COMPANY")).asInteger();
+                TRightsReadOnce rights;
+                for (int company : TickedRowKeys(view, list, QStringLiteral("ID_COMPANY"))) {
                     if (DataModule1->CanEditRecord(1, user, group, company, company))
                         MoveCompany(company, department.toInt());
                 }

@@ -4,6 +4,7 @@
 #include "Tfrm_AddNewProject.h"
 #include "ErrorText.h"
 #include "MainWindowLink.h"
+#include "RightsReadOnce.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
 #include "TickedRows.h"
@@ -148,6 +149,7 @@ void Tfrm_AddNewProject::AddForTickedCompanies(const ProjectValues& Values)
         return;
     TKeepListPosition keep(view, list, QStringLiteral("ID_COMPANY"));
     int refused = 0;
+    TRightsReadOnce rights;
     for (int id : TickedRowKeys(view, list, QStringLiteral("ID_COMPANY"))) {
         if (!DataModule1->CanEditRecord(1, CurrentUserId(), CurrentGroupId(), id, id)) {
             ++refused;

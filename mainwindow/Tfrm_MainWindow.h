@@ -234,6 +234,10 @@ public:
     // number picked when none is given (the main number, else the first phone of the
     // counterparty or any phone of the person), then the softphone shown.
     void DialPhoneNumber(int CompanyId, int ContactManId, int UserId, const QString& Number) override;
+    void SetTaskCardIsOpen(bool Open) override { TaskCardIsOpen = Open; }
+    ado::DataSet* DealListDataSet() override;
+    bool ShowDealsPage() override;
+    QPixmap HotMarkPicture(int Index) override;
     void CloseSoftPhone() override;
     // the number DialPhoneNumber would pick; ContactManId may be filled from the phone row
     QString PickPhoneNumber(int& CompanyId, int& ContactManId);

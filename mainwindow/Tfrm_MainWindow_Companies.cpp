@@ -5,6 +5,7 @@
 #include "Gridselectunit.h"
 #include "Querytools.h"
 #include "TDataModule1.h"
+#include "TickedRows.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "WindowHooks.h"
@@ -548,13 +549,7 @@ void Tfrm_MainWindow::ChangeFavouritesOfTicked(bool Add)
                                  ":ID_MANAGER2)")
                 : QStringLiteral("DELETE FROM LIST_FAVORITES_COMPANY WHERE ID_COMPANY = :ID_COMPANY AND ID_MANAGER "
                                  "= :ID_MANAGER"));
-        const int rows = view->rowCount();
-        for (int i = 0; i < rows; ++i) {
-            view->setFocusedRowIndex(i);
-            if (ADOQuery1->fieldByName(QStringLiteral("ID_CH")).asString().compare(QStringLiteral("True"),
-                                                                                   Qt::CaseInsensitive) != 0)
-                continue;
-            const int company = ADOQuery1->fieldByName(key).asInteger();
+        for (int company : TickedRowKeys(view, ADOQuery1, key)) {
             ADOCommand_all->paramByName(QStringLiteral("ID_COMPANY")).setValue(company);
             ADOCommand_all->paramByName(QStringLiteral("ID_MANAGER")).setValue(GetCurrentUserId());
             if (Add) {

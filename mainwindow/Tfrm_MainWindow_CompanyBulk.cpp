@@ -4,7 +4,9 @@
 #include "ErrorText.h"
 #include "Gridselectunit.h"
 #include "Querytools.h"
+#include "RightsReadOnce.h"
 #include "TDataModule1.h"
+#include "TickedRows.h"
 #include "Tfrm_MainWindow.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
@@ -93,15 +95,9 @@ void Tfrm_MainWindow::ChangeTickedCompanies(const QString& Question, const QStri
         grid::TableView* view = dxDBGrid1DBBandedTableView1;
         ado::Command* command = ADOCommand_all;
         command->setConnection(DataModule1->ADOConnection1);
-        const int tick = list->fieldIndex(QStringLiteral("ID_CH"));
-        const int key = list->fieldIndex(QStringLiteral("ID_COMPANY"));
         // the rows the view shows, in its order and under its filter
-        for (int row = 0; view->hasRow(row); ++row) {
-            view->setFocusedRowIndex(row);
-            const int record = view->recordOfRow(row);
-            if (list->value(record, tick).toString() != QLatin1String("True"))
-                continue;
-            const int companyId = list->value(record, key).toInt();
+        TRightsReadOnce rights;
+        for (int companyId : TickedRowKeys(view, list, QStringLiteral("ID_COMPANY"))) {
             if (!DataModule1->CanEditRecord(1, GetCurrentUserId(), GetCurrentUserGroupId(), companyId, companyId))
                 continue;
             command->setCommandText(Sql);
@@ -220,13 +216,7 @@ void Tfrm_MainWindow::dxBarButtonMergeCompanyClick()
     const QString key = QStringLiteral("ID_COMPANY");
     const int position = BeginKeepPosition(view, list, key);
     try {
-        const int tick = list->fieldIndex(QStringLiteral("ID_CH"));
-        const int company = list->fieldIndex(key);
-        for (int row = 0; view->hasRow(row); ++row) {
-            const int record = view->recordOfRow(row);
-            if (list->value(record, tick).toString() == QLatin1String("True"))
-                ids << list->value(record, company).toInt();
-        }
+        ids = TickedRowKeys(view, list, key);
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка выполнения операции: ") + ExceptionText(e));
     }

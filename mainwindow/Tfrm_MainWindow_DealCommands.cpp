@@ -3,7 +3,9 @@
 // ticked deals, the cell edits and the drawing of the cells.
 #include "BarStaticItem.h"
 #include "ErrorText.h"
+#include "RightsReadOnce.h"
 #include "TDataModule1.h"
+#include "TickedRows.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "WindowHooks.h"
@@ -332,13 +334,10 @@ void Tfrm_MainWindow::ChangeDealManager(bool AllTicked)
     // the ticked deals of the view the user may change; the picker writes no other
     QVariantList ticked;
     grid::TableView* view = cxGridDBBandedTableViewDeal;
-    const int tick = list->fieldIndex(QStringLiteral("ID_CH"));
     const int key = list->fieldIndex(QStringLiteral("ID_DEAL"));
     const int company = list->fieldIndex(QStringLiteral("ID_COMPANY"));
-    for (int row = 0; row < view->rowCount(); ++row) {
-        const int record = view->recordOfRow(row);
-        if (list->value(record, tick).toString() != QLatin1String("True"))
-            continue;
+    TRightsReadOnce rights;
+    for (int record : TickedRecords(view, list)) {
         const int id = list->value(record, key).toInt();
         if (DataModule1->CanEditRecord(20, userId(), groupId(), list->value(record, company).toInt(), id))
             ticked << id;

@@ -6,6 +6,7 @@
 #include "ErrorText.h"
 #include "Querytools.h"
 #include "TDataModule1.h"
+#include "TaskCardRights.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "WindowHooks.h"
@@ -53,32 +54,6 @@ int cellId(grid::TableView* sender, const TPageDescription& page, const QString&
     if (!c)
         throw std::runtime_error(QStringLiteral("Столбец %1 не найден").arg(name).toStdString());
     return sender->value(record, c).toInt();
-}
-
-// a control of a card made read-only (or editable): the ones that know read-only take it,
-// the others are disabled
-void setControlReadOnly(QObject* control, bool readOnly)
-{
-    if (!control)
-        return;
-    if (control->metaObject()->indexOfProperty("readOnly") >= 0)
-        control->setProperty("readOnly", readOnly);
-    else
-        control->setProperty("enabled", !readOnly);
-}
-
-void setControlEnabled(QObject* control, bool enabled)
-{
-    if (control)
-        control->setProperty("enabled", enabled);
-}
-
-void setControlVisible(QObject* control, bool visible)
-{
-    if (auto* w = qobject_cast<QWidget*>(control))
-        w->setVisible(visible);
-    else if (auto* a = qobject_cast<QAction*>(control))
-        a->setVisible(visible);
 }
 
 } // namespace
@@ -218,28 +193,7 @@ void Tfrm_MainWindow::ADOQuery_planAfterScroll()
     ResetReadOnlyIndicator(dxBarStatic2);
     ResetReadOnlyIndicator(dxBarStatic2_1);
     // the task card edits the current task in place and moves with the list
-    QDialog* card = WindowGlobal(QStringLiteral("Tfrm_TaskDescript"));
-    if (!card || !DataModule1->TaskCardOpen)
-        return;
-    const bool canEdit = DataModule1->CanEditRecord(2, currentUserId(), currentGroupId(),
-                                                    ADOQuery_plan->fieldByName(QStringLiteral("ID_COMPANY")).asInteger(),
-                                                    ADOQuery_plan->fieldByName(QStringLiteral("ID_CONTACT")).asInteger());
-    auto control = [card](const char* name) { return FindComponent(card, QLatin1String(name)); };
-    setControlVisible(control("GroupBox_read_only"), !canEdit);
-    for (const char* name : {"DBLookupComboBox_tip", "DBLookupComboBox_priznak", "DBLookupComboBox_kl", "DBMemo_cel",
-                             "DBMemo_rezul", "cxMemoResultAlgorithm"})
-        setControlReadOnly(control(name), !canEdit);
-    setControlEnabled(EditorButtonOf(qobject_cast<QWidget*>(control("DBButtonEdit_company")), 0), canEdit);
-    for (const char* name : {"cxButtonCopyToResult", "dxBarButton4", "dxBarButton5", "N2", "Gjhexbnm1"})
-        setControlEnabled(control(name), canEdit);
-    if (auto* fields = qobject_cast<grid::RecordView*>(control("GridDBCardView_ADD_FIELD")))
-        fields->setEditing(canEdit);
-    QObject* toDeal = control("cxButtonToDeal");
-    setControlEnabled(toDeal, canEdit && !DataModule1->ModuleRights.value(20).BlockAddButton);
-    const ado::Field deal = ADOQuery_plan->fieldByName(QStringLiteral("ID_DEAL"));
-    const bool noDeal = deal.isNull() || deal.asInteger() <= 0;
-    setControlVisible(control("cxButtonOpenDeal"), !noDeal);
-    setControlVisible(toDeal, noDeal);
+    ApplyRightsDisplay(ADOQuery_plan);
 }
 
 // --- reloads on the current row (the others are in Tfrm_MainWindow_PageLists.cpp) ---

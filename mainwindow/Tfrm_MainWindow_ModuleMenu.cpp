@@ -383,3 +383,17 @@ void Tfrm_MainWindow::ShowPhoneStatusMessage(bool PhoneOn, const QString& Text)
     ui->ImageMessageAboutTelOn->setVisible(PhoneOn);
     ui->ImageMessageAboutTelOf->setVisible(!PhoneOn);
 }
+
+// --- what the task card asks of the main window ---
+
+ado::DataSet* Tfrm_MainWindow::DealListDataSet() { return ADOQuery_Deal; }
+
+bool Tfrm_MainWindow::ShowDealsPage()
+{
+    if (ui->box_menu_deals->isHidden())
+        return false;
+    TopMenuDealClick();
+    return true;
+}
+
+QPixmap Tfrm_MainWindow::HotMarkPicture(int Index) { return cxImageListHot.at(Index == 0 ? 0 : 1); }

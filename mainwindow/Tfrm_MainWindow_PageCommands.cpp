@@ -4,7 +4,9 @@
 // analytics pivot's refresh and layout file, printing a stock document and a new one
 // based on it, and the chart set-up the report windows borrow.
 #include "ErrorText.h"
+#include "RightsReadOnce.h"
 #include "TDataModule1.h"
+#include "TickedRows.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "WindowHooks.h"
@@ -188,14 +190,10 @@ void Tfrm_MainWindow::dxBarButtonDocumentsChangeStateClick()
     view->beginUpdate();
     try {
         const int current = list->fieldByName(QStringLiteral("ID_DOC")).asInteger();
-        // the rows as the view shows them, taken before any of them changes
-        QList<int> records;
-        for (int row = 0; row < view->rowCount(); ++row)
-            records << view->recordOfRow(row);
-        for (int record : records) {
+        // the ticked rows as the view shows them, taken before any of them changes
+        TRightsReadOnce rights;
+        for (int record : TickedRecords(view, list)) {
             list->setRecNo(record);
-            if (!TDataModule1::IsTrueFlag(list->fieldByName(QStringLiteral("ID_CH"))))
-                continue;
             // a ticked row the user may not edit keeps its status, as in every bulk change
             if (!DataModule1->CanEditRecord(4, currentUserId(), currentGroupId(),
                                             list->fieldByName(QStringLiteral("ID_COMPANY")).asInteger(),

@@ -7,7 +7,9 @@
 #include "ErrorText.h"
 #include "Gridselectunit.h"
 #include "Querytools.h"
+#include "RightsReadOnce.h"
 #include "TDataModule1.h"
+#include "TickedRows.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "WindowHooks.h"
@@ -275,22 +277,14 @@ static QVariantList editableTickedTasks(Tfrm_MainWindow* mw)
     ado::DataSet* ds = mw->ADOQuery_plan;
     if (!holdsRows(ds))
         return ids;
-    const int tick = ds->fieldIndex(QStringLiteral("ID_CH"));
     const int key = ds->fieldIndex(QStringLiteral("ID_CONTACT"));
     const int company = ds->fieldIndex(QStringLiteral("ID_COMPANY"));
-    auto take = [&](int record) {
-        if (ds->value(record, tick).toString() != QLatin1String("True"))
-            return;
+    TRightsReadOnce rights;
+    for (int record : TickedRecords(view, ds)) {
         const int id = ds->value(record, key).toInt();
         if (DataModule1->CanEditRecord(2, mw->GetCurrentUserId(), mw->GetCurrentUserGroupId(),
                                        ds->value(record, company).toInt(), id))
             ids << id;
-    };
-    if (view->dataSource()) {
-        for (int r = 0; r < view->rowCount(); ++r)
-            take(view->recordOfRow(r));
-    } else {
-        ds->forEachRow(take);
     }
     return ids;
 }

@@ -2,6 +2,7 @@
 // channels. Each row carries the person's counterparty and the person; the lists are
 // written only in the editable mode.
 #include "Tfrm_ContactManDiscript.h"
+#include "ChannelListSupport.h"
 #include "ErrorText.h"
 #include "MainWindowLink.h"
 #include "TDataModule1.h"
@@ -20,23 +21,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-bool editing(ado::DataSet* List)
-{
-    return List->state() == ado::DataSetState::Edit || List->state() == ado::DataSetState::Insert;
-}
-
-grid::Column* addColumn(grid::TableView* View, const QString& Field, const QString& Caption,
-                        grid::EditorKind Kind = grid::EditorKind::Text)
-{
-    grid::Column* c = View->addColumn(View->objectName() + Field);
-    c->setFieldName(Field);
-    c->setCaption(Caption);
-    if (Kind != grid::EditorKind::Text)
-        c->setEditor(grid::EditorProperties::ofKind(Kind));
-    return c;
-}
-} // namespace
 
 Tfrm_ContactManDiscript::TChannel* Tfrm_ContactManDiscript::Channel(const QString& Name)
 {
@@ -147,7 +131,7 @@ void Tfrm_ContactManDiscript::BuildChannels()
         if (c->Name == QLatin1String("emails"))
             connect(c->ExtraButton, &QAction::triggered, this, [this] { WriteClick(); });
         connect(c->List, &ado::DataSet::stateChanged, this,
-                [this, cp] { cp->SaveButton->setEnabled(Editable && editing(cp->List)); });
+                [this, cp] { cp->SaveButton->setEnabled(Editable && channels::Editing(cp->List)); });
         c->View->OnEditKeyDown = [this, cp](grid::TableView* View, grid::Column*, int Key) {
             if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
                 View->postEditor();
@@ -162,27 +146,11 @@ void Tfrm_ContactManDiscript::BuildChannels()
         // the columns
         grid::TableView* v = c->View;
         if (c->Name == QLatin1String("phones")) {
-            addColumn(v, QStringLiteral("TELEPHONE"), QStringLiteral(" Телефон"));
-            addColumn(v, QStringLiteral("ADD_TEL_NUMBER"), QStringLiteral("Доб."));
-            addColumn(v, QStringLiteral("FAX"), QStringLiteral("Тип"));
+            channels::AddColumn(v, QStringLiteral("TELEPHONE"), QStringLiteral(" Телефон"));
+            channels::AddColumn(v, QStringLiteral("ADD_TEL_NUMBER"), QStringLiteral("Доб."));
+            channels::AddColumn(v, QStringLiteral("FAX"), QStringLiteral("Тип"));
             // the types are read again whenever the list opens; the type is stored as its name
-            c->List->AfterOpen = [this, v](ado::DataSet&) {
-                try {
-                    ADOQuery_TIP_TELEPHONES->close();
-                    ADOQuery_TIP_TELEPHONES->open();
-                } catch (const std::exception&) {
-                    return;
-                }
-                grid::Column* type = v->columnByFieldName(QStringLiteral("FAX"));
-                grid::EditorProperties p = type->editor();
-                p.lookupItems.clear();
-                const int name = ADOQuery_TIP_TELEPHONES->fieldIndex(QStringLiteral("TIP_TELEPHONES"));
-                ADOQuery_TIP_TELEPHONES->forEachRow([&](int row) {
-                    const QVariant text = ADOQuery_TIP_TELEPHONES->value(row, name);
-                    p.lookupItems.append(views::LookupItem{text, text.toString()});
-                });
-                type->setEditor(p);
-            };
+            c->List->AfterOpen = [this, v](ado::DataSet&) { channels::ReloadPhoneTypes(ADOQuery_TIP_TELEPHONES, v); };
             // a number longer than the column is refused with a clear message
             c->List->BeforePost = [](ado::DataSet& List) {
                 if (List.fieldByName(QStringLiteral("TELEPHONE")).asString().size() > 50)
@@ -190,17 +158,14 @@ void Tfrm_ContactManDiscript::BuildChannels()
                         QStringLiteral("номер телефона длиннее 50 знаков.").toStdString());
             };
         } else if (c->Name == QLatin1String("emails")) {
-            grid::EditorProperties mail = grid::EditorProperties::ofKind(grid::EditorKind::HyperLink);
-            mail.prefix = QStringLiteral("mailto:");
-            mail.allowedSchemes = {QStringLiteral("mailto")};
-            addColumn(v, QStringLiteral("EMAIL"), QStringLiteral("Адрес электронной почты"))->setEditor(mail);
+            channels::AddEmailColumn(v, QStringLiteral("Адрес электронной почты"));
         } else if (c->Name == QLatin1String("skype")) {
-            addColumn(v, QStringLiteral("SKYPE_NAME"), QStringLiteral("Skype"));
+            channels::AddColumn(v, QStringLiteral("SKYPE_NAME"), QStringLiteral("Skype"));
         } else if (c->Name == QLatin1String("icq")) {
-            addColumn(v, QStringLiteral("ICQ_NUMBER"), QStringLiteral("№ ICQ"));
+            channels::AddColumn(v, QStringLiteral("ICQ_NUMBER"), QStringLiteral("№ ICQ"));
         } else {
-            addColumn(v, QStringLiteral("COMMUNICATION"), QStringLiteral("Дополнительно"));
-            addColumn(v, QStringLiteral("PRIM"), QStringLiteral("Описание"), grid::EditorKind::Memo);
+            channels::AddColumn(v, QStringLiteral("COMMUNICATION"), QStringLiteral("Дополнительно"));
+            channels::AddColumn(v, QStringLiteral("PRIM"), QStringLiteral("Описание"), grid::EditorKind::Memo);
         }
         m_channels.push_back(std::move(c));
     }
@@ -216,7 +181,7 @@ void Tfrm_ContactManDiscript::ChannelAdd(TChannel& C)
     if (!Editable)
         return;
     try {
-        if (editing(C.List))
+        if (channels::Editing(C.List))
             C.List->post();
         const QVariant company = ADOQuery_CONTACT_MAN->active() && !ADOQuery_CONTACT_MAN->isEmpty()
                                      ? ADOQuery_CONTACT_MAN->fieldByName(QStringLiteral("ID_COMPANY")).value()
@@ -227,7 +192,7 @@ void Tfrm_ContactManDiscript::ChannelAdd(TChannel& C)
         C.List->post();
         C.View->setFocus();
     } catch (const std::exception& e) {
-        if (editing(C.List))
+        if (channels::Editing(C.List))
             C.List->cancel();
         DataModule1->ShowInfoMessage(QStringLiteral("Ошибка добавления позиции ") + ExceptionText(e));
     }
@@ -238,10 +203,7 @@ void Tfrm_ContactManDiscript::ChannelSave(TChannel& C)
     if (!Editable)
         return;
     try {
-        if (C.View->activeEditor())
-            C.View->postEditor();
-        if (editing(C.List))
-            C.List->post();
+        channels::PostPending(C.View, C.List);
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка  сохранения: ") + ExceptionText(e));
     }
@@ -255,7 +217,7 @@ void Tfrm_ContactManDiscript::ChannelDelete(TChannel& C)
     if (!DataModule1->AskYesNo(QStringLiteral("Удалить запись?")))
         return;
     try {
-        if (editing(C.List))
+        if (channels::Editing(C.List))
             C.List->cancel();
         C.List->deleteRecord();
     } catch (const std::exception& e) {
@@ -266,7 +228,7 @@ void Tfrm_ContactManDiscript::ChannelDelete(TChannel& C)
 void Tfrm_ContactManDiscript::ChannelRefresh(TChannel& C)
 {
     try {
-        if (editing(C.List))
+        if (channels::Editing(C.List))
             C.List->cancel();
         C.List->close();
         C.List->open();
@@ -337,12 +299,5 @@ void Tfrm_ContactManDiscript::WriteClick()
     TChannel& mails = *Channel(QStringLiteral("emails"));
     if (!mails.List->active() || mails.List->isEmpty())
         return;
-    const QString address = mails.List->fieldByName(QStringLiteral("EMAIL")).asString();
-    const QString target = MailtoTarget(address);
-    if (target.isEmpty())
-        return;
-    grid::EditorProperties mail = grid::EditorProperties::ofKind(grid::EditorKind::HyperLink);
-    mail.allowedSchemes = {QStringLiteral("mailto")};
-    if (!grid::openHyperlink(target, mail))
-        DataModule1->ShowInfoMessage(QStringLiteral("Адрес не открыт: ") + address);
+    channels::WriteTo(mails.List->fieldByName(QStringLiteral("EMAIL")).asString());
 }

@@ -5,6 +5,7 @@
 #include "ErrorText.h"
 #include "Gridselectunit.h"
 #include "MainWindowLink.h"
+#include "RightsReadOnce.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
 #include "TickedRows.h"
@@ -257,6 +258,7 @@ void Tfrm_InsertContact::AddForTickedCompanies(const TaskValues& Values)
     {
         ado::Transaction transaction(*DataModule1->ADOConnection1);
         int last = 0;
+        TRightsReadOnce rights;
         for (int id : companies) {
             if (!DataModule1->CanEditRecord(1, CurrentUserId(), CurrentGroupId(), id, id)) {
                 ++refused;

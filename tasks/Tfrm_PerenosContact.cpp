@@ -1,7 +1,9 @@
 #include "Tfrm_PerenosContact.h"
 #include "ErrorText.h"
 #include "MainWindowLink.h"
+#include "RightsReadOnce.h"
 #include "TDataModule1.h"
+#include "TickedRows.h"
 #include "TaskPeriodRule.h"
 #include "Tfrm_ConectWindow.h"
 #include "ado/Connection.h"
@@ -82,25 +84,18 @@ QList<int> Tfrm_PerenosContact::TickedTasks(int& Refused) const
     grid::TableView* view = MainWindowLink ? MainWindowLink->MainTaskListView() : nullptr;
     if (!list || !list->active())
         return ids;
-    const int tick = list->fieldIndex(QStringLiteral("ID_CH"));
     const int key = list->fieldIndex(QStringLiteral("ID_CONTACT"));
     const int company = list->fieldIndex(QStringLiteral("ID_COMPANY"));
     const int user = frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0;
     const int group = frm_ConectWindow ? frm_ConectWindow->CurrentGroupId : 0;
-    auto take = [&](int record) {
-        if (tick < 0 || list->value(record, tick).toString() != QLatin1String("True"))
-            return;
+    TRightsReadOnce rights;
+    // the view's order only when it shows this list
+    for (int record : TickedRecords(view && view->dataSet() == list ? view : nullptr, list)) {
         const int id = list->value(record, key).toInt();
         if (DataModule1->CanEditRecord(2, user, group, list->value(record, company).toInt(), id))
             ids << id;
         else
             ++Refused;
-    };
-    if (view && view->dataSource() && view->dataSet() == list) {
-        for (int row = 0; row < view->rowCount(); ++row)
-            take(view->recordOfRow(row));
-    } else {
-        list->forEachRow(take);
     }
     return ids;
 }

@@ -366,6 +366,7 @@ void ViewModel::rebuild()
     m_positionOf.clear();
     m_entries.clear();
     m_groups.clear();
+    m_view->d->groupSummaries.clear();
     m_dataRowEntry.clear();
     m_orderDataRow.clear();
     m_pixmaps.clear();
@@ -1270,6 +1271,7 @@ void TableViewPrivate::updateFooter()
 void TableViewPrivate::invalidateSummaries()
 {
     summaries.clear();
+    groupSummaries.clear();
     if (footerBar && updating == 0)
         footerBar->update();
 }
@@ -1358,10 +1360,15 @@ QString TableViewPrivate::groupRowText(int modelRow) const
         const int column = columns.indexOf(s);
         if (s->groupSummary() == SummaryKind::None || model->fieldIndexOf(column) < 0)
             continue;
-        const QVariant v = aggregate(
-            s->groupSummary(), [this, g](const std::function<void(int)>& visit) { model->forEachGroupRecord(*g, visit); },
-            [this, column](int record) { return model->rawValue(record, column); });
-        items << summaryText(s, s->groupSummary(), s->groupSummaryFormat(), v);
+        const QPair<int, Column*> key(model->groupIndexOf(g), s);
+        auto it = groupSummaries.constFind(key);
+        if (it == groupSummaries.constEnd())
+            it = groupSummaries.insert(
+                key, aggregate(
+                         s->groupSummary(),
+                         [this, g](const std::function<void(int)>& visit) { model->forEachGroupRecord(*g, visit); },
+                         [this, column](int record) { return model->rawValue(record, column); }));
+        items << summaryText(s, s->groupSummary(), s->groupSummaryFormat(), *it);
     }
     const QString summary = items.isEmpty() ? QString::number(g->count) : items.join(QStringLiteral(", "));
     return QStringLiteral("%1 : %2 (%3)").arg(caption, value, summary);
@@ -1764,6 +1771,7 @@ void TableView::removeColumn(Column* column)
     d->columns.removeAt(index);
     d->model->removeColumnAt(index);
     d->summaries.remove(column);
+    d->groupSummaries.clear();
     column->m_view = nullptr;
     column->deleteLater();
     if (reorder)

@@ -67,6 +67,7 @@ public:
     int dataRowOfModelRow(int modelRow) const; // -1 for a group row
     int recordOfModelRow(int modelRow) const;
     const GroupRow* groupRowAt(int modelRow) const;
+    int groupIndexOf(const GroupRow* g) const { return int(g - m_groups.data()); }
     void toggleGroup(int modelRow);
     void setAllExpanded(bool on);
     int fieldIndexOf(int column) const { return column >= 0 && column < int(m_fieldIdx.size()) ? m_fieldIdx[size_t(column)] : -1; }
@@ -203,6 +204,9 @@ public:
     bool headerSync = false;                // header changed by the view itself
     bool fitting = false;
     mutable QHash<Column*, QVariant> summaries;
+    // group summaries by (group index, column), computed when a group row is first
+    // painted after the rows or the summaries last changed
+    mutable QHash<QPair<int, Column*>, QVariant> groupSummaries;
     bool summaryTimerPending = false;
     QList<QMetaObject::Connection> dsConnections;
 

@@ -3,6 +3,7 @@
 // statement of the scopes), the per-record and report checks, and the session log.
 #include "CoreFixtures.h"
 #include "MessageSeam.h"
+#include "RightsReadOnce.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "ado/Query.h"
@@ -518,6 +519,26 @@ private Q_SLOTS:
             QCOMPARE(m_dm->CanEditRecord(module, Me, MyGroup, company, record), edit ? allowed : (allowed && company == 5 && module == 1));
             QCOMPARE(m_dm->CanReadRecord(module, Me, MyGroup, company, record), edit ? (allowed && company == 5 && module == 1) : allowed);
         }
+    }
+
+    // a command over many rows reads each group's scopes of a module once, and only
+    // while it runs: a change made meanwhile counts from the next command on
+    void rightsReadOnceForACommand()
+    {
+        setRights(MyGroup, 2, All, QStringLiteral("_EDIT"));
+        const auto mayEdit = [&](int group) { return m_dm->CanEditRecord(2, Me, group, 7, 1); };
+        {
+            TRightsReadOnce command;
+            QVERIFY(mayEdit(MyGroup));
+            QVERIFY(!mayEdit(99));                                // each group its own scopes
+            QVERIFY(!m_dm->CanReadRecord(2, Me, MyGroup, 7, 1));  // the read scopes apart
+            setRights(MyGroup, 2, 0, QStringLiteral("_EDIT"));
+            {
+                TRightsReadOnce inner;
+            }
+            QVERIFY(mayEdit(MyGroup));                            // kept by the outer command
+        }
+        QVERIFY(!mayEdit(MyGroup));                               // read again afterwards
     }
 
     void serverFunctions_data()

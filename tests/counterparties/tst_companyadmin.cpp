@@ -1150,12 +1150,12 @@ private Q_SLOTS:
         script.answers = {true};
         w->dxBarButtonDeleteClick();
         QStringList said = script.texts();
-        QCOMPARE(said.size(), 3);
+        // one box with the reason, not a second one repeating it
+        QCOMPARE(said.size(), 2);
         QCOMPARE(said[0], QStringLiteral("Удалить запись ?"));
         QCOMPARE(said[1], QStringLiteral("ВНИМАНИЕ не возможно удалить холдинг если в его состав входят клиенты, "
                                          "исключите всех клиентов из данного холдинга и повторите пытку.  "
                                          "В составе холдинга есть клиенты."));
-        QCOMPARE(said[2], QStringLiteral("В составе холдинга есть клиенты."));
         QCOMPARE(count("SELECT count(*) FROM LIST_HOLDING WHERE ID_LIST_HOLDING = 1"), 1);
         // excluding: the question, every membership of the member gone, the card read again
         script.said.clear();

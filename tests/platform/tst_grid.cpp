@@ -721,6 +721,16 @@ void TestGrid::groupSummariesInGroupRows()
     QCOMPARE(groupTexts(), (QStringList{"Всего: 1, Сумма: 0.01)", "Всего: 2, Сумма: 100.10)",
                                         "Всего: 2, Сумма: 12345678901234567.89)"}));
     QVERIFY(view.groupRowText(0).startsWith(QStringLiteral("FLAG : ")));
+    // a changed row is summed again (the stored amount put back after)
+    const auto setAmount = [&](const char* value) {
+        QVERIFY(q->locate(QStringLiteral("ID"), 2));
+        q->edit();
+        q->fieldByName(QStringLiteral("AMOUNT")).setValue(dec(value).toVariant());
+        q->post();
+    };
+    setAmount("0.05");
+    QCOMPARE(groupTexts().first(), QStringLiteral("Всего: 1, Сумма: 0.05)"));
+    setAmount("0.01");
     amount->setGroupSummary(SummaryKind::Count);           // nulls are not counted
     amount->setGroupSummaryFormat(QString());
     QCOMPARE(groupTexts().last(), QStringLiteral("Всего: 2, 1)"));

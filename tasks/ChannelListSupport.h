@@ -1,0 +1,28 @@
+#pragma once
+// What the cards' channel lists (phones, e-mails, Skype, ICQ, other channels) share:
+// their columns, the phone types offered in "Тип", the "Написать" of an e-mail and the
+// post of a pending change.
+#include "grid/GridTypes.h"
+#include <QString>
+
+namespace ado { class DataSet; class Query; }
+namespace grid { class Column; class TableView; }
+
+namespace channels {
+
+// the list exists and is in edit or insert state
+bool Editing(const ado::DataSet* List);
+// a column of Field named after the view
+grid::Column* AddColumn(grid::TableView* View, const QString& Field, const QString& Caption,
+                        grid::EditorKind Kind = grid::EditorKind::Text);
+// the e-mail column: a hyperlink that adds "mailto:" only when followed
+grid::Column* AddEmailColumn(grid::TableView* View, const QString& Caption);
+// the phone types read again and offered in the phones' "Тип" (FAX holds the type's name);
+// a failure leaves the choices as they were
+void ReloadPhoneTypes(ado::Query* Types, grid::TableView* Phones);
+// the cell being edited and the row posted (errors reach the caller)
+void PostPending(grid::TableView* View, ado::DataSet* List);
+// "Написать": the mail program on the address as one recipient; said when it cannot
+void WriteTo(const QString& Address);
+
+} // namespace channels
