@@ -78,11 +78,13 @@ TTaskFilesPage::TTaskFilesPage(QWidget* Card, QWidget* Parent)
     // a changed name waits for "Сохранить"
     v->OnEditValuePosting = [](grid::TableView*, grid::Column*, bool& Post) { Post = false; };
 
-    QToolBar* bar = ui->dxBarFiles;
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // the commands on two rows, so that all of them show on a narrow card
+    ui->dxBarFiles->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ui->dxBarFilesList->setToolButtonStyle(Qt::ToolButtonTextOnly);
     PopupMenuFiles = new QMenu(this);
     PopupMenuFiles->setObjectName(QStringLiteral("PopupMenuFiles"));
-    auto command = [this, bar](const char* Name, const char* Text, void (TTaskFilesPage::*Handler)(), bool InMenu) {
+    QToolBar* bar = ui->dxBarFiles;
+    auto command = [this, &bar](const char* Name, const char* Text, void (TTaskFilesPage::*Handler)(), bool InMenu) {
         QAction* a = bar->addAction(QString::fromUtf8(Text));
         a->setObjectName(QLatin1String(Name));
         connect(a, &QAction::triggered, this, [this, Handler] { (this->*Handler)(); });
@@ -94,6 +96,7 @@ TTaskFilesPage::TTaskFilesPage(QWidget* Card, QWidget* Parent)
     dxBarButtonOpen = command("dxBarButtonOpen", "Открыть по ссылке", &TTaskFilesPage::OpenClick, true);
     dxBarButtonFolder = command("dxBarButtonFolder", "Открыть папку", &TTaskFilesPage::FolderClick, true);
     dxBarButtonRestore = command("dxBarButtonRestore", "Восстановить на диск", &TTaskFilesPage::RestoreClick, true);
+    bar = ui->dxBarFilesList;
     dxBarButtonColumns = command("dxBarButtonColumns", "Поля таблицы", &TTaskFilesPage::ColumnsClick, true);
     dxBarButtonSave = command("dxBarButtonSave", "Сохранить", &TTaskFilesPage::SaveClick, true);
     dxBarButtonRefresh = command("dxBarButtonRefresh", "Обновить", &TTaskFilesPage::RefreshClick, true);
