@@ -415,6 +415,24 @@ private Q_SLOTS:
         QVERIFY(r.hidden.contains(QStringLiteral("CheckBox_check_company")));
     }
 
+    void newTaskForTheCounterparty()
+    {
+        testwin::Spec dialog;
+        dialog.queries.insert(QStringLiteral("ADOQuery_COMPANY"), QStringLiteral("SELECT :ID_COMPANY AS ID_COMPANY"));
+        dialog.whileShown = [](testwin::FixtureWindow* w) {
+            w->setProperty("company", w->findChild<ado::Query*>(QStringLiteral("ADOQuery_COMPANY"))
+                                          ->paramByName(QStringLiteral("ID_COMPANY")).value());
+        };
+        testwin::install(QStringLiteral("Tfrm_InsertContact"), dialog);
+        Tfrm_TaskDescript* c = open(104);
+        action("dxBarButton32")->trigger();
+        const testwin::Record r = testwin::recordsOf(QStringLiteral("Tfrm_InsertContact")).first();
+        QCOMPARE(r.fields.value(QStringLiteral("company")).toInt(), 3);
+        QVERIFY(!r.fields.contains(QStringLiteral("TaskId")));   // nothing else preset
+        QVERIFY(c->isVisible());
+        QCOMPARE(c->TaskId(), 104);
+    }
+
     void hotMarkTwice()
     {
         Tfrm_TaskDescript* c = open(101);
