@@ -270,6 +270,17 @@ private Q_SLOTS:
         QVERIFY(!DataModule1->TaskCardOpen);
     }
 
+    void sizeKeptFromOneCardToTheNext()
+    {
+        Tfrm_TaskDescript* c = open(103);
+        c->resize(640, 560);
+        const QSize closedAt = c->size();   // no smaller than the layout allows
+        QVERIFY(closedAt != QSize(951, 657));
+        c->close();
+        Tfrm_TaskDescript* next = open(101);
+        QCOMPARE(next->size(), closedAt);
+    }
+
     void readOnlyCallerForbids()
     {
         ado::Query list(DataModule1->ADOConnection1);
