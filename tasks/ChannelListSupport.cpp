@@ -2,12 +2,54 @@
 #include "CardDialogSupport.h"
 #include "TDataModule1.h"
 #include "Tfrm_ContactManDiscript.h"
+#include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
 #include "grid/Editors.h"
+#include "grid/Grid.h"
 #include "grid/TableView.h"
+#include <QAction>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 namespace channels {
+
+TListWidgets BuildListWidgets(QWidget* Page, const QString& BarName, const QString& Title, const QString& GridName,
+                              const QString& ViewName, ado::DataSet* List, QObject* Owner)
+{
+    auto* layout = static_cast<QVBoxLayout*>(Page->layout());
+    TListWidgets w;
+    w.Bar = new QToolBar(Page);
+    w.Bar->setObjectName(BarName);
+    w.Bar->setWindowTitle(Title);
+    w.Bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(w.Bar);
+    auto* g = new grid::Grid(Page);
+    g->setObjectName(GridName);
+    layout->addWidget(g, 1);
+    w.View = g->addView<grid::TableView>(ViewName);
+    w.View->setDataSource(new ado::DataSource(List, Owner));
+    w.View->setEditing(true);
+    w.View->setColumnAutoWidth(true);
+    return w;
+}
+
+QAction* AddCommand(QToolBar* Bar, const QString& Suffix, const QString& Caption)
+{
+    QAction* a = Bar->addAction(Caption);
+    a->setObjectName(Bar->objectName().mid(3) + Suffix);
+    return a;
+}
+
+void SaveOnEnter(grid::TableView* View, std::function<void()> Save)
+{
+    View->OnEditKeyDown = [Save = std::move(Save)](grid::TableView* V, grid::Column*, int Key) {
+        if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+            V->postEditor();
+            Save();
+        }
+    };
+}
 
 bool Editing(const ado::DataSet* List)
 {

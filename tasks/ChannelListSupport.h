@@ -4,11 +4,29 @@
 // post of a pending change.
 #include "grid/GridTypes.h"
 #include <QString>
+#include <functional>
 
 namespace ado { class DataSet; class Query; }
 namespace grid { class Column; class TableView; }
+class QAction;
+class QObject;
+class QToolBar;
+class QWidget;
 
 namespace channels {
+
+// A channel list's bar and grid on Page (whose layout is a QVBoxLayout): the bar BarName
+// titled Title above the grid GridName, whose view ViewName edits List.
+struct TListWidgets {
+    QToolBar* Bar = nullptr;
+    grid::TableView* View = nullptr;
+};
+TListWidgets BuildListWidgets(QWidget* Page, const QString& BarName, const QString& Title, const QString& GridName,
+                              const QString& ViewName, ado::DataSet* List, QObject* Owner);
+// a command on the bar, named after the bar without its "Bar" ("BarPhones", "Save": "PhonesSave")
+QAction* AddCommand(QToolBar* Bar, const QString& Suffix, const QString& Caption);
+// Enter in a cell of the view: the cell posted, then Save
+void SaveOnEnter(grid::TableView* View, std::function<void()> Save);
 
 // the list exists and is in edit or insert state
 bool Editing(const ado::DataSet* List);

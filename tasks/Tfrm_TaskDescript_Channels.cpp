@@ -12,13 +12,11 @@
 #include "ado/Query.h"
 #include "grid/Column.h"
 #include "grid/Editors.h"
-#include "grid/Grid.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_TaskDescript.h"
 #include "views/ViewTexts.h"
 #include <QAction>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 const QString NoEditRight = QStringLiteral("У Вас недостаточно прав на редактирование данных у этого контрагента.");
@@ -85,24 +83,15 @@ void Tfrm_TaskDescript::BuildChannels()
         c->List->setUpdateTable(QLatin1String(s.table));
         c->List->setKeyFields({QLatin1String(s.key)});
 
-        auto* layout = static_cast<QVBoxLayout*>(s.page->layout());
-        c->Bar = new QToolBar(s.page);
-        c->Bar->setObjectName(QLatin1String(s.bar));
-        c->Bar->setWindowTitle(QString::fromUtf8(s.caption));
-        c->Bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        layout->addWidget(c->Bar);
-        auto* g = new grid::Grid(s.page);
-        g->setObjectName(QLatin1String(s.bar).mid(3) + QStringLiteral("Grid"));
-        layout->addWidget(g, 1);
-        c->View = g->addView<grid::TableView>(QLatin1String(s.bar).mid(3) + QStringLiteral("View"));
-        c->View->setDataSource(new ado::DataSource(c->List, this));
-        c->View->setEditing(true);
-        c->View->setColumnAutoWidth(true);
+        const QString stem = QLatin1String(s.bar).mid(3);
+        const channels::TListWidgets w = channels::BuildListWidgets(
+            s.page, QLatin1String(s.bar), QString::fromUtf8(s.caption), stem + QStringLiteral("Grid"),
+            stem + QStringLiteral("View"), c->List, this);
+        c->Bar = w.Bar;
+        c->View = w.View;
 
         auto command = [&](const QString& Suffix, const QString& Caption) {
-            QAction* a = c->Bar->addAction(Caption);
-            a->setObjectName(c->Bar->objectName().mid(3) + Suffix);
-            return a;
+            return channels::AddCommand(c->Bar, Suffix, Caption);
         };
         c->AddButton = command(QStringLiteral("Add"), QStringLiteral("Добавить"));
         if (c->Name == QLatin1String("phones"))
@@ -121,12 +110,7 @@ void Tfrm_TaskDescript::BuildChannels()
         if (c->Name == QLatin1String("emails"))
             connect(c->ExtraButton, &QAction::triggered, this, [this] { WriteClick(); });
         // Enter in a cell stores the row
-        c->View->OnEditKeyDown = [this, cp](grid::TableView* View, grid::Column*, int Key) {
-            if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
-                View->postEditor();
-                ChannelSave(*cp);
-            }
-        };
+        channels::SaveOnEnter(c->View, [this, cp] { ChannelSave(*cp); });
         // a change is written only with the right on the counterparty
         c->List->BeforePost = [this](ado::DataSet&) {
             if (!mayWrite(CompanyId()))
