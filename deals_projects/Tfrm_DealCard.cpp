@@ -34,17 +34,6 @@ Tfrm_DealCard* frm_DealCard = nullptr;
 
 namespace {
 
-ado::Connection* SharedConnection() { return DataModule1 ? DataModule1->ADOConnection1 : nullptr; }
-
-ado::Query* NewQuery(QObject* Owner, const char* Name, const QString& Sql, bool ReadOnly = true)
-{
-    auto* q = new ado::Query(SharedConnection(), Owner);
-    q->setObjectName(QLatin1String(Name));
-    q->setSql(Sql);
-    q->setReadOnly(ReadOnly);
-    return q;
-}
-
 const QString DealKey = QStringLiteral("ID_DEAL");
 const QString FormsRegistryKey = QStringLiteral("\\SOFTWARE\\Quillary CRM\\Forms");
 constexpr int CommonPage = 0;
@@ -125,7 +114,7 @@ bool Tfrm_DealCard::DealModified() const { return ui->ToolButtonSave->isEnabled(
 
 void Tfrm_DealCard::BuildDataSets()
 {
-    ADOQuery_Deal = NewQuery(this, "ADOQuery_Deal", QStringLiteral(
+    ADOQuery_Deal = NewCardQuery(this, "ADOQuery_Deal", QStringLiteral(
         "SELECT LIST_DEAL.*, COMPANY.COMPANY_NAME, MANAGERS.MANAGER_NAME, MANAGERS_ADD.MANAGER_NAME AS MANAGER_NAME_ADD,\n"
         " LIST_STATUS_DEAL.STATUS_DEAL, LIST_TYPE_DEAL.TYPE_DEAL, MANAGERS_MARKER.COLOR_SCHLURER_MARKER\n"
         "FROM LIST_DEAL\n"
@@ -154,7 +143,7 @@ void Tfrm_DealCard::BuildDataSets()
             MainWindowLink->ADOQuery_DealBeforePost(deal);
     };
 
-    ADOQuery_COMPANY = NewQuery(this, "ADOQuery_COMPANY",
+    ADOQuery_COMPANY = NewCardQuery(this, "ADOQuery_COMPANY",
                                 QStringLiteral("SELECT ID_COMPANY, COMPANY_NAME FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"));
     ADOQuery_COMPANY->paramByName(QStringLiteral("ID_COMPANY")).setDataType(QMetaType::Int);
     DataSource_COMPANY = new ado::DataSource(ADOQuery_COMPANY, this);
@@ -164,13 +153,13 @@ void Tfrm_DealCard::BuildDataSets()
         " MANAGERS.SIP_LOGIN, MANAGERS.MANAGER_NAME || ', ' || isnull(GROUPS.DISCRIPT_GROUP1, '') AS F_NAME\n"
         "FROM MANAGERS LEFT JOIN GROUPS ON (GROUPS.ID_GROUP = MANAGERS.ID_GROUP)\n"
         "WHERE MANAGERS.ID_MANAGER = :ID_MANAGER");
-    ADOQuery_MANAGER = NewQuery(this, "ADOQuery_MANAGER", user);
+    ADOQuery_MANAGER = NewCardQuery(this, "ADOQuery_MANAGER", user);
     ADOQuery_MANAGER->paramByName(QStringLiteral("ID_MANAGER")).setDataType(QMetaType::Int);
-    ADOQuery_MANAGER_ADD = NewQuery(this, "ADOQuery_MANAGER_ADD", user);
+    ADOQuery_MANAGER_ADD = NewCardQuery(this, "ADOQuery_MANAGER_ADD", user);
     ADOQuery_MANAGER_ADD->paramByName(QStringLiteral("ID_MANAGER")).setDataType(QMetaType::Int);
 
     // the deal's custom fields: the row itself, editable by the right
-    ADOQuery_ADD_FIELD = NewQuery(this, "ADOQuery_ADD_FIELD",
+    ADOQuery_ADD_FIELD = NewCardQuery(this, "ADOQuery_ADD_FIELD",
                                   QStringLiteral("SELECT * FROM LIST_DEAL WHERE ID_DEAL = :ID_DEAL"));
     ADOQuery_ADD_FIELD->paramByName(DealKey).setDataType(QMetaType::Int);
     ADOQuery_ADD_FIELD->setUpdateTable(QStringLiteral("LIST_DEAL"));

@@ -43,4 +43,17 @@ void PostPending(grid::TableView* View, ado::DataSet* List);
 // "Написать": the mail program on the address as one recipient; said when it cannot
 void WriteTo(const QString& Address);
 
+// the refusal of a change to a counterparty's channels
+extern const QString NoEditRight;
+// the user may change the counterparty's channels (CanEditRecord, module 1); a refusal
+// is said in the message window
+bool MayWrite(int CompanyId);
+// "Добавить": with the right, a row of the counterparty stored at once, then put into
+// edit for the user to type in ("Ошибка добавления позиции " and the reason)
+void AddRow(ado::Query* List, grid::TableView* View, int CompanyId);
+// "Обновить": a pending edit dropped, the list read again for the counterparty
+void Refresh(ado::Query* List, int CompanyId);
+// "Удалить": the grid's question, then the right, then the row deleted for good
+void DeleteRow(ado::Query* List, int CompanyId);
+
 } // namespace channels

@@ -18,26 +18,6 @@
 #include <QAction>
 #include <QToolBar>
 
-namespace {
-const QString NoEditRight = QStringLiteral("У Вас недостаточно прав на редактирование данных у этого контрагента.");
-
-// the user may change the counterparty's channels; a refusal is said
-bool mayWrite(int CompanyId)
-{
-    bool allowed = false;
-    try {
-        allowed = DataModule1->CanEditRecord(1, frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0,
-                                             frm_ConectWindow ? frm_ConectWindow->CurrentGroupId : 0, CompanyId,
-                                             CompanyId);
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(ExceptionText(e));
-        return false;
-    }
-    if (!allowed)
-        DataModule1->ShowInfoMessage(NoEditRight);
-    return allowed;
-}
-} // namespace
 
 Tfrm_TaskDescript::TChannel* Tfrm_TaskDescript::Channel(const QString& Name)
 {
@@ -113,8 +93,8 @@ void Tfrm_TaskDescript::BuildChannels()
         channels::SaveOnEnter(c->View, [this, cp] { ChannelSave(*cp); });
         // a change is written only with the right on the counterparty
         c->List->BeforePost = [this](ado::DataSet&) {
-            if (!mayWrite(CompanyId()))
-                throw std::runtime_error(NoEditRight.toStdString());
+            if (!channels::MayWrite(CompanyId()))
+                throw std::runtime_error(channels::NoEditRight.toStdString());
         };
 
         grid::TableView* v = c->View;
@@ -163,21 +143,8 @@ void Tfrm_TaskDescript::BuildChannels()
 
 void Tfrm_TaskDescript::ChannelAdd(TChannel& C)
 {
-    if (DesignMode || !mayWrite(CompanyId()))
-        return;
-    try {
-        if (channels::Editing(C.List))
-            C.List->post();
-        C.List->insert();
-        C.List->fieldByName(QStringLiteral("ID_COMPANY")).setValue(CompanyId());
-        C.List->post();
-        C.View->setFocus();
-        C.List->edit();
-    } catch (const std::exception& e) {
-        if (channels::Editing(C.List))
-            C.List->cancel();
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка добавления позиции ") + ExceptionText(e));
-    }
+    if (!DesignMode)
+        channels::AddRow(C.List, C.View, CompanyId());
 }
 
 void Tfrm_TaskDescript::ChannelSave(TChannel& C)
@@ -191,33 +158,13 @@ void Tfrm_TaskDescript::ChannelSave(TChannel& C)
 
 void Tfrm_TaskDescript::ChannelRefresh(TChannel& C)
 {
-    try {
-        if (channels::Editing(C.List))
-            C.List->cancel();
-        C.List->close();
-        C.List->paramByName(QStringLiteral("ID_COMPANY")).setValue(RowValue(QStringLiteral("ID_COMPANY")));
-        C.List->open();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(ExceptionText(e));
-    }
+    channels::Refresh(C.List, CompanyId());
 }
 
 void Tfrm_TaskDescript::ChannelDelete(TChannel& C)
 {
-    if (DesignMode || !C.List->active() || C.List->isEmpty())
-        return;
-    // the grid's own confirmation
-    if (!DataModule1->AskYesNo(views::text("grid", "Delete record?")))
-        return;
-    if (!mayWrite(CompanyId()))
-        return;
-    try {
-        if (channels::Editing(C.List))
-            C.List->cancel();
-        C.List->deleteRecord();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(ExceptionText(e));
-    }
+    if (!DesignMode)
+        channels::DeleteRow(C.List, CompanyId());
 }
 
 void Tfrm_TaskDescript::DialClick()
