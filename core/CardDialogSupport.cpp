@@ -5,6 +5,7 @@
 #include "TDataModule1.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
+#include "grid/Editors.h"
 #include "layout/LayoutControl.h"
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -111,4 +112,36 @@ int ChosenCompanyKey(ado::Query* CompanyQuery)
     if (!CompanyQuery->active() || CompanyQuery->isEmpty())
         return 0;
     return CompanyQuery->fieldByName(QStringLiteral("ID_COMPANY")).asInteger();
+}
+
+ado::Query* NewCardQuery(QObject* Owner, const char* Name, const QString& Sql, bool ReadOnly)
+{
+    auto* q = new ado::Query(DataModule1 ? DataModule1->ADOConnection1 : nullptr, Owner);
+    q->setObjectName(QLatin1String(Name));
+    q->setSql(Sql);
+    q->setReadOnly(ReadOnly);
+    return q;
+}
+
+grid::ButtonEditor* PlaceButtonEditor(QWidget* Holder, const QList<grid::EditorButton>& Buttons)
+{
+    grid::EditorProperties props = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
+    props.buttons = Buttons;
+    props.readOnly = true;
+    auto* editor = new grid::ButtonEditor(props, Holder);
+    editor->lineEdit()->setReadOnly(true);
+    Holder->layout()->addWidget(editor);
+    return editor;
+}
+
+void WriteMessageTo(const QString& RecipientName)
+{
+    try {
+        TModalWindow dialog(QStringLiteral("Tfrm_NewTxtNotePad"), true);
+        dialog.Set("RecipientName", RecipientName);
+        dialog.Set("ChooseRecipients", 0);
+        dialog.ShowModal();
+    } catch (const std::exception& e) {
+        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
+    }
 }

@@ -6,10 +6,13 @@
 #include <QString>
 #include <exception>
 
+class QObject;
 class QWidget;
 class TConfigurableForm;
 namespace ado { class Query; }
+namespace grid { class ButtonEditor; struct EditorButton; }
 namespace layout { class LayoutControl; }
+template <typename T> class QList;
 
 // runs Step; a failure is left alone (the window goes on)
 template <class F>
@@ -36,6 +39,14 @@ void PickCompanyInto(ado::Query* CompanyQuery);
 int PickUserFor(ado::Query* UserQuery);
 // ID_COMPANY of CompanyQuery's row; 0 when it is closed or empty
 int ChosenCompanyKey(ado::Query* CompanyQuery);
+
+// a query of a card on the data module's connection, named Name, owned by Owner
+ado::Query* NewCardQuery(QObject* Owner, const char* Name, const QString& Sql, bool ReadOnly = true);
+// a read-only text with Buttons placed into a holder of the form (its layout)
+grid::ButtonEditor* PlaceButtonEditor(QWidget* Holder, const QList<grid::EditorButton>& Buttons);
+// the new-message dialog to one user (ChooseRecipients 0); a failure to open it is said
+// as "Ошибка вызова окна " and the reason
+void WriteMessageTo(const QString& RecipientName);
 
 // the first show only: FormShow, then the window fitted inside the screen
 template <class F>

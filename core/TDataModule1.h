@@ -364,7 +364,8 @@ public:
     // handed to the desktop's handler; a program or a desktop entry is refused with a
     // message and never run; a path where no file is says the file name and that the
     // file is gone. Nothing is changed in the database.
-    void OpenAttachmentFile(int AttachmentId, const QString& Path);
+    // MissingText, when given, replaces the text said after the file name of a missing file.
+    void OpenAttachmentFile(int AttachmentId, const QString& Path, const QString& MissingText = QString());
     // the file name part of a stored path, after its last "/" or "\"
     static QString StoredFileName(const QString& Path);
     // the folder part of a stored path with its trailing separator ("" when it has none)

@@ -39,7 +39,7 @@ QString TDataModule1::StoredFileName(const QString& Path)
     return Path.mid(cut + 1);
 }
 
-void TDataModule1::OpenAttachmentFile(int AttachmentId, const QString& Path)
+void TDataModule1::OpenAttachmentFile(int AttachmentId, const QString& Path, const QString& MissingText)
 {
     if (AttachmentId <= 0) {
         ShowPlainMessage(QStringLiteral("Файл не выбран. Невозможно провести выбранную операцию."));
@@ -50,8 +50,9 @@ void TDataModule1::OpenAttachmentFile(int AttachmentId, const QString& Path)
     const QFileInfo target(QFileInfo(Path).canonicalFilePath());
     if (Path.isEmpty() || !target.exists() || !target.isFile()) {
         ShowInfoMessage(StoredFileName(Path)
-                        + QStringLiteral(" файл больше не существует либо не доступен.      Вы можете воспользоваться "
-                                         "функцией восстановления файла."));
+                        + (MissingText.isNull() ? QStringLiteral(" файл больше не существует либо не доступен.      Вы "
+                                                                 "можете воспользоваться функцией восстановления файла.")
+                                                : MissingText));
         return;
     }
     if (runsSomething(target)) {

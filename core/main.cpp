@@ -44,13 +44,14 @@ int main(int argc, char* argv[])
     try {
         app.InstallTranslators();
         ado::registerDecimalType();
-        // 1. the main window (main form); its constructor needs neither of the next two
+        // 1. the data module with the database connection (not yet open): the main
+        //    window's constructor binds its lists to the module's reference lists
+        DataModule1 = new TDataModule1(&app);
+        // 2. the main window (main form)
         frm_MainWindow = new Tfrm_MainWindow(nullptr);
         MainWindowLink = frm_MainWindow;
-        // 2. the login window, holder of the session fields
+        // 3. the login window, holder of the session fields
         frm_ConectWindow = new Tfrm_ConectWindow(nullptr);
-        // 3. the data module with the database connection
-        DataModule1 = new TDataModule1(&app);
         // entry points of the subsystems that the core calls
         admin::InstallAdminServices();
         counterparties::InstallCounterpartyWindows();

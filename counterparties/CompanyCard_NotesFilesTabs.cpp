@@ -5,6 +5,7 @@
 #include "CompanyCard.h"
 #include "ErrorText.h"
 #include "FileDialogs.h"
+#include "RowEditRight.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
@@ -183,22 +184,8 @@ void TCompanyCard::NoteDeleteClick()
     // a note is deleted by its author, or by a user who may edit the counterparty
     const bool author = list->fieldByName(QStringLiteral("MANAGER_NAME_CREATOR")).asString() == currentUserName()
                         && !currentUserName().isEmpty();
-    if (!author) {
-        bool allowed = false;
-        try {
-            allowed = DataModule1->CanEditRecord(1, frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0,
-                                                 frm_ConectWindow ? frm_ConectWindow->CurrentGroupId : 0,
-                                                 CurrentCompanyId(), CurrentCompanyId());
-        } catch (const std::exception& e) {
-            DataModule1->ShowInfoMessage(
-                QStringLiteral("Ошибка определения прав доступа на редактирование данной позиции:  ") + ExceptionText(e));
-            return;
-        }
-        if (!allowed) {
-            DataModule1->ShowInfoMessage(QStringLiteral("У Вас недостаточно прав на редактирование данной позиции."));
-            return;
-        }
-    }
+    if (!author && !MayEditRow(1, CurrentCompanyId(), CurrentCompanyId()))
+        return;
     if (!DataModule1->AskYesNo(QStringLiteral("Удалить запись ?")))
         return;
     list->deleteRecord();

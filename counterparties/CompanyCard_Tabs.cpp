@@ -6,6 +6,7 @@
 #include "CompanyCard.h"
 #include "ErrorText.h"
 #include "Gridselectunit.h"
+#include "RowEditRight.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
 #include "PageFamilies.h"
@@ -210,18 +211,8 @@ void TCompanyCard::TabTrash(TCardTab& Tab)
     if (Tab.CompanyFromRow)
         if (grid::Column* company = Tab.View->columnByFieldName(QStringLiteral("ID_COMPANY")))
             companyId = Tab.View->value(record, company).toInt();
-    bool allowed = false;
-    try {
-        allowed = DataModule1->CanEditRecord(Tab.Module, currentUserId(), currentGroupId(), companyId, key);
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка определения прав доступа на редактирование данной позиции:  ")
-                                     + ExceptionText(e));
+    if (!MayEditRow(Tab.Module, companyId, key))
         return;
-    }
-    if (!allowed) {
-        DataModule1->ShowInfoMessage(QStringLiteral("У Вас недостаточно прав на редактирование данной позиции."));
-        return;
-    }
     if (!DataModule1->AskYesNo(QStringLiteral("Отправить указанную позицию в корзину ?")))
         return;
     if (!DataModule1->SendToTrash(Tab.Module, key))

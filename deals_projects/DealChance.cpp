@@ -28,4 +28,7 @@ void ShowDealChance(const QSlider* TrackBar, QLabel* Label)
     Label->setPalette(palette);
 }
 
+const QString DealPeriodRefusedText =
+    QStringLiteral("Дата начала сделки позже даты её завершения. Исправьте период сделки.");
+
 } // namespace deals_projects

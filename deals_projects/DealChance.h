@@ -25,4 +25,7 @@ void ShowDealChance(const QSlider* TrackBar, QLabel* Label);
 constexpr int DealNoteLimit = 1000;
 extern const QString DealNoteTooLongText;
 
+// A deal's period that starts after it ends is refused with this text.
+extern const QString DealPeriodRefusedText;
+
 } // namespace deals_projects

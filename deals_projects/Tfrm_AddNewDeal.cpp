@@ -205,8 +205,7 @@ void Tfrm_AddNewDeal::Button_AddNewDealClick()
     const QDate start = ui->cxDateEditStart->date();
     const QDate finish = ui->cxDateEditFinish->date();
     if (start > finish) {
-        DataModule1->ShowPlainMessage(QStringLiteral(
-            "Дата начала сделки позже даты её завершения. Исправьте период сделки."));
+        DataModule1->ShowPlainMessage(deals_projects::DealPeriodRefusedText);
         return;
     }
     // 4.-5. the deal

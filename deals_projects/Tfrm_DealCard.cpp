@@ -6,6 +6,8 @@
 #include "CardDialogSupport.h"
 #include "DealChance.h"
 #include "ErrorText.h"
+#include "Tfrm_AddNewDeal.h"
+#include "ado/Decimal.h"
 #include "MainWindowLink.h"
 #include "Querytools.h"
 #include "TDataModule1.h"
@@ -22,6 +24,7 @@
 #include <QDate>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QAbstractSpinBox>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -30,17 +33,6 @@
 Tfrm_DealCard* frm_DealCard = nullptr;
 
 namespace {
-
-ado::Connection* SharedConnection() { return DataModule1 ? DataModule1->ADOConnection1 : nullptr; }
-
-ado::Query* NewQuery(QObject* Owner, const char* Name, const QString& Sql, bool ReadOnly = true)
-{
-    auto* q = new ado::Query(SharedConnection(), Owner);
-    q->setObjectName(QLatin1String(Name));
-    q->setSql(Sql);
-    q->setReadOnly(ReadOnly);
-    return q;
-}
 
 const QString DealKey = QStringLiteral("ID_DEAL");
 const QString FormsRegistryKey = QStringLiteral("\\SOFTWARE\\Quillary CRM\\Forms");
@@ -122,7 +114,7 @@ bool Tfrm_DealCard::DealModified() const { return ui->ToolButtonSave->isEnabled(
 
 void Tfrm_DealCard::BuildDataSets()
 {
-    ADOQuery_Deal = NewQuery(this, "ADOQuery_Deal", QStringLiteral(
+    ADOQuery_Deal = NewCardQuery(this, "ADOQuery_Deal", QStringLiteral(
         "SELECT LIST_DEAL.*, COMPANY.COMPANY_NAME, MANAGERS.MANAGER_NAME, MANAGERS_ADD.MANAGER_NAME AS MANAGER_NAME_ADD,\n"
         " LIST_STATUS_DEAL.STATUS_DEAL, LIST_TYPE_DEAL.TYPE_DEAL, MANAGERS_MARKER.COLOR_SCHLURER_MARKER\n"
         "FROM LIST_DEAL\n"
@@ -151,7 +143,7 @@ void Tfrm_DealCard::BuildDataSets()
             MainWindowLink->ADOQuery_DealBeforePost(deal);
     };
 
-    ADOQuery_COMPANY = NewQuery(this, "ADOQuery_COMPANY",
+    ADOQuery_COMPANY = NewCardQuery(this, "ADOQuery_COMPANY",
                                 QStringLiteral("SELECT ID_COMPANY, COMPANY_NAME FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"));
     ADOQuery_COMPANY->paramByName(QStringLiteral("ID_COMPANY")).setDataType(QMetaType::Int);
     DataSource_COMPANY = new ado::DataSource(ADOQuery_COMPANY, this);
@@ -161,13 +153,13 @@ void Tfrm_DealCard::BuildDataSets()
         " MANAGERS.SIP_LOGIN, MANAGERS.MANAGER_NAME || ', ' || isnull(GROUPS.DISCRIPT_GROUP1, '') AS F_NAME\n"
         "FROM MANAGERS LEFT JOIN GROUPS ON (GROUPS.ID_GROUP = MANAGERS.ID_GROUP)\n"
         "WHERE MANAGERS.ID_MANAGER = :ID_MANAGER");
-    ADOQuery_MANAGER = NewQuery(this, "ADOQuery_MANAGER", user);
+    ADOQuery_MANAGER = NewCardQuery(this, "ADOQuery_MANAGER", user);
     ADOQuery_MANAGER->paramByName(QStringLiteral("ID_MANAGER")).setDataType(QMetaType::Int);
-    ADOQuery_MANAGER_ADD = NewQuery(this, "ADOQuery_MANAGER_ADD", user);
+    ADOQuery_MANAGER_ADD = NewCardQuery(this, "ADOQuery_MANAGER_ADD", user);
     ADOQuery_MANAGER_ADD->paramByName(QStringLiteral("ID_MANAGER")).setDataType(QMetaType::Int);
 
     // the deal's custom fields: the row itself, editable by the right
-    ADOQuery_ADD_FIELD = NewQuery(this, "ADOQuery_ADD_FIELD",
+    ADOQuery_ADD_FIELD = NewCardQuery(this, "ADOQuery_ADD_FIELD",
                                   QStringLiteral("SELECT * FROM LIST_DEAL WHERE ID_DEAL = :ID_DEAL"));
     ADOQuery_ADD_FIELD->paramByName(DealKey).setDataType(QMetaType::Int);
     ADOQuery_ADD_FIELD->setUpdateTable(QStringLiteral("LIST_DEAL"));
@@ -339,8 +331,14 @@ void Tfrm_DealCard::ADOQuery_DealAfterScroll()
         }
         return;
     }
-    // 3. "[Read only] "
+    // 3. "[Read only] "; a reader's editors only show the row
     ui->LabelReadOnly->setVisible(!edit);
+    for (QAbstractSpinBox* date : {static_cast<QAbstractSpinBox*>(ui->cxDBDateEditStart),
+                                   static_cast<QAbstractSpinBox*>(ui->cxDBDateEditFinish)})
+        date->setReadOnly(!edit);
+    ui->cxDBCurrencyEditSumma->setReadOnly(!edit);
+    ui->cxDBMemoNote->setReadOnly(!edit);
+    ui->cxDBTrackBarChance->setEnabled(edit);
     // 4. the extra fields and the pages' commands by the right
     cxGridDBCardView_ADD_FIELD->setEditing(edit);
     ADOQuery_ADD_FIELD->setReadOnly(!edit);
@@ -406,8 +404,11 @@ bool Tfrm_DealCard::ToolButtonSaveClick()
         const ado::Field start = d->fieldByName(QStringLiteral("DATE_START"));
         const ado::Field finish = d->fieldByName(QStringLiteral("DATE_FINISH"));
         if (!start.isNull() && !finish.isNull() && start.asDateTime().date() > finish.asDateTime().date())
-            throw std::runtime_error(QStringLiteral("Дата начала сделки позже даты её завершения. Исправьте период "
-                                                    "сделки.").toStdString());
+            throw std::runtime_error(deals_projects::DealPeriodRefusedText.toStdString());
+        // a sum typed that is no number is not stored
+        if (m_sumInvalid)
+            throw std::runtime_error(QStringLiteral("«%1» не является суммой.")
+                                         .arg(ui->cxDBCurrencyEditSumma->text()).toStdString());
         d->post();
     } catch (const std::exception& e) {
         DataModule1->ShowInfoMessage(QStringLiteral("Ошибка  сохранения: ") + ExceptionText(e));
@@ -455,9 +456,16 @@ void Tfrm_DealCard::BuildCommonPage()
             [write](const QDate& d) { write("DATE_START", QDateTime(d, QTime(0, 0))); });
     connect(ui->cxDBDateEditFinish, &QDateEdit::dateChanged, this,
             [write](const QDate& d) { write("DATE_FINISH", QDateTime(d, QTime(0, 0))); });
-    connect(ui->cxDBCurrencyEditSumma, &QLineEdit::textEdited, this, [write](const QString& text) {
-        const QString t = text.trimmed();
-        write("SUMMA", t.isEmpty() ? QVariant() : QVariant(QString(t).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.'))));
+    // the sum as the new deal dialog reads it: a point or a comma, blanks between groups
+    connect(ui->cxDBCurrencyEditSumma, &QLineEdit::textEdited, this, [this, write](const QString& text) {
+        const std::optional<ado::Decimal> sum = Tfrm_AddNewDeal::ReadSum(text);
+        m_sumInvalid = !sum;
+        if (text.trimmed().isEmpty())
+            write("SUMMA", QVariant());
+        else if (sum)
+            write("SUMMA", sum->toVariant());
+        else
+            write("SUMMA", ADOQuery_Deal->fieldByName(QStringLiteral("SUMMA")).value());
     });
     connect(ui->cxDBTrackBarChance, &QSlider::valueChanged, this, [this, write](int value) {
         ChanceChanged();
@@ -510,6 +518,7 @@ void Tfrm_DealCard::ShowDealRow()
     const QString note = row ? ADOQuery_Deal->fieldByName(QStringLiteral("NOTE")).asString() : QString();
     if (ui->cxDBMemoNote->toPlainText() != note)
         ui->cxDBMemoNote->setPlainText(note);
+    m_sumInvalid = false;
     m_filling = false;
 }
 
@@ -518,7 +527,7 @@ QString Tfrm_DealCard::DealSumText() const
     const ado::Field sum = ADOQuery_Deal->fieldByName(QStringLiteral("SUMMA"));
     if (sum.isNull())
         return QString();
-    return QString::number(sum.asFloat(), 'f', 2);
+    return sum.asDecimal().toString(2);
 }
 
 // --- "ДОПОЛНИТЕЛЬНО" ---

@@ -184,7 +184,8 @@ private:
     bool m_closed = false;
     bool m_canEdit = false;
     bool m_filling = false;
-    int m_companyOnClose = 0;     // the counterparty a new deal starts with
+    int m_companyOnClose = 0;
+    bool m_sumInvalid = false;    // the typed sum is no number     // the counterparty a new deal starts with
     QLabel* LabelCustomFieldsEmpty = nullptr;
 };
 

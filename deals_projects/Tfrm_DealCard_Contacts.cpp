@@ -20,7 +20,6 @@
 #include "registry/Registry.h"
 #include "report/Report.h"
 #include "ui_Tfrm_DealCard.h"
-#include "views/ViewTexts.h"
 #include <QAction>
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -29,37 +28,7 @@
 
 namespace {
 
-const QString NoEditRight = QStringLiteral("У Вас недостаточно прав на редактирование данных у этого контрагента.");
 const QString ConstantKey = QStringLiteral("\\SOFTWARE\\Quillary Tessora\\Constant");
-
-// the user may change the counterparty's phones and e-mails; a refusal is said
-bool mayWriteContacts(int CompanyId)
-{
-    bool allowed = false;
-    try {
-        allowed = DataModule1->CanEditRecord(1, frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0,
-                                             frm_ConectWindow ? frm_ConectWindow->CurrentGroupId : 0, CompanyId,
-                                             CompanyId);
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(ExceptionText(e));
-        return false;
-    }
-    if (!allowed)
-        DataModule1->ShowInfoMessage(NoEditRight);
-    return allowed;
-}
-
-// a read-only button editor placed into a holder of the form
-grid::ButtonEditor* PlaceButtonEditor(QWidget* Holder, const QList<grid::EditorButton>& Buttons)
-{
-    grid::EditorProperties props = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
-    props.buttons = Buttons;
-    props.readOnly = true;
-    auto* editor = new grid::ButtonEditor(props, Holder);
-    editor->lineEdit()->setReadOnly(true);
-    Holder->layout()->addWidget(editor);
-    return editor;
-}
 
 // the web address opens only as an http(s) link
 grid::EditorProperties WebLink()
@@ -119,8 +88,8 @@ void Tfrm_DealCard::BuildContacts()
     // a change is written only with the right on the counterparty
     for (ado::Query* list : {ADOQuery_TELEPHONES, ADOQuery_EMAIL})
         list->BeforePost = [this](ado::DataSet&) {
-            if (!mayWriteContacts(CompanyId()))
-                throw std::runtime_error(NoEditRight.toStdString());
+            if (!channels::MayWrite(CompanyId()))
+                throw std::runtime_error(channels::NoEditRight.toStdString());
         };
 
     // the print query: the deal with its counterparty (inner join), never a password column
@@ -268,15 +237,7 @@ void Tfrm_DealCard::CompanyButtonClick()
 
 void Tfrm_DealCard::UserMessageClick(bool Responsible)
 {
-    ado::Query* user = Responsible ? ADOQuery_MANAGER : ADOQuery_MANAGER_ADD;
-    try {
-        TModalWindow dialog(QStringLiteral("Tfrm_NewTxtNotePad"), true);
-        dialog.Set("RecipientName", text(user, "MANAGER_NAME"));
-        dialog.Set("ChooseRecipients", 0);
-        dialog.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
-    }
+    WriteMessageTo(text(Responsible ? ADOQuery_MANAGER : ADOQuery_MANAGER_ADD, "MANAGER_NAME"));
 }
 
 void Tfrm_DealCard::UserCallClick(bool Responsible)
@@ -301,25 +262,6 @@ void Tfrm_DealCard::WebRefreshClick()
 
 namespace {
 
-void addContactRow(ado::Query* List, grid::TableView* View, int CompanyId)
-{
-    if (!mayWriteContacts(CompanyId))
-        return;
-    try {
-        if (channels::Editing(List))
-            List->post();
-        List->insert();
-        List->fieldByName(QStringLiteral("ID_COMPANY")).setValue(CompanyId);
-        List->post();
-        View->setFocus();
-        List->edit();
-    } catch (const std::exception& e) {
-        if (channels::Editing(List))
-            List->cancel();
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка добавления позиции ") + ExceptionText(e));
-    }
-}
-
 bool saveContactRow(ado::Query* List, grid::TableView* View)
 {
     try {
@@ -331,47 +273,16 @@ bool saveContactRow(ado::Query* List, grid::TableView* View)
     return true;
 }
 
-void refreshContactList(ado::Query* List, int CompanyId)
-{
-    try {
-        if (channels::Editing(List))
-            List->cancel();
-        List->close();
-        List->paramByName(QStringLiteral("ID_COMPANY")).setValue(CompanyId);
-        List->open();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(ExceptionText(e));
-    }
-}
-
-void deleteContactRow(ado::Query* List, int CompanyId)
-{
-    if (!List->active() || List->isEmpty())
-        return;
-    // the grid's own confirmation
-    if (!DataModule1->AskYesNo(views::text("grid", "Delete record?")))
-        return;
-    if (!mayWriteContacts(CompanyId))
-        return;
-    try {
-        if (channels::Editing(List))
-            List->cancel();
-        List->deleteRecord();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(ExceptionText(e));
-    }
-}
-
 } // namespace
 
-void Tfrm_DealCard::PhoneAddClick() { addContactRow(ADOQuery_TELEPHONES, cxGridPhonesView, CompanyId()); }
+void Tfrm_DealCard::PhoneAddClick() { channels::AddRow(ADOQuery_TELEPHONES, cxGridPhonesView, CompanyId()); }
 bool Tfrm_DealCard::PhoneSaveClick() { return saveContactRow(ADOQuery_TELEPHONES, cxGridPhonesView); }
-void Tfrm_DealCard::PhoneRefreshClick() { refreshContactList(ADOQuery_TELEPHONES, CompanyId()); }
-void Tfrm_DealCard::PhoneDeleteClick() { deleteContactRow(ADOQuery_TELEPHONES, CompanyId()); }
-void Tfrm_DealCard::EmailAddClick() { addContactRow(ADOQuery_EMAIL, cxGridEmailView, CompanyId()); }
+void Tfrm_DealCard::PhoneRefreshClick() { channels::Refresh(ADOQuery_TELEPHONES, CompanyId()); }
+void Tfrm_DealCard::PhoneDeleteClick() { channels::DeleteRow(ADOQuery_TELEPHONES, CompanyId()); }
+void Tfrm_DealCard::EmailAddClick() { channels::AddRow(ADOQuery_EMAIL, cxGridEmailView, CompanyId()); }
 bool Tfrm_DealCard::EmailSaveClick() { return saveContactRow(ADOQuery_EMAIL, cxGridEmailView); }
-void Tfrm_DealCard::EmailRefreshClick() { refreshContactList(ADOQuery_EMAIL, CompanyId()); }
-void Tfrm_DealCard::EmailDeleteClick() { deleteContactRow(ADOQuery_EMAIL, CompanyId()); }
+void Tfrm_DealCard::EmailRefreshClick() { channels::Refresh(ADOQuery_EMAIL, CompanyId()); }
+void Tfrm_DealCard::EmailDeleteClick() { channels::DeleteRow(ADOQuery_EMAIL, CompanyId()); }
 
 void Tfrm_DealCard::PhoneCallClick()
 {

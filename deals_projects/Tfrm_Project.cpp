@@ -32,15 +32,6 @@ namespace {
 
 ado::Connection* SharedConnection() { return DataModule1 ? DataModule1->ADOConnection1 : nullptr; }
 
-ado::Query* NewQuery(QObject* Owner, const char* Name, const QString& Sql, bool ReadOnly = true)
-{
-    auto* q = new ado::Query(SharedConnection(), Owner);
-    q->setObjectName(QLatin1String(Name));
-    q->setSql(Sql);
-    q->setReadOnly(ReadOnly);
-    return q;
-}
-
 const QString ProjectKey = QStringLiteral("ID_LIST_PROJECT_COMPANY");
 const QString FormsRegistryKey = QStringLiteral("\\SOFTWARE\\Quillary CRM\\Forms");
 
@@ -93,7 +84,7 @@ int Tfrm_Project::CompanyKey() const
 
 void Tfrm_Project::BuildDataSets()
 {
-    ADOQueryProject = NewQuery(this, "ADOQueryProject", QStringLiteral(
+    ADOQueryProject = NewCardQuery(this, "ADOQueryProject", QStringLiteral(
         "SELECT LIST_PROJECT_COMPANY.*, LIST_SPR_PROJECT.NAME_PROJECT FROM LIST_PROJECT_COMPANY\n"
         " LEFT JOIN LIST_SPR_PROJECT ON (LIST_SPR_PROJECT.ID_LIST_SPR_PROJECT = LIST_PROJECT_COMPANY.ID_LIST_SPR_PROJECT)\n"
         "WHERE LIST_PROJECT_COMPANY.ID_LIST_PROJECT_COMPANY = :ID_LIST_PROJECT_COMPANY"));
@@ -115,17 +106,17 @@ void Tfrm_Project::BuildDataSets()
     };
     ADOQueryProject->AfterPost = [this](ado::DataSet&) { ProjectAfterPost(); };
 
-    ADOQuery_COMPANY = NewQuery(this, "ADOQuery_COMPANY",
+    ADOQuery_COMPANY = NewCardQuery(this, "ADOQuery_COMPANY",
                                 QStringLiteral("SELECT ID_COMPANY, COMPANY_NAME FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"));
     ADOQuery_COMPANY->paramByName(QStringLiteral("ID_COMPANY")).setDataType(QMetaType::Int);
     DataSource_COMPANY = new ado::DataSource(ADOQuery_COMPANY, this);
     DataSource_COMPANY->setObjectName(QStringLiteral("DataSource_COMPANY"));
-    ADOQuery_CONTACT_MAN = NewQuery(this, "ADOQuery_CONTACT_MAN", QStringLiteral(
+    ADOQuery_CONTACT_MAN = NewCardQuery(this, "ADOQuery_CONTACT_MAN", QStringLiteral(
         "SELECT ID_CONTACT_MAN, CONTACT_MAN_NAME FROM LIST_CONTACT_MAN WHERE ID_COMPANY = :ID_COMPANY\n"
         "AND (isnull(TRASH,0) = 0 OR ID_CONTACT_MAN = :ID_CONTACT_MAN) ORDER BY CONTACT_MAN_NAME, ID_CONTACT_MAN"));
     ADOQuery_CONTACT_MAN->paramByName(QStringLiteral("ID_COMPANY")).setDataType(QMetaType::Int);
     ADOQuery_CONTACT_MAN->paramByName(QStringLiteral("ID_CONTACT_MAN")).setDataType(QMetaType::Int);
-    ADOQuery_PRIZNAK = NewQuery(this, "ADOQuery_PRIZNAK", QStringLiteral(
+    ADOQuery_PRIZNAK = NewCardQuery(this, "ADOQuery_PRIZNAK", QStringLiteral(
         "SELECT ID_PRIZNAK_PROJECT, PRIZNAK_PROJECT, color_status, FINAL FROM LIST_SPR_PRIZNAK_PROJECT "
         "ORDER BY ID_PRIZNAK_PROJECT"));
     const QString user = QStringLiteral(
@@ -133,12 +124,12 @@ void Tfrm_Project::BuildDataSets()
         " GROUPS.DISCRIPT_GROUP2, MANAGERS.MANAGER_NAME || ', ' || isnull(GROUPS.DISCRIPT_GROUP1, '') AS F_NAME\n"
         "FROM MANAGERS LEFT JOIN GROUPS ON (GROUPS.ID_GROUP = MANAGERS.ID_GROUP)\n"
         "WHERE MANAGERS.ID_MANAGER = :ID_MANAGER");
-    ADOQuery_MANAGER_VED = NewQuery(this, "ADOQuery_MANAGER_VED", user);
+    ADOQuery_MANAGER_VED = NewCardQuery(this, "ADOQuery_MANAGER_VED", user);
     ADOQuery_MANAGER_VED->paramByName(QStringLiteral("ID_MANAGER")).setDataType(QMetaType::Int);
-    ADOQuery_MANAGER_CREATOR = NewQuery(this, "ADOQuery_MANAGER_CREATOR", user);
+    ADOQuery_MANAGER_CREATOR = NewCardQuery(this, "ADOQuery_MANAGER_CREATOR", user);
     ADOQuery_MANAGER_CREATOR->paramByName(QStringLiteral("ID_MANAGER")).setDataType(QMetaType::Int);
-    ADOQuery_NDS = NewQuery(this, "ADOQuery_NDS", QStringLiteral("SELECT * FROM LIST_SPR_NDS"));
-    ADOQuery_SUM_PR = NewQuery(this, "ADOQuery_SUM_PR", QStringLiteral(
+    ADOQuery_NDS = NewCardQuery(this, "ADOQuery_NDS", QStringLiteral("SELECT * FROM LIST_SPR_NDS"));
+    ADOQuery_SUM_PR = NewCardQuery(this, "ADOQuery_SUM_PR", QStringLiteral(
         "SELECT dbo.GET_SUM_PR_PROCESS(:ID_LIST_PROJECT_COMPANY) AS SUM_PR"));
     ADOQuery_SUM_PR->paramByName(ProjectKey).setDataType(QMetaType::Int);
     ADOStoredProc_HISTORY = new ado::StoredProc(SharedConnection(), this);
@@ -146,7 +137,7 @@ void Tfrm_Project::BuildDataSets()
     ADOStoredProc_HISTORY->setProcedureName(QStringLiteral("ADD_LIST_HISTORY_PROJECT_COMPANY;1"));
 
     // the steps of the project; their key comes from the project row whenever they open
-    ADOQueryStepsProject = NewQuery(this, "ADOQueryStepsProject", QStringLiteral(
+    ADOQueryStepsProject = NewCardQuery(this, "ADOQueryStepsProject", QStringLiteral(
         "SELECT LIST_STEPS_PROGECT_COMPANY.*, MANAGERS.MANAGER_NAME FROM LIST_STEPS_PROGECT_COMPANY\n"
         " LEFT JOIN MANAGERS ON (MANAGERS.ID_MANAGER = LIST_STEPS_PROGECT_COMPANY.ID_MANAGER)\n"
         "WHERE LIST_STEPS_PROGECT_COMPANY.ID_LIST_PROJECT_COMPANY = :ID_LIST_PROJECT_COMPANY\n"
@@ -164,18 +155,18 @@ void Tfrm_Project::BuildDataSets()
     ADOQueryStepsProject->AfterPost = [this](ado::DataSet&) { ProjectChanged = true; };
 
     // the tasks of one step; the text is built at the first show
-    ADOQueryTask = NewQuery(this, "ADOQueryTask", QString(), false);
+    ADOQueryTask = NewCardQuery(this, "ADOQueryTask", QString(), false);
     ADOQueryTask->setUpdateTable(QStringLiteral("LIST_CONTACT_COMPANY"));
     ADOQueryTask->setKeyFields({QStringLiteral("ID_CONTACT")});
 
-    ADOQuery_PROPERTIES = NewQuery(this, "ADOQuery_PROPERTIES", QStringLiteral(
+    ADOQuery_PROPERTIES = NewCardQuery(this, "ADOQuery_PROPERTIES", QStringLiteral(
         "SELECT * FROM LIST_PROPERTIES_PROGECT_COMPANY WHERE ID_LIST_PROJECT_COMPANY = :ID_LIST_PROJECT_COMPANY\n"
         "ORDER BY ID_LIST_PROPERTIES_PROGECT_COMPANY"), false);
     ADOQuery_PROPERTIES->paramByName(ProjectKey).setDataType(QMetaType::Int);
     ADOQuery_PROPERTIES->setUpdateTable(QStringLiteral("LIST_PROPERTIES_PROGECT_COMPANY"));
     ADOQuery_PROPERTIES->setKeyFields({QStringLiteral("ID_LIST_PROPERTIES_PROGECT_COMPANY")});
 
-    ADOQuery_PRIM = NewQuery(this, "ADOQuery_PRIM", QStringLiteral(
+    ADOQuery_PRIM = NewCardQuery(this, "ADOQuery_PRIM", QStringLiteral(
         "SELECT * FROM LIST_PRIM_PROGECT WHERE ID_LIST_PROJECT_COMPANY = :ID_LIST_PROJECT_COMPANY\n"
         "ORDER BY DATE_PRIM_PROGECT, ID_LIST_PRIM_PROJECT"), false);
     ADOQuery_PRIM->paramByName(ProjectKey).setDataType(QMetaType::Int);
@@ -183,7 +174,7 @@ void Tfrm_Project::BuildDataSets()
     ADOQuery_PRIM->setKeyFields({QStringLiteral("ID_LIST_PRIM_PROJECT")});
     ADOQuery_PRIM->setFetchOnDemand(true);
 
-    ADOQuery_MESSAGES = NewQuery(this, "ADOQuery_MESSAGES", QStringLiteral(
+    ADOQuery_MESSAGES = NewCardQuery(this, "ADOQuery_MESSAGES", QStringLiteral(
         "SELECT LIST_NOTEPAD_TXT.ID_NOTEPAD_TXT, LIST_NOTEPAD_TXT.ID_MANAGER, LIST_NOTEPAD_TXT.ID_MANAGER_SEND,\n"
         " LIST_NOTEPAD_TXT.TEXT_MESSAGE, LIST_NOTEPAD_TXT.DATA_TXT, LIST_NOTEPAD_TXT.TIME_TXT,\n"
         " LIST_NOTEPAD_TXT.ID_TIP_LOCAL_MESSAGE, LIST_NOTEPAD_TXT.ID_PRIZNAK_NOTEPAD_MESSAGE,\n"
@@ -202,7 +193,7 @@ void Tfrm_Project::BuildDataSets()
     ADOQuery_MESSAGES->paramByName(ProjectKey).setDataType(QMetaType::Int);
     ADOQuery_MESSAGES->setFetchOnDemand(true);
 
-    ADOQuery_ATTACH = NewQuery(this, "ADOQuery_ATTACH", QStringLiteral(
+    ADOQuery_ATTACH = NewCardQuery(this, "ADOQuery_ATTACH", QStringLiteral(
         "SELECT ID_LIST_ATACH_DOC, DATA_ATACH_DOC, DATA_RESAVE_DOC, ID_PRIZNAK_DOCUMENT, DIR_DOC, FILE_NAME_ATACH,\n"
         " PRIM_ATTACH_DOC, ID_COMPANY, ID_LIST_PROJECT_COMPANY, ID_MANAGER_CREATOR, AllowCabinet, ID_CH, MARKER_ON,\n"
         " ID_MANAGER_MARKER\n"
@@ -213,16 +204,16 @@ void Tfrm_Project::BuildDataSets()
     ADOQuery_ATTACH->setKeyFields({QStringLiteral("ID_LIST_ATACH_DOC")});
     ADOQuery_ATTACH->setFetchOnDemand(true);
 
-    ADOQuery_TOVAR = NewQuery(this, "ADOQuery_TOVAR", QStringLiteral(
+    ADOQuery_TOVAR = NewCardQuery(this, "ADOQuery_TOVAR", QStringLiteral(
         "SELECT * FROM LIST_TOVAR_PROJECT WHERE ID_LIST_PROJECT_COMPANY = :ID_LIST_PROJECT_COMPANY ORDER BY ID"), false);
     ADOQuery_TOVAR->paramByName(ProjectKey).setDataType(QMetaType::Int);
     ADOQuery_TOVAR->setUpdateTable(QStringLiteral("LIST_TOVAR_PROJECT"));
     ADOQuery_TOVAR->setKeyFields({QStringLiteral("ID")});
 
-    ADOQuery_LIST_MANYS = NewQuery(this, "ADOQuery_LIST_MANYS", QString(), false);
+    ADOQuery_LIST_MANYS = NewCardQuery(this, "ADOQuery_LIST_MANYS", QString(), false);
     ADOQuery_LIST_MANYS->setUpdateTable(QStringLiteral("LIST_MANYS"));
     ADOQuery_LIST_MANYS->setKeyFields({QStringLiteral("ID_MANY")});
-    ADOQuery_LIST_DOCUMENTS = NewQuery(this, "ADOQuery_LIST_DOCUMENTS", QString());
+    ADOQuery_LIST_DOCUMENTS = NewCardQuery(this, "ADOQuery_LIST_DOCUMENTS", QString());
 }
 
 // --- show ---

@@ -26,17 +26,6 @@ namespace {
 const QString ProjectKey = QStringLiteral("ID_LIST_PROJECT_COMPANY");
 constexpr int NoteLimit = 1000;
 
-// a read-only button editor placed into a holder of the form
-grid::ButtonEditor* PlaceButtonEditor(QWidget* Holder, const QList<grid::EditorButton>& Buttons)
-{
-    grid::EditorProperties props = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
-    props.buttons = Buttons;
-    props.readOnly = true;
-    auto* editor = new grid::ButtonEditor(props, Holder);
-    editor->lineEdit()->setReadOnly(true);
-    Holder->layout()->addWidget(editor);
-    return editor;
-}
 } // namespace
 
 void Tfrm_Project::ConnectMainTab()
@@ -242,16 +231,8 @@ void Tfrm_Project::ContactListClick()
 void Tfrm_Project::UserMessageClick(bool Responsible)
 {
     ado::Query* user = Responsible ? ADOQuery_MANAGER_VED : ADOQuery_MANAGER_CREATOR;
-    try {
-        TModalWindow dialog(QStringLiteral("Tfrm_NewTxtNotePad"), true);
-        dialog.Set("RecipientName", user->active() && !user->isEmpty()
-                                        ? user->fieldByName(QStringLiteral("MANAGER_NAME")).asString()
-                                        : QString());
-        dialog.Set("ChooseRecipients", 0);
-        dialog.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
-    }
+    WriteMessageTo(user->active() && !user->isEmpty() ? user->fieldByName(QStringLiteral("MANAGER_NAME")).asString()
+                                                      : QString());
 }
 
 void Tfrm_Project::UserCallClick(bool Responsible)

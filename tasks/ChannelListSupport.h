@@ -4,11 +4,29 @@
 // post of a pending change.
 #include "grid/GridTypes.h"
 #include <QString>
+#include <functional>
 
 namespace ado { class DataSet; class Query; }
 namespace grid { class Column; class TableView; }
+class QAction;
+class QObject;
+class QToolBar;
+class QWidget;
 
 namespace channels {
+
+// A channel list's bar and grid on Page (whose layout is a QVBoxLayout): the bar BarName
+// titled Title above the grid GridName, whose view ViewName edits List.
+struct TListWidgets {
+    QToolBar* Bar = nullptr;
+    grid::TableView* View = nullptr;
+};
+TListWidgets BuildListWidgets(QWidget* Page, const QString& BarName, const QString& Title, const QString& GridName,
+                              const QString& ViewName, ado::DataSet* List, QObject* Owner);
+// a command on the bar, named after the bar without its "Bar" ("BarPhones", "Save": "PhonesSave")
+QAction* AddCommand(QToolBar* Bar, const QString& Suffix, const QString& Caption);
+// Enter in a cell of the view: the cell posted, then Save
+void SaveOnEnter(grid::TableView* View, std::function<void()> Save);
 
 // the list exists and is in edit or insert state
 bool Editing(const ado::DataSet* List);
@@ -24,5 +42,18 @@ void ReloadPhoneTypes(ado::Query* Types, grid::TableView* Phones);
 void PostPending(grid::TableView* View, ado::DataSet* List);
 // "Написать": the mail program on the address as one recipient; said when it cannot
 void WriteTo(const QString& Address);
+
+// the refusal of a change to a counterparty's channels
+extern const QString NoEditRight;
+// the user may change the counterparty's channels (CanEditRecord, module 1); a refusal
+// is said in the message window
+bool MayWrite(int CompanyId);
+// "Добавить": with the right, a row of the counterparty stored at once, then put into
+// edit for the user to type in ("Ошибка добавления позиции " and the reason)
+void AddRow(ado::Query* List, grid::TableView* View, int CompanyId);
+// "Обновить": a pending edit dropped, the list read again for the counterparty
+void Refresh(ado::Query* List, int CompanyId);
+// "Удалить": the grid's question, then the right, then the row deleted for good
+void DeleteRow(ado::Query* List, int CompanyId);
 
 } // namespace channels

@@ -12,14 +12,12 @@
 #include "ado/Query.h"
 #include "grid/Column.h"
 #include "grid/Editors.h"
-#include "grid/Grid.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_ContactManDiscript.h"
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 
 Tfrm_ContactManDiscript::TChannel* Tfrm_ContactManDiscript::Channel(const QString& Name)
@@ -74,19 +72,11 @@ void Tfrm_ContactManDiscript::BuildChannels()
         c->List->setKeyFields({QLatin1String(tables[index][1])});
         ++index;
 
-        auto* layout = static_cast<QVBoxLayout*>(s.page->layout());
-        c->Bar = new QToolBar(s.page);
-        c->Bar->setObjectName(QLatin1String(s.bar));
-        c->Bar->setWindowTitle(QString::fromUtf8(s.caption));
-        c->Bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        layout->addWidget(c->Bar);
-        auto* g = new grid::Grid(s.page);
-        g->setObjectName(QLatin1String(s.view).chopped(4));
-        layout->addWidget(g, 1);
-        c->View = g->addView<grid::TableView>(QLatin1String(s.view));
-        c->View->setDataSource(new ado::DataSource(c->List, this));
-        c->View->setEditing(true);
-        c->View->setColumnAutoWidth(true);
+        const channels::TListWidgets w = channels::BuildListWidgets(
+            s.page, QLatin1String(s.bar), QString::fromUtf8(s.caption), QLatin1String(s.view).chopped(4),
+            QLatin1String(s.view), c->List, this);
+        c->Bar = w.Bar;
+        c->View = w.View;
 
         // the commands
         c->AddButton = new QToolButton(c->Bar);
@@ -111,9 +101,7 @@ void Tfrm_ContactManDiscript::BuildChannels()
             connect(c->AddButton, &QToolButton::clicked, this, [this, cp] { ChannelAdd(*cp); });
         }
         auto command = [&](const QString& Suffix, const QString& Caption) {
-            auto* a = c->Bar->addAction(Caption);
-            a->setObjectName(c->Bar->objectName().mid(3) + Suffix);
-            return a;
+            return channels::AddCommand(c->Bar, Suffix, Caption);
         };
         c->SaveButton = command(QStringLiteral("Save"), QStringLiteral("Сохранить"));
         c->SaveButton->setEnabled(false);
@@ -132,12 +120,7 @@ void Tfrm_ContactManDiscript::BuildChannels()
             connect(c->ExtraButton, &QAction::triggered, this, [this] { WriteClick(); });
         connect(c->List, &ado::DataSet::stateChanged, this,
                 [this, cp] { cp->SaveButton->setEnabled(Editable && channels::Editing(cp->List)); });
-        c->View->OnEditKeyDown = [this, cp](grid::TableView* View, grid::Column*, int Key) {
-            if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
-                View->postEditor();
-                ChannelSave(*cp);
-            }
-        };
+        channels::SaveOnEnter(c->View, [this, cp] { ChannelSave(*cp); });
         connect(c->View, &grid::TableView::keyPressed, this, [this, cp](int Key) {
             if (Key == Qt::Key_Delete)
                 ChannelDelete(*cp);

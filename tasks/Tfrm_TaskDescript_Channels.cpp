@@ -12,34 +12,12 @@
 #include "ado/Query.h"
 #include "grid/Column.h"
 #include "grid/Editors.h"
-#include "grid/Grid.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_TaskDescript.h"
 #include "views/ViewTexts.h"
 #include <QAction>
 #include <QToolBar>
-#include <QVBoxLayout>
 
-namespace {
-const QString NoEditRight = QStringLiteral("У Вас недостаточно прав на редактирование данных у этого контрагента.");
-
-// the user may change the counterparty's channels; a refusal is said
-bool mayWrite(int CompanyId)
-{
-    bool allowed = false;
-    try {
-        allowed = DataModule1->CanEditRecord(1, frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0,
-                                             frm_ConectWindow ? frm_ConectWindow->CurrentGroupId : 0, CompanyId,
-                                             CompanyId);
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(ExceptionText(e));
-        return false;
-    }
-    if (!allowed)
-        DataModule1->ShowInfoMessage(NoEditRight);
-    return allowed;
-}
-} // namespace
 
 Tfrm_TaskDescript::TChannel* Tfrm_TaskDescript::Channel(const QString& Name)
 {
@@ -85,24 +63,15 @@ void Tfrm_TaskDescript::BuildChannels()
         c->List->setUpdateTable(QLatin1String(s.table));
         c->List->setKeyFields({QLatin1String(s.key)});
 
-        auto* layout = static_cast<QVBoxLayout*>(s.page->layout());
-        c->Bar = new QToolBar(s.page);
-        c->Bar->setObjectName(QLatin1String(s.bar));
-        c->Bar->setWindowTitle(QString::fromUtf8(s.caption));
-        c->Bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        layout->addWidget(c->Bar);
-        auto* g = new grid::Grid(s.page);
-        g->setObjectName(QLatin1String(s.bar).mid(3) + QStringLiteral("Grid"));
-        layout->addWidget(g, 1);
-        c->View = g->addView<grid::TableView>(QLatin1String(s.bar).mid(3) + QStringLiteral("View"));
-        c->View->setDataSource(new ado::DataSource(c->List, this));
-        c->View->setEditing(true);
-        c->View->setColumnAutoWidth(true);
+        const QString stem = QLatin1String(s.bar).mid(3);
+        const channels::TListWidgets w = channels::BuildListWidgets(
+            s.page, QLatin1String(s.bar), QString::fromUtf8(s.caption), stem + QStringLiteral("Grid"),
+            stem + QStringLiteral("View"), c->List, this);
+        c->Bar = w.Bar;
+        c->View = w.View;
 
         auto command = [&](const QString& Suffix, const QString& Caption) {
-            QAction* a = c->Bar->addAction(Caption);
-            a->setObjectName(c->Bar->objectName().mid(3) + Suffix);
-            return a;
+            return channels::AddCommand(c->Bar, Suffix, Caption);
         };
         c->AddButton = command(QStringLiteral("Add"), QStringLiteral("Добавить"));
         if (c->Name == QLatin1String("phones"))
@@ -121,16 +90,11 @@ void Tfrm_TaskDescript::BuildChannels()
         if (c->Name == QLatin1String("emails"))
             connect(c->ExtraButton, &QAction::triggered, this, [this] { WriteClick(); });
         // Enter in a cell stores the row
-        c->View->OnEditKeyDown = [this, cp](grid::TableView* View, grid::Column*, int Key) {
-            if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
-                View->postEditor();
-                ChannelSave(*cp);
-            }
-        };
+        channels::SaveOnEnter(c->View, [this, cp] { ChannelSave(*cp); });
         // a change is written only with the right on the counterparty
         c->List->BeforePost = [this](ado::DataSet&) {
-            if (!mayWrite(CompanyId()))
-                throw std::runtime_error(NoEditRight.toStdString());
+            if (!channels::MayWrite(CompanyId()))
+                throw std::runtime_error(channels::NoEditRight.toStdString());
         };
 
         grid::TableView* v = c->View;
@@ -179,21 +143,8 @@ void Tfrm_TaskDescript::BuildChannels()
 
 void Tfrm_TaskDescript::ChannelAdd(TChannel& C)
 {
-    if (DesignMode || !mayWrite(CompanyId()))
-        return;
-    try {
-        if (channels::Editing(C.List))
-            C.List->post();
-        C.List->insert();
-        C.List->fieldByName(QStringLiteral("ID_COMPANY")).setValue(CompanyId());
-        C.List->post();
-        C.View->setFocus();
-        C.List->edit();
-    } catch (const std::exception& e) {
-        if (channels::Editing(C.List))
-            C.List->cancel();
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка добавления позиции ") + ExceptionText(e));
-    }
+    if (!DesignMode)
+        channels::AddRow(C.List, C.View, CompanyId());
 }
 
 void Tfrm_TaskDescript::ChannelSave(TChannel& C)
@@ -207,33 +158,13 @@ void Tfrm_TaskDescript::ChannelSave(TChannel& C)
 
 void Tfrm_TaskDescript::ChannelRefresh(TChannel& C)
 {
-    try {
-        if (channels::Editing(C.List))
-            C.List->cancel();
-        C.List->close();
-        C.List->paramByName(QStringLiteral("ID_COMPANY")).setValue(RowValue(QStringLiteral("ID_COMPANY")));
-        C.List->open();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(ExceptionText(e));
-    }
+    channels::Refresh(C.List, CompanyId());
 }
 
 void Tfrm_TaskDescript::ChannelDelete(TChannel& C)
 {
-    if (DesignMode || !C.List->active() || C.List->isEmpty())
-        return;
-    // the grid's own confirmation
-    if (!DataModule1->AskYesNo(views::text("grid", "Delete record?")))
-        return;
-    if (!mayWrite(CompanyId()))
-        return;
-    try {
-        if (channels::Editing(C.List))
-            C.List->cancel();
-        C.List->deleteRecord();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(ExceptionText(e));
-    }
+    if (!DesignMode)
+        channels::DeleteRow(C.List, CompanyId());
 }
 
 void Tfrm_TaskDescript::DialClick()

@@ -74,6 +74,24 @@ private Q_SLOTS:
         QVERIFY(r.err.contains(QStringLiteral("it needs a graphical session")));
     }
 
+    void startsOnAScreen()
+    {
+        // the program itself on a screen (offscreen here): it builds its windows and
+        // waits in the login window instead of dying on the way
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(TAVRIN_BUILD_ROOT) + QStringLiteral("/tavrindesk"), {});
+        QVERIFY(program.waitForStarted());
+        const bool ended = program.waitForFinished(8000);
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        program.kill();
+        program.waitForFinished();
+        QVERIFY2(!ended, qPrintable(QStringLiteral("the program ended at start (exit %1): %2")
+                                        .arg(program.exitCode()).arg(err)));
+    }
+
     void passwordResetAndStop()
     {
         Run r = run({QStringLiteral("--set-password"), QStringLiteral("admin")});

@@ -270,6 +270,17 @@ private Q_SLOTS:
         QVERIFY(!DataModule1->TaskCardOpen);
     }
 
+    void sizeKeptFromOneCardToTheNext()
+    {
+        Tfrm_TaskDescript* c = open(103);
+        c->resize(640, 560);
+        const QSize closedAt = c->size();   // no smaller than the layout allows
+        QVERIFY(closedAt != QSize(951, 657));
+        c->close();
+        Tfrm_TaskDescript* next = open(101);
+        QCOMPARE(next->size(), closedAt);
+    }
+
     void readOnlyCallerForbids()
     {
         ado::Query list(DataModule1->ADOConnection1);
@@ -413,6 +424,24 @@ private Q_SLOTS:
         QCOMPARE(r.fields.value(QStringLiteral("TaskId")).toInt(), 101);
         QVERIFY(r.fields.value(QStringLiteral("ReopenFromTaskCard")).toBool());
         QVERIFY(r.hidden.contains(QStringLiteral("CheckBox_check_company")));
+    }
+
+    void newTaskForTheCounterparty()
+    {
+        testwin::Spec dialog;
+        dialog.queries.insert(QStringLiteral("ADOQuery_COMPANY"), QStringLiteral("SELECT :ID_COMPANY AS ID_COMPANY"));
+        dialog.whileShown = [](testwin::FixtureWindow* w) {
+            w->setProperty("company", w->findChild<ado::Query*>(QStringLiteral("ADOQuery_COMPANY"))
+                                          ->paramByName(QStringLiteral("ID_COMPANY")).value());
+        };
+        testwin::install(QStringLiteral("Tfrm_InsertContact"), dialog);
+        Tfrm_TaskDescript* c = open(104);
+        action("dxBarButton32")->trigger();
+        const testwin::Record r = testwin::recordsOf(QStringLiteral("Tfrm_InsertContact")).first();
+        QCOMPARE(r.fields.value(QStringLiteral("company")).toInt(), 3);
+        QVERIFY(!r.fields.contains(QStringLiteral("TaskId")));   // nothing else preset
+        QVERIFY(c->isVisible());
+        QCOMPARE(c->TaskId(), 104);
     }
 
     void hotMarkTwice()
