@@ -2,6 +2,7 @@
 #include "ErrorText.h"
 #include "Gridselectunit.h"
 #include "MainWindowLink.h"
+#include "RowEditRight.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
 #include "WindowHooks.h"
@@ -264,15 +265,8 @@ void TDealCardTab::TrashRow()
         return;
     const int key = FocusedKey();
     // the row's own edit right, whatever the deal's
-    try {
-        if (!DataModule1->CanEditRecord(Module, DealTabUserId(), DealTabGroupId(), m_companyId, key)) {
-            DataModule1->ShowInfoMessage(QStringLiteral("У Вас недостаточно прав на редактирование данной позиции."));
-            return;
-        }
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(RightsErrorText + ExceptionText(e));
+    if (!MayEditRow(Module, m_companyId, key))
         return;
-    }
     if (!DataModule1->SendToTrash(Module, key))
         return;
     View->removeLoadedRecord(record);
