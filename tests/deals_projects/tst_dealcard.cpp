@@ -690,6 +690,27 @@ private Q_SLOTS:
                  "(1, 'ООО «Ромашка»', 10, 'romashka.example', 0)");
     }
 
+    // the configurator shows card form 14 in design mode: the layout only, no data, nothing said
+    void designModeThroughConfigurator()
+    {
+        bool done = false;
+        bool checked = false;
+        testenv::whenModalShows([](QWidget* w) { return qobject_cast<Tfrm_DealCard*>(w) != nullptr; },
+                                [&checked](QWidget* w) {
+                                    auto* d = static_cast<Tfrm_DealCard*>(w);
+                                    checked = d->DesignMode && d == frm_DealCard && !d->ui->GroupBoxConig->isHidden()
+                                              && !d->ADOQuery_Deal->active() && !d->ui->ToolButtonSave->isEnabled()
+                                              && !d->ui->cxButtonOpenState->isEnabled()
+                                              && !d->ui->ToolButton_cxTabSheetFiles->isEnabled();
+                                },
+                                done);
+        DataModule1->OpenFormInDesignMode(14, QByteArray(), true, QStringLiteral("False"));
+        QVERIFY(done);
+        QVERIFY(checked);
+        QVERIFY2(script.said.empty(), qPrintable(script.texts().join(QLatin1Char('\n'))));
+        QVERIFY(!frm_DealCard);
+    }
+
     // --- the window ---
 
     void grabs()
