@@ -238,9 +238,7 @@ void Tfrm_TaskDescript::ProjectCardClick()
 {
     const int project = RowValue(QStringLiteral("ID_LIST_PROJECT_COMPANY")).toInt();
     if (project < 1) {
-        // "проeкта" with a Latin "e", as users know the text
-        DataModule1->ShowInfoMessage(QStringLiteral("Данная задача не является частью про") + QLatin1Char('e')
-                                     + QStringLiteral("кта."));
+        DataModule1->ShowInfoMessage(QStringLiteral("Данная задача не является частью проекта."));
         return;
     }
     DataModule1->OpenProjectCard(project, CallerDataSet, true, nullptr);

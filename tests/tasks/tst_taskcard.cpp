@@ -563,6 +563,14 @@ private Q_SLOTS:
         QCOMPARE(script.texts(), QStringList{QStringLiteral("Информация о переносах даты и времени задачи отсутствует.")});
     }
 
+    void projectCardWithoutProject()
+    {
+        // the card's own text, every letter Cyrillic, and no window
+        Tfrm_TaskDescript* c = open(101);
+        c->ProjectCardClick();
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Данная задача не является частью проекта.")});
+    }
+
     void trashedPersonOnlyOnItsTask()
     {
         Tfrm_TaskDescript* c = open(101);
