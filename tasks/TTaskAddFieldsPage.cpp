@@ -70,8 +70,11 @@ void TTaskAddFieldsPage::RowChanged()
 {
     if (!ADOQuery_ADD_FIELD->active())
         return;
-    if (ADOQuery_ADD_FIELD->paramByName(QStringLiteral("ID_CONTACT")).value().toInt() != TaskId())
-        OpenForTask();
+    if (ADOQuery_ADD_FIELD->paramByName(QStringLiteral("ID_CONTACT")).value().toInt() == TaskId())
+        return;
+    // values being typed are stored on their own task before the row moves on
+    PostClick();
+    OpenForTask();
 }
 
 void TTaskAddFieldsPage::OpenForTask()

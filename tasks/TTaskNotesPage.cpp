@@ -123,8 +123,13 @@ void TTaskNotesPage::RowChanged()
 {
     if (!ADOQuery_prim->active())
         return;
-    if (ADOQuery_prim->paramByName(QStringLiteral("ID_CONTACT")).value().toInt() != TaskId())
-        OpenForTask();
+    if (ADOQuery_prim->paramByName(QStringLiteral("ID_CONTACT")).value().toInt() == TaskId())
+        return;
+    // a note being typed is stored on its own task before the list moves on
+    QString error;
+    if (!PostPending(error))
+        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка сохранения: ") + error);
+    OpenForTask();
 }
 
 void TTaskNotesPage::OpenForTask()

@@ -296,6 +296,25 @@ private Q_SLOTS:
         QVERIFY(script.said.empty());
     }
 
+    // A note being typed when the card moves to another task is stored on its own task.
+    void notesPendingEditStaysOnItsTask()
+    {
+        standOn(101);
+        auto c = card();
+        auto* page = c->add<TTaskNotesPage>();
+        page->PageShown();
+        page->dxBarButtonNotesAdd->trigger();
+        ado::Query* notes = page->ADOQuery_prim;
+        notes->edit();
+        notes->fieldByName(QStringLiteral("PRIM_COMPANY")).setValue(QStringLiteral("набрано до перехода"));
+        QVERIFY(tasks()->locate(QStringLiteral("ID_CONTACT"), 104));
+        page->RowChanged();
+        QCOMPARE(scalar("SELECT PRIM_COMPANY FROM LIST_PRIM_CONTACTS WHERE ID_CONTACT_COMPANY = 101").toString(),
+                 QStringLiteral("набрано до перехода"));
+        QVERIFY(notes->isEmpty());   // the list is on task 104 now
+        QVERIFY(script.said.empty());
+    }
+
     // A note is deleted by its author, or by a user who may edit the task, after the
     // question; anybody else is refused.
     void notesDeleteRights_data()
@@ -461,6 +480,14 @@ private Q_SLOTS:
         QCOMPARE(scalar("SELECT ADD_BUDGET FROM LIST_CONTACT_COMPANY WHERE ID_CONTACT = 101").toString(),
                  QStringLiteral("200 тыс."));
         testenv::grabTo(c.get(), QStringLiteral("task_page_fields.png"));
+        // a value being typed when the caller moves on is stored on its own task
+        fields->edit();
+        fields->fieldByName(QStringLiteral("ADD_BUDGET")).setValue(QStringLiteral("300 тыс."));
+        QVERIFY(tasks()->locate(QStringLiteral("ID_CONTACT"), 104));
+        page->RowChanged();
+        QCOMPARE(scalar("SELECT ADD_BUDGET FROM LIST_CONTACT_COMPANY WHERE ID_CONTACT = 101").toString(),
+                 QStringLiteral("300 тыс."));
+        QCOMPARE(fields->fieldByName(QStringLiteral("ID_CONTACT")).asInteger(), 104);
         // the caller moves to a read-only task
         QVERIFY(tasks()->locate(QStringLiteral("ID_CONTACT"), 102));
         page->RightsApplied(false);
