@@ -5,15 +5,20 @@
 #include "TDataModule1.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
+#include "grid/CardView.h"
 #include "grid/Editors.h"
 #include "layout/LayoutControl.h"
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 void FitInsideScreen(QWidget* Window)
@@ -144,4 +149,48 @@ void WriteMessageTo(const QString& RecipientName)
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
     }
+}
+
+namespace {
+
+// the editors of a card view come and go with each cell, so the watch sits on the
+// application and picks the key presses inside the view while one of them is open
+class TCardViewEnterWatch : public QObject {
+public:
+    TCardViewEnterWatch(grid::CardView* View, QObject* Owner, std::function<void()> OnEnter)
+        : QObject(Owner), m_view(View), m_onEnter(std::move(OnEnter))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::KeyPress && m_view) {
+            const int key = static_cast<QKeyEvent*>(Event)->key();
+            auto* widget = qobject_cast<QWidget*>(Watched);
+            // the press is seen again on each parent it travels up to: one run per press
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && widget && m_view->isAncestorOf(widget)
+                && m_view->activeEditor() && !m_pending) {
+                m_pending = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_pending = false;
+                    m_onEnter();
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<grid::CardView> m_view;
+    std::function<void()> m_onEnter;
+    bool m_pending = false;
+};
+
+} // namespace
+
+void RunOnCardViewEnter(grid::CardView* View, QObject* Owner, std::function<void()> OnEnter)
+{
+    new TCardViewEnterWatch(View, Owner, std::move(OnEnter));
 }

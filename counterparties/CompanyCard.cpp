@@ -2,6 +2,7 @@
 // the load, the row change, the save with the edit right, next and previous, and the
 // close with the reload of the counterparty list.
 #include "CompanyCard.h"
+#include "CardDialogSupport.h"
 #include "ErrorText.h"
 #include "NeighbourServices.h"
 #include "TDataModule1.h"
@@ -23,7 +24,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLayout>
 #include <QStyle>
 #include <QLineEdit>
@@ -55,16 +55,6 @@ const QString CompanyRowSql = QStringLiteral(
 
 int currentUserId() { return frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0; }
 int currentGroupId() { return frm_ConectWindow ? frm_ConectWindow->CurrentGroupId : 0; }
-
-// each step of a guarded sequence: a failure is ignored
-template <class F>
-void quietly(F&& step)
-{
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
 
 } // namespace
 
@@ -200,6 +190,8 @@ void TCompanyCard::BuildCard()
     cxPageControl1->tabBar()->hide();
     m_saveAction->setEnabled(false);
     // Enter in the custom-fields card view's editors
+    RunOnCardViewEnter(GridDBCardView_ADD_FIELD, this, [this] { CustomFieldsEnter(); });
+    // a double click on the private card's main address
     qApp->installEventFilter(this);
 }
 

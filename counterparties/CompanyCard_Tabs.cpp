@@ -397,13 +397,6 @@ void TCompanyCard::CustomFieldsTabShow()
 // row, then the legal card stores it through the gate
 bool TCompanyCard::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Event->type() == QEvent::KeyPress && !m_kind.PrivatePerson && GridDBCardView_ADD_FIELD) {
-        const int key = static_cast<QKeyEvent*>(Event)->key();
-        auto* widget = qobject_cast<QWidget*>(Watched);
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && widget && GridDBCardView_ADD_FIELD->isAncestorOf(widget)
-            && GridDBCardView_ADD_FIELD->activeEditor())
-            QTimer::singleShot(0, this, [this] { CustomFieldsEnter(); });
-    }
     // the private card's main address opens its builder on a double click
     if (Event->type() == QEvent::MouseButtonDblClick && Watched->property("opensAddressBuilder").toBool()) {
         QTimer::singleShot(0, this, [this] { HeaderPicker(QStringLiteral("ADRES")); });

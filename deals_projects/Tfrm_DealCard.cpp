@@ -22,8 +22,6 @@
 #include "ui_Tfrm_DealCard.h"
 #include <QApplication>
 #include <QDate>
-#include <QKeyEvent>
-#include <QTimer>
 #include <QAbstractSpinBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -544,20 +542,9 @@ void Tfrm_DealCard::BuildCustomFieldsPage()
     LabelCustomFieldsEmpty->setAlignment(Qt::AlignCenter);
     ui->cxTabSheetCustomFieldsLayout->insertWidget(0, LabelCustomFieldsEmpty);
     // Enter in a row's editor hands the value to the row, which is then stored
-    qApp->installEventFilter(this);
+    RunOnCardViewEnter(cxGridDBCardView_ADD_FIELD, this, [this] { CustomFieldsPost(); });
 }
 
-bool Tfrm_DealCard::eventFilter(QObject* Watched, QEvent* Event)
-{
-    if (Event->type() == QEvent::KeyPress && cxGridDBCardView_ADD_FIELD) {
-        const int key = static_cast<QKeyEvent*>(Event)->key();
-        auto* widget = qobject_cast<QWidget*>(Watched);
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && widget
-            && cxGridDBCardView_ADD_FIELD->isAncestorOf(widget) && cxGridDBCardView_ADD_FIELD->activeEditor())
-            QTimer::singleShot(0, this, [this] { CustomFieldsPost(); });
-    }
-    return QDialog::eventFilter(Watched, Event);
-}
 
 void Tfrm_DealCard::CustomFieldsTabShow()
 {

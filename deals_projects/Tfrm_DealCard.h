@@ -156,7 +156,6 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int Result) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     // builds the pages of tasks, documents, payments and files (Tfrm_DealCard_Tabs.cpp)

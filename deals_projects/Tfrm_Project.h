@@ -157,7 +157,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int Result) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void BuildDataSets();

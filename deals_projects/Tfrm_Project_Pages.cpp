@@ -20,7 +20,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -499,20 +498,9 @@ void Tfrm_Project::BuildCustomFieldsPage()
     cxGridDBCardView_ADD_FIELD->setDataSource(new ado::DataSource(ADOQuery_ADD_FIELD, this));
     box->addWidget(g, 1);
     // Enter in a row's editor hands the value to the row, which is then stored
-    qApp->installEventFilter(this);
+    RunOnCardViewEnter(cxGridDBCardView_ADD_FIELD, this, [this] { CustomFieldsPost(); });
 }
 
-bool Tfrm_Project::eventFilter(QObject* Watched, QEvent* Event)
-{
-    if (Event->type() == QEvent::KeyPress && cxGridDBCardView_ADD_FIELD) {
-        const int key = static_cast<QKeyEvent*>(Event)->key();
-        auto* widget = qobject_cast<QWidget*>(Watched);
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && widget
-            && cxGridDBCardView_ADD_FIELD->isAncestorOf(widget) && cxGridDBCardView_ADD_FIELD->activeEditor())
-            QTimer::singleShot(0, this, [this] { CustomFieldsPost(); });
-    }
-    return QDialog::eventFilter(Watched, Event);
-}
 
 void Tfrm_Project::CustomFieldsPost()
 {

@@ -2,6 +2,7 @@
 // registry of a module's fields, the editor each kind of field gets, the per-view
 // mark that keeps a failed build from duplicating columns, the picture popup's apply
 // button, and the reference-list buttons with the list window they open.
+#include "CardDialogSupport.h"
 #include "CoreFixtures.h"
 #include "MainWindowLink.h"
 #include "MessageSeam.h"
@@ -19,6 +20,8 @@
 #include "grid/VerticalGrid.h"
 #include "ui_Tfrm_ShowSpr.h"
 #include <QLineEdit>
+#include <QTreeView>
+#include <QVBoxLayout>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTableView>
@@ -464,6 +467,46 @@ private Q_SLOTS:
         if (textButton)
             QCOMPARE(editor.buttons[0].caption, QStringLiteral("::Выбрать"));
         QCOMPARE(bool(alignment & Qt::AlignRight), captionRight);
+    }
+
+    // Enter in an open editor of a card's rows runs the card's store step once, after the
+    // key has been handled; Enter elsewhere does not, and the watch ends with its owner
+    void enterInACardRowEditor()
+    {
+        QWidget window;
+        auto* box = new QVBoxLayout(&window);
+        auto* card = new grid::CardView(&window);
+        box->addWidget(card);
+        auto* elsewhere = new QLineEdit(&window);
+        box->addWidget(elsewhere);
+        card->setDataSource(m_source.get());
+        grid::CardRow* name = card->addRow(QStringLiteral("cardName"));
+        name->setFieldName(QStringLiteral("COMPANY_NAME"));
+        card->setEditing(true);
+        int runs = 0;
+        auto* owner = new QObject;
+        RunOnCardViewEnter(card, owner, [&runs] { ++runs; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QTest::keyClick(elsewhere, Qt::Key_Return);
+        QTest::qWait(10);
+        QCOMPARE(runs, 0);
+        card->setFocusedRow(name);
+        const QModelIndex value = card->treeWidget()->model()->index(0, 1);
+        card->treeWidget()->edit(value);
+        QVERIFY(card->activeEditor());
+        QTest::keyClick(card->activeEditor(), Qt::Key_Return);
+        QCOMPARE(runs, 0);
+        QTRY_COMPARE(runs, 1);
+
+        delete owner;
+        card->treeWidget()->edit(value);
+        QVERIFY(card->activeEditor());
+        QTest::keyClick(card->activeEditor(), Qt::Key_Return);
+        QTest::qWait(10);
+        QCOMPARE(runs, 1);
+        m_companies->cancel();
     }
 
     void verticalGridCategoryOnlyWithFields()
