@@ -147,30 +147,10 @@ void Tfrm_DealCard::BuildContacts()
     channels::AddEmailColumn(cxGridEmailView, QStringLiteral("E-Mail"));
     channels::AddColumn(cxGridEmailView, QStringLiteral("ID_CONTACT_MAN"), QStringLiteral("Принадлежит"));
     // "Принадлежит" names the counterparty's persons
-    connect(ADOQuery_CONTACT_MAN, &ado::DataSet::opened, this, [this] {
-        QList<views::LookupItem> persons;
-        const int key = ADOQuery_CONTACT_MAN->fieldIndex(QStringLiteral("ID_CONTACT_MAN"));
-        const int name = ADOQuery_CONTACT_MAN->fieldIndex(QStringLiteral("CONTACT_MAN_NAME"));
-        ADOQuery_CONTACT_MAN->forEachRow([&](int row) {
-            persons.append(views::LookupItem{ADOQuery_CONTACT_MAN->value(row, key),
-                                             ADOQuery_CONTACT_MAN->value(row, name).toString()});
-        });
-        for (grid::TableView* v : {cxGridPhonesView, cxGridEmailView}) {
-            grid::Column* owner = v->columnByFieldName(QStringLiteral("ID_CONTACT_MAN"));
-            grid::EditorProperties p = owner->editor();
-            p.lookupItems = persons;
-            owner->setEditor(p);
-        }
-    });
+    channels::ShowPersonsAsOwners(ADOQuery_CONTACT_MAN, {cxGridPhonesView, cxGridEmailView}, this);
     // Enter in a cell stores the row
-    cxGridPhonesView->OnEditKeyDown = [this](grid::TableView*, grid::Column*, int Key) {
-        if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
-            PhoneSaveClick();
-    };
-    cxGridEmailView->OnEditKeyDown = [this](grid::TableView*, grid::Column*, int Key) {
-        if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
-            EmailSaveClick();
-    };
+    channels::SaveOnEnter(cxGridPhonesView, [this] { PhoneSaveClick(); });
+    channels::SaveOnEnter(cxGridEmailView, [this] { EmailSaveClick(); });
     for (auto [button, handler] : std::initializer_list<std::pair<QToolButton*, void (Tfrm_DealCard::*)()>>{
              {ui->ButtonPhoneAdd, &Tfrm_DealCard::PhoneAddClick},
              {ui->ButtonPhoneRefresh, &Tfrm_DealCard::PhoneRefreshClick},

@@ -96,6 +96,24 @@ void ReloadPhoneTypes(ado::Query* Types, grid::TableView* Phones)
     });
 }
 
+void ShowPersonsAsOwners(ado::DataSet* Persons, const QList<grid::TableView*>& Views, QObject* Context)
+{
+    QObject::connect(Persons, &ado::DataSet::opened, Context, [Persons, Views] {
+        QList<views::LookupItem> persons;
+        const int key = Persons->fieldIndex(QStringLiteral("ID_CONTACT_MAN"));
+        const int name = Persons->fieldIndex(QStringLiteral("CONTACT_MAN_NAME"));
+        Persons->forEachRow([&](int row) {
+            persons.append(views::LookupItem{Persons->value(row, key), Persons->value(row, name).toString()});
+        });
+        for (grid::TableView* v : Views) {
+            grid::Column* owner = v->columnByFieldName(QStringLiteral("ID_CONTACT_MAN"));
+            grid::EditorProperties p = owner->editor();
+            p.lookupItems = persons;
+            owner->setEditor(p);
+        }
+    });
+}
+
 void PostPending(grid::TableView* View, ado::DataSet* List)
 {
     if (View->activeEditor())

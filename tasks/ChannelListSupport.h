@@ -9,6 +9,7 @@
 namespace ado { class DataSet; class Query; }
 namespace grid { class Column; class TableView; }
 class QAction;
+template <typename T> class QList;
 class QObject;
 class QToolBar;
 class QWidget;
@@ -38,6 +39,9 @@ grid::Column* AddEmailColumn(grid::TableView* View, const QString& Caption);
 // the phone types read again and offered in the phones' "Тип" (FAX holds the type's name);
 // a failure leaves the choices as they were
 void ReloadPhoneTypes(ado::Query* Types, grid::TableView* Phones);
+// "Принадлежит" (ID_CONTACT_MAN) of each of Views names the counterparty's persons of
+// Persons (ID_CONTACT_MAN, CONTACT_MAN_NAME), each time Persons is opened
+void ShowPersonsAsOwners(ado::DataSet* Persons, const QList<grid::TableView*>& Views, QObject* Context);
 // the cell being edited and the row posted (errors reach the caller)
 void PostPending(grid::TableView* View, ado::DataSet* List);
 // "Написать": the mail program on the address as one recipient; said when it cannot

@@ -124,21 +124,12 @@ void Tfrm_TaskDescript::BuildChannels()
     ADOQuery_ADD_COMMUNICATION = Channel(QStringLiteral("other"))->List;
 
     // "Принадлежит" shows the persons of the counterparty by name
-    connect(ADOQuery_CONTACT_MAN, &ado::DataSet::opened, this, [this] {
-        QList<views::LookupItem> persons;
-        const int key = ADOQuery_CONTACT_MAN->fieldIndex(QStringLiteral("ID_CONTACT_MAN"));
-        const int name = ADOQuery_CONTACT_MAN->fieldIndex(QStringLiteral("CONTACT_MAN_NAME"));
-        ADOQuery_CONTACT_MAN->forEachRow([&](int row) {
-            persons.append(views::LookupItem{ADOQuery_CONTACT_MAN->value(row, key),
-                                             ADOQuery_CONTACT_MAN->value(row, name).toString()});
-        });
-        for (auto& ch : m_channels) {
-            grid::Column* owner = ch->View->columnByFieldName(QStringLiteral("ID_CONTACT_MAN"));
-            grid::EditorProperties p = owner->editor();
-            p.lookupItems = persons;
-            owner->setEditor(p);
-        }
-    });
+    {
+        QList<grid::TableView*> views;
+        for (auto& ch : m_channels)
+            views.append(ch->View);
+        channels::ShowPersonsAsOwners(ADOQuery_CONTACT_MAN, views, this);
+    }
 }
 
 void Tfrm_TaskDescript::ChannelAdd(TChannel& C)

@@ -18,6 +18,7 @@
 #include "WindowHooks.h"
 #include "ado/Query.h"
 #include "grid/CardView.h"
+#include "grid/Column.h"
 #include "grid/Editors.h"
 #include "grid/TableView.h"
 #include "report/Export.h"
@@ -458,6 +459,14 @@ private Q_SLOTS:
         open(deal);
         QCOMPARE(card->ADOQuery_TELEPHONES->recordCount(), 1);
         QCOMPARE(card->ADOQuery_EMAIL->recordCount(), 1);
+        // "Принадлежит" of both lists names the counterparty's own person
+        for (grid::TableView* v : {card->cxGridPhonesView, card->cxGridEmailView}) {
+            const QList<views::LookupItem> owners =
+                v->columnByFieldName(QStringLiteral("ID_CONTACT_MAN"))->editor().lookupItems;
+            QCOMPARE(owners.size(), 1);
+            QCOMPARE(owners.first().key.toInt(), company == 1 ? 50 : 51);
+            QCOMPARE(owners.first().text, company == 1 ? QStringLiteral("Иванов Пётр") : QStringLiteral("Чужой"));
+        }
         QCOMPARE(card->ui->cxDBHyperLinkEditWeb->text(),
                  company == 1 ? QStringLiteral("romashka.example") : QStringLiteral("file:///etc/passwd"));
         // add: a row of the counterparty stored at once, put into edit
