@@ -2,6 +2,8 @@
 #include "DocxDocument_p.h"
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace office {
@@ -103,6 +105,97 @@ QByteArray serializeXml(const pugi::xml_document& xml)
     ByteWriter writer(&out);
     xml.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return out;
+}
+
+void XmlPart::readParagraphs()
+{
+    if (paragraphsRead)
+        return;
+    paragraphs.clear();
+    text::collectParagraphs(xml.document_element(), paragraphs);
+    paragraphsRead = true;
+    joinedRead = false;
+}
+
+void XmlPart::readJoined()
+{
+    readParagraphs();
+    if (joinedRead)
+        return;
+    joined.clear();
+    starts.clear();
+    apart.clear();
+    isApart.assign(paragraphs.size(), false);
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        starts.push_back(joined.size());
+        if (paragraphs[i].folded.isEmpty() && !paragraphs[i].text.isEmpty()) {
+            apart.push_back(i);
+            isApart[i] = true;
+        } else {
+            joined += paragraphs[i].folded;
+        }
+        joined += QChar(0);
+    }
+    firstOf.assign(0x10001, 0);
+    for (const QChar c : std::as_const(joined))
+        ++firstOf[c.unicode() + 1];
+    for (size_t c = 1; c < firstOf.size(); ++c)
+        firstOf[c] += firstOf[c - 1];
+    positions.resize(size_t(joined.size()));
+    std::vector<quint32> next(firstOf.begin(), firstOf.end() - 1);
+    for (qsizetype i = 0; i < joined.size(); ++i)
+        positions[next[joined.at(i).unicode()]++] = quint32(i);
+    joinedRead = true;
+}
+
+int XmlPart::replaceAll(const text::Needle& needle, const QString& value)
+{
+    constexpr size_t kRejoinAfter = 256;   // changed paragraphs searched one by one at most
+    int count = 0;
+    auto replaceIn = [&](size_t i) {
+        const int n = text::replaceInParagraph(paragraphs[i], needle, value);
+        if (n <= 0)
+            return;
+        count += n;
+        modified = true;
+        if (joinedRead && !isApart[i]) {
+            isApart[i] = true;
+            apart.push_back(i);
+            if (apart.size() > kRejoinAfter)
+                joinedRead = false;
+        }
+    };
+    if (needle.folded.isEmpty() || needle.folded.contains(QChar(0))) {
+        readParagraphs();
+        for (size_t i = 0; i < paragraphs.size(); ++i)
+            replaceIn(i);
+        return count;
+    }
+    readJoined();
+    const std::vector<size_t> searchedApart = apart;
+    std::vector<size_t> hits;
+    // the needle's rarest character tells where it may stand
+    const QString& f = needle.folded;
+    qsizetype pivot = 0;
+    auto countOf = [&](qsizetype k) { return firstOf[f.at(k).unicode() + 1] - firstOf[f.at(k).unicode()]; };
+    for (qsizetype k = 1; k < f.size(); ++k)
+        if (countOf(k) < countOf(pivot))
+            pivot = k;
+    const char16_t c = f.at(pivot).unicode();
+    for (quint32 n = firstOf[c]; n < firstOf[c + 1]; ++n) {
+        const qsizetype at = qsizetype(positions[n]) - pivot;
+        if (at < 0 || at + f.size() > joined.size()
+            || std::memcmp(joined.constData() + at, f.constData(), size_t(f.size()) * sizeof(QChar)) != 0)
+            continue;
+        const size_t i = size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+        if (!isApart[i] && (hits.empty() || hits.back() != i))
+            hits.push_back(i);
+    }
+    for (size_t i : hits)
+        replaceIn(i);
+    for (size_t i : searchedApart)
+        replaceIn(i);
+    return count;
 }
 
 void DocxData::readTables()
@@ -265,20 +358,9 @@ int DocxDocument::replaceAll(const QString& find, const QString& text)
     if (find.isEmpty() || find.contains(QChar::ObjectReplacementCharacter))
         return 0;
     int count = 0;
-    for (auto& part : d->textParts) {
-        if (!part->paragraphsRead) {
-            part->paragraphs.clear();
-            text::collectParagraphs(part->xml.document_element(), part->paragraphs);
-            part->paragraphsRead = true;
-        }
-        for (text::Paragraph& p : part->paragraphs) {
-            const int n = text::replaceInParagraph(p, find, text);
-            if (n > 0) {
-                count += n;
-                part->modified = true;
-            }
-        }
-    }
+    const text::Needle needle(find);
+    for (auto& part : d->textParts)
+        count += part->replaceAll(needle, text);
     return count;
 }
 

@@ -16,6 +16,23 @@ struct XmlPart {
     bool modified = false;
     bool paragraphsRead = false;   // paragraphs below is current
     std::vector<text::Paragraph> paragraphs;
+    // the paragraphs' folded texts one after another, each followed by a NUL, so that a
+    // search runs over the part in one go; starts[i] is where paragraph i begins.
+    // Paragraphs changed since (and those whose folding changes their length) are
+    // searched one by one until there are many of them.
+    bool joinedRead = false;
+    QString joined;
+    std::vector<qsizetype> starts;
+    std::vector<size_t> apart;
+    std::vector<bool> isApart;
+    // where each character stands in joined: the positions of character c are
+    // positions[firstOf[c] .. firstOf[c + 1]), in order
+    std::vector<quint32> firstOf;
+    std::vector<quint32> positions;
+
+    void readParagraphs();
+    void readJoined();
+    int replaceAll(const text::Needle& needle, const QString& value);
 };
 
 struct TableData {
@@ -38,6 +55,7 @@ struct DocxData {
     {
         mainPart().modified = true;
         mainPart().paragraphsRead = false;
+        mainPart().joinedRead = false;
         mainPart().paragraphs.clear();
     }
 };

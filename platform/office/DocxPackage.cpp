@@ -10,6 +10,10 @@ namespace office {
 
 namespace {
 
+// zlib's usual level: libzip's own default (the best) costs several times the time
+// for a few per cent of size
+const zip_uint32_t kDeflateLevel = 6;
+
 QString zipErrorText(const zip_error_t* e)
 {
     return QString::fromLocal8Bit(zip_error_strerror(const_cast<zip_error_t*>(e)));
@@ -171,9 +175,11 @@ QByteArray buildPackage(const std::vector<PackageEntry>& entries, const QString&
     zip_source_keep(target);
     for (const PackageEntry& e : entries) {
         zip_source_t* s = zip_source_buffer(zip, e.data.constData(), zip_uint64_t(e.data.size()), 0);
-        if (!s || zip_file_add(zip, e.name.constData(), s, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_int64_t index = -1;
+        if (!s || (index = zip_file_add(zip, e.name.constData(), s, ZIP_FL_ENC_UTF_8)) < 0
+            || zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0) {
             const QString text = QString::fromLocal8Bit(zip_strerror(zip));
-            if (s)
+            if (s && index < 0)
                 zip_source_free(s);
             zip_discard(zip);
             zip_source_free(target);

@@ -142,6 +142,9 @@ Paragraph readParagraph(pugi::xml_node p)
     Paragraph out;
     out.node = p;
     walk(p, out);
+    out.folded = out.text.toCaseFolded();
+    if (out.folded.size() != out.text.size())
+        out.folded.clear();
     return out;
 }
 
@@ -156,13 +159,54 @@ void collectParagraphs(pugi::xml_node root, std::vector<Paragraph>& out)
     }
 }
 
-int replaceInParagraph(Paragraph& paragraph, const QString& find, const QString& value)
+namespace {
+// the shift table's slot of a character: its bits mixed, so that Cyrillic text does not
+// share the slots of digits and Latin letters (as its low bytes would)
+inline size_t slot(char16_t c)
 {
-    if (find.isEmpty())
+    return ((unsigned(c) * 40503u) >> 8) & 0xFF;
+}
+} // namespace
+
+Needle::Needle(const QString& find) : text(find), folded(find.toCaseFolded())
+{
+    if (folded.size() != text.size())
+        folded.clear();
+    const qsizetype m = folded.size();
+    m_shift.fill(std::max<qsizetype>(m, 1));
+    for (qsizetype k = 0; k + 1 < m; ++k)
+        m_shift[slot(folded.at(k).unicode())] = m - 1 - k;
+}
+
+qsizetype Needle::findIn(QStringView hay, qsizetype from) const
+{
+    const qsizetype m = folded.size();
+    const qsizetype n = hay.size();
+    if (m == 0)
+        return -1;
+    const char16_t* h = hay.utf16();
+    const auto* f = reinterpret_cast<const char16_t*>(folded.constData());
+    const char16_t last = f[m - 1];
+    for (qsizetype i = from; i + m <= n;) {
+        const char16_t c = h[i + m - 1];
+        if (c == last && std::memcmp(h + i, f, size_t(m - 1) * sizeof(char16_t)) == 0)
+            return i;
+        i += m_shift[slot(c)];
+    }
+    return -1;
+}
+
+int replaceInParagraph(Paragraph& paragraph, const Needle& needle, const QString& value)
+{
+    const QString& find = needle.text;
+    if (find.isEmpty() || paragraph.text.size() < find.size())
         return 0;
+    // the folded copies are searched case-sensitively, which is much quicker
+    const bool quick = !paragraph.folded.isEmpty() && !needle.folded.isEmpty();
     std::vector<qsizetype> hits;
     for (qsizetype from = 0;;) {
-        const qsizetype at = paragraph.text.indexOf(find, from, Qt::CaseInsensitive);
+        const qsizetype at = quick ? needle.findIn(paragraph.folded, from)
+                                   : paragraph.text.indexOf(find, from, Qt::CaseInsensitive);
         if (at < 0)
             break;
         hits.push_back(at);

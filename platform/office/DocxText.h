@@ -4,6 +4,7 @@
 // tracked insertions, never into a text box's own paragraphs), searched without
 // regard to case and replaced in the runs that hold it.
 #include <QString>
+#include <array>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct Segment {
 struct Paragraph {
     pugi::xml_node node;
     QString text;
+    QString folded;   // text case-folded, when that keeps its length (else empty)
     std::vector<Segment> segments;
 };
 
@@ -28,9 +30,20 @@ struct Paragraph {
 Paragraph readParagraph(pugi::xml_node p);
 // every paragraph under root, text boxes' and tables' included, in document order
 void collectParagraphs(pugi::xml_node root, std::vector<Paragraph>& out);
-// replaces every occurrence of find (any case) in the paragraph; returns how many
+// what a paragraph is searched for: the text and its case-folded form
+struct Needle {
+    explicit Needle(const QString& find);
+    QString text;
+    QString folded;   // empty when folding changes the length
+    // where folded first occurs in hay[from, size), -1 when nowhere (a Horspool search
+    // whose shifts are kept by a hash of the character)
+    qsizetype findIn(QStringView hay, qsizetype from) const;
+private:
+    std::array<qsizetype, 256> m_shift{};
+};
+// replaces every occurrence of the needle (any case) in the paragraph; returns how many
 // were replaced; paragraph is read again when one was
-int replaceInParagraph(Paragraph& paragraph, const QString& find, const QString& value);
+int replaceInParagraph(Paragraph& paragraph, const Needle& find, const QString& value);
 
 // what a value becomes in a run: texts, tabs and breaks
 struct Piece {
