@@ -109,6 +109,7 @@ private Q_SLOTS:
     void replaceTags_data();
     void replaceTags();
     void firstRunFormatAndSeveralTags();
+    void chainOfTagsOverLongTemplate();
     void goodsRowsAfterMarker_data();
     void goodsRowsAfterMarker();
     void appendedRows_data();
@@ -131,6 +132,7 @@ void TestDocx::initTestCase()
     m_out = m_dir.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(m_out));
     runScript({QStringLiteral("make"), m_fixtures});
+    runScript({QStringLiteral("bench"), m_fixtures});
     for (const QFileInfo& f : QDir(m_fixtures).entryInfoList(QDir::Files))
         m_hashes.insert(f.absoluteFilePath(), sha256(f.absoluteFilePath()));
     QVERIFY(m_hashes.size() >= 12);
@@ -244,6 +246,32 @@ void TestDocx::firstRunFormatAndSeveralTags()
              u"[rep] ,  и "_qs);
     // unchanged parts are copied byte for byte
     QVERIFY(dumped.value(u"entries").toArray().contains(u"word/styles.xml"_qs));
+}
+
+void TestDocx::chainOfTagsOverLongTemplate()
+{
+    // 50 pages with a tag on every line: each tag's value holds the next tag, so every
+    // one of the 1,800 places ends as "[131]" only if text written by one replacement is
+    // found by the next (the search index of changed paragraphs kept current)
+    DocxDocument doc = DocxDocument::open(fixture(QStringLiteral("bench_dense.docx")));
+    int total = 0;
+    for (int i = 1; i <= 131; ++i) {
+        const QString value = i < 131 ? QStringLiteral("[%1]<tag%2>").arg(i).arg(i + 1, 3, 10, QLatin1Char('0'))
+                                      : QStringLiteral("[131]");
+        const int n = doc.replaceAll(QStringLiteral("<TAG%1>").arg(i, 3, 10, QLatin1Char('0')), value);
+        QVERIFY(n > 0);
+        total = n;
+    }
+    QCOMPARE(total, 1800);
+    const QString out = outFile(QStringLiteral("chain"));
+    doc.save(out);
+    int ends = 0;
+    for (const QJsonValue& p : dump(out).value(u"parts").toObject().value(u"word/document.xml").toArray()) {
+        const QString text = p.toObject().value(u"text").toString();
+        QVERIFY2(!text.contains(u"<tag", Qt::CaseInsensitive), qPrintable(text));
+        ends += text.count(u"[131]");
+    }
+    QCOMPARE(ends, 1800);
 }
 
 void TestDocx::goodsRowsAfterMarker_data()
