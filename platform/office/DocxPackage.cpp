@@ -33,6 +33,12 @@ DocxError damaged(const QString& path, const QString& detail)
     return DocxError(QStringLiteral("Файл «%1» повреждён или не является документом .docx (%2).").arg(path, detail));
 }
 
+DocxError encrypted(const QString& path)
+{
+    return DocxError(QStringLiteral("Документ «%1» зашифрован (защищён паролем). Снимите пароль и сохраните "
+                                    "документ заново в формате .docx.").arg(path));
+}
+
 // a compound (OLE) file: the old binary .doc/.dot, or an encrypted Office package
 bool isCompoundFile(const QByteArray& bytes)
 {
@@ -79,8 +85,7 @@ std::vector<PackageEntry> readPackage(const QString& path, const PackageLimits& 
 
     if (isCompoundFile(bytes)) {
         if (namesEncryptedPackage(bytes))
-            throw DocxError(QStringLiteral("Документ «%1» зашифрован (защищён паролем). Снимите пароль и сохраните "
-                                           "документ заново в формате .docx.").arg(path));
+            throw encrypted(path);
         throw DocxError(QStringLiteral("Файл «%1» — документ Word старого формата (.doc или .dot). Сохраните его "
                                        "в формате «Документ Word (.docx)» и укажите новый файл.").arg(path));
     }
@@ -120,8 +125,7 @@ std::vector<PackageEntry> readPackage(const QString& path, const PackageLimits& 
         if (zip_stat_index(zip.get(), zip_uint64_t(i), 0, &st) != 0)
             throw damaged(path, QString::fromLocal8Bit(zip_strerror(zip.get())));
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-            throw DocxError(QStringLiteral("Документ «%1» зашифрован (защищён паролем). Снимите пароль и сохраните "
-                                           "документ заново в формате .docx.").arg(path));
+            throw encrypted(path);
         if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_NAME))
             throw damaged(path, QStringLiteral("неполное оглавление архива"));
         total += qint64(st.size);
