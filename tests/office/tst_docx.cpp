@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -121,6 +122,7 @@ private Q_SLOTS:
     void refusedFiles();
     void templateNeverOverwritten();
     void outputFolderNamesAndOpens();
+    void rendersInWordProcessor();
     void outputNobodyOpensIt();
 };
 
@@ -526,6 +528,36 @@ void TestDocx::outputNobodyOpensIt()
         QVERIFY2(e.message().contains(QDir(folder).filePath(u"Акт.docx"_qs)), qPrintable(e.message()));
     }
     QVERIFY(QFile::exists(QDir(folder).filePath(u"Акт.docx"_qs)));
+}
+
+void TestDocx::rendersInWordProcessor()
+{
+    // a word processor lays the filled document out: texts in the body, header, footer and
+    // goods table as written (the set-up does not install one; the check runs where it is)
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QSKIP("no word processor (soffice) on this machine");
+    DocxDocument doc = DocxDocument::open(fixture(QStringLiteral("tags.docx")));
+    doc.replaceAll(QStringLiteral("<SPLIT3>"), QStringLiteral("1 234,50"));
+    doc.replaceAll(QStringLiteral("<HDR>"), QStringLiteral("ООО «Альфа»"));
+    doc.replaceAll(QStringLiteral("<FTR>"), QStringLiteral("стр. 1"));
+    doc.replaceAll(QStringLiteral("<AMP>"), QStringLiteral("A & B <c>"));
+    const QString out = QDir(m_out).filePath(QStringLiteral("render.docx"));
+    doc.save(out);
+    QProcess convert;
+    convert.setWorkingDirectory(m_out);
+    convert.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + m_dir.filePath(QStringLiteral("office-profile")),
+                            QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                            QStringLiteral("--outdir"), m_out, out});
+    QVERIFY(convert.waitForFinished(180000));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QDir(m_out).filePath(QStringLiteral("render.pdf")),
+                                             QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(60000));
+    const QString pdf = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString& expected : {u"[split] Итого: 1 234,50 руб."_qs, u"[hdr] Шапка ООО «Альфа»"_qs,
+                                    u"[ftr] Подвал стр. 1"_qs, u"[amp] A & B <c>"_qs, u"[fn] Сноска <FN>"_qs})
+        QVERIFY2(pdf.contains(expected), qPrintable(pdf));
 }
 
 QTEST_MAIN(TestDocx)
