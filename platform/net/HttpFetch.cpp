@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSet>
 #include <QThread>
 #include <QTimer>
@@ -332,6 +333,8 @@ QByteArray HttpFetch::get(const QUrl& url, std::chrono::milliseconds timeout, qi
     request->moveToThread(thread);
     QObject::connect(thread, &QThread::started, request, [request] { request->start(); });
 
+    // the caller's Cancel may go with its window while the request waits
+    const QPointer<Cancel> watched(cancel);
     bool cancelled = false;
     {
         WaitGuard waiting;
@@ -351,7 +354,7 @@ QByteArray HttpFetch::get(const QUrl& url, std::chrono::milliseconds timeout, qi
         thread->start();
         loop.exec();
     }
-    if (cancel && cancel->isCancelled())
+    if (watched && watched->isCancelled())
         cancelled = true;
 
     bool done = false;
