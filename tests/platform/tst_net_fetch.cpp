@@ -4,13 +4,13 @@
 // reason, within the time-out; Cancel ends a waiting request at once; redirects never
 // go from https to http. No request leaves 127.0.0.1 (the unknown host is a name of the
 // reserved .invalid domain).
+#include "RatesFixtures.h"
 #include "TestEnv.h"
 #include "net/HttpFetch.h"
 #include "net/RatesService.h"
 #include "net/RatesXml.h"
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHash>
 #include <QLabel>
 #include <QProgressDialog>
@@ -32,17 +32,7 @@ using net::FetchError;
 using net::HttpFetch;
 using net::RatesXml;
 
-Q_DECLARE_METATYPE(net::FetchError::Kind)
-
 namespace {
-
-QByteArray fixture(const QString& name)
-{
-    QFile f(QStringLiteral(TAVRIN_SOURCE_DIR "/tests/fixtures/rates/") + name);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("fixture %s missing", qPrintable(name));
-    return f.readAll();
-}
 
 QByteArray head(int status, const QByteArray& type, qint64 length, const QByteArray& extra = {})
 {
@@ -123,8 +113,8 @@ QSslServer* tlsServer(const QString& name)
 {
     auto* server = new QSslServer;
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setLocalCertificate(QSslCertificate(fixture(name + QStringLiteral(".crt"))));
-    conf.setPrivateKey(QSslKey(fixture(name + QStringLiteral(".key")), QSsl::Rsa));
+    conf.setLocalCertificate(QSslCertificate(ratesfixture::bytes(name + QStringLiteral(".crt"))));
+    conf.setPrivateKey(QSslKey(ratesfixture::bytes(name + QStringLiteral(".key")), QSsl::Rsa));
     conf.setPeerVerifyMode(QSslSocket::VerifyNone);
     server->setSslConfiguration(conf);
     return server;
@@ -161,7 +151,7 @@ void TestNetFetch::initTestCase()
     QVERIFY2(QSslSocket::supportsSsl(), "no TLS backend");
     // the test's own certificate is the one authority the client trusts besides the system's
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.addCaCertificate(QSslCertificate(fixture(QStringLiteral("loopback_trusted.crt"))));
+    conf.addCaCertificate(QSslCertificate(ratesfixture::bytes(QStringLiteral("loopback_trusted.crt"))));
     QSslConfiguration::setDefaultConfiguration(conf);
 
     m_http = std::make_unique<LoopbackPeer>();
@@ -178,8 +168,8 @@ void TestNetFetch::initTestCase()
 void TestNetFetch::servePlain()
 {
     const QByteArray xml = "text/xml; charset=windows-1251";
-    const QByteArray daily = fixture(QStringLiteral("daily_1251.xml"));
-    const QByteArray period = fixture(QStringLiteral("period_1251.xml"));
+    const QByteArray daily = ratesfixture::bytes(QStringLiteral("daily_1251.xml"));
+    const QByteArray period = ratesfixture::bytes(QStringLiteral("period_1251.xml"));
     LoopbackPeer& p = *m_http;
     p.on("/scripts/XML_daily.asp", [=](QTcpSocket* s) { reply(s, 200, xml, daily); });
     p.on("/scripts/XML_dynamic.asp", [=](QTcpSocket* s) { reply(s, 200, xml, period); });
@@ -325,7 +315,7 @@ void TestNetFetch::fetch()
         QCOMPARE(records.first().key, QStringLiteral("R01010"));
         QCOMPARE(RatesXml::find(records, QStringLiteral("R01235")), std::optional<QString>(QStringLiteral("91,1393")));
         QCOMPARE(RatesXml::find(records, QStringLiteral("R09999")), std::nullopt);
-        QCOMPARE(body, fixture(QStringLiteral("daily_1251.xml")));
+        QCOMPARE(body, ratesfixture::bytes(QStringLiteral("daily_1251.xml")));
     }
     if (read == Read::Period) {
         QStringList dates;
@@ -356,7 +346,7 @@ void TestNetFetch::redirectPolicy()
     try {
         const QByteArray body = HttpFetch::get(QUrl(url), 3s);
         QVERIFY(followed);
-        QCOMPARE(body, fixture(QStringLiteral("daily_1251.xml")));
+        QCOMPARE(body, ratesfixture::bytes(QStringLiteral("daily_1251.xml")));
     } catch (const FetchError& e) {
         QVERIFY2(!followed, qPrintable(e.reason()));
         QCOMPARE(e.kind(), FetchError::Kind::Redirect);
@@ -386,7 +376,7 @@ void TestNetFetch::cancelDuringStall()
                                                         HttpFetch::defaultMaxBytes, &cancel));
     QCOMPARE(m_http->targets.size(), asked);
     // and the layer is ready for the next one
-    QCOMPARE(HttpFetch::get(QUrl(m_http->url(QStringLiteral("/scripts/XML_daily.asp"))), 3s), fixture(QStringLiteral("daily_1251.xml")));
+    QCOMPARE(HttpFetch::get(QUrl(m_http->url(QStringLiteral("/scripts/XML_daily.asp"))), 3s), ratesfixture::bytes(QStringLiteral("daily_1251.xml")));
 }
 
 void TestNetFetch::handlerWhileWaiting()

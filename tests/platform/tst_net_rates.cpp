@@ -2,11 +2,11 @@
 // document order whatever their declared encoding; foreign documents refused whole;
 // rate and date texts read in the service's own form under any locale; addresses with
 // a fixed date form and encoded values; the service's settings.
+#include "RatesFixtures.h"
 #include "TestEnv.h"
 #include "net/RatesService.h"
 #include "net/RatesXml.h"
 #include "registry/Registry.h"
-#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <clocale>
@@ -16,28 +16,13 @@ using net::FetchError;
 using net::RatesXml;
 using net::RateText;
 
-Q_DECLARE_METATYPE(net::FetchError::Kind)
-
 namespace {
-
-QString fixturePath(const QString& name)
-{
-    return QStringLiteral(TAVRIN_SOURCE_DIR "/tests/fixtures/rates/") + name;
-}
-
-QByteArray fixture(const QString& name)
-{
-    QFile f(fixturePath(name));
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("fixture %s missing", qPrintable(name));
-    return f.readAll();
-}
 
 // the daily fixture's records as the test expects them (UTF-8, one "ID<tab>Value" a line)
 QList<RateText> expectedDaily()
 {
     QList<RateText> rows;
-    const QStringList lines = QString::fromUtf8(fixture(QStringLiteral("daily_expected.txt"))).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(ratesfixture::bytes(QStringLiteral("daily_expected.txt"))).split(u'\n', Qt::SkipEmptyParts);
     for (const QString& line : lines)
         rows.append(RateText{line.section(u'\t', 0, 0), line.section(u'\t', 1, 1)});
     return rows;
@@ -101,7 +86,7 @@ void TestNetRates::documents_data()
     QTest::addColumn<bool>("daily");
     QTest::addColumn<QList<RateText>>("expected");
 
-    const QByteArray daily = fixture(QStringLiteral("daily_1251.xml"));
+    const QByteArray daily = ratesfixture::bytes(QStringLiteral("daily_1251.xml"));
     QTest::newRow("daily, windows-1251") << daily << true << expectedDaily();
     QTest::newRow("daily, UTF-8 declared") << asUtf8(daily, true) << true << expectedDaily();
     QTest::newRow("daily, UTF-8 without prolog") << asUtf8(daily, false) << true << expectedDaily();
@@ -112,7 +97,7 @@ void TestNetRates::documents_data()
         "<?xml version=\"1.0\" encoding=\"windows-1251\"?><ValCurs><Valute ID=\"Р01235\"><Value>91,1393</Value></Valute></ValCurs>"));
     QTest::newRow("Cyrillic key") << cyrillic << true << QList<RateText>{{QStringLiteral("Р01235"), QStringLiteral("91,1393")}};
 
-    QTest::newRow("period: order kept, repeated date and zero value kept") << fixture(QStringLiteral("period_1251.xml")) << false
+    QTest::newRow("period: order kept, repeated date and zero value kept") << ratesfixture::bytes(QStringLiteral("period_1251.xml")) << false
         << QList<RateText>{{"01.03.2024", "90,8901"}, {"02.03.2024", "91,1012"}, {"02.03.2024", "95,0000"},
                            {"05.03.2024", "0,0000"}, {"06.03.2024", "91,5034"}, {"07.03.2024", "91,1393"}};
 
@@ -156,7 +141,7 @@ void TestNetRates::refusedDocuments_data()
                                << FetchError::Kind::NotXml;
     QTest::newRow("plain text") << QByteArray("Service temporarily unavailable") << FetchError::Kind::NotXml;
     // a good start does not make a document: cut short, nothing is returned
-    const QByteArray daily = fixture(QStringLiteral("daily_1251.xml"));
+    const QByteArray daily = ratesfixture::bytes(QStringLiteral("daily_1251.xml"));
     QTest::newRow("cut in the middle") << daily.left(daily.size() / 2) << FetchError::Kind::NotXml;
     QTest::newRow("broken after good records") << QByteArray(daily).replace("</ValCurs>", "</Valute></ValCurs>")
                                                << FetchError::Kind::NotXml;
@@ -300,7 +285,7 @@ void TestNetRates::sameUnderEveryLocale()
     QFETCH(QByteArray, posix);
     LocaleScope scope(locale, posix.constData());
 
-    const QList<RateText> daily = RatesXml::parseDaily(fixture(QStringLiteral("daily_1251.xml")));
+    const QList<RateText> daily = RatesXml::parseDaily(ratesfixture::bytes(QStringLiteral("daily_1251.xml")));
     QCOMPARE(daily.size(), 40);
     QCOMPARE(RatesXml::toRate(daily.at(0).value), dec("59.4512"));
     QCOMPARE(RatesXml::toRate(*RatesXml::find(daily, QStringLiteral("R01235"))), dec("91.1393"));
@@ -310,7 +295,7 @@ void TestNetRates::sameUnderEveryLocale()
         sum += RatesXml::toRate(r.value);
     QCOMPARE(sum.toString(), QStringLiteral("1887.6066"));
 
-    const QList<RateText> period = RatesXml::parsePeriod(fixture(QStringLiteral("period_1251.xml")));
+    const QList<RateText> period = RatesXml::parsePeriod(ratesfixture::bytes(QStringLiteral("period_1251.xml")));
     QCOMPARE(RatesXml::toDate(period.at(0).key), QDate(2024, 3, 1));
     QCOMPARE(RatesXml::toRate(period.at(0).value), dec("90.8901"));
 
