@@ -154,6 +154,12 @@ void TestNetRates::refusedDocuments_data()
     QTest::newRow("ValCurs not the root") << QByteArray("<Reply><ValCurs><Valute ID=\"A\"><Value>1</Value></Valute></ValCurs></Reply>")
                                           << FetchError::Kind::NotService;
     QTest::newRow("two roots") << QByteArray("<ValCurs/><ValCurs/>") << FetchError::Kind::NotXml;
+    // entities that expand without end are not expanded
+    QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE ValCurs [<!ENTITY a0 \"ha\">";
+    for (int i = 1; i <= 12; ++i)
+        laughs += "<!ENTITY a" + QByteArray::number(i) + " \"" + QByteArray("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
+    laughs += "]><ValCurs><Valute ID=\"A\"><Value>&a12;</Value></Valute></ValCurs>";
+    QTest::newRow("entities without end") << laughs << FetchError::Kind::NotXml;
 }
 
 void TestNetRates::refusedDocuments()
