@@ -84,6 +84,9 @@ QStringList SipCodecs::apply(LinphoneCore *core, const QString &order)
                 }
             }
         }
+        // telephone events are the stack's own: it offers them with every call
+        if (!found && p.mime == QLatin1String("telephone-event"))
+            continue;
         if (!found) {
             unavailable << name;
             continue;

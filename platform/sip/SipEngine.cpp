@@ -8,6 +8,7 @@
 
 #include <linphone/core.h>
 #include <linphone/logging.h>
+#include <bctoolbox/logging.h>
 
 namespace sip {
 
@@ -59,6 +60,11 @@ void onTransferState(LinphoneCore *lc, LinphoneCall *call, LinphoneCallState sta
         l->transferStateChanged(call, state);
 }
 
+// the stack's standard output: never (its log goes only to the private folder)
+void discardLog(const char *, BctbxLogLevel, const char *, va_list)
+{
+}
+
 void onDtmf(LinphoneCore *lc, LinphoneCall *call, int tone)
 {
     if (SipEngineListener *l = listenerOf(lc))
@@ -82,6 +88,7 @@ SipEngine::~SipEngine()
 void SipEngine::configureLog(int level, const QString &folder)
 {
     LinphoneLoggingService *log = linphone_logging_service_get();
+    bctbx_set_log_handler(discardLog);
     if (level <= 0) {
         linphone_logging_service_set_log_level(log, LinphoneLogLevelFatal);
         return;

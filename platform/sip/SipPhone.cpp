@@ -155,6 +155,18 @@ bool SipPhone::Initialize()
 void SipPhone::applyAudio()
 {
     LinphoneCore *lc = engine_.core();
+    // calls placed without an account go out under the user's own name, not the stack's
+    const QString contactUser = config_.RegUser.trimmed().isEmpty() ? QStringLiteral("phone") : config_.RegUser.trimmed();
+    LinphoneAddress *contact = linphone_factory_create_address(
+        linphone_factory_get(), QStringLiteral("sip:%1@127.0.0.1").arg(contactUser).toUtf8().constData());
+    if (contact) {
+        if (!config_.CallerId.isEmpty())
+            linphone_address_set_display_name(contact, config_.CallerId.toUtf8().constData());
+        char *text = linphone_address_as_string(contact);
+        linphone_core_set_primary_contact(lc, text);
+        bctbx_free(text);
+        linphone_address_unref(contact);
+    }
     unavailableCodecs_ = SipCodecs::apply(lc, config_.CodecOrder());
     if (!unavailableCodecs_.isEmpty())
         notify(tr("Кодеки недоступны: %1").arg(unavailableCodecs_.join(QStringLiteral(", "))));
