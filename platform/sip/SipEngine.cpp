@@ -149,6 +149,10 @@ QString SipEngine::start(const Options &options)
     linphone_core_set_use_rfc2833_for_dtmf(lc, TRUE);
     linphone_core_set_use_info_for_dtmf(lc, FALSE);
     linphone_core_set_max_calls(lc, 8);
+    // media on ports the system picks: two phones on one machine never share one
+    linphone_core_set_audio_port(lc, -1);
+    linphone_core_set_video_port(lc, -1);
+    linphone_core_set_text_port(lc, -1);
     linphone_core_set_call_logs_database_path(lc, QFile::encodeName(folder + QStringLiteral("/calls.db")).constData());
     if (!options.userAgent.isEmpty())
         linphone_core_set_user_agent(lc, options.userAgent.toUtf8().constData(), nullptr);

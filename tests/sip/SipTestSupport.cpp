@@ -98,7 +98,7 @@ QString EventLog::first(const QString &prefix) const
     return {};
 }
 
-std::unique_ptr<TestPhone> startPhone(int logLevel)
+std::unique_ptr<TestPhone> startPhone(int logLevel, const QString &user)
 {
     auto t = std::make_unique<TestPhone>();
     t->phone = std::make_unique<sip::SipPhone>();
@@ -109,6 +109,7 @@ std::unique_ptr<TestPhone> startPhone(int logLevel)
     t->phone->Config().ListenPort = t->port;
     t->phone->Config().UserAgent = QStringLiteral("Quillary");
     t->phone->Config().LogLevel = logLevel;
+    t->phone->Config().RegUser = user; // no ApplyConfig: the phone's address only, no registration
     t->phone->Config().SetCodecOrder(QStringLiteral("G.711 mu-law|G.711 a-law|RFC4733 DTMF tones"));
     if (!t->phone->Initialize())
         return nullptr;

@@ -54,7 +54,8 @@ struct TestPhone {
 };
 
 // a phone started in null-audio mode on a free port, not registered
-std::unique_ptr<TestPhone> startPhone(int logLevel = 0);
+// (user: the name in the phone's own address, "phone" when empty)
+std::unique_ptr<TestPhone> startPhone(int logLevel = 0, const QString &user = {});
 
 // a mono 16-bit WAV at 8 kHz: a sine of the given frequency, or silence at 0
 void writeWav(const QString &path, int hz, int ms);
