@@ -226,20 +226,20 @@ QString SipEngine::applyAccount(const Account &a)
     }
     dropAccount();
     if (a.user.trimmed().isEmpty())
-        return tr("Registration failed: не задано имя пользователя SIP.");
+        return tr("Регистрация не выполнена: не задано имя пользователя SIP.");
     if (a.domain.trimmed().isEmpty())
-        return tr("Registration failed: не задан SIP-домен.");
+        return tr("Регистрация не выполнена: не задан SIP-домен.");
     const QString identityText = QStringLiteral("sip:%1@%2").arg(a.user, a.domain);
     LinphoneAddress *identity = linphone_factory_create_address(linphone_factory_get(), identityText.toUtf8().constData());
     if (!identity)
-        return tr("Registration failed: неверный адрес %1.").arg(identityText);
+        return tr("Регистрация не выполнена: неверный адрес %1.").arg(identityText);
     if (!a.displayName.isEmpty())
         linphone_address_set_display_name(identity, a.displayName.toUtf8().constData());
     const QString serverText = QStringLiteral("sip:%1").arg(a.proxy.trimmed().isEmpty() ? a.domain : a.proxy.trimmed());
     LinphoneAddress *server = linphone_factory_create_address(linphone_factory_get(), serverText.toUtf8().constData());
     if (!server) {
         linphone_address_unref(identity);
-        return tr("Registration failed: неверный адрес сервера %1.").arg(serverText);
+        return tr("Регистрация не выполнена: неверный адрес сервера %1.").arg(serverText);
     }
     LinphoneAccountParams *p = linphone_core_create_account_params(core_);
     linphone_account_params_set_identity_address(p, identity);
@@ -272,7 +272,7 @@ QString SipEngine::applyAccount(const Account &a)
     linphone_account_set_user_data(account_, this);
     if (linphone_core_add_account(core_, account_) != 0) {
         dropAccount();
-        return tr("Registration failed: SIP-стек не принял учётную запись %1.").arg(identityText);
+        return tr("Регистрация не выполнена: SIP-стек не принял учётную запись %1.").arg(identityText);
     }
     linphone_core_set_default_account(core_, account_);
     return {};

@@ -57,6 +57,8 @@ public:
     };
     QString applyAccount(const Account &account);
     bool hasAccount() const { return account_ != nullptr; }
+    // forgets the account and its credentials at once, without waiting for the registrar
+    void dropAccount();
 
     // runs one iteration of the stack (the timer does it every 20 ms)
     void iterate();
@@ -64,7 +66,6 @@ public:
     static void configureLog(int level, const QString &folder);
 
 private:
-    void dropAccount();
 
     SipEngineListener *listener_;
     Options options_;

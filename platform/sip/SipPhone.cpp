@@ -71,6 +71,8 @@ SipPhone::~SipPhone()
 {
     for (Line &line : lines_)
         if (line.call) {
+            if (line.recording)
+                linphone_call_stop_recording(line.call);
             finishRecording(line);
             releaseLine(line);
         }
@@ -208,6 +210,12 @@ void SipPhone::applyNow()
     a.expires = config_.RegExpire > 0 ? config_.RegExpire : 300;
     const bool unregister = a.user.isEmpty() && a.domain.isEmpty();
     const bool hadAccount = engine_.hasAccount();
+    if (unregister && hadAccount && !registered_) {
+        // never registered (or already removed): nothing to wait for from the registrar
+        engine_.dropAccount();
+        post(Kind::UnRegistered, tr("Регистрация снята"));
+        return;
+    }
     const QString error = engine_.applyAccount(a);
     if (!error.isEmpty()) {
         registered_ = false;

@@ -85,6 +85,14 @@ void TestSipPhone::registration()
         QVERIFY2(!result.contains(QStringLiteral("success")), qPrintable(result));
         QVERIFY2(result.contains(QStringLiteral("403")), qPrintable(result));
         QVERIFY(!t->phone->IsRegistered());
+        // switching off after a refusal: answered at once, nothing waits for the registrar
+        sip::SipConfig &c = t->phone->Config();
+        c.RegExpire = 0;
+        c.RegDomain.clear();
+        c.RegUser.clear();
+        c.RegPass.clear();
+        t->phone->ApplyConfig();
+        QTRY_VERIFY(t->log->has(QStringLiteral("OnUnRegistered|")));
     }
 }
 
