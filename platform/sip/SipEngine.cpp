@@ -60,11 +60,6 @@ void onTransferState(LinphoneCore *lc, LinphoneCall *call, LinphoneCallState sta
         l->transferStateChanged(call, state);
 }
 
-// the stack's standard output: never (its log goes only to the private folder)
-void discardLog(const char *, BctbxLogLevel, const char *, va_list)
-{
-}
-
 void onDtmf(LinphoneCore *lc, LinphoneCall *call, int tone)
 {
     if (SipEngineListener *l = listenerOf(lc))
@@ -87,15 +82,25 @@ SipEngine::~SipEngine()
 
 void SipEngine::configureLog(int level, const QString &folder)
 {
+    static bctbx_log_handler_t *fileHandler = nullptr;
     LinphoneLoggingService *log = linphone_logging_service_get();
-    bctbx_set_log_handler(discardLog);
+    if (fileHandler) {
+        bctbx_remove_log_handler(fileHandler);
+        fileHandler = nullptr;
+    }
+    // every other handler (standard output among them) is limited to a domain no one
+    // logs in: the stack writes nowhere but into the private folder
+    for (const bctbx_list_t *it = bctbx_get_log_handlers(); it; it = it->next)
+        bctbx_log_handler_set_domain(static_cast<bctbx_log_handler_t *>(it->data), "tavrin-muted");
     if (level <= 0) {
         linphone_logging_service_set_log_level(log, LinphoneLogLevelFatal);
         return;
     }
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    linphone_logging_service_set_log_file(log, QFile::encodeName(folder).constData(), "sip.log", 10 * 1024 * 1024);
+    fileHandler = bctbx_create_file_log_handler(10 * 1024 * 1024, QFile::encodeName(folder).constData(), "sip.log");
+    if (fileHandler)
+        bctbx_add_log_handler(fileHandler);
     const LinphoneLogLevel mask = level >= 4 ? LinphoneLogLevelDebug
                                   : level == 3 ? LinphoneLogLevelMessage
                                   : level == 2 ? LinphoneLogLevelWarning
@@ -120,7 +125,8 @@ QString SipEngine::start(const Options &options)
         return tr("Телефон не запущен: не удалось создать личную папку %1.").arg(folder);
     options_ = options;
     options_.stateFolder = folder;
-    configureLog(options.logLevel, logFolder());
+    // silent while the core is made: it adds a handler of its own for the standard output
+    configureLog(0, QString());
 
     LinphoneFactory *factory = linphone_factory_get();
     const QByteArray dir = QFile::encodeName(folder);
@@ -134,6 +140,8 @@ QString SipEngine::start(const Options &options)
     linphone_config_set_int(config, "sip", "store_auth_info", 0);
     linphone_config_set_int(config, "sip", "store_ha1_passwd", 0);
     linphone_config_set_int(config, "misc", "store_friends", 0);
+
+    configureLog(options.logLevel, logFolder());
 
     LinphoneCoreCbs *cbs = linphone_factory_create_core_cbs(factory);
     linphone_core_cbs_set_user_data(cbs, listener_);
@@ -189,6 +197,16 @@ int SipEngine::boundPort() const
     if (used)
         linphone_transports_unref(used);
     return port > 0 ? port : 0;
+}
+
+QByteArray SipEngine::configurationText() const
+{
+    if (!core_)
+        return {};
+    char *text = linphone_config_dump(linphone_core_get_config(core_));
+    const QByteArray out(text ? text : "");
+    bctbx_free(text);
+    return out;
 }
 
 void SipEngine::iterate()

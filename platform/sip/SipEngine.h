@@ -60,6 +60,9 @@ public:
     // forgets the account and its credentials at once, without waiting for the registrar
     void dropAccount();
 
+    // the stack's configuration as it would write it: holds no account and no credential
+    QByteArray configurationText() const;
+
     // runs one iteration of the stack (the timer does it every 20 ms)
     void iterate();
 

@@ -191,13 +191,12 @@ void TestSipPhone::transferOutcome()
     t->phone->StartCall(QStringLiteral("sip:peer@127.0.0.1:%1").arg(peer.port()));
     QTRY_VERIFY_WITH_TIMEOUT(t->log->has(QStringLiteral("OnEstablishedCall|")), 10000);
     t->phone->TransferCall(QStringLiteral("sip:third@127.0.0.1:%1").arg(freeUdpPort()));
-    QTest::qWaitFor([&] { return t->log->has(QStringLiteral("OnPhoneNotify|Redirect")) || peer.finished(); }, 10000);
-    if (!t->log->has(QStringLiteral("OnPhoneNotify|Redirect"))) {
+    // on failure the peer's messages tell what it saw
+    if (!QTest::qWaitFor([&] { return t->log->has(QStringLiteral("OnPhoneNotify|Redirect")) || peer.finished(); }, 10000)
+        || !t->log->has(QStringLiteral("OnPhoneNotify|Redirect"))) {
         peer.waitFinished(100);
-        qWarning().noquote() << peer.output();
+        QFAIL(qPrintable(t->log->lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + peer.output()));
     }
-    QVERIFY2(t->log->has(QStringLiteral("OnPhoneNotify|Redirect")),
-             qPrintable(t->log->lines.join(QLatin1Char('\n')) + peer.output()));
     const QString notice = t->log->first(QStringLiteral("OnPhoneNotify|Redirect"));
     QCOMPARE(notice == QStringLiteral("OnPhoneNotify|Redirect Success"), success);
     if (t->phone->IsLineOccupied(1))
@@ -293,10 +292,16 @@ void TestSipPhone::passwordNeverWritten()
         t->phone->ApplyConfig();
         QTRY_VERIFY_WITH_TIMEOUT(t->log->has(QStringLiteral("OnRegistered|")), 15000);
         QCOMPARE(t->log->first(QStringLiteral("OnRegistered|")), QStringLiteral("OnRegistered|Registration success"));
+        const QByteArray configuration = t->phone->Engine().configurationText();
+        QVERIFY(!configuration.isEmpty());
+        QVERIFY2(!configuration.contains(marker.toUtf8()), configuration.constData());
         const QString root = t->dir.path();
         const QString state = t->state();
         t->phone.reset(); // stops the stack: whatever it keeps is on disk now
-        QVERIFY(QFileInfo::exists(t->phone ? QString() : state + QStringLiteral("/log")));
+        // the log holds the digest exchange, so the search below had something to search
+        QFile stackLog(state + QStringLiteral("/log/sip.log"));
+        QVERIFY(stackLog.open(QIODevice::ReadOnly));
+        QVERIFY(stackLog.readAll().contains("Authorization: "));
         int files = 0;
         QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -307,7 +312,7 @@ void TestSipPhone::passwordNeverWritten()
             ++files;
             QVERIFY2(!content.contains(marker.toUtf8()), qPrintable(path));
         }
-        QVERIFY(files > 0); // the log was written, so there was something to search
+        QVERIFY(files > 0);
     }
 }
 
