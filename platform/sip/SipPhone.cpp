@@ -144,6 +144,10 @@ bool SipPhone::Initialize()
         return false;
     }
     QDir(engine_.stateFolder()).mkpath(QStringLiteral("rec"));
+    // volumes and the microphone as set before the start
+    SetPlaybackVolume(playbackVolume_);
+    SetRecordVolume(recordVolume_);
+    SetRecordMuted(recordMuted_);
     post(Kind::Initialized, tr("Телефон запущен, порт SIP %1").arg(engine_.boundPort()));
     if (applyPending_) {
         applyPending_ = false;
@@ -544,6 +548,8 @@ void SipPhone::callStateChanged(LinphoneCall *call, int state, const QString &me
     if (!n && state == LinphoneCallOutgoingInit && pendingLine_) {
         n = pendingLine_;
         lines_[n - 1].call = linphone_call_ref(call);
+        if (playbackMuted_)
+            linphone_call_set_speaker_muted(call, TRUE);
     }
     if (state == LinphoneCallIncomingReceived) {
         const QString from = addressText(linphone_call_get_remote_address(call));
