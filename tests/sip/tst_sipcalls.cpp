@@ -144,6 +144,7 @@ void TestSipCalls::holdIsSeenByThePeer()
     QVERIFY(connectCall(*a, *b));
     a->phone->HoldRetrieveCurrentCall();
     QTRY_VERIFY_WITH_TIMEOUT(b->log->has(QStringLiteral("OnPhoneNotify|Линия 1: собеседник поставил звонок на удержание")), 5000);
+    QTest::qWait(500); // b has answered the hold; a takes the answer
     // a held call sends no tones
     a->phone->SendTone(QStringLiteral("5"));
     a->phone->HoldRetrieveCurrentCall();
