@@ -10,6 +10,7 @@
 #include "grid/TableView.h"
 #include "registry/Registry.h"
 #include "ui_Tfrm_MainWindow.h"
+#include "views/AlertWindow.h"
 #include "views/TileControl.h"
 #include "views/menu/MenuBox.h"
 #include "views/scheduler/SchedulerView.h"
@@ -18,7 +19,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -368,13 +371,29 @@ void Tfrm_MainWindow::FormResize()
     try {
         QWidget* dock = ui->DockSiteMessage;
         const int gridTop = dxDBGrid1->mapTo(dock->parentWidget(), QPoint(0, 0)).y();
-        dock->move(width() - dock->width() - 100, gridTop + dxDBGrid1->height() - dock->height());
+        // the counterparty grid may lie on a page not shown: the dock stays inside the
+        // window whatever the grid's place, its caption and close button in sight
+        const QRect area = dock->parentWidget()->rect();
+        const int left = std::clamp(width() - dock->width() - 100, 0, std::max(0, area.width() - dock->width()));
+        const int top = std::clamp(gridTop + dxDBGrid1->height() - dock->height(), 0,
+                                   std::max(0, area.height() - dock->height()));
+        dock->move(left, top);
     } catch (...) {
     }
 }
 
 void Tfrm_MainWindow::ShowPhoneStatusMessage(bool PhoneOn, const QString& Text)
 {
+    // the status closes by itself after the alerts' display time; a new status starts it again
+    auto* closing = ui->DockSiteMessage->findChild<QTimer*>(QStringLiteral("DockSiteMessageTimer"));
+    if (!closing) {
+        closing = new QTimer(ui->DockSiteMessage);
+        closing->setObjectName(QStringLiteral("DockSiteMessageTimer"));
+        closing->setSingleShot(true);
+        connect(closing, &QTimer::timeout, this, [this] { DockPanelStatusOfTelephoneClose(); });
+    }
+    closing->start(AlertMsg ? AlertMsg->displayTime() : 7000);
+    FormResize();
     ui->DockSiteMessage->show();
     ui->DockSiteMessage->raise();
     ui->DockPanelStatusOfTelephone->show();
