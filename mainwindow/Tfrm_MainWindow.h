@@ -1521,6 +1521,7 @@ private:
     // one flag click: the page's list, its view, the hidden value column and the field
     void ToggleFlag(ado::Query* List, grid::TableView* View, const QString& HiddenColumn, const QString& Field,
                     int Record);
+    void BuildLeftMenuScroller();   // the left menu scrolls in a low window
     void BuildModuleMenu();
     void BuildPageLists();
     void BuildOpeners();

@@ -19,6 +19,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QBoxLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -50,8 +53,71 @@ void setCaption(QWidget* control, const QString& text)
 
 } // namespace
 
+namespace {
+
+// The left menu's two columns (icons, captions) scroll together when the window is
+// lower than the menu; the scroll area is as wide as the columns shown, plus its bar
+// while the bar is needed.
+class LeftMenuScroller : public QObject {
+public:
+    LeftMenuScroller(QScrollArea* area, QWidget* columns) : QObject(area), m_area(area), m_columns(columns)
+    {
+        columns->installEventFilter(this);
+        area->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize
+            || event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, [this] { fit(); }, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+private:
+    void fit()
+    {
+        const QSize wanted = m_columns->sizeHint();
+        const bool bar = wanted.height() > m_area->height();
+        const int width = wanted.width() + (bar ? m_area->verticalScrollBar()->sizeHint().width() : 0);
+        if (m_area->width() != width)
+            m_area->setFixedWidth(width);
+    }
+    QScrollArea* m_area;
+    QWidget* m_columns;
+};
+
+} // namespace
+
+void Tfrm_MainWindow::BuildLeftMenuScroller()
+{
+    auto* central = qobject_cast<QBoxLayout*>(ui->centralwidget->layout());
+    if (!central)
+        return;
+    const int at = central->indexOf(ui->LeftMenuPanelIcons);
+    auto* columns = new QWidget;
+    columns->setObjectName(QStringLiteral("LeftMenuColumns"));
+    auto* row = new QHBoxLayout(columns);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    central->removeWidget(ui->LeftMenuPanelIcons);
+    central->removeWidget(ui->LeftMenuPanelCaption);
+    row->addWidget(ui->LeftMenuPanelIcons);
+    row->addWidget(ui->LeftMenuPanelCaption);
+    auto* area = new QScrollArea;
+    area->setObjectName(QStringLiteral("LeftMenuScrollArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setWidgetResizable(true);
+    area->setStyleSheet(QStringLiteral("QScrollArea, #LeftMenuColumns { background: #242424; }"));
+    area->setWidget(columns);
+    area->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    central->insertWidget(std::max(at, 0), area);
+    new LeftMenuScroller(area, columns);
+}
+
 void Tfrm_MainWindow::BuildModuleMenu()
 {
+    BuildLeftMenuScroller();
     using Handler = void (Tfrm_MainWindow::*)();
     auto onClick = [this](QAbstractButton* box, Handler handler) {
         connect(box, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
