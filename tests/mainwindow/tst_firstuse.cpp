@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -334,6 +335,16 @@ private Q_SLOTS:
         for (int c = 0; c < data.columnCount(); ++c)
             cut = cut || data.value(longRow + 1, c).toString().size() == 32767;
         QVERIFY(cut);
+
+        // "Да" with no program of the desktop for workbooks: the user is told so
+        script.said.clear();
+        mw->exportAnswer = dir.filePath(QStringLiteral("открыть.xlsx"));
+        script.answers = {true};
+        mw->ui->BarButton_excel1->trigger();
+        QVERIFY(QFileInfo::exists(mw->exportAnswer));
+        QCOMPARE(script.texts(TMessageScript::Info).last(),
+                 QStringLiteral("Не удалось открыть файл %1: на компьютере нет программы, которая его показывает.")
+                     .arg(QDir::toNativeSeparators(mw->exportAnswer)));
 
         // a long list: the progress window counts the rows and its cancel leaves no file
         testdb::execAsOwner(s.database, QStringLiteral(
