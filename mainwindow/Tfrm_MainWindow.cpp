@@ -203,6 +203,7 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildMessengerPage();
     BuildRibbonOpeners();
     BuildReportLaunchers();
+    BuildOlapCommands();
     BuildFlagColumns();
     BuildForgotten();
     BuildSmallCommands();

@@ -32,7 +32,9 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -136,6 +138,67 @@ private Q_SLOTS:
         QTRY_COMPARE(mw->ui->suiPageControl1->mapTo(mw, QPoint(0, 0)).x(),
                      mw->ui->LeftMenuPanelIcons->mapTo(mw, QPoint(mw->ui->LeftMenuPanelIcons->width(), 0)).x());
         QVERIFY(mw->width() <= screenArea().width());
+    }
+
+    // At 1366x768 every entry of the left menu can be reached, "Сервис" the last of them,
+    // with the captions shown or not: the menu scrolls when the window is lower than it.
+    void leftMenuReachesItsLastEntry_data()
+    {
+        QTest::addColumn<bool>("captions");
+        QTest::newRow("icons only") << false;
+        QTest::newRow("with captions") << true;
+    }
+    void leftMenuReachesItsLastEntry()
+    {
+        QFETCH(bool, captions);
+        logInAsMe();
+        mw->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(mw));
+        mw->ui->LeftMenuPanelCaption->setVisible(captions);
+        QTest::qWait(50);
+        auto* area = mw->findChild<QScrollArea*>(QStringLiteral("LeftMenuScrollArea"));
+        QVERIFY(area);
+        QWidget* last = captions ? static_cast<QWidget*>(mw->ui->box_caption_menu_service)
+                                 : static_cast<QWidget*>(mw->ui->box_menu_service);
+        area->ensureWidgetVisible(last, 0, 0);
+        QTest::qWait(50);
+        const QRect shown(last->mapTo(mw, QPoint(0, 0)), last->size());
+        QVERIFY2(mw->rect().contains(shown), qPrintable(QStringLiteral("%1,%2 in %3x%4").arg(shown.x()).arg(shown.y())
+                                                            .arg(mw->width()).arg(mw->height())));
+        QVERIFY(area->viewport()->rect().contains(QRect(last->mapTo(area->viewport(), QPoint(0, 0)), last->size())));
+        // the pages start where the menu ends
+        QTRY_COMPARE(mw->ui->suiPageControl1->mapTo(mw, QPoint(0, 0)).x(),
+                     area->mapTo(mw, QPoint(area->width(), 0)).x());
+        QVERIFY(mw->frameGeometry().width() <= screenArea().width());
+        testenv::grabTo(mw, captions ? "left_menu_captions.png" : "left_menu_icons.png");
+    }
+
+    // The analytics page's OLAP commands: "OLAP ОТЧЕТЫ" turns to the pivot's tab, "Экспорт"
+    // writes the pivot, "Экспорт графика" says why there is nothing to write.
+    void olapCommands()
+    {
+        logInAsMe();
+        mw->ui->dxBarLargeButton97->setEnabled(true);
+        mw->ui->dxBarLargeButton97->trigger();
+        QCOMPARE(mw->ui->PageControlReport->currentWidget(), mw->ui->cxTabSheetReportOlap);
+        QMenu* pivot = mw->ui->ExportReportBarSubItem->menu();
+        QVERIFY(pivot);
+        QStringList captions;
+        for (QAction* a : pivot->actions())
+            captions << a->text();
+        QCOMPARE(captions, (QStringList{"Экспортировать в EXCEL", "Экспортировать в TXT", "Экспортировать в HTML",
+                                        "Экспортировать в XML"}));
+        QTemporaryDir dir;
+        mw->exportAnswer = dir.filePath(QStringLiteral("отчет.dat"));
+        pivot->actions().at(1)->trigger();
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("отчет.txt"))));
+        QMenu* chart = mw->ui->ExportGraphBarSubItem->menu();
+        QVERIFY(chart);
+        QCOMPARE(chart->actions().size(), 3);
+        script.said.clear();
+        for (QAction* a : chart->actions())
+            a->trigger();
+        QCOMPARE(script.texts(TMessageScript::Info), QStringList(3, Tfrm_MainWindow::NoOlapChartText));
     }
 
     // The messenger dock beside the pages when they both fit the screen; floating inside
