@@ -270,8 +270,11 @@ private Q_SLOTS:
         QCOMPARE(mw->AlertMsg->windows().first()->lines(),
                  (QStringList{QStringLiteral("От: ") + MyName, QStringLiteral("Не забыть позвонить")}));
         QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT").toInt(), 2);
-        // the user opens the unread list: now it is read, with its history row
+        // the user shows the unread list: it stands on the message, still unread; a click
+        // on the message opens it: now it is read, with its history row
         QTest::mouseClick(mw->ui->suiButton7, Qt::LeftButton);
+        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT").toInt(), 2);
+        Q_EMIT mw->dxDBGrid_notepadDBBandedTableView1->cellClicked(mw->ADOQuery_SELECT_LIST_NOTEPAD->recNo(), nullptr);
         QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT").toInt(), 1);
         QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD WHERE ID_PRIZNAK_NOTEPAD_MESSAGE = 1").toInt(), 1);
         mw->AlertMsg->closeAll();

@@ -214,10 +214,13 @@ private Q_SLOTS:
         QCOMPARE(alert->lines(), (QStringList{QStringLiteral("От: Пользователь 20"), text}));
         mw->AlertMsg->closeAll();
 
-        // the user looks at today's incoming messages: the message is read
+        // the user looks at today's incoming messages: the list stands on the message,
+        // unread until the user opens it with a click
         mw->suiButton5Click();
         QCOMPARE(shownTexts(mw), QStringList{text});
         const int id = scalar("SELECT max(ID_NOTEPAD_TXT) FROM LIST_NOTEPAD_TXT").toInt();
+        QCOMPARE(stateOf(id), 2);
+        Q_EMIT view()->cellClicked(list()->recNo(), nullptr);
         QCOMPARE(stateOf(id), 1);
         QVERIFY(!scalar(QStringLiteral("SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = %1").arg(id)).isNull());
         QCOMPARE(history(id), 1);

@@ -731,10 +731,16 @@ private Q_SLOTS:
                          "(1, 10, 20, 'Вам письмо', CAST(GETDATE() AS date), GETDATE(), 2), "
                          "(2, 20, 10, 'От меня', CAST(GETDATE() AS date), GETDATE(), 2)");
         logIn(s, "admin", AdminPassword);
-        // the dock opens on the unread list (its label is shown), which focuses message 1
+        // the dock opens on the unread list (its label is shown), standing on message 1:
+        // the user has not opened it, it stays unread
         mw->dxStart_CommunityClick();
         QVERIFY(!mw->ui->DockPanel_Community->isHidden());
         QCOMPARE(mw->ADOQuery_SELECT_LIST_NOTEPAD->recordCount(), 1);
+        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 2);
+        QVERIFY(scalarOf(s, "SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").isNull());
+        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 0);
+        // a click on it opens it: read
+        Q_EMIT mw->dxDBGrid_notepadDBBandedTableView1->cellClicked(mw->ADOQuery_SELECT_LIST_NOTEPAD->recNo(), nullptr);
         QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 1);
         QVERIFY(!scalarOf(s, "SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").isNull());
         QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD WHERE ID_NOTEPAD_TXT = 1 AND "
