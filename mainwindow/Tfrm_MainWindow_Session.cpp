@@ -192,7 +192,6 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
         if (w->CurrentUserId != 0 && w->UserEnabled) {
             w->SetProgressTextColor(Qt::white);
             w->AddProgressLine(QStringLiteral("[OK] ЛОГИН И ПАРОЛЬ "), Tfrm_ConectWindow::ProgressImageOk);
-            SetStatusPanelText(5, w->CurrentUserName);
             // members of the database's owner role administer the database
             ado::Query owner(dm->ADOConnection1);
             owner.setSql(QStringLiteral("SELECT pg_has_role(current_user, 'db_owner', 'MEMBER') AS IS_OWNER"));
@@ -241,8 +240,10 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
             return;
         }
 
-        // 10. the first heartbeat at once, then the session log row
+        // 10. the session is the user's: the status bar names him; the first heartbeat at
+        // once, then the session log row
         if (w->CurrentUserId != 0) {
+            SetStatusPanelText(5, w->CurrentUserName);
             try {
                 Timer_user_onlineTimer();
             } catch (...) {

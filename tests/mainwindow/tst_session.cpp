@@ -382,10 +382,13 @@ private Q_SLOTS:
         const ado::ConnectionSettings s = adminDatabase();
         exec(s.database, QStringLiteral("UPDATE MANAGERS SET ONLINE = 1, REGONLINE = GETDATE() - interval '%1' "
                                         "WHERE ID_MANAGER = 10").arg(heartbeatAge));
+        mw->SetStatusPanelText(5, QStringLiteral("Прежний пользователь"));
         logIn(s, "admin", AdminPassword);
         Tfrm_ConectWindow* w = frm_ConectWindow;
         if (refused) {
             QCOMPARE(w->CurrentUserId, 0);
+            // the refused user's name never reaches the status bar
+            QVERIFY(mw->StatusPanelText(5) != QStringLiteral("Пользователь 10"));
             QVERIFY(!DataModule1->ADOConnection1->connected());
             QVERIFY(timersStopped());
             QVERIFY(!w->Timer1->isActive());
@@ -399,6 +402,7 @@ private Q_SLOTS:
             QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_COUNTRY").toInt(), 0);
         } else {
             QCOMPARE(w->CurrentUserId, 10);
+            QCOMPARE(mw->StatusPanelText(5), QStringLiteral("Пользователь 10"));
             QVERIFY(timersRunning());
             QVERIFY2(script.said.empty(), qPrintable(allSaid(script)));
         }
