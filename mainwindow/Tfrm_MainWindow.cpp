@@ -283,6 +283,10 @@ void Tfrm_MainWindow::BuildShell()
     ui->BarSubItem_USERS_LIST->setIcon(icon(QStyle::SP_DirHomeIcon));
     ui->ToolButton_help->setIcon(icon(QStyle::SP_DialogHelpButton));
     ui->UserName1->setIcon(badgeIcon(QColor(0x3a, 0x6e, 0xa5), QStringLiteral("☺")));
+    // the unread messages' counter stands beside the list's scope: its envelope tells it
+    // from a count of the list's rows
+    ui->ButtonInMessage->setIcon(badgeIcon(QColor(0xe0, 0x8a, 0x1e), QStringLiteral("✉")));
+    ui->ButtonInMessage->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // the tasks planner's working hours and its users
     for (QAction* a : {ui->dxBarButton135, ui->dxBarButton327})
         a->setIcon(badgeIcon(QColor(0xd9, 0x8c, 0x1f), QStringLiteral("◷")));
