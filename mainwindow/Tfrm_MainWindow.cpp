@@ -823,11 +823,11 @@ void Tfrm_MainWindow::FormClose()
     ADOQuery1->close();
     // 3. colour scheme, only into an existing key
     writeIntoExistingKey(ConstantKey, QStringLiteral("COLOR_SCHEMA"), DataModule1 ? DataModule1->ColorScheme : 1,
-                         QStringLiteral("ВНИМАНИЕ не удалось сохранить выбранный стиль интерфеса. Ключ регистра Windows "
+                         QStringLiteral("ВНИМАНИЕ не удалось сохранить выбранный стиль интерфеса. Ключ настроек "
                                         "[HKEY_CURRENT_USER\\Software\\Quillary TessoraBASE\\COLOR_SCHEMA] "));
     // 4. memory mode of the counterparty list, only into an existing key
     writeIntoExistingKey(RamKey, QStringLiteral("LOAD_RAM"), DataModule1 && DataModule1->LoadRam ? 1 : 0,
-                         QStringLiteral("ВНИМАНИЕ не удалось сохранить выбранный параметр [Память]. Ключ регистра Windows "
+                         QStringLiteral("ВНИМАНИЕ не удалось сохранить выбранный параметр [Память]. Ключ настроек "
                                         "[\\SOFTWARE\\Quillary TessoraRAM] "));
     // 5. tray icon
     TrayIcon1->hide();
@@ -840,7 +840,7 @@ void Tfrm_MainWindow::ToolButton_helpClick()
     if (!r.openKeyReadOnly(HelpKey)) {
         if (DataModule1)
             DataModule1->ShowPlainMessage(QStringLiteral(
-                "Не могу получить доступ к ветке в реестре Windows "
+                "Не могу получить доступ к ветке в настройках "
                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
     } else {
         name = r.readString(QStringLiteral("help_crm"));

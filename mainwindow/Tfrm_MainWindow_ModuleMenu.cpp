@@ -312,7 +312,7 @@ void Tfrm_MainWindow::SaveSelectionMode()
         r.closeKey();
     } catch (...) {
         DataModule1->ShowInfoMessage(QStringLiteral(
-            "ВНИМАНИЕ не удалось сохранить выбранный способ выделения. Ключ регистра Windows "
+            "ВНИМАНИЕ не удалось сохранить выбранный способ выделения. Ключ настроек "
             "[\\SOFTWARE\\Quillary CRM\\Forms\\SETTINGS\\CONTACT_SELECT_TYPE_BY_STATE] "));
     }
 }

@@ -155,7 +155,7 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
         TaskRowHeightSaved = false;
         // 2. progress list
         w->ClearProgress();
-        w->AddProgressLine(QStringLiteral("[OK] ВХОД В MSSQL"), Tfrm_ConectWindow::ProgressImageOk);
+        w->AddProgressLine(QStringLiteral("[OK] ВХОД В PostgreSQL"), Tfrm_ConectWindow::ProgressImageOk);
         w->AddProgressLine(QStringLiteral("УСПЕШНО "), Tfrm_ConectWindow::ProgressImageNone);
         // 3. the messenger's floating window starts at the left edge
         if (ui->DockPanel_Community->isFloating())
@@ -345,7 +345,7 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
             reg::Registry r(reg::Root::CurrentUser);
             if (!r.keyExists(ConstantKey)) {
                 dm->ShowPlainMessage(QStringLiteral(
-                    "Не могу получить доступ к ветке в реестре Windows [HKEY_CURRENT_USER\\SOFTWARE\\Quillary "
+                    "Не могу получить доступ к ветке в настройках [HKEY_CURRENT_USER\\SOFTWARE\\Quillary "
                     "TessoraBASE\\Constant], для сохранения реквизитов подключения. "));
             } else {
                 if (!r.openKey(ConstantKey, true))

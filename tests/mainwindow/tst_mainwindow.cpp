@@ -687,7 +687,7 @@ private Q_SLOTS:
         QDesktopServices::setUrlHandler("https", &catcher, "open");
         mw->ToolButton_helpClick();
         QCOMPARE(script.texts(TMessageScript::Plain),
-                 QStringList{"Не могу получить доступ к ветке в реестре Windows "
+                 QStringList{"Не могу получить доступ к ветке в настройках "
                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "});
         QVERIFY(catcher.opened.isEmpty());
 

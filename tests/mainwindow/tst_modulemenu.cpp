@@ -760,7 +760,7 @@ private Q_SLOTS:
         ui()->dxBarButtonContactTablePaintRecords->trigger();
         QVERIFY(mw->PaintWholeTaskRow);
         QCOMPARE(said(TMessageScript::Info),
-                 QStringList{"ВНИМАНИЕ не удалось сохранить выбранный способ выделения. Ключ регистра Windows "
+                 QStringList{"ВНИМАНИЕ не удалось сохранить выбранный способ выделения. Ключ настроек "
                              "[\\SOFTWARE\\Quillary CRM\\Forms\\SETTINGS\\CONTACT_SELECT_TYPE_BY_STATE] "});
         mw->PaintWholeTaskRow = false;
     }

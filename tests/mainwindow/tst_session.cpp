@@ -188,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(w->Timer1->isActive());
         QVERIFY(w->ui->Edit2->text().isEmpty());   // the CRM password does not stay in the window
         QVERIFY(timersRunning());
-        QCOMPARE(progressLines(), (QStringList{"[OK] ВХОД В MSSQL", "УСПЕШНО ", "[OK] ЛОГИН И ПАРОЛЬ ",
+        QCOMPARE(progressLines(), (QStringList{"[OK] ВХОД В PostgreSQL", "УСПЕШНО ", "[OK] ЛОГИН И ПАРОЛЬ ",
                                                "[OK] ГРУППА", "[OK] ОТДЕЛ"}));
         QCOMPARE(mw->StatusPanelText(5), QStringLiteral("Пользователь 10"));
         QCOMPARE(mw->ui->UserName1->text(), QStringLiteral("Пользователь 10"));
@@ -341,7 +341,7 @@ private Q_SLOTS:
         QCOMPARE(w->ui->Edit2->text(), password);   // kept for another try
         int image = 0;
         const QStringList shown = progressLines(&image, 2);
-        QCOMPARE(shown, (QStringList{"[OK] ВХОД В MSSQL", "УСПЕШНО "} + lines));
+        QCOMPARE(shown, (QStringList{"[OK] ВХОД В PostgreSQL", "УСПЕШНО "} + lines));
         QCOMPARE(image, int(Tfrm_ConectWindow::ProgressImageError));
         QCOMPARE(w->ProgressTextColor(), colour);
         testenv::grabTo(w, QStringLiteral("login_refused_%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
@@ -597,7 +597,7 @@ private Q_SLOTS:
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
         QCOMPARE(int(script.said.size()), 1);
         QCOMPARE(script.said.front().kind, TMessageScript::Plain);
-        QVERIFY(script.said.front().text.startsWith("Не могу получить доступ к ветке в реестре Windows "
+        QVERIFY(script.said.front().text.startsWith("Не могу получить доступ к ветке в настройках "
                                                     "[HKEY_CURRENT_USER\\SOFTWARE\\Quillary TessoraBASE\\Constant]"));
         reg::Registry r(reg::Root::CurrentUser);
         QVERIFY(r.keyExists(Tfrm_MainWindow::ConstantKey));
@@ -616,7 +616,7 @@ private Q_SLOTS:
         QCOMPARE(w->CurrentUserId, 0);
         QVERIFY(timersStopped());
         QVERIFY(!w->Timer1->isActive());
-        QCOMPARE(progressLines().value(0), QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "));
+        QCOMPARE(progressLines().value(0), QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА PostgreSQL  "));
         QCOMPARE(scalarOf(s, "SELECT ONLINE FROM MANAGERS WHERE ID_MANAGER = 10").toInt(), 2);
         QVERIFY(mw->dxDBGrid1->isHidden());
         QCOMPARE(mw->StatusPanelText(5), QString());
