@@ -1,0 +1,5 @@
+#pragma once
+namespace deals_projects {
+// installs the window hooks of the status lists of project steps, projects and documents
+void InstallStatusListWindows();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The status lists whose "Это финал" marks the status that completes or closes a row
+// of another list (project steps, projects, documents): a tick asks first, every post
+// and every closing counts the final statuses, and the window stays open while there
+// is none.
+#include "TReferenceListWindow.h"
+
+struct TFinalStatusRules {
+    QString FinalField = QStringLiteral("FINAL");
+    QString TickQuestion;          // asked before a status is marked final
+    bool ReopenAfterTick = false;  // the list is read again after a confirmed tick
+    QString NoFinalAfterPost;      // said after a post leaves no final status
+    QString NoFinalOnClose;        // said when the window would close without one
+};
+
+class TFinalStatusListWindow : public TReferenceListWindow {
+    Q_OBJECT
+public:
+    // the number of final statuses the table holds
+    int FinalCount() const;
+    const TFinalStatusRules& Rules() const { return m_rules; }
+
+protected:
+    TFinalStatusListWindow(TReferenceListShape Shape, TFinalStatusRules Rules, QWidget* Owner);
+    // after BindControls: the final mark's handling in the grid
+    void BindFinalMark();
+    void AfterRowPosted() override;
+    void done(int result) override;
+
+private:
+    void FinalMarkPosting(bool& post);
+    TFinalStatusRules m_rules;
+    bool m_reopening = false;
+};
