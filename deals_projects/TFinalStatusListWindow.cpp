@@ -59,7 +59,13 @@ void TFinalStatusListWindow::AfterRowPosted()
 
 void TFinalStatusListWindow::done(int result)
 {
-    if (FinalCount() == 0) {
+    int finals = 1;
+    try {
+        finals = FinalCount();
+    } catch (const std::exception&) {
+        // a list that cannot be counted (the connection is gone) does not hold the window
+    }
+    if (finals == 0) {
         DataModule1->ShowInfoMessage(m_rules.NoFinalOnClose);
         return;
     }
