@@ -10,6 +10,27 @@ TFinalStatusListWindow::TFinalStatusListWindow(TReferenceListShape Shape, TFinal
 {
 }
 
+TReferenceListShape TFinalStatusListWindow::StatusShape(const QString& Caption, const QString& Table,
+                                                       const QString& Key, const QString& Name, int NameLength,
+                                                       const QString& ColourField, int ColourLength,
+                                                       const QString& EmptyText)
+{
+    TReferenceListShape s;
+    s.Caption = Caption;
+    s.SelectSql = QStringLiteral("select * from ") + Table;
+    s.UpdateTable = Table;
+    s.KeyField = Key;
+    s.NameField = Name;
+    s.Columns = {{Name, QStringLiteral("Наименование"), 300, NameLength},
+                 {ColourField, QStringLiteral("Метка цветом"), 110, ColourLength, true, false,
+                  int(grid::EditorKind::Color)},
+                 {QStringLiteral("FINAL"), QStringLiteral("Это финал"), 90, 10, true, false,
+                  int(grid::EditorKind::CheckBox)}};
+    s.ChoicePanel = true;
+    s.EmptyText = EmptyText;
+    return s;
+}
+
 void TFinalStatusListWindow::BindFinalMark()
 {
     grid::TableView* view = cxGrid1DBTableView1;

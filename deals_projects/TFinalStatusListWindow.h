@@ -16,6 +16,11 @@ struct TFinalStatusRules {
 class TFinalStatusListWindow : public TReferenceListWindow {
     Q_OBJECT
 public:
+    // the shape the status lists share: the whole table, its name, "Метка цветом" and
+    // "Это финал" columns, the bottom button closing the window
+    static TReferenceListShape StatusShape(const QString& Caption, const QString& Table, const QString& Key,
+                                           const QString& Name, int NameLength, const QString& ColourField,
+                                           int ColourLength, const QString& EmptyText);
     // the number of final statuses the table holds
     int FinalCount() const;
     const TFinalStatusRules& Rules() const { return m_rules; }

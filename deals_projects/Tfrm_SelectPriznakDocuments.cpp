@@ -1,5 +1,4 @@
 #include "Tfrm_SelectPriznakDocuments.h"
-#include "grid/GridTypes.h"
 #include "ui_Tfrm_SelectPriznakDocuments.h"
 #include "ado/Query.h"
 #include <QAbstractButton>
@@ -8,34 +7,32 @@ Tfrm_SelectPriznakDocuments* frm_SelectPriznakDocuments = nullptr;
 
 TReferenceListShape Tfrm_SelectPriznakDocuments::ListShape()
 {
-    TReferenceListShape s;
-    s.Caption = QStringLiteral("Список признаков документов");
-    s.SelectSql = QStringLiteral("select * from PRIZNAK_DOCUMENTS");
-    s.UpdateTable = QStringLiteral("PRIZNAK_DOCUMENTS");
-    s.KeyField = QStringLiteral("ID_PRIZNAK_DOCUMENT");
-    s.NameField = QStringLiteral("PRIZNAK_DOCUMENT");
-    s.Columns = {{s.NameField, QStringLiteral("Наименование"), 300, 100},
-                 {QStringLiteral("COLOR_SCHLURER"), QStringLiteral("Метка цветом"), 110, 0, true, false,
-                  int(grid::EditorKind::Color)},
-                 {QStringLiteral("FINAL"), QStringLiteral("Это финал"), 90, 10, true, false,
-                  int(grid::EditorKind::CheckBox)}};
-    s.ChoicePanel = true;
-    s.EmptyText = QStringLiteral("<Нет признаков в списке>");
+    TReferenceListShape s = StatusShape(
+        QStringLiteral("Список признаков документов"), QStringLiteral("PRIZNAK_DOCUMENTS"),
+        QStringLiteral("ID_PRIZNAK_DOCUMENT"), QStringLiteral("PRIZNAK_DOCUMENT"), 100,
+        QStringLiteral("COLOR_SCHLURER"), 0, QStringLiteral("<Нет признаков в списке>"));
     return s;
 }
 
 TFinalStatusRules Tfrm_SelectPriznakDocuments::FinalRules()
 {
     TFinalStatusRules r;
-    r.TickQuestion = QStringLiteral("Установка данной отметки означает: Показатель статуса документа [Закрыт]. Установить данную отметку? ");
+    r.TickQuestion = QStringLiteral(
+        "Установка данной отметки означает: Показатель статуса документа [Закрыт]. Установить "
+        "данную отметку? ");
     r.ReopenAfterTick = true;
-    r.NoFinalAfterPost = QStringLiteral("Не найден статус являющийся показателем закрытия, укажите данный статус во избежание не корректной работы [ДОКУМЕНТЫ].");
-    r.NoFinalOnClose = QStringLiteral("Не найден статус являющийся показателем закрытия документа, укажите данный статус во избежание не корректной работы [ДОКУМЕНТЫ].");
+    r.NoFinalAfterPost = QStringLiteral(
+        "Не найден статус являющийся показателем закрытия, укажите данный статус во избежание "
+        "не корректной работы [ДОКУМЕНТЫ].");
+    r.NoFinalOnClose = QStringLiteral(
+        "Не найден статус являющийся показателем закрытия документа, укажите данный статус во "
+        "избежание не корректной работы [ДОКУМЕНТЫ].");
     return r;
 }
 
 Tfrm_SelectPriznakDocuments::Tfrm_SelectPriznakDocuments(QWidget* Owner)
-    : TFinalStatusListWindow(ListShape(), FinalRules(), Owner), ui(std::make_unique<Ui::Tfrm_SelectPriznakDocuments>())
+    : TFinalStatusListWindow(ListShape(), FinalRules(), Owner),
+      ui(std::make_unique<Ui::Tfrm_SelectPriznakDocuments>())
 {
     ui->setupUi(this);
     BindControls();

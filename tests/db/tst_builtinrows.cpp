@@ -14,6 +14,16 @@ namespace {
 
 const char* const ServerPasswordVariable = "TST_BUILTINROWS_SERVER_PASSWORD";
 const QString BuiltInFile = QStringLiteral("0052_builtin_reference_rows.sql");
+// the lists of a database made from nothing (the currencies were there before)
+const QString AllBuiltIn = QStringLiteral(
+    "active currency: EUR\nactive currency: RUB\nactive currency: USD\n"
+    "document status: Закрыт True\ndocument status: Открыт False\n"
+    "message state: 1\nmessage state: 2\nmessage type: 1\n"
+    "payment status: 1 Оплачено\n"
+    "project status: В работе False\nproject status: Завершен True\n"
+    "step status: В работе False\nstep status: Выполнен True\n"
+    "task type: 1 Звонок\ntask type: 2 Встреча\n"
+    "template: Проект False");
 
 // Every row of the lists the built-in rows go to, one line per row: "table: key name final".
 const QString ListRows = QStringLiteral(
@@ -68,15 +78,7 @@ void TestBuiltInRows::newDatabaseHasThem()
     testdb::execAsSuperuser(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
     const testdb::ToolRun r = runTool(QStringLiteral("create"), name);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QCOMPARE(rowsOf(name), QStringLiteral(
-        "active currency: EUR\nactive currency: RUB\nactive currency: USD\n"
-        "document status: Закрыт True\ndocument status: Открыт False\n"
-        "message state: 1\nmessage state: 2\nmessage type: 1\n"
-        "payment status: 1 Оплачено\n"
-        "project status: В работе False\nproject status: Завершен True\n"
-        "step status: В работе False\nstep status: Выполнен True\n"
-        "task type: 1 Звонок\ntask type: 2 Встреча\n"
-        "template: Проект False"));
+    QCOMPARE(rowsOf(name), AllBuiltIn);
     // the next rows users add get keys after the built-in ones
     testdb::execAsOwner(name, QStringLiteral("INSERT INTO VID_CONTACT (DISCRIPTION_VID_CONTCT) VALUES ('Письмо');"
                                              "INSERT INTO SUB_PRIZNAK_MANY (DISCRIPTION_SUB_MANY) VALUES ('Ожидается')"));
@@ -93,14 +95,7 @@ void TestBuiltInRows::upgradeAddsWhatIsMissing_data()
     QTest::addColumn<QString>("expected");
     // the tests' template is a database made before the file: the lists are empty
     QTest::newRow("empty lists") << QString()
-        << QStringLiteral("active currency: EUR\nactive currency: RUB\nactive currency: USD\n"
-                          "document status: Закрыт True\ndocument status: Открыт False\n"
-                          "message state: 1\nmessage state: 2\nmessage type: 1\n"
-                          "payment status: 1 Оплачено\n"
-                          "project status: В работе False\nproject status: Завершен True\n"
-                          "step status: В работе False\nstep status: Выполнен True\n"
-                          "task type: 1 Звонок\ntask type: 2 Встреча\n"
-                          "template: Проект False");
+        << AllBuiltIn;
     // keys taken and final statuses chosen by users stay as they are; lists with rows
     // get no working status; only what is missing comes
     QTest::newRow("users' rows") << QStringLiteral(
@@ -120,14 +115,7 @@ void TestBuiltInRows::upgradeAddsWhatIsMissing_data()
                           "task type: 1 Визит\ntask type: 2 Встреча\n"
                           "template: Монтаж True");
     QTest::newRow("no currency in use") << QStringLiteral("UPDATE LIST_CURRENCY SET CURRENCYIsActive = 'False'")
-        << QStringLiteral("active currency: RUB\n"
-                          "document status: Закрыт True\ndocument status: Открыт False\n"
-                          "message state: 1\nmessage state: 2\nmessage type: 1\n"
-                          "payment status: 1 Оплачено\n"
-                          "project status: В работе False\nproject status: Завершен True\n"
-                          "step status: В работе False\nstep status: Выполнен True\n"
-                          "task type: 1 Звонок\ntask type: 2 Встреча\n"
-                          "template: Проект False");
+        << QString(AllBuiltIn).remove(QStringLiteral("active currency: EUR\n")).remove(QStringLiteral("active currency: USD\n"));
 }
 
 void TestBuiltInRows::upgradeAddsWhatIsMissing()
