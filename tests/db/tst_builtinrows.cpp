@@ -115,7 +115,9 @@ void TestBuiltInRows::upgradeAddsWhatIsMissing_data()
                           "task type: 1 Визит\ntask type: 2 Встреча\n"
                           "template: Монтаж True");
     QTest::newRow("no currency in use") << QStringLiteral("UPDATE LIST_CURRENCY SET CURRENCYIsActive = 'False'")
-        << QString(AllBuiltIn).remove(QStringLiteral("active currency: EUR\n")).remove(QStringLiteral("active currency: USD\n"));
+        << QString(AllBuiltIn)
+               .remove(QStringLiteral("active currency: EUR\n"))
+               .remove(QStringLiteral("active currency: USD\n"));
 }
 
 void TestBuiltInRows::upgradeAddsWhatIsMissing()
