@@ -513,7 +513,7 @@ private Q_SLOTS:
         w->show();
         QCOMPARE(script.texts(TMessageScript::Info),
                  QStringList{"ВНИМАНИЕ не удается скопировать реквизиты подключения по умолчанию в новую ветку "
-                             "регистра Windows : [HKEY_CURRENT_USER\\Software\\Quillary TessoraBASE\\Constant] "
+                             "настроек : [HKEY_CURRENT_USER\\Software\\Quillary TessoraBASE\\Constant] "
                              "укажите реквизиты подключений в ручную"});
         QCOMPARE(w->ui->Edit_ServerName->text(), QStringLiteral("srv"));   // what was read stays
 

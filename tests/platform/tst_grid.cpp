@@ -1244,8 +1244,11 @@ void TestGrid::exportMatchesTheGrid()
         "print(sheet.title)\n"
         "for row in sheet.iter_rows(values_only=True):\n"
         "    print('|'.join('' if v is None else str(v) for v in row))\n");
+    // the system's interpreter, for which the Debian package installs the reader
+    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                                 : QStringLiteral("python3");
     auto read = [&](const QString& path) {
-        const testdb::ToolRun r = testdb::runProgram(QStringLiteral("python3"), {QStringLiteral("-c"), readBack, path},
+        const testdb::ToolRun r = testdb::runProgram(python, {QStringLiteral("-c"), readBack, path},
                                                      QProcessEnvironment::systemEnvironment(), 60000);
         if (r.exitCode != 0)
             qWarning("python3-openpyxl: %s", qPrintable(r.err));
