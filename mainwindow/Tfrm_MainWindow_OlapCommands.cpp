@@ -61,6 +61,8 @@ void Tfrm_MainWindow::BuildOlapCommands()
 
 void Tfrm_MainWindow::dxBarLargeButton97Click()
 {
+    // the analytics page, where the pivot's tab is, comes first when another is shown
+    TopMenuReportsClick();
     ui->PageControlReport->setCurrentWidget(ui->cxTabSheetReportOlap);
 }
 

@@ -180,6 +180,7 @@ private Q_SLOTS:
         logInAsMe();
         mw->ui->dxBarLargeButton97->setEnabled(true);
         mw->ui->dxBarLargeButton97->trigger();
+        QCOMPARE(mw->ui->suiPageControl1->currentIndex(), 8);
         QCOMPARE(mw->ui->PageControlReport->currentWidget(), mw->ui->cxTabSheetReportOlap);
         QMenu* pivot = mw->ui->ExportReportBarSubItem->menu();
         QVERIFY(pivot);
