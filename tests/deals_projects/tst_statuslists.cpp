@@ -1,7 +1,8 @@
 // The status lists of project steps, projects and documents over a real PostgreSQL,
 // offscreen: ticking "Это финал" asks first and stores only on yes, a list without a
 // final status says so after a post and cannot be closed, and the documents' list
-// hands a status back in its pick mode.
+// hands a status back in its pick mode. The project templates list: the strict order
+// asked for, a template in use kept, a copy with its parts, the editor not there yet.
 #include "CoreFixtures.h"
 #include "MessageSeam.h"
 #include "StatusListHooks.h"
@@ -10,6 +11,7 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "Tfrm_SelectPriznakDocuments.h"
+#include "Tfrm_SelectTipProject.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
@@ -140,6 +142,8 @@ private Q_SLOTS:
         QVERIFY(!list->isVisible());
     }
 
+    void projectTemplates();
+
     // "Сменить статус" of the documents page: the list picks a status
     void documentStatusPicked()
     {
@@ -157,6 +161,86 @@ private Q_SLOTS:
                  scalar("SELECT ID_PRIZNAK_DOCUMENT FROM PRIZNAK_DOCUMENTS WHERE PRIZNAK_DOCUMENT = 'Выставлен'").toInt());
     }
 };
+
+void TestStatusLists::projectTemplates()
+{
+    exec("DELETE FROM LIST_SPR_PROJECT; DELETE FROM LIST_SPR_STEPS_PROGECT; DELETE FROM LIST_SPR_TASK_PROJECT;"
+         "DELETE FROM LIST_SPR_PROPERTIES_PROGECT; DELETE FROM LIST_SPR_VALUES_PROPERTIES_PROGECT;"
+         "DELETE FROM LIST_PROJECT_COMPANY;"
+         "INSERT INTO LIST_SPR_PROJECT (ID_LIST_SPR_PROJECT, NAME_PROJECT, USE_N_PP) VALUES (1, 'Монтаж', 'False'),"
+         " (2, 'Поставка', 'False');"
+         "INSERT INTO LIST_SPR_STEPS_PROGECT (ID_LIST_SPR_STEPS_PROGECT, ID_LIST_SPR_PROJECT, STEPS_PROGECT, N_PP) "
+         "VALUES (10, 1, 'Замер', 1), (11, 1, 'Установка', 2);"
+         "INSERT INTO LIST_SPR_TASK_PROJECT (ID_LIST_SPR_PROJECT, ID_LIST_SPR_STEPS_PROGECT, N_PP, TASK_TARGET) "
+         "VALUES (1, 11, 1, 'Привезти');"
+         "INSERT INTO LIST_SPR_PROPERTIES_PROGECT (ID_LIST_PROPERTIES_PROGECT, PROPERTIES_PROGECT, ID_LIST_SPR_PROJECT) "
+         "VALUES (20, 'Адрес', 1);"
+         "INSERT INTO LIST_SPR_VALUES_PROPERTIES_PROGECT (VALUES_PROPERTIES_PROGECT, ID_LIST_PROPERTIES_PROGECT) "
+         "VALUES ('Склад', 20);"
+         "INSERT INTO LIST_PROJECT_COMPANY (ID_COMPANY, ID_LIST_SPR_PROJECT) VALUES (1, 2)");
+    auto w = std::make_unique<TModalWindow>(QStringLiteral("Tfrm_SelectTipProject"), true);
+    auto* list = qobject_cast<Tfrm_SelectTipProject*>(w->Window());
+    QVERIFY(list);
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    QCOMPARE(list->windowTitle(), QStringLiteral("Шаблоны процессов"));
+    QCOMPARE(list->cxGrid1DBTableView1->rowCount(), 2);
+
+    // the strict order of steps: a tick asks, "no" leaves it clear
+    grid::TableView* v = list->cxGrid1DBTableView1;
+    auto tick = [&](const QString& name, bool on) {
+        QVERIFY(list->ADOQuery_SELECT->locate(QStringLiteral("NAME_PROJECT"), name));
+        QAbstractItemModel* m = v->viewModel();
+        const QModelIndex cell = m->index(v->rowOfRecord(list->ADOQuery_SELECT->recNo()),
+                                          v->columnByFieldName(QStringLiteral("USE_N_PP"))->index());
+        QVERIFY(m->setData(cell, on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole));
+    };
+    script.answers = {false};
+    tick(QStringLiteral("Монтаж"), true);
+    QCOMPARE(script.texts(TMessageScript::Question).size(), 1);
+    QCOMPARE(scalar("SELECT USE_N_PP FROM LIST_SPR_PROJECT WHERE ID_LIST_SPR_PROJECT = 1").toString(),
+             QStringLiteral("False"));
+    script.answers = {true};
+    tick(QStringLiteral("Монтаж"), true);
+    QCOMPARE(scalar("SELECT USE_N_PP FROM LIST_SPR_PROJECT WHERE ID_LIST_SPR_PROJECT = 1").toString(),
+             QStringLiteral("True"));
+
+    // a template a project is made from stays
+    script.said.clear();
+    QVERIFY(list->ADOQuery_SELECT->locate(QStringLiteral("NAME_PROJECT"), QStringLiteral("Поставка")));
+    list->DeleteClick();
+    QCOMPARE(script.texts(TMessageScript::Info),
+             QStringList{"Невозможно удалить шаблон, так как имеются связанные с ним проекты. Удалите проекты и "
+                         "попробуйте еще раз."});
+    QCOMPARE(scalar("SELECT count(*) FROM LIST_SPR_PROJECT").toInt(), 2);
+
+    // a copy brings the steps, their tasks, the parameters and their values along
+    script.said.clear();
+    script.answers = {true};
+    QVERIFY(list->ADOQuery_SELECT->locate(QStringLiteral("NAME_PROJECT"), QStringLiteral("Монтаж")));
+    list->CopyClick();
+    QCOMPARE(script.texts(TMessageScript::Question), QStringList{"Хотите сделать копию шаблона данного проекта ?"});
+    QCOMPARE(list->cxGrid1DBTableView1->rowCount(), 3);
+    QCOMPARE(scalar("SELECT string_agg(s.STEPS_PROGECT || ':' || coalesce(t.TASK_TARGET, '-'), ',' ORDER BY s.N_PP) "
+                    "FROM LIST_SPR_PROJECT p JOIN LIST_SPR_STEPS_PROGECT s ON s.ID_LIST_SPR_PROJECT = p.ID_LIST_SPR_PROJECT "
+                    "LEFT JOIN LIST_SPR_TASK_PROJECT t ON t.ID_LIST_SPR_STEPS_PROGECT = s.ID_LIST_SPR_STEPS_PROGECT "
+                    "WHERE p.NAME_PROJECT = 'Монтаж (копия)' AND p.USE_N_PP = 'True'").toString(),
+             QStringLiteral("Замер:-,Установка:Привезти"));
+    QCOMPARE(scalar("SELECT string_agg(r.PROPERTIES_PROGECT || '=' || v.VALUES_PROPERTIES_PROGECT, ',') "
+                    "FROM LIST_SPR_PROJECT p JOIN LIST_SPR_PROPERTIES_PROGECT r ON r.ID_LIST_SPR_PROJECT = p.ID_LIST_SPR_PROJECT "
+                    "JOIN LIST_SPR_VALUES_PROPERTIES_PROGECT v ON v.ID_LIST_PROPERTIES_PROGECT = r.ID_LIST_PROPERTIES_PROGECT "
+                    "WHERE p.NAME_PROJECT = 'Монтаж (копия)'").toString(),
+             QStringLiteral("Адрес=Склад"));
+    QCOMPARE(scalar("SELECT count(*) FROM LIST_SPR_STEPS_PROGECT WHERE ID_LIST_SPR_PROJECT = 1").toInt(), 2);
+
+    // the template editor comes with its own window: the command says so
+    script.said.clear();
+    list->DetailsClick();
+    QCOMPARE(script.texts(TMessageScript::Plain).size(), 1);
+    QVERIFY(script.texts(TMessageScript::Plain).first().startsWith(QStringLiteral("Ошибка вызова окна  Tfrm_ProjectTemplate")));
+    testenv::grabTo(list, QStringLiteral("project_templates.png"));
+    list->close();
+}
 
 QTEST_MAIN(TestStatusLists)
 #include "tst_statuslists.moc"
