@@ -177,7 +177,11 @@ void TestStatusLists::projectTemplates()
          "VALUES (20, 'Адрес', 1);"
          "INSERT INTO LIST_SPR_VALUES_PROPERTIES_PROGECT (VALUES_PROPERTIES_PROGECT, ID_LIST_PROPERTIES_PROGECT) "
          "VALUES ('Склад', 20);"
-         "INSERT INTO LIST_PROJECT_COMPANY (ID_COMPANY, ID_LIST_SPR_PROJECT) VALUES (1, 2)");
+         "INSERT INTO LIST_PROJECT_COMPANY (ID_COMPANY, ID_LIST_SPR_PROJECT) VALUES (1, 2);"
+         // keys given above: the rows added later get keys after them
+         "SELECT setval(pg_get_serial_sequence('dbo.list_spr_project', 'id_list_spr_project'), 100);"
+         "SELECT setval(pg_get_serial_sequence('dbo.list_spr_steps_progect', 'id_list_spr_steps_progect'), 100);"
+         "SELECT setval(pg_get_serial_sequence('dbo.list_spr_properties_progect', 'id_list_properties_progect'), 100)");
     auto w = std::make_unique<TModalWindow>(QStringLiteral("Tfrm_SelectTipProject"), true);
     auto* list = qobject_cast<Tfrm_SelectTipProject*>(w->Window());
     QVERIFY(list);
@@ -220,6 +224,7 @@ void TestStatusLists::projectTemplates()
     QVERIFY(list->ADOQuery_SELECT->locate(QStringLiteral("NAME_PROJECT"), QStringLiteral("Монтаж")));
     list->CopyClick();
     QCOMPARE(script.texts(TMessageScript::Question), QStringList{"Хотите сделать копию шаблона данного проекта ?"});
+    QCOMPARE(script.texts(TMessageScript::Plain), QStringList());
     QCOMPARE(list->cxGrid1DBTableView1->rowCount(), 3);
     QCOMPARE(scalar("SELECT string_agg(s.STEPS_PROGECT || ':' || coalesce(t.TASK_TARGET, '-'), ',' ORDER BY s.N_PP) "
                     "FROM LIST_SPR_PROJECT p JOIN LIST_SPR_STEPS_PROGECT s ON s.ID_LIST_SPR_PROJECT = p.ID_LIST_SPR_PROJECT "
