@@ -5,6 +5,10 @@
 #include "grid/GridTypes.h"
 #include "grid/TableView.h"
 
+const QString TFinalStatusListWindow::NoProjectFinalText = QStringLiteral(
+    "Не найден статус являющийся показателем выполнения, укажите данный статус во избежание не корректной работы "
+    "[ПРОЕКТОВ].");
+
 TFinalStatusListWindow::TFinalStatusListWindow(TReferenceListShape Shape, TFinalStatusRules Rules, QWidget* Owner)
     : TReferenceListWindow(std::move(Shape), Owner), m_rules(std::move(Rules))
 {

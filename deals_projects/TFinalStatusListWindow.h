@@ -23,6 +23,8 @@ public:
                                            int ColourLength, const QString& EmptyText);
     // the number of final statuses the table holds
     int FinalCount() const;
+    // what the project and step status lists say without a final status
+    static const QString NoProjectFinalText;
     const TFinalStatusRules& Rules() const { return m_rules; }
 
 protected:

@@ -21,12 +21,8 @@ TFinalStatusRules Tfrm_SelectListStatusStepsProgect::FinalRules()
         "Установка данной отметки означает: статус является показателем того что этап "
         "[Выполнен]. Установить данную отметку?");
     r.ReopenAfterTick = true;
-    r.NoFinalAfterPost = QStringLiteral(
-        "Не найден статус являющийся показателем выполнения, укажите данный статус во "
-        "избежание не корректной работы [ПРОЕКТОВ].");
-    r.NoFinalOnClose = QStringLiteral(
-        "Не найден статус являющийся показателем выполнения, укажите данный статус во "
-        "избежание не корректной работы [ПРОЕКТОВ].");
+    r.NoFinalAfterPost = NoProjectFinalText;
+    r.NoFinalOnClose = NoProjectFinalText;
     return r;
 }
 

@@ -19,12 +19,8 @@ TFinalStatusRules Tfrm_SelectPriznalProject::FinalRules()
         "Установка данной отметки означает: статус является показателем того что проект "
         "[Выполнен]. Установить данную отметку? ");
     r.ReopenAfterTick = false;
-    r.NoFinalAfterPost = QStringLiteral(
-        "Не найден статус являющийся показателем выполнения, укажите данный статус во "
-        "избежание не корректной работы [ПРОЕКТОВ].");
-    r.NoFinalOnClose = QStringLiteral(
-        "Не найден статус являющийся показателем выполнения, укажите данный статус во "
-        "избежание не корректной работы [ПРОЕКТОВ].");
+    r.NoFinalAfterPost = NoProjectFinalText;
+    r.NoFinalOnClose = NoProjectFinalText;
     return r;
 }
 

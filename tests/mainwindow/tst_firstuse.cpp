@@ -79,6 +79,18 @@ class TestFirstUse : public QObject {
 
     void logInAsMe(const QString& password = Password) { testmain::logIn(s, QStringLiteral("me"), password); }
 
+    // the main window maximized in a session, the left menu with or without its captions
+    bool showLoggedIn(bool captions)
+    {
+        logInAsMe();
+        mw->showMaximized();
+        if (!QTest::qWaitForWindowExposed(mw))
+            return false;
+        mw->ui->LeftMenuPanelCaption->setVisible(captions);
+        QTest::qWait(50);
+        return true;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -142,20 +154,11 @@ private Q_SLOTS:
 
     // At 1366x768 every entry of the left menu can be reached, "Сервис" the last of them,
     // with the captions shown or not: the menu scrolls when the window is lower than it.
-    void leftMenuReachesItsLastEntry_data()
-    {
-        QTest::addColumn<bool>("captions");
-        QTest::newRow("icons only") << false;
-        QTest::newRow("with captions") << true;
-    }
+    void leftMenuReachesItsLastEntry_data() { communityDockStaysOnScreen_data(); }
     void leftMenuReachesItsLastEntry()
     {
         QFETCH(bool, captions);
-        logInAsMe();
-        mw->showMaximized();
-        QVERIFY(QTest::qWaitForWindowExposed(mw));
-        mw->ui->LeftMenuPanelCaption->setVisible(captions);
-        QTest::qWait(50);
+        QVERIFY(showLoggedIn(captions));
         auto* area = mw->findChild<QScrollArea*>(QStringLiteral("LeftMenuScrollArea"));
         QVERIFY(area);
         QWidget* last = captions ? static_cast<QWidget*>(mw->ui->box_caption_menu_service)
@@ -214,11 +217,7 @@ private Q_SLOTS:
     void communityDockStaysOnScreen()
     {
         QFETCH(bool, captions);
-        logInAsMe();
-        mw->showMaximized();
-        QVERIFY(QTest::qWaitForWindowExposed(mw));
-        mw->ui->LeftMenuPanelCaption->setVisible(captions);
-        QTest::qWait(50);
+        QVERIFY(showLoggedIn(captions));
         const QRect area = screenArea();
         QVERIFY(mw->frameGeometry().width() <= area.width());
         mw->dxStart_CommunityClick();
