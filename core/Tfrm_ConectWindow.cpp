@@ -487,7 +487,7 @@ void Tfrm_ConectWindow::Button_applyClick()
     // a key that cannot be created or written raises; the caller's exception box shows it
     reg::Registry user(reg::Root::CurrentUser);
     if (!user.openKey(UserKey, true))
-        throw reg::RegistryError(QStringLiteral("Не удается открыть ключ реестра ") + UserKey);
+        throw reg::RegistryError(QStringLiteral("Не удается открыть ключ настроек ") + UserKey);
     if (ui->suiRadioButton1->isChecked()) {
         AuthMode = 1;
         user.writeInteger(QStringLiteral("TIP_CONECT"), 1);

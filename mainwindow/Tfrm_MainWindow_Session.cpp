@@ -349,7 +349,7 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
                     "TessoraBASE\\Constant], для сохранения реквизитов подключения. "));
             } else {
                 if (!r.openKey(ConstantKey, true))
-                    throw reg::RegistryError(QStringLiteral("Не удается открыть ключ реестра ") + ConstantKey);
+                    throw reg::RegistryError(QStringLiteral("Не удается открыть ключ настроек ") + ConstantKey);
                 r.writeString(QStringLiteral("SERVER"), w->ui->Edit_ServerName->text());
                 r.writeString(QStringLiteral("LOGIN"), w->ui->Edit1->text());
                 r.writeString(QStringLiteral("BASE"), w->ui->Edit_base_name->text());
