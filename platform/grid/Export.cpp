@@ -48,11 +48,11 @@ public:
         const bool edited = m_ds && m_record == m_ds->recNo() && m_ds->state() == ado::DataSetState::Edit;
         const QVariant raw = !m_ds || edited ? m_view.value(m_record, c)
                            : m_fields[column] >= 0 ? m_ds->value(m_record, m_fields[column]) : QVariant();
-        // a cell the program draws or words itself, and a key shown by its list's text,
-        // are written as the grid shows them
+        // a cell the program draws or words itself (its OnExportValue), and a key shown by
+        // its list's text, are written as the grid shows them
         if (c->OnExportValue)
             return c->OnExportValue(c, m_record);
-        if (c->OnGetDisplayText || !c->editor().lookupItems.isEmpty())
+        if (!c->editor().lookupItems.isEmpty())
             return raw.isNull() || !raw.isValid() ? QVariant() : QVariant(m_view.displayText(m_record, c));
         switch (c->editorKind()) {
         case EditorKind::Image:

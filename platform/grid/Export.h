@@ -2,8 +2,8 @@
 // Export of a table view to an Excel workbook: the visible columns in display order
 // with their captions as headers (a column without one by its other name), the rows
 // in display order; numbers are written as numbers and dates as dates, a key shown by
-// its list's text (and a cell the program words) as the text shown, a check box as
-// "✓" when ticked, a drawn cell as its column's OnExportValue gives it. A text longer than a cell holds is cut to the limit and
+// its list's text as the text shown, a check box as "✓" when ticked, a cell the
+// program draws or words itself as its column's OnExportValue gives it. A text longer than a cell holds is cut to the limit and
 // its row reported in the result. Throws GridError when the file cannot be written.
 #include "GridTypes.h"
 #include "xlsx/TableExport.h"
