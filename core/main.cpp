@@ -16,6 +16,7 @@
 #include "NewProjectHooks.h"
 #include "ProjectCardHooks.h"
 #include "DealCardHooks.h"
+#include "StatusListHooks.h"
 #include "ContactCardHooks.h"
 #include "TaskCardHooks.h"
 #include "ContactPersonDialogHooks.h"
@@ -72,6 +73,7 @@ int main(int argc, char* argv[])
         deals_projects::InstallProjectTemplateHistoryWindows();
         deals_projects::InstallProjectCardWindows();
         deals_projects::InstallDealCardWindows();
+        deals_projects::InstallStatusListWindows();
         // 4. the due-task reminder
         frm_MessageTimeContact = new Tfrm_MessageTimeContact(nullptr);
         // 5-36. the long-lived dialogs and list windows of the other subsystems, each

@@ -392,7 +392,7 @@ void TCompanyCard::BuildTabs()
         outlook->addTab(g, QString::fromUtf8(caption));
     }
     outlookBox->addWidget(outlook);
-    mailPages->addTab(outlookPage, QStringLiteral("MS Outlook"));
+    mailPages->addTab(outlookPage, QStringLiteral("Почтовый ящик"));
     auto* mailings = new QWidget;
     mailings->setObjectName(QStringLiteral("cxTabSheetMailings"));
     mailPages->addTab(mailings, QStringLiteral("Рассылки"));

@@ -37,7 +37,7 @@ class QFontComboBox;
 class QTextCharFormat;
 class TFileDialog;
 namespace views { class AlertWindowManager; class ChartGrid; class ColorBox; class PivotDrillDownDataSet; class SchedulerEvent; class SchedulerStorage; class TileGroup; }
-namespace views { struct LookupItem; }
+namespace views { struct LookupItem; enum class PivotExportFormat; }
 class QCheckBox;
 class QGroupBox;
 class TBarStaticItem;
@@ -1131,6 +1131,10 @@ public:
     ado::DataSource* DataSource_SELECT_LIST_SENDING_MAILS = nullptr;
     // the page lists in the order they are bound to the connection
     QList<ado::Query*> PageLists() const;
+    // the analytics page's OLAP commands (Tfrm_MainWindow_OlapCommands.cpp)
+    void dxBarLargeButton97Click();                            // "OLAP ОТЧЕТЫ": the pivot's tab
+    void ExportPivotGrid(views::PivotExportFormat Format);     // the whole pivot to a file
+    static const QString NoOlapChartText;                      // "Экспорт графика" before the chart
     views::AlertWindowManager* AlertMsg = nullptr;   // alert windows at the bottom right
     int TrayIconIndex = 0;                           // picture of the tray icon: the unread count, 21 above 20
     grid::Grid* dxDBGrid_notepad = nullptr;
@@ -1521,6 +1525,8 @@ private:
     // one flag click: the page's list, its view, the hidden value column and the field
     void ToggleFlag(ado::Query* List, grid::TableView* View, const QString& HiddenColumn, const QString& Field,
                     int Record);
+    void BuildOlapCommands();       // "OLAP ОТЧЕТЫ", "Экспорт", "Экспорт графика"
+    void BuildLeftMenuScroller();   // the left menu scrolls in a low window
     void BuildModuleMenu();
     void BuildPageLists();
     void BuildOpeners();

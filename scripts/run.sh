@@ -35,14 +35,7 @@ case "${1:-}" in
     ;;
 esac
 
-# the program and the two tools it needs; the tests are built by scripts/test.sh
-TAVRIN_BUILD_TARGETS="tavrindesk tavrindesk-db tavrindesk-settings"
-source "$ROOT/scripts/setup.sh"
 source "$ROOT/scripts/pg_local.sh"
-
-SETTINGS="$BUILD_DIR/core/tavrindesk-settings"
-DBTOOL="$BUILD_DIR/db/tavrindesk-db"
-PROGRAM="$BUILD_DIR/tavrindesk"
 DBNAME=tavrindesk
 APP_ROLE=tavrindesk_app
 
@@ -100,6 +93,14 @@ if [ "$action" = stop ]; then
   fi
   exit 0
 fi
+
+# the program and the two tools it needs (stopping the server needs none of them);
+# the tests are built by scripts/test.sh
+TAVRIN_BUILD_TARGETS="tavrindesk tavrindesk-db tavrindesk-settings"
+source "$ROOT/scripts/setup.sh"
+SETTINGS="$BUILD_DIR/core/tavrindesk-settings"
+DBTOOL="$BUILD_DIR/db/tavrindesk-db"
+PROGRAM="$BUILD_DIR/tavrindesk"
 
 if [ "$action" = set-password ]; then
   if [ ! -f "$PGDATA_DIR/PG_VERSION" ] || [ ! -f "$PORT_FILE" ]; then

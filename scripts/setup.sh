@@ -14,7 +14,7 @@ PACKAGES=(
   qt6-charts-dev libqt6opengl6-dev
   libsodium-dev libpq-dev
   libxlsxwriter-dev libzip-dev libpugixml-dev python3-docx
-  libzint-dev qt6-image-formats-plugins poppler-utils unrtf
+  libzint-dev qt6-image-formats-plugins poppler-utils unrtf python3-openpyxl
   postgresql-15 postgresql-contrib tzdata
   fonts-dejavu-core fonts-liberation2
 )

@@ -752,7 +752,7 @@ private Q_SLOTS:
         testwin::install(QStringLiteral("Tfrm_ReportCompanyDiscript"), spec);
         QVERIFY(withCard(1, [&](TCompanyCard* c) { c->ServiceCommand(c->ActionNamed(QStringLiteral("N_PRINT"))); }));
         const QStringList plain = said(TMessageScript::Plain);
-        QCOMPARE(plain.value(0), QStringLiteral("Не могу получить доступ к ветке в реестре Windows "
+        QCOMPARE(plain.value(0), QStringLiteral("Не могу получить доступ к ветке в настройках "
                                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
         QVERIFY(plain.value(1).startsWith(QStringLiteral("Ошибка вызова отчета ")));
     }

@@ -636,7 +636,7 @@ private Q_SLOTS:
         card->dxBarButtonPrint->trigger();
         const QStringList said = script.texts(TMessageScript::Plain);
         QCOMPARE(said.size(), 2);
-        QCOMPARE(said[0], QStringLiteral("Не могу получить доступ к ветке в реестре Windows "
+        QCOMPARE(said[0], QStringLiteral("Не могу получить доступ к ветке в настройках "
                                          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
         QVERIFY2(said[1].startsWith(QStringLiteral("Ошибка вызова отчета ")), qPrintable(said[1]));
         QVERIFY(!testwin::recordsOf(QStringLiteral("Tfrm_ReportToProgect")).value(0).shown);

@@ -26,6 +26,7 @@
 #include "ui_Tfrm_About.h"
 #include "ui_Tfrm_AboutDevel.h"
 #include "ui_Tfrm_MainWindow.h"
+#include "views/AlertWindow.h"
 #include "views/TileControl.h"
 #include "views/filter/FilterBuilderDialog.h"
 #include "views/menu/MenuBox.h"
@@ -759,7 +760,7 @@ private Q_SLOTS:
         ui()->dxBarButtonContactTablePaintRecords->trigger();
         QVERIFY(mw->PaintWholeTaskRow);
         QCOMPARE(said(TMessageScript::Info),
-                 QStringList{"ВНИМАНИЕ не удалось сохранить выбранный способ выделения. Ключ регистра Windows "
+                 QStringList{"ВНИМАНИЕ не удалось сохранить выбранный способ выделения. Ключ настроек "
                              "[\\SOFTWARE\\Quillary CRM\\Forms\\SETTINGS\\CONTACT_SELECT_TYPE_BY_STATE] "});
         mw->PaintWholeTaskRow = false;
     }
@@ -1226,6 +1227,22 @@ private Q_SLOTS:
         testenv::grabTo(mw, QStringLiteral("phone_status_dock.png"));
         ui()->DockPanelStatusOfTelephoneCloseButton->click();
         QVERIFY(ui()->DockSiteMessage->isHidden());
+
+        // with the counterparty list on a page not shown, the dock and its close button
+        // stay inside the window; it closes by itself after the alerts' display time
+        mw->AlertMsg->setDisplayTime(300);
+        for (int page = 0; page < ui()->suiPageControl1->count(); ++page) {
+            ui()->suiPageControl1->setCurrentIndex(page);
+            mw->resize(1366, 768);
+            mw->grab();
+            mw->ShowPhoneStatusMessage(false, QStringLiteral("Ваш телефон выключен."));
+            const QRect inWindow(ui()->DockPanelStatusOfTelephoneCloseButton->mapTo(mw, QPoint(0, 0)),
+                                 ui()->DockPanelStatusOfTelephoneCloseButton->size());
+            QVERIFY2(mw->rect().contains(inWindow), qPrintable(QStringLiteral("page %1").arg(page)));
+        }
+        QVERIFY(!ui()->DockSiteMessage->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(ui()->DockSiteMessage->isHidden(), 3000);
+        mw->AlertMsg->setDisplayTime(7000);
     }
 
     void aboutWindows()

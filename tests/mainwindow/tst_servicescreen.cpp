@@ -337,6 +337,10 @@ private Q_SLOTS:
         QCOMPARE(catcher.opened.last(), QUrl("https://crm.example.org/web"));
         QDesktopServices::unsetUrlHandler("https");
         QVERIFY(allSaid().isEmpty());
+        // a desktop without a browser: the user learns why nothing opened
+        ui()->box_menu_cloud->click();
+        QCOMPARE(allSaid(), QStringList{QStringLiteral("Не удалось открыть облачные интерфейсы https://crm.example.org/web: "
+                                                       "на компьютере нет программы, которая открывает веб-адреса.")});
     }
 
     // --- the service screen ---

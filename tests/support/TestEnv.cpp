@@ -38,7 +38,11 @@ QString systemConfigDir() { return tempDir() ? tempDir()->path() + QStringLitera
 
 static void writeSystemEntry(const QString& entry, const QVariant& value)
 {
+    // the administrator's file, never the defaults the build ships (share/…/registry.ini)
+    const QString shipped = reg::Registry::shippedMachineFile();
+    reg::Registry::setShippedMachineFile(QString());
     const QString file = reg::Registry::fileName(reg::Root::LocalMachine);
+    reg::Registry::setShippedMachineFile(shipped);
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSettings s(file, QSettings::IniFormat);
     s.setValue(entry, value);
