@@ -141,11 +141,17 @@ if [ ! -f "$PGDATA_DIR/PG_VERSION" ]; then
   else
     pg_init "$PGDATA_DIR" "$SUPERUSER"
   fi
-  free_port 54329 >"$PORT_FILE"
   fresh_cluster=1
 fi
+if [ $fresh_cluster -eq 1 ]; then
+  # a new cluster takes the first free port from 54329 on (another if that one is
+  # taken before the server binds it)
+  new_port="$(pg_start_free "$PGDATA_DIR" 54329 "$SERVER_LOG")"
+  echo "$new_port" >"$PORT_FILE"
+else
+  start_server
+fi
 PORT="$(cat "$PORT_FILE")"
-start_server
 if [ $fresh_cluster -eq 1 ] && [ "$(id -u)" -eq 0 ]; then
   as_pg "$PG_BIN/psql" -h "$PGDATA_DIR" -p "$PORT" -U postgres -d postgres -qc "CREATE ROLE root SUPERUSER LOGIN" >/dev/null
 fi
