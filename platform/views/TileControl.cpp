@@ -372,7 +372,7 @@ QSize TileControl::placeGroups(int height, bool apply) const
     const int rows = rowsFor(height, m_indentVert, m_itemSize);
     const int step = m_itemSize + ItemSpacing;
     // the groups move left by the scrolled distance
-    int x = m_indentHorz - (apply && m_scrollBar && m_scrollBar->isVisible() ? m_scrollBar->value() : 0);
+    int x = m_indentHorz - (apply && m_scrollBar && !m_scrollBar->isHidden() ? m_scrollBar->value() : 0);
     const int left = x;
     bool any = false;
     for (TileGroup* g : groups()) {
@@ -433,7 +433,7 @@ void TileControl::relayout()
 
 void TileControl::ensureItemVisible(TileItem* item)
 {
-    if (!item || !m_scrollBar->isVisible() || !isAncestorOf(item))
+    if (!item || m_scrollBar->isHidden() || !isAncestorOf(item))
         return;
     const QRect r(item->mapTo(this, QPoint(0, 0)), item->size());
     if (r.left() < 0)
@@ -444,7 +444,7 @@ void TileControl::ensureItemVisible(TileItem* item)
 
 void TileControl::wheelEvent(QWheelEvent* event)
 {
-    if (!m_scrollBar->isVisible()) {
+    if (m_scrollBar->isHidden()) {
         QWidget::wheelEvent(event);
         return;
     }
