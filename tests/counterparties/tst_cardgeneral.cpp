@@ -14,6 +14,7 @@
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_ShowSpr.h"
 #include "Tfrm_SoftPhone.h"
 #include "Tfrm_TempMessage.h"
 #include "WindowHooks.h"
@@ -23,6 +24,7 @@
 #include "grid/Grid.h"
 #include "grid/TableView.h"
 #include "layout/DataEditor.h"
+#include "ui_Tfrm_ShowSpr.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -557,6 +559,40 @@ private Q_SLOTS:
         QVERIFY(saveEnabled);
         QCOMPARE(shown, QStringLiteral("Франция"));
         QCOMPARE(stored("SELECT GRAJD_ANKT FROM COMPANY WHERE ID_COMPANY = 2").toString(), QStringLiteral("Франция"));
+    }
+
+    // "Регион": the real list window with the regions; the chosen one waits in the row
+    // for "Сохранить".
+    void regionPick()
+    {
+        admin::InstallAdminServices();
+        exec("INSERT INTO S_REGION (NAME) VALUES ('Поволжье'), ('Урал')");
+        QStringList offered;
+        bool saveEnabled = false;
+        QString shown;
+        QVERIFY(withCard(2, [&](TCompanyCard* c) {
+            auto* e = c->findChild<layout::DataEditor*>(QStringLiteral("EditREGION"));
+            // the list window is driven once it is up
+            QTimer::singleShot(0, this, [&] {
+                Tfrm_ShowSpr* w = frm_ShowSpr;
+                QVERIFY(w && w->isVisible());
+                for (int r = 0; r < w->ADOQuery1->recordCount(); ++r)
+                    offered << w->ADOQuery1->value(r, w->ADOQuery1->fieldIndex(QStringLiteral("NAME"))).toString();
+                QVERIFY(w->ADOQuery1->locate(QStringLiteral("NAME"), QStringLiteral("Поволжье")));
+                w->ui->ToolButton1->click();
+            });
+            e->clickButton(0);
+            saveEnabled = c->findChild<QAction*>(QStringLiteral("ActionSave"))->isEnabled();
+            shown = e->value().toString();
+            c->ToolButton5Click();
+        }));
+        offered.sort();
+        QCOMPARE(offered, (QStringList{"Поволжье", "Урал"}));
+        QVERIFY(saveEnabled);
+        QCOMPARE(shown, QStringLiteral("Поволжье"));
+        QCOMPARE(stored("SELECT REGION FROM COMPANY WHERE ID_COMPANY = 2").toString(), QStringLiteral("Поволжье"));
+        QVERIFY(said(TMessageScript::Plain).isEmpty());
+        exec("DELETE FROM S_REGION");
     }
 
     void maskedDates_data()

@@ -516,6 +516,7 @@ private Q_SLOTS:
             w->ui->ToolButton1->click();
         });
         mw->dxDBGrid1REGIONPropertiesButtonClick();
+        offered.sort();
         QCOMPARE(offered, (QStringList{"Поволжье", "Урал"}));
         QVERIFY(!frm_ShowSpr);
         QCOMPARE(mw->ADOQuery1->state(), ado::DataSetState::Edit);
