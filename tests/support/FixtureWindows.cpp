@@ -30,7 +30,6 @@ QStringList g_installed;
 const QMap<QString, QStringList> g_standInsOfBuiltWindows{
     {QStringLiteral("tst_cardgeneral"), {"Tfrm_ListHoldings", "Tfrm_SelectCountry", "Tfrm_SelectSprDescriptContactMan", "Tfrm_SerchCompanyInDoc"}},
     {QStringLiteral("tst_cardtabs"), {"Tfrm_InsertContact", "Tfrm_PerenosContact", "Tfrm_TaskDescript"}},
-    {QStringLiteral("tst_dealcard"), {"Tfrm_NewTxtNotePad"}},
     {QStringLiteral("tst_dealcardtabs"), {"Tfrm_InsertContact", "Tfrm_PerenosContact"}},
     {QStringLiteral("tst_documentspage"), {"Tfrm_Company_discript"}},
     {QStringLiteral("tst_editrights"), {"Tfrm_Project", "Tfrm_TaskDescript"}},
@@ -40,7 +39,6 @@ const QMap<QString, QStringList> g_standInsOfBuiltWindows{
     {QStringLiteral("tst_newcounterpartysave"), {"Tfrm_BuildAddress", "Tfrm_InsertContact", "Tfrm_ListSprInformInCompany", "Tfrm_ListSprRodDeayt", "Tfrm_SelectCity", "Tfrm_SelectCountry", "Tfrm_SelectRegion", "Tfrm_SelectSprDescriptContactMan", "Tfrm_SetFIO"}},
     {QStringLiteral("tst_newdeal"), {"Tfrm_DealCard", "Tfrm_InsertCompany", "Tfrm_SerchCompanyInDoc"}},
     {QStringLiteral("tst_openers"), {"Tfrm_DealCard", "Tfrm_InsertCompany", "Tfrm_Project", "Tfrm_SearchCompanyAccessLimited", "Tfrm_SoftPhone", "Tfrm_TaskDescript"}},
-    {QStringLiteral("tst_pagecommands"), {"Tfrm_Filter2"}},
     {QStringLiteral("tst_projectcard"), {"Tfrm_ContactMan", "Tfrm_ContactManDiscript", "Tfrm_HistoryProject", "Tfrm_NewTxtNotePad", "Tfrm_PerenosDateEndProgect", "Tfrm_Project"}},
     {QStringLiteral("tst_projectspage"), {"Tfrm_InsertContact", "Tfrm_MergeCompanies", "Tfrm_SelectTipCompany"}},
     {QStringLiteral("tst_servicescreen"), {"Tfrm_ListPriznakNotepadMessage", "Tfrm_ListTipNotepadMessage", "Tfrm_SelectGroupCompany"}},
