@@ -14,7 +14,7 @@
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
-#include "Tfrm_ShowSpr.h"
+#include "ReferenceListDriver.h"
 #include "Tfrm_SoftPhone.h"
 #include "Tfrm_TempMessage.h"
 #include "WindowHooks.h"
@@ -24,7 +24,6 @@
 #include "grid/Grid.h"
 #include "grid/TableView.h"
 #include "layout/DataEditor.h"
-#include "ui_Tfrm_ShowSpr.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -573,14 +572,7 @@ private Q_SLOTS:
         QVERIFY(withCard(2, [&](TCompanyCard* c) {
             auto* e = c->findChild<layout::DataEditor*>(QStringLiteral("EditREGION"));
             // the list window is driven once it is up
-            QTimer::singleShot(0, this, [&] {
-                Tfrm_ShowSpr* w = frm_ShowSpr;
-                QVERIFY(w && w->isVisible());
-                for (int r = 0; r < w->ADOQuery1->recordCount(); ++r)
-                    offered << w->ADOQuery1->value(r, w->ADOQuery1->fieldIndex(QStringLiteral("NAME"))).toString();
-                QVERIFY(w->ADOQuery1->locate(QStringLiteral("NAME"), QStringLiteral("Поволжье")));
-                w->ui->ToolButton1->click();
-            });
+            testwin::chooseInReferenceListWhenShown(this, offered, QStringLiteral("Поволжье"));
             e->clickButton(0);
             saveEnabled = c->findChild<QAction*>(QStringLiteral("ActionSave"))->isEnabled();
             shown = e->value().toString();

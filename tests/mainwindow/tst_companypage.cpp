@@ -18,7 +18,7 @@
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_ListCuratorsCompany.h"
 #include "Tfrm_MainWindow.h"
-#include "Tfrm_ShowSpr.h"
+#include "ReferenceListDriver.h"
 #include "ado/Query.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_MainWindow.h"
@@ -33,7 +33,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include "ui_Tfrm_ShowSpr.h"
 
 namespace {
 const QString Password = QStringLiteral("Пароль-1");
@@ -507,14 +506,7 @@ private Q_SLOTS:
         exec("INSERT INTO S_REGION (NAME) VALUES ('Поволжье'), ('Урал')");
         QVERIFY(mw->ADOQuery1->locate(QStringLiteral("ID_COMPANY"), 102));
         QStringList offered;
-        QTimer::singleShot(0, this, [&] {
-            Tfrm_ShowSpr* w = frm_ShowSpr;
-            QVERIFY(w && w->isVisible());
-            for (int r = 0; r < w->ADOQuery1->recordCount(); ++r)
-                offered << w->ADOQuery1->value(r, w->ADOQuery1->fieldIndex(QStringLiteral("NAME"))).toString();
-            QVERIFY(w->ADOQuery1->locate(QStringLiteral("NAME"), QStringLiteral("Урал")));
-            w->ui->ToolButton1->click();
-        });
+        testwin::chooseInReferenceListWhenShown(this, offered, QStringLiteral("Урал"));
         mw->dxDBGrid1REGIONPropertiesButtonClick();
         offered.sort();
         QCOMPARE(offered, (QStringList{"Поволжье", "Урал"}));
