@@ -35,8 +35,8 @@ private Q_SLOTS:
             if (hooked && pending)
                 both << where;
         }
-        QVERIFY2(neither.isEmpty(), qPrintable(QStringLiteral("neither hooked nor pending: ") + neither.join(u", ")));
-        QVERIFY2(both.isEmpty(), qPrintable(QStringLiteral("hooked and pending: ") + both.join(u", ")));
+        QVERIFY2(neither.isEmpty(), qPrintable(QStringLiteral("neither hooked nor pending: ") + neither.join(QStringLiteral(", "))));
+        QVERIFY2(both.isEmpty(), qPrintable(QStringLiteral("hooked and pending: ") + both.join(QStringLiteral(", "))));
     }
 
     // the pending list names only windows something opens, each once
@@ -46,14 +46,14 @@ private Q_SLOTS:
         for (const QString& name : PendingWindows())
             if (!testwin::productWindowNames().contains(name))
                 stale << name;
-        QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("pending but opened nowhere: ") + stale.join(u", ")));
+        QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("pending but opened nowhere: ") + stale.join(QStringLiteral(", "))));
         QStringList unique = PendingWindows();
         unique.removeDuplicates();
         QCOMPARE(unique.size(), PendingWindows().size());
     }
 
-    // every hook installed at start-up makes its window under the name it was given
-    void hooksNameTheirOwnClass()
+    // every hook installed at start-up serves a name product code opens
+    void hookedWindowsAreOpenedByName()
     {
         const auto& hooks = NeighbourServices().WindowHooks;
         for (auto it = hooks.cbegin(); it != hooks.cend(); ++it)

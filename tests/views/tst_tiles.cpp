@@ -150,7 +150,7 @@ void TestTiles::groupsWiderThanTheControlScroll()
     // the wheel scrolls sideways
     QWheelEvent wheel(QPointF(200, 50), t.control.mapToGlobal(QPointF(200, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&t.control, &wheel);
+    QCoreApplication::sendEvent(&t.control, &wheel);
     QVERIFY(bar->value() > 0);
     // clicks still reach a scrolled tile
     QSignalSpy clicked(t.items[4], &QAbstractButton::clicked);
