@@ -15,6 +15,7 @@
 #include "ado/Query.h"
 #include "grid/Column.h"
 #include "grid/TableView.h"
+#include "ui_Tfrm_ChangeDealDates.h"
 #include "ui_Tfrm_MainWindow.h"
 #include <QAction>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // Scheduled before the call that shows the window; runs inside its modal loop.
 #include "Tfrm_ShowSpr.h"
 #include "ado/Query.h"
-#include "ui_Tfrm_ShowSpr.h"
+#include <QAbstractButton>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -20,7 +20,7 @@ inline void chooseInReferenceListWhenShown(QObject* Context, QStringList& Offere
         for (int r = 0; r < w->ADOQuery1->recordCount(); ++r)
             Offered << w->ADOQuery1->value(r, name).toString();
         QVERIFY(w->ADOQuery1->locate(QStringLiteral("NAME"), Choice));
-        w->ui->ToolButton1->click();
+        w->findChild<QAbstractButton*>(QStringLiteral("ToolButton1"))->click();
     });
 }
 
