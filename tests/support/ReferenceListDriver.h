@@ -5,6 +5,7 @@
 #include "Tfrm_ShowSpr.h"
 #include "ado/Query.h"
 #include <QAbstractButton>
+#include <QApplication>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -14,7 +15,7 @@ namespace testwin {
 inline void chooseInReferenceListWhenShown(QObject* Context, QStringList& Offered, const QString& Choice)
 {
     QTimer::singleShot(0, Context, [&Offered, Choice] {
-        Tfrm_ShowSpr* w = frm_ShowSpr;
+        auto* w = qobject_cast<Tfrm_ShowSpr*>(QApplication::activeModalWidget());
         QVERIFY(w && w->isVisible());
         const int name = w->ADOQuery1->fieldIndex(QStringLiteral("NAME"));
         for (int r = 0; r < w->ADOQuery1->recordCount(); ++r)

@@ -143,7 +143,11 @@ void TestTiles::groupsWiderThanTheControlScroll()
     bar->setValue(bar->maximum());
     const QRect last(t.items[4]->mapTo(&t.control, QPoint(0, 0)), t.items[4]->size());
     QVERIFY(QRect(0, 0, 400, bar->y()).contains(last));
-    // the focus on the first tile brings it back into view
+    // the focus moving onto a tile out of view brings it into view
+    bar->setValue(0);
+    t.items[4]->setFocus();
+    QTRY_VERIFY(t.items[4]->hasFocus());
+    QCOMPARE(bar->value(), bar->maximum());
     t.items[0]->setFocus();
     QTRY_VERIFY(t.items[0]->hasFocus());
     QCOMPARE(t.items[0]->mapTo(&t.control, QPoint(0, 0)).x(), 10);
