@@ -14,6 +14,14 @@ as_pg() {
   fi
 }
 
+# random_password LENGTH: letters and digits from /dev/urandom (every command of the
+# pipe reads its input to the end, so none is cut off by SIGPIPE under pipefail)
+random_password() {
+  local chars
+  chars="$(head -c 256 /dev/urandom | base64 -w0 | tr -dc 'A-Za-z0-9')"
+  printf '%s\n' "${chars:0:$1}"
+}
+
 # free_port START: prints the first port from START on that nobody listens on
 free_port() {
   local port="$1"

@@ -118,7 +118,9 @@ rc=$?
 set -e
 private_server=""
 if [ -f "$PORT_FILE" ]; then private_server="127.0.0.1,$(cat "$PORT_FILE")"; fi
-stored_server="$(printf '%s\n' "$stored" | head -n 1)"
+# (no pipe into a reader that stops early: with pipefail its writer's SIGPIPE would end
+# the script)
+stored_server="${stored%%$'\n'*}"
 # a database of another server is that server's administrator's; the private one is
 # brought up to date below at every start
 if [ $rc -eq 0 ] && [ "$stored_server" != "$private_server" ]; then
@@ -157,8 +159,8 @@ if [ $fresh_cluster -eq 1 ] && [ "$(id -u)" -eq 0 ]; then
 fi
 
 SUPER_ARGS=(--host "$PGDATA_DIR" --port "$PORT" --user "$SUPERUSER" --dbname "$DBNAME")
-if psql -h "$PGDATA_DIR" -p "$PORT" -U "$SUPERUSER" -d postgres -tAc \
-     "SELECT 1 FROM pg_database WHERE datname = '$DBNAME'" 2>/dev/null | grep -q 1; then
+if [ "$(psql -h "$PGDATA_DIR" -p "$PORT" -U "$SUPERUSER" -d postgres -tAc \
+        "SELECT 1 FROM pg_database WHERE datname = '$DBNAME'" 2>/dev/null)" = 1 ]; then
   "$DBTOOL" upgrade "${SUPER_ARGS[@]}"
 else
   "$DBTOOL" create "${SUPER_ARGS[@]}"
@@ -169,7 +171,7 @@ fi
 
 # the program logs in to the server with a role of its own; its password is
 # new at every set-up and kept only in protected form in the settings
-APP_PASSWORD="$(head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)"
+APP_PASSWORD="$(random_password 24)"
 export APP_PASSWORD
 "$DBTOOL" create-login "${SUPER_ARGS[@]}" --role "$APP_ROLE" --password-env APP_PASSWORD
 "$SETTINGS" store --server "127.0.0.1,$PORT" --base "$DBNAME" --user "$APP_ROLE" --password-env APP_PASSWORD

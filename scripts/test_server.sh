@@ -15,7 +15,7 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 export TAVRIN_TEST_PGUSER=tavrin_test
-export TAVRIN_TEST_PGPASSWORD="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)"
+export TAVRIN_TEST_PGPASSWORD="$(random_password 20)"
 export TAVRIN_TEST_PGHOST=127.0.0.1
 export TAVRIN_TEST_TEMPLATE=tavrin_template
 export TAVRIN_TEST_PGSOCKET="$DATA"   # local socket folder, for peer authentication
@@ -34,7 +34,7 @@ PGPASSWORD="$TAVRIN_TEST_PGPASSWORD" "$BUILD_DIR/db/tavrindesk-db" create \
 
 
 export TAVRIN_TEST_APPUSER=tavrin_app
-export TAVRIN_TEST_APPPASSWORD="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)"
+export TAVRIN_TEST_APPPASSWORD="$(random_password 20)"
 PGPASSWORD="$TAVRIN_TEST_PGPASSWORD" "$BUILD_DIR/db/tavrindesk-db" create-login \
   --host 127.0.0.1 --port "$TAVRIN_TEST_PGPORT" --user "$TAVRIN_TEST_PGUSER" \
   --db-password-env PGPASSWORD --dbname "$TAVRIN_TEST_TEMPLATE" \
