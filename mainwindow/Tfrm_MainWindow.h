@@ -897,6 +897,7 @@ public:
     void AboutDevelButtonClick();       // "Разработчик"
     void cxButton5Click();              // new message from the status bar
     void dxBarButtonSendCompanyClick(); // "Передать другому"
+    void dxBarButton130Click();         // "Назначить куратора": the focused counterparty's curators
     void dxBarButtonHistorySendCompanyClick(); // "История делегирования": the hand-over log of a period
     void dxBarButtonHideModulesClick(); // "Скрытие модулей"
     void dxBarButtonDictionaryNdsClick();
@@ -918,10 +919,11 @@ public:
     // report windows of the analytics tiles, laid over the report area
     // --- report launchers of the analytics tiles and "Отчет дня" (Tfrm_MainWindow_ReportLaunchers.cpp) ---
     // One launcher: the report right (ReportId) refused with Refusal; the window laid
-    // over the report area (Top added to its top); ExportCommands enabled exactly when
-    // the group may save reports; modal; deleted; a failure "Ошибка вызова окна  ".
+    // over the report area (TopOffset added to its top; none: the window keeps its own
+    // place); ExportCommands enabled exactly when the group may save reports; modal;
+    // deleted; a failure "Ошибка вызова окна  ".
     void LaunchReportWindow(const QString& ClassName, int ReportId, const QString& Refusal,
-                            const QStringList& ExportCommands);
+                            const QStringList& ExportCommands, std::optional<int> TopOffset = 0);
     void ToolButton17Click();           // "Отчет дня": the tasks of the tasks page's period, no right asked
     // the day report's statement: the base SELECT, the tasks' read filter, the period, grouping
     QString ReportDaySql() const;
@@ -1415,6 +1417,8 @@ public:
     // another user through the user picker
     void ChangeDealManager(bool AllTicked);
     void dxBarButtonDealChangeStateForSelectedClick();   // "Сменить статус" of the ticked deals
+    // "Перенести": the start of the focused deal, or of the ticked ones, in the deal dates window
+    void ToolButtonChangeDealDatesClick();
     void dxBarButtonDealDirectoriesTypeClick();          // "Типы сделок"
     void dxBarButtonDealTrashClick();                    // "В корзину"
     // the background of a deal's chance: five bands, limits 24, 39, 64, 79
@@ -1429,6 +1433,7 @@ public:
     QAction* dxBarLargeButtonDealPhoneCall = nullptr;
     QAction* ToolButtonChangeDealManager = nullptr;
     QAction* dxBarButtonDealChangeManagerForSelected = nullptr;
+    QAction* ToolButtonChangeDealDates = nullptr;
     QAction* dxBarButtonDealChangeStateForSelected = nullptr;
     QAction* dxBarButtonDealDirectoriesType = nullptr;
     QAction* dxBarLargeButtonDealFilters = nullptr;

@@ -15,7 +15,7 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 export TAVRIN_TEST_PGUSER=tavrin_test
-export TAVRIN_TEST_PGPASSWORD="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)"
+export TAVRIN_TEST_PGPASSWORD="$(random_password 20)"
 export TAVRIN_TEST_PGHOST=127.0.0.1
 export TAVRIN_TEST_TEMPLATE=tavrin_template
 export TAVRIN_TEST_PGSOCKET="$DATA"   # local socket folder, for peer authentication
@@ -24,23 +24,9 @@ printf '%s\n' "$TAVRIN_TEST_PGPASSWORD" >"$PWFILE"
 if [ "$(id -u)" -eq 0 ]; then chown postgres "$PWFILE"; fi
 pg_init "$DATA" "$TAVRIN_TEST_PGUSER" "$PWFILE"
 rm -f "$PWFILE"
-# Another run may take the free port between the check and the start: try a few
-# other ports before giving up.
-PORT_FROM=55432
-for ATTEMPT in 1 2 3 4 5; do
-  export TAVRIN_TEST_PGPORT="$(free_port "$PORT_FROM")"
-  if pg_start "$DATA" "$TAVRIN_TEST_PGPORT" "$WORK/server.log" \
-       "-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300"; then
-    break
-  fi
-  if [ "$ATTEMPT" -eq 5 ]; then
-    echo "The test server did not start; its log:" >&2
-    cat "$WORK/server.log" >&2 || true
-    exit 1
-  fi
-  PORT_FROM=$((TAVRIN_TEST_PGPORT + 1 + RANDOM % 100))
-  sleep 1
-done
+TAVRIN_TEST_PGPORT="$(pg_start_free "$DATA" 55432 "$WORK/server.log" \
+  "-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300")"
+export TAVRIN_TEST_PGPORT
 
 PGPASSWORD="$TAVRIN_TEST_PGPASSWORD" "$BUILD_DIR/db/tavrindesk-db" create \
   --host 127.0.0.1 --port "$TAVRIN_TEST_PGPORT" --user "$TAVRIN_TEST_PGUSER" \
@@ -48,7 +34,7 @@ PGPASSWORD="$TAVRIN_TEST_PGPASSWORD" "$BUILD_DIR/db/tavrindesk-db" create \
 
 
 export TAVRIN_TEST_APPUSER=tavrin_app
-export TAVRIN_TEST_APPPASSWORD="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)"
+export TAVRIN_TEST_APPPASSWORD="$(random_password 20)"
 PGPASSWORD="$TAVRIN_TEST_PGPASSWORD" "$BUILD_DIR/db/tavrindesk-db" create-login \
   --host 127.0.0.1 --port "$TAVRIN_TEST_PGPORT" --user "$TAVRIN_TEST_PGUSER" \
   --db-password-env PGPASSWORD --dbname "$TAVRIN_TEST_TEMPLATE" \

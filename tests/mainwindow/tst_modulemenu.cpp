@@ -688,6 +688,60 @@ private Q_SLOTS:
         QCOMPARE(said(TMessageScript::Plain), QStringList{"Ошибка вызова окна  Tfrm_ReportABC" + NotConnected});
     }
 
+    // The launchers of the tiles ЗАДАЧИ, ДОКУМЕНТЫ, РЕЙТИНГ and ВОРОНКА ПРОДАЖ: the
+    // report right, then the window (still missing: said so), laid over the report area
+    // (the documents 20 lower, the funnel where it stands) with "Экспорт" by ReportSave.
+    void analyticsLaunchers_data()
+    {
+        QTest::addColumn<int>("launcher");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("top");          // -1: the window keeps its place
+        QTest::addColumn<bool>("exports");
+        QTest::newRow("ЗАДАЧИ") << 0 << "Tfrm_ReportZvonVstr" << 0 << true;
+        QTest::newRow("ДОКУМЕНТЫ") << 1 << "Tfrm_ReportDocument" << 20 << false;
+        QTest::newRow("РЕЙТИНГ") << 2 << "Tfrm_ReportReytingTovar" << 0 << true;
+        QTest::newRow("ВОРОНКА ПРОДАЖ") << 3 << "Tfrm_ReportVaronka" << -1 << false;
+    }
+    void analyticsLaunchers()
+    {
+        QFETCH(int, launcher);
+        QFETCH(QString, window);
+        QFETCH(int, top);
+        QFETCH(bool, exports);
+        const auto run = [&] {
+            switch (launcher) {
+            case 0: mw->Tfrm_MainWindow::cxButton3Click(); break;
+            case 1: mw->Tfrm_MainWindow::Label30Click(); break;
+            case 2: mw->Tfrm_MainWindow::Label29Click(); break;
+            default: mw->Tfrm_MainWindow::Label32Click(); break;
+            }
+        };
+        ui()->suiPageControl1->setCurrentIndex(8);
+        layOut();
+        // refused: nothing made
+        DataModule1->GeneralRights.ReportAll = false;
+        run();
+        QCOMPARE(said(TMessageScript::Info), QStringList{"У Вас недостаточно прав доступа, на открытие этого отчета."});
+        script.said.clear();
+        // granted, the window not in the program yet: said, not silent
+        DataModule1->GeneralRights.ReportAll = true;
+        DataModule1->GeneralRights.ReportSave = false;
+        run();
+        QCOMPARE(said(TMessageScript::Plain), QStringList{"Ошибка вызова окна  " + window + NotConnected});
+        script.said.clear();
+        // a stand-in for the missing window: placed and offered as its opener wants
+        const QRect own(30, 40, 500, 300);
+        testwin::install(window, Spec{.commands = {"ToolButton37"},
+                                      .build = [own](testwin::FixtureWindow* w) { w->setGeometry(own); }});
+        run();
+        QVERIFY(allSaid().isEmpty());
+        const QList<Record> r = testwin::recordsOf(window);
+        QCOMPARE(r.size(), 1);
+        QVERIFY(r[0].shown && r[0].globalNamedIt && r[0].deleted);
+        QCOMPARE(r[0].disabled.contains("ToolButton37"), exports);
+        QCOMPARE(r[0].geometry, top < 0 ? own : mw->ReportArea(top));
+    }
+
     // --- commands of the page grids ---
 
     void filterBuilderCommands()

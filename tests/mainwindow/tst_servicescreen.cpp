@@ -9,6 +9,7 @@
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
 #include "NeighbourServices.h"
+#include "ProgramHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -78,6 +79,7 @@ private Q_SLOTS:
                                                         "VALUES (1, 'Альфа', 10), (2, 'Бета', 10)"));
         mw = testmain::newLoggedInWindows(db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        InstallProgramHooks();
         generalRights = DataModule1->GeneralRights;
         mw->resize(1366, 860);
         mw->show();
@@ -447,7 +449,8 @@ private Q_SLOTS:
             g.UseRunAdminFields = false;
         else if (right == QLatin1String("UseImportFromExcel"))
             g.UseImportFromExcel = false;
-        testwin::install(window, Spec{.widgets = {"CHOICE_PANEL"}});
+        // built windows are the program's own, watched as their callers show them
+        testwin::standInOrWatch(window, Spec{.widgets = {"CHOICE_PANEL"}});
         auto* item = mw->findChild<views::TileItem*>(tile);
         QVERIFY(item);
         item->click();

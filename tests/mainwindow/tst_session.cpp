@@ -414,11 +414,15 @@ private Q_SLOTS:
         const ado::ConnectionSettings s = testdb::freshDatabase();
         const QStringList ages{"0 seconds", "5 seconds", "14.5 seconds", "15 seconds", "16 seconds", "59 seconds",
                                "2 minutes"};
+        // one client statement: GETDATE() is the same instant for the heartbeats and the
+        // sweep, however slowly the server runs them
+        QString block = QStringLiteral("DO $$ BEGIN\n");
         for (int i = 0; i < ages.size(); ++i)
-            exec(s.database, QStringLiteral("INSERT INTO MANAGERS (ID_MANAGER, ONLINE, REGONLINE) VALUES "
-                                            "(%1, 1, GETDATE() - interval '%2')").arg(i + 1).arg(ages[i]));
-        exec(s.database, "INSERT INTO MANAGERS (ID_MANAGER, ONLINE, REGONLINE) VALUES (100, 1, NULL)");
-        exec(s.database, TDataModule1::StalePresenceSql);
+            block += QStringLiteral("INSERT INTO MANAGERS (ID_MANAGER, ONLINE, REGONLINE) VALUES "
+                                    "(%1, 1, GETDATE() - interval '%2');\n").arg(i + 1).arg(ages[i]);
+        block += QStringLiteral("INSERT INTO MANAGERS (ID_MANAGER, ONLINE, REGONLINE) VALUES (100, 1, NULL);\n")
+                 + TDataModule1::StalePresenceSql + QStringLiteral(";\nEND $$");
+        exec(s.database, block);
         QCOMPARE(scalarOf(s, "SELECT string_agg(ID_MANAGER::text || ':' || ONLINE::text, ' ' ORDER BY ID_MANAGER) "
                              "FROM MANAGERS").toString(),
                  QStringLiteral("1:1 2:1 3:1 4:2 5:2 6:2 7:2 100:2"));

@@ -38,7 +38,8 @@ QString systemConfigDir() { return tempDir() ? tempDir()->path() + QStringLitera
 
 static void writeSystemEntry(const QString& entry, const QVariant& value)
 {
-    // the administrator's file, never the defaults the build ships (share/…/registry.ini)
+    // a machine value of the test goes to its own system folder, never into the shipped
+    // defaults of the build (which every test and a second run read)
     const QString shipped = reg::Registry::shippedMachineFile();
     reg::Registry::setShippedMachineFile(QString());
     const QString file = reg::Registry::fileName(reg::Root::LocalMachine);
