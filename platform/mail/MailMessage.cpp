@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <gmime/gmime.h>
 #include <iconv.h>
@@ -135,6 +136,11 @@ void writeText(GMimePart* part, const QString& text)
 InternetAddressMailbox* singleMailbox(const QString& text)
 {
     if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.trimmed().isEmpty())
+        return nullptr;
+    // a list separator outside a quoted name means more than one address
+    QString unquoted = text;
+    unquoted.remove(QRegularExpression(QStringLiteral("\"(?:[^\"\\\\]|\\\\.)*\"")));
+    if (unquoted.contains(QLatin1Char(',')) || unquoted.contains(QLatin1Char(';')))
         return nullptr;
     InternetAddressList* list = internet_address_list_parse(nullptr, text.toUtf8().constData());
     if (!list)
