@@ -272,9 +272,42 @@ MailMessage MailMessage::fromBytes(const QByteArray& bytes, const QString& origi
     return MailMessage(message);
 }
 
+// Decodes a header's encoded words one at a time: GMime's own decoder joins adjacent
+// base64 words before decoding them, and so loses every word after one that ends in
+// padding (as long subjects written by GMime itself do).
+static QString decodeHeaderText(const QByteArray& raw)
+{
+    static const QRegularExpression word(QStringLiteral("=\\?[^?\\s]+\\?[BbQq]\\?[^?\\s]*\\?="));
+    static const QRegularExpression fold(QStringLiteral("\\r?\\n(?=[ \\t])"));
+    const QString text = QString::fromLatin1(raw).remove(fold);
+    auto decode = [](const QString& part) {
+        gchar* decoded = g_mime_utils_header_decode_text(nullptr, part.toLatin1().constData());
+        const QString result = fromUtf8(decoded);
+        g_free(decoded);
+        return result;
+    };
+    QString result;
+    qsizetype at = 0;
+    bool afterWord = false;
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString between = text.mid(at, m.capturedStart() - at);
+        if (!(afterWord && between.trimmed().isEmpty()))
+            result += decode(between);
+        result += decode(m.captured());
+        at = m.capturedEnd();
+        afterWord = true;
+    }
+    result += decode(text.mid(at));
+    return result.trimmed();
+}
+
 QString MailMessage::subject() const
 {
-    return fromUtf8(g_mime_message_get_subject(m_message));
+    GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(m_message));
+    GMimeHeader* header = g_mime_header_list_get_header(headers, "Subject");
+    const char* raw = header ? g_mime_header_get_raw_value(header) : nullptr;
+    return raw ? decodeHeaderText(QByteArray(raw)) : fromUtf8(g_mime_message_get_subject(m_message));
 }
 
 void MailMessage::setSubject(const QString& subject)

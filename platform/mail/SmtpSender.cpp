@@ -50,8 +50,12 @@ private:
     {
         if (type == CURLINFO_HEADER_IN) {
             const QString line = QString::fromUtf8(data, qsizetype(size)).trimmed();
+            // the last refusal (4xx/5xx) wins over the farewell that follows it
+            auto* replies = static_cast<QStringList*>(user);
             if (!line.isEmpty())
-                *static_cast<QString*>(user) = line;
+                (*replies)[0] = line;
+            if (line.startsWith(QLatin1Char('4')) || line.startsWith(QLatin1Char('5')))
+                (*replies)[1] = line;
         }
         return 0;
     }
@@ -133,9 +137,9 @@ void SmtpWorker::transfer(int index, const QByteArray& bytes, const QString& fro
     curl_easy_setopt(c, CURLOPT_READDATA, &upload);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(bytes.size()));
     // the server's replies through the debug callback only; nothing is printed
-    QString lastReply;
+    QStringList replies{QString(), QString()};   // the last reply, the last refusal
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &SmtpWorker::debug);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &lastReply);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &replies);
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
@@ -147,6 +151,8 @@ void SmtpWorker::transfer(int index, const QByteArray& bytes, const QString& fro
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, nullptr);
     report.code = int(code);
+    const QString lastReply = replies[0];
+    const QString refusal = replies[1].isEmpty() ? replies[0] : replies[1];
     if (result == CURLE_OK && code >= 200 && code < 300) {
         report.sent = true;
         report.reply = lastReply;
@@ -158,12 +164,12 @@ void SmtpWorker::transfer(int index, const QByteArray& bytes, const QString& fro
                          && result != CURLE_LOGIN_DENIED && result != CURLE_OK;
     if (result == CURLE_OK)
         report.reply = QStringLiteral("Сервер не подтвердил прием письма: %1").arg(lastReply);
-    else if (refused && !lastReply.isEmpty())
-        report.reply = lastReply;
+    else if (refused && !refusal.isEmpty())
+        report.reply = refusal;
     else if (result == CURLE_OPERATION_TIMEDOUT)
         report.reply = QStringLiteral("Сервер не ответил за %1 с.").arg(timeout);
     else if (result == CURLE_LOGIN_DENIED)
-        report.reply = QStringLiteral("Сервер отклонил имя или пароль: %1").arg(lastReply.isEmpty() ? why : lastReply);
+        report.reply = QStringLiteral("Сервер отклонил имя или пароль: %1").arg(refusal.isEmpty() ? why : refusal);
     else
         report.reply = QStringLiteral("Соединение с сервером прервано: %1").arg(why);
     if (!refused) {

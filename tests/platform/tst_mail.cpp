@@ -99,6 +99,8 @@ void TestMail::headerInputs_data()
 
     QTest::newRow("subject with CR LF") << "Subject" << QStringLiteral("Тема\r\nBcc: victim@example.ru") << true
                                         << QStringLiteral("Тема Bcc: victim@example.ru");
+    QTest::newRow("long Cyrillic subject") << "Subject" << QStringLiteral("Иванов Иван Иванович Выставка 2024 года в Москве") << true
+                                           << QStringLiteral("Иванов Иван Иванович Выставка 2024 года в Москве");
     QTest::newRow("subject with a bare LF") << "Subject" << QStringLiteral("a\nb") << true << QStringLiteral("a b");
     QTest::newRow("two addresses in To") << "To" << QStringLiteral("a@example.ru, b@example.ru") << false << QString();
     QTest::newRow("two addresses by semicolon") << "To" << QStringLiteral("a@example.ru; b@example.ru") << false << QString();
