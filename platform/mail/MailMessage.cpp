@@ -159,6 +159,7 @@ InternetAddressMailbox* singleMailbox(const QString& text)
                 && addr.section(QLatin1Char('@'), 1).contains(QLatin1Char('.'))) {
                 result = INTERNET_ADDRESS_MAILBOX(address);
                 g_object_ref(result);
+                internet_address_set_charset(address, "utf-8");   // a name is written as UTF-8
             }
         }
     }
@@ -208,14 +209,52 @@ MailMessage::MailMessage()
 
 MailMessage::MailMessage(GMimeMessage* message) : m_message(message) {}
 
-MailMessage::MailMessage(const MailMessage& other) : MailMessage(fromBytes(other.bytes()))
+// the message GMime reads from the bytes; null when it finds none
+static GMimeMessage* parseOrNull(const QByteArray& bytes)
+{
+    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size()));
+    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+    GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
+    g_object_unref(parser);
+    g_object_unref(stream);
+    return message;
+}
+
+// a copy made of the bytes of a message (any message, a new empty one included)
+static GMimeMessage* parsed(const QByteArray& bytes)
+{
+    GMimeMessage* message = parseOrNull(bytes);
+    return message ? message : g_mime_message_new(TRUE);
+}
+
+// A copy of a message. The parser gives a message without a body an empty text part,
+// so such a message is copied header by header and keeps having none.
+static GMimeMessage* copyOf(GMimeMessage* source, const QByteArray& bytes)
+{
+    if (g_mime_message_get_mime_part(source))
+        return parsed(bytes);
+    GMimeMessage* copy = g_mime_message_new(FALSE);
+    GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(source));
+    for (int i = 0; i < g_mime_header_list_get_count(headers); ++i) {
+        GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
+        g_mime_object_append_header(GMIME_OBJECT(copy), g_mime_header_get_name(header),
+                                    g_mime_header_get_value(header), "utf-8");
+    }
+    return copy;
+}
+
+MailMessage::MailMessage(const MailMessage& other) : m_message(copyOf(other.m_message, other.bytes()))
 {
 }
 
 MailMessage& MailMessage::operator=(const MailMessage& other)
 {
-    if (this != &other)
-        *this = fromBytes(other.bytes());
+    if (this != &other) {
+        GMimeMessage* copy = copyOf(other.m_message, other.bytes());
+        if (m_message)
+            g_object_unref(m_message);
+        m_message = copy;
+    }
     return *this;
 }
 
@@ -252,11 +291,7 @@ MailMessage MailMessage::fromBytes(const QByteArray& bytes, const QString& origi
     const QString damaged = QStringLiteral("Письмо %1повреждено: в нем нет заголовков сообщения.").arg(name);
     if (bytes.trimmed().isEmpty())
         throw Error(QStringLiteral("Письмо %1пусто.").arg(name));
-    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.constData(), size_t(bytes.size()));
-    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
-    GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
-    g_object_unref(parser);
-    g_object_unref(stream);
+    GMimeMessage* message = parseOrNull(bytes);
     if (!message)
         throw Error(damaged);
     // a message has at least one header of its own (From, Date, Subject, ...), and its

@@ -204,6 +204,13 @@ void TestMail::newMessageGetsTheBodyItIsGiven()
     QVERIFY(qAbs(back.date().secsTo(QDateTime::currentDateTime())) < 60);
     QCOMPARE(back.fromAddress(), QStringLiteral("sales@example.ru"));
     QVERIFY(back.from().contains(QStringLiteral("Отдел продаж")));
+
+    // a copy of a message without a body has none either
+    MailMessage empty;
+    empty.setSubject(QStringLiteral("Пустое"));
+    const MailMessage emptyCopy = empty.copy();
+    QVERIFY(!emptyCopy.hasPlainBody() && !emptyCopy.hasHtmlBody());
+    QCOMPARE(emptyCopy.subject(), QStringLiteral("Пустое"));
 }
 
 void TestMail::store()
