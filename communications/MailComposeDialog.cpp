@@ -42,7 +42,7 @@ void MailComposeDialog::SetMessage(const mail::MailMessage& Message)
     ui->AttachmentList->clear();
     for (const mail::Attachment& a : Message.attachments())
         if (!a.fileName.isEmpty())
-            ui->AttachmentList->addItem(a.fileName);
+            ui->AttachmentList->addItem(QStringLiteral("%1 (%2)").arg(a.fileName, MailMessageView::SizeText(a.data.size())));
     ui->LabelAttachments->setVisible(ui->AttachmentList->count() > 0);
     ui->AttachmentList->setVisible(ui->AttachmentList->count() > 0);
 }
