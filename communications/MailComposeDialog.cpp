@@ -21,7 +21,7 @@ MailComposeDialog::MailComposeDialog(QWidget* Owner)
     ui->AttachmentList->hide();
     connect(ui->ButtonSend, &QPushButton::clicked, this, &MailComposeDialog::ButtonSendClick);
     connect(ui->ButtonSettings, &QPushButton::clicked, this, &MailComposeDialog::ButtonSettingsClick);
-    connect(ui->ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->ButtonCancel, &QPushButton::clicked, this, &MailComposeDialog::reject);
 }
 
 MailComposeDialog::~MailComposeDialog() = default;
@@ -133,11 +133,13 @@ void MailComposeDialog::ButtonSendClick()
     ui->ButtonSend->setEnabled(false);
     ui->ButtonCancel->setEnabled(false);
     mail::SendReport report;
+    m_sending = true;
     {
         mail::SmtpSender sender(settings, password);
         sender.send(message);
         report = sender.waitForAll().value(0);
     }
+    m_sending = false;
     ui->ButtonSend->setEnabled(true);
     ui->ButtonCancel->setEnabled(true);
     m_reply = report.reply;
@@ -157,6 +159,12 @@ void MailComposeDialog::ButtonSettingsClick()
         m_settings.reset();   // the stored settings, just saved
         ShowStatus(QStringLiteral("Настройки почты сохранены."), false);
     }
+}
+
+void MailComposeDialog::reject()
+{
+    if (!m_sending)
+        QDialog::reject();
 }
 
 void MailComposeDialog::ShowStatus(const QString& Text, bool Error)

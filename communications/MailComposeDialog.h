@@ -39,6 +39,8 @@ public:
 public Q_SLOTS:
     void ButtonSendClick();
     void ButtonSettingsClick();
+    // not while a message is on its way: its result is still to come
+    void reject() override;
 
 private:
     void ShowStatus(const QString& Text, bool Error);
@@ -46,6 +48,7 @@ private:
     std::unique_ptr<mail::MailMessage> m_message;
     std::unique_ptr<mail::MailSettings> m_settings;   // null: the user's stored settings
     QString m_password;
+    bool m_sending = false;
     bool m_sent = false;
     QString m_reply;
 };

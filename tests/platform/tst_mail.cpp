@@ -3,6 +3,7 @@
 #include "MailFixtures.h"
 #include "mail/MailError.h"
 #include "mail/MailMessage.h"
+#include "mail/MailSettings.h"
 #include "mail/MailStore.h"
 #include <QCryptographicHash>
 #include <QDir>
@@ -53,6 +54,8 @@ private Q_SLOTS:
     void undecodableBytesBecomeReplacementCharacters();
     void newMessageGetsTheBodyItIsGiven();
     void store();
+    void serviceReady_data();
+    void serviceReady();
 };
 
 void TestMail::windows1251TemplateReadAndWrittenAsUtf8()
@@ -276,6 +279,43 @@ void TestMail::store()
     QVERIFY(QFile::exists(root + QStringLiteral("/Иванов/Черновики/cur/") + maildirId.section(QLatin1Char('/'), 2)));
 
     QVERIFY(errorOf([&] { MailStore(dir.filePath(QStringLiteral("missing"))).mailboxes(); }).contains(QStringLiteral("не найдена")));
+}
+
+void TestMail::serviceReady_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("security");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<bool>("storePresent");
+    QTest::addColumn<QString>("reason");   // empty: ready
+    QTest::newRow("complete") << "smtp.example.ru" << int(Security::StartTls) << "sales@example.ru" << true << QString();
+    QTest::newRow("plain to loopback") << "127.0.0.1" << int(Security::None) << "sales@example.ru" << true << QString();
+    QTest::newRow("no server") << "" << int(Security::StartTls) << "sales@example.ru" << true << QStringLiteral("Не указан сервер");
+    QTest::newRow("plain to another computer") << "smtp.example.ru" << int(Security::None) << "sales@example.ru" << true
+                                               << QStringLiteral("STARTTLS");
+    QTest::newRow("no sender") << "smtp.example.ru" << int(Security::Tls) << "" << true << QStringLiteral("адрес отправителя");
+    QTest::newRow("two senders") << "smtp.example.ru" << int(Security::Tls) << "a@example.ru, b@example.ru" << true
+                                 << QStringLiteral("Адрес отправителя");
+    QTest::newRow("store missing") << "smtp.example.ru" << int(Security::Tls) << "sales@example.ru" << false
+                                   << QStringLiteral("не найдена");
+}
+
+void TestMail::serviceReady()
+{
+    QFETCH(QString, host);
+    QFETCH(int, security);
+    QFETCH(QString, sender);
+    QFETCH(bool, storePresent);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    MailSettings settings;
+    settings.host = host;
+    settings.security = Security(security);
+    settings.senderAddress = sender;
+    settings.storeRoot = storePresent ? dir.path() : dir.filePath(QStringLiteral("нет"));
+    QString why;
+    QCOMPARE(MailService::ready(settings, &why), reason.isEmpty());
+    QVERIFY2(reason.isEmpty() ? why.isEmpty() : why.contains(reason, Qt::CaseInsensitive), qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(TestMail)
