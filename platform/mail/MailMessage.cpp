@@ -550,6 +550,17 @@ QByteArray MailMessage::bytes() const
     return result;
 }
 
+QByteArray MailMessage::wireBytes() const
+{
+    if (!g_mime_object_get_header(GMIME_OBJECT(m_message), "Bcc"))
+        return bytes();
+    MailMessage copy(*this);
+    internet_address_list_clear(g_mime_message_get_bcc(copy.m_message));
+    while (g_mime_object_remove_header(GMIME_OBJECT(copy.m_message), "Bcc")) {
+    }
+    return copy.bytes();
+}
+
 void MailMessage::save(const QString& path) const
 {
     QSaveFile file(path);

@@ -69,8 +69,11 @@ public:
     QList<Attachment> attachments() const;
     void addAttachment(const QString& fileName, const QByteArray& data, const QString& mimeType = {});
 
-    // the message as sent: CRLF line ends
+    // the message as stored: CRLF line ends
     QByteArray bytes() const;
+    // the message as it goes to the server: bytes() without the Bcc header (its
+    // addresses are in the envelope only)
+    QByteArray wireBytes() const;
     // writes bytes() to a file (through a temporary file); throws Error
     void save(const QString& path) const;
 

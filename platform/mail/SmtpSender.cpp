@@ -170,6 +170,12 @@ void SmtpWorker::transfer(int index, const QByteArray& bytes, const QString& fro
         report.reply = QStringLiteral("Сервер не ответил за %1 с.").arg(timeout);
     else if (result == CURLE_LOGIN_DENIED)
         report.reply = QStringLiteral("Сервер отклонил имя или пароль: %1").arg(refusal.isEmpty() ? why : refusal);
+    else if (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST)
+        report.reply = QStringLiteral("Не удалось подключиться к серверу %1:%2: %3").arg(m_settings.host).arg(m_settings.port).arg(why);
+    else if (result == CURLE_PEER_FAILED_VERIFICATION || result == CURLE_SSL_CACERT_BADFILE)
+        report.reply = QStringLiteral("Сертификат сервера не прошел проверку: %1").arg(why);
+    else if (result == CURLE_USE_SSL_FAILED)
+        report.reply = QStringLiteral("Сервер не поддерживает шифрование (STARTTLS): %1").arg(why);
     else
         report.reply = QStringLiteral("Соединение с сервером прервано: %1").arg(why);
     if (!refused) {
@@ -201,7 +207,7 @@ SmtpSender::~SmtpSender()
 int SmtpSender::send(const MailMessage& message)
 {
     const QString from = m_settings.senderAddress.isEmpty() ? message.fromAddress() : m_settings.senderAddress;
-    return sendBytes(message.bytes(), from, message.recipients());
+    return sendBytes(message.wireBytes(), from, message.recipients());
 }
 
 int SmtpSender::sendBytes(const QByteArray& bytes, const QString& from, const QStringList& recipients)

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void mailingOverStartTlsWithLogin();
     void templateSentAsUtf8WithItsAttachment();
     void droppedConnection();
+    void bccInTheEnvelopeOnly();
     void stalledServer();
     void refusedLogin();
     void noPasswordOverPlainLinkToOtherHosts();
@@ -175,6 +176,30 @@ void TestMailSmtp::droppedConnection()
     QCOMPARE(sink.connections(), 1);   // both sent ones over one connection
 }
 
+void TestMailSmtp::bccInTheEnvelopeOnly()
+{
+    MailSink sink;
+    QVERIFY(sink.start());
+    SmtpSender sender(loopback(sink.port()), QString());
+    QByteArray bytes = simpleMessage(QStringLiteral("Скрытая копия"), "Tue, 02 Jan 2024 10:00:00 +0300");
+    bytes.insert(bytes.indexOf("Subject:"), "Bcc: hidden@example.ru\r\n");
+    sender.send(MailMessage::fromBytes(bytes));
+    QVERIFY(sender.waitForAll().value(0).sent);
+    QCOMPARE(sink.recipients(1), (QStringList{QStringLiteral("someone@example.ru"), QStringLiteral("hidden@example.ru")}));
+    QVERIFY(!sink.received().value(0).contains("hidden@example.ru"));
+
+    // nobody listening (the port of a server that has stopped): said as such
+    auto gone = std::make_unique<MailSink>();
+    QVERIFY(gone->start());
+    const MailSettings nowhere = loopback(gone->port());
+    gone.reset();
+    SmtpSender lost(nowhere, QString());
+    lost.send(addressed(QStringLiteral("a@example.ru")));
+    const SendReport report = lost.waitForAll().value(0);
+    QVERIFY(!report.sent);
+    QVERIFY2(report.reply.contains(QStringLiteral("Не удалось подключиться")), qPrintable(report.reply));
+}
+
 void TestMailSmtp::stalledServer()
 {
     MailSink sink;
@@ -224,7 +249,9 @@ void TestMailSmtp::refusedLogin()
     settings.caFile.clear();
     SmtpSender untrusted(settings, QStringLiteral("right"));
     untrusted.send(addressed(QStringLiteral("a@example.ru")));
-    QVERIFY(!untrusted.waitForAll().value(0).sent);
+    const SendReport report = untrusted.waitForAll().value(0);
+    QVERIFY(!report.sent);
+    QVERIFY2(report.reply.contains(QStringLiteral("Сертификат")), qPrintable(report.reply));
     QVERIFY(sink.received().isEmpty());
 }
 
