@@ -20,6 +20,7 @@ ap.add_argument("--cert")
 ap.add_argument("--key")
 ap.add_argument("--login")
 ap.add_argument("--password")
+ap.add_argument("--implicit-tls", action="store_true", help="TLS from the first byte (with --cert/--key)")
 args = ap.parse_args()
 
 for sub in ("new", "cur", "tmp"):
@@ -66,23 +67,27 @@ def authenticator(server, session, envelope, mechanism, auth_data):
     return AuthResult(success=ok, handled=False, auth_data=auth_data)
 
 
+def tls_context():
+    ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    ctx.load_cert_chain(args.cert, args.key)
+    return ctx
+
+
 def factory():
     handler.connections += 1
     with open(os.path.join(args.maildir, "connections"), "w") as f:
         f.write(str(handler.connections))
     kw = dict(hostname="localhost", timeout=60)
-    if args.cert:
-        ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-        ctx.load_cert_chain(args.cert, args.key)
-        kw.update(tls_context=ctx, require_starttls=True)
+    if args.cert and not args.implicit_tls:
+        kw.update(tls_context=tls_context(), require_starttls=True)
     if args.login:
-        kw.update(authenticator=authenticator, auth_required=True, auth_require_tls=bool(args.cert))
+        kw.update(authenticator=authenticator, auth_required=True, auth_require_tls=bool(args.cert) and not args.implicit_tls)
     return SMTP(handler, **kw)
 
 
 async def main():
     loop = asyncio.get_running_loop()
-    server = await loop.create_server(factory, "127.0.0.1", 0)
+    server = await loop.create_server(factory, "127.0.0.1", 0, ssl=tls_context() if args.implicit_tls else None)
     print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
     await server.serve_forever()
 

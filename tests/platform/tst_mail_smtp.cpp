@@ -64,6 +64,7 @@ private Q_SLOTS:
     void templateSentAsUtf8WithItsAttachment();
     void droppedConnection();
     void bccInTheEnvelopeOnly();
+    void implicitTls();
     void stalledServer();
     void refusedLogin();
     void noPasswordOverPlainLinkToOtherHosts();
@@ -198,6 +199,26 @@ void TestMailSmtp::bccInTheEnvelopeOnly()
     const SendReport report = lost.waitForAll().value(0);
     QVERIFY(!report.sent);
     QVERIFY2(report.reply.contains(QStringLiteral("Не удалось подключиться")), qPrintable(report.reply));
+}
+
+void TestMailSmtp::implicitTls()
+{
+    QTemporaryDir certs;
+    QVERIFY(MailSink::makeCertificate(certs.path()));
+    MailSink sink;
+    QVERIFY2(sink.start({QStringLiteral("--implicit-tls"), QStringLiteral("--cert"), certs.filePath(QStringLiteral("cert.pem")),
+                         QStringLiteral("--key"), certs.filePath(QStringLiteral("key.pem")), QStringLiteral("--login"),
+                         QStringLiteral("sales"), QStringLiteral("--password"), QStringLiteral("tls-pass")}),
+             qPrintable(sink.errors()));
+    MailSettings settings = loopback(sink.port());
+    settings.security = Security::Tls;
+    settings.login = QStringLiteral("sales");
+    settings.caFile = certs.filePath(QStringLiteral("cert.pem"));
+    SmtpSender sender(settings, QStringLiteral("tls-pass"));
+    sender.send(addressed(QStringLiteral("a@example.ru")));
+    const SendReport report = sender.waitForAll().value(0);
+    QVERIFY2(report.sent, qPrintable(report.reply));
+    QCOMPARE(sink.received().size(), 1);
 }
 
 void TestMailSmtp::stalledServer()
