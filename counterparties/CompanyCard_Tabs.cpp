@@ -6,6 +6,7 @@
 #include "CompanyCard.h"
 #include "ErrorText.h"
 #include "Gridselectunit.h"
+#include "Querytools.h"
 #include "RowEditRight.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
@@ -155,7 +156,7 @@ bool TCompanyCard::TabEditing(TCardTab& Tab)
 // 7. refresh on the same row (the first row when it is gone)
 void TCompanyCard::TabRefresh(TCardTab& Tab)
 {
-    if (!Tab.RefreshQuestion.isEmpty() && Tab.SaveButton->isEnabled()
+    if (!Tab.RefreshQuestion.isEmpty() && Tab.SaveButton->isEnabled() && IsDataSetModified(Tab.List)
         && DataModule1->AskYesNo(Tab.RefreshQuestion))
         TabSave(Tab);
     const int key = Tab.List->active() && !Tab.List->isEmpty() ? Tab.List->fieldByName(Tab.KeyField).asInteger() : 0;
@@ -353,7 +354,9 @@ QVariant TCompanyCard::FocusedValue(TCardTab& Tab, const QString& Field)
 
 void TCompanyCard::OfferTabSave(TCardTab& Tab, const QString& Question)
 {
-    if (Tab.SaveButton->isEnabled() && DataModule1->AskYesNo(Question))
+    // asked only when a row of the list holds an edit (the save button alone is on
+    // from the card's opening, with nothing typed)
+    if (Tab.SaveButton->isEnabled() && IsDataSetModified(Tab.List) && DataModule1->AskYesNo(Question))
         TabSave(Tab);
 }
 
@@ -417,11 +420,12 @@ void TCompanyCard::CustomFieldsEnter()
 
 void TCompanyCard::BuildColumnMenus()
 {
-    const struct { grid::TableView* view; const char* name; const char* title; int module; } grids[] = {
-        {cxGrid9DBTableView1, "ContactMan", "Контактные лица", 0},
-        {cxGrid_AdressesDBTableView1, "Addresses", "Адреса контрагента", 16},
-        {cxGridDBTableView2, "RequisitesYur", "Реквизиты юрид. лиц", 17},
-        {cxGrid1DBTableView1, "RequisitesFiz", "Реквизиты физ. лиц", 18},
+    // the chooser's title, the bar's caption and the button's hint ("" none)
+    const struct { grid::TableView* view; const char* name; const char* title; int module; const char* bar; const char* hint; } grids[] = {
+        {cxGrid9DBTableView1, "ContactMan", "Контактные лица", 0, "", ""},
+        {cxGrid_AdressesDBTableView1, "Addresses", "Адреса контрагента", 16, "", "Управление набором полей"},
+        {cxGridDBTableView2, "RequisitesYur", "Реквизиты юрид. лиц", 17, "Реквизиты юр.", "Управление набором полей"},
+        {cxGrid1DBTableView1, "RequisitesFiz", "Реквизиты физ. лиц", 18, "Реквизиты физ.", "Управление набором полей"},
     };
     for (const auto& g : grids) {
         QWidget* gridWidget = g.view->parentWidget();
@@ -431,6 +435,8 @@ void TCompanyCard::BuildColumnMenus()
         auto* columns = new QToolButton(bar);
         columns->setObjectName(QLatin1String(g.name) + QStringLiteral("Columns"));
         columns->setText(QStringLiteral("Таблица колонок"));
+        bar->setWindowTitle(QString::fromUtf8(g.bar));
+        columns->setToolTip(QString::fromUtf8(g.hint));
         columns->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(columns);
         QAction* choose = menu->addAction(QStringLiteral("Выбрать поля"));

@@ -2,6 +2,7 @@
 #include "ErrorText.h"
 #include "Gridselectunit.h"
 #include "MainWindowLink.h"
+#include "Querytools.h"
 #include "RowEditRight.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
@@ -248,7 +249,8 @@ bool TDealCardTab::PostPending()
 
 void TDealCardTab::OfferSave(const QString& Question)
 {
-    if (SaveButton && SaveButton->isEnabled() && DataModule1->AskYesNo(Question))
+    // asked only when a row holds an edit
+    if (SaveButton && SaveButton->isEnabled() && IsDataSetModified(List) && DataModule1->AskYesNo(Question))
         SaveRow();
 }
 

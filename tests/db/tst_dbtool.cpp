@@ -16,8 +16,8 @@ const char* const ServerPasswordVariable = "TST_DBTOOL_SERVER_PASSWORD";
 const QString AdminGroup = QStringLiteral("Администраторы");
 const QString AdminDepartment = QStringLiteral("Администрация");
 
-// add-user on the database of `s`, the password generated
-testdb::ToolRun addUser(const ado::ConnectionSettings& s, const QString& login, bool administrator)
+// add-user on the database of `s`, the password generated, with `extra` options
+testdb::ToolRun addUser(const ado::ConnectionSettings& s, const QString& login, const QStringList& extra)
 {
     // the tool connects as the superuser and writes as the owner role
     const ado::ConnectionSettings admin = testdb::serverSettings();
@@ -28,9 +28,12 @@ testdb::ToolRun addUser(const ado::ConnectionSettings& s, const QString& login, 
                      QString::fromLatin1(ServerPasswordVariable), QStringLiteral("--dbname"), s.database,
                      QStringLiteral("--login"), login, QStringLiteral("--name"), QStringLiteral("Администратор ") + login,
                      QStringLiteral("--generate-password")};
-    if (administrator)
-        args << QStringLiteral("--administrator");
-    return testdb::runDbTool(args, env);
+    return testdb::runDbTool(args + extra, env);
+}
+
+testdb::ToolRun addUser(const ado::ConnectionSettings& s, const QString& login, bool administrator)
+{
+    return addUser(s, login, administrator ? QStringList{QStringLiteral("--administrator")} : QStringList());
 }
 
 // the rights row of a module as an administrators' group gets it: exact texts
@@ -56,6 +59,8 @@ private Q_SLOTS:
     void addAdministrators_data();
     void addAdministrators();
     void failedAdministratorLeavesNothing();
+    void groupAndDepartment_data();
+    void groupAndDepartment();
 };
 
 void TestDbTool::addAdministrators_data()
@@ -175,6 +180,59 @@ void TestDbTool::failedAdministratorLeavesNothing()
     QVERIFY2(r.err.contains(QLatin1String("refuse_all")), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
     QCOMPARE(testdb::scalar(&c, rows).toString(), before);
+}
+
+void TestDbTool::groupAndDepartment_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("placed");  // "group/department" of the new user, or the error's words
+    const QString g = QStringLiteral("--group"), d = QStringLiteral("--department");
+    QTest::newRow("both") << QStringList{g, QStringLiteral("Менеджеры"), d, QStringLiteral("Продажи")} << 0
+                          << QStringLiteral("Менеджеры/Продажи");
+    QTest::newRow("name in other case") << QStringList{g, QStringLiteral("менеджеры"), d, QStringLiteral("ПРОДАЖИ")}
+                                        << 0 << QStringLiteral("Менеджеры/Продажи");
+    QTest::newRow("group only") << QStringList{g, QStringLiteral("Менеджеры")} << 0 << QStringLiteral("Менеджеры/-");
+    QTest::newRow("department only") << QStringList{d, QStringLiteral("Продажи")} << 0 << QStringLiteral("-/Продажи");
+    QTest::newRow("unknown group") << QStringList{g, QStringLiteral("Бухгалтерия"), d, QStringLiteral("Продажи")} << 1
+                                   << QStringLiteral("no rights group is named \"Бухгалтерия\" (--group: existing ones "
+                                                     "are \"Двойные\", \"Двойные\", \"Менеджеры\")");
+    QTest::newRow("unknown department") << QStringList{g, QStringLiteral("Менеджеры"), d, QStringLiteral("Склад")} << 1
+                                        << QStringLiteral("no department is named \"Склад\"");
+    QTest::newRow("shared name") << QStringList{g, QStringLiteral("Двойные")} << 1
+                                 << QStringLiteral("2 rights groups are named \"Двойные\"");
+    QTest::newRow("empty name") << QStringList{g, QString()} << 2 << QStringLiteral("--group needs the name");
+    QTest::newRow("with administrator") << QStringList{QStringLiteral("--administrator"), g, QStringLiteral("Менеджеры")}
+                                        << 2 << QStringLiteral("either --administrator or --group/--department");
+}
+
+void TestDbTool::groupAndDepartment()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, placed);
+    const ado::ConnectionSettings s = testdb::freshDatabase(QStringLiteral("gd"));
+    testdb::execAsOwner(s.database, QStringLiteral(
+        "INSERT INTO GROUPS_COMPANY (DISCRIPT_GROUP_COMPANY) VALUES ('Продажи');"
+        "INSERT INTO GROUPS (DISCRIPT_GROUP1) VALUES ('Менеджеры'), ('Двойные'), ('Двойные')"));
+    const testdb::ToolRun r = addUser(s, QStringLiteral("second"), options);
+    QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
+
+    ado::Connection c;
+    c.setSettings(s);
+    c.open();
+    const QString user = testdb::scalar(&c, QStringLiteral(
+        "SELECT coalesce(g.DISCRIPT_GROUP1::text, '-') || '/' || coalesce(d.DISCRIPT_GROUP_COMPANY::text, '-') "
+        "FROM MANAGERS m LEFT JOIN GROUPS g ON g.ID_GROUP = m.ID_GROUP "
+        "LEFT JOIN GROUPS_COMPANY d ON d.ID_GROUP_COMPANY = m.ID_GROUP_COMPANY WHERE m.LOGIN = 'second'")).toString();
+    if (exitCode == 0) {
+        QCOMPARE(user, placed);
+        return;
+    }
+    // refused as a whole: no user, and the reason said
+    QVERIFY2(r.err.contains(placed), qPrintable(r.err));
+    QVERIFY(user.isEmpty());
+    QVERIFY(r.out.isEmpty());
 }
 
 QTEST_MAIN(TestDbTool)

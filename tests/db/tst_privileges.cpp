@@ -25,7 +25,8 @@ const char* const AdminPasswordVariable = "TST_PRIVILEGES_ADMIN_PASSWORD";
 
 QString sourceDbDir()
 {
-    return QDir::cleanPath(QStringLiteral(TAVRIN_SOURCE_DIR) + QStringLiteral("/db"));
+    // the source tree as the build names it: __FILE__ may be spelt relative to the build
+    return QDir::cleanPath(QStringLiteral(TAVRIN_SOURCE_DIR "/db"));
 }
 
 // the tool, connected as the superuser to `database`

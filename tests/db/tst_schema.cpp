@@ -24,7 +24,8 @@ const char* const kPasswordVar = "TST_SCHEMA_SERVER_PASSWORD";
 
 QString sourceDbDir()
 {
-    return QDir::cleanPath(QStringLiteral(TAVRIN_SOURCE_DIR) + QStringLiteral("/db"));
+    // the source tree as the build names it: __FILE__ may be spelt relative to the build
+    return QDir::cleanPath(QStringLiteral(TAVRIN_SOURCE_DIR "/db"));
 }
 
 QSqlDatabase openDatabase(const ado::ConnectionSettings& s, const QString& database = QString(),
