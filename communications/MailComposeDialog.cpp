@@ -1,7 +1,6 @@
 #include "MailComposeDialog.h"
 #include "MailMessageView.h"
 #include "MailSettingsDialog.h"
-#include "WindowHooks.h"
 #include "mail/MailError.h"
 #include "mail/MailMessage.h"
 #include "mail/MailSettings.h"
@@ -175,11 +174,8 @@ void MailComposeDialog::ShowStatus(const QString& Text, bool Error)
 
 namespace communications {
 
-void InstallMailWindows()
+void InstallMailSender()
 {
-    InstallWindowHook<MailMessageView>(QStringLiteral("MailMessageView"));
-    InstallWindowHook<MailComposeDialog>(QStringLiteral("MailComposeDialog"));
-    InstallWindowHook<MailSettingsDialog>(QStringLiteral("MailSettingsDialog"));
     // a report sent by e-mail: its PDF attached to a message the user finishes and sends
     report::setMailSender([](const QString& PdfPath, const QString& Subject, QWidget* Parent) {
         {

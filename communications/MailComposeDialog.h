@@ -54,6 +54,6 @@ private:
 };
 
 namespace communications {
-// the mail windows' creation hooks and the report layer's e-mail sender
-void InstallMailWindows();
+// the report layer's e-mail sender: the report's PDF attached in this window
+void InstallMailSender();
 }

@@ -63,7 +63,7 @@ namespace communications {
 void InstallCommunicationWindows()
 {
     InstallWindowHook<Tfrm_SoftPhone>(QStringLiteral("Tfrm_SoftPhone"), &frm_SoftPhone);
-    InstallMailWindows();
+    InstallMailSender();
 }
 
 } // namespace communications

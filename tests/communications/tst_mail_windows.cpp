@@ -8,7 +8,6 @@
 #include "ReportFixtures.h"
 #include "TestEnv.h"
 #include "Tfrm_SoftPhone.h"
-#include "WindowHooks.h"
 #include "mail/MailMessage.h"
 #include "mail/MailSettings.h"
 #include "mail/MailStore.h"
@@ -63,7 +62,7 @@ class TestMailWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void hooksInstalledAtStart();
+    void senderInstalledAtStart();
     void viewerFetchesNothingFromOutside();
     void viewerOpensStoreItems();
     void composeSends();
@@ -79,13 +78,8 @@ void TestMailWindows::initTestCase()
     communications::InstallCommunicationWindows();
 }
 
-void TestMailWindows::hooksInstalledAtStart()
+void TestMailWindows::senderInstalledAtStart()
 {
-    for (const char* name : {"MailMessageView", "MailComposeDialog", "MailSettingsDialog"}) {
-        QVERIFY2(HasWindowHook(QLatin1String(name)), name);
-        TModalWindow window(QLatin1String(name), false);
-        QCOMPARE(window.Window()->metaObject()->className(), name);
-    }
     QVERIFY(report::hasMailSender());
 }
 
