@@ -15,6 +15,7 @@ PACKAGES=(
   libsodium-dev libpq-dev
   libxlsxwriter-dev libzip-dev libpugixml-dev python3-docx
   libzint-dev qt6-image-formats-plugins poppler-utils unrtf python3-openpyxl
+  libgmime-3.0-dev libcurl4-openssl-dev python3-aiosmtpd openssl
   postgresql-15 postgresql-contrib tzdata
   fonts-dejavu-core fonts-liberation2
 )
