@@ -48,6 +48,11 @@ void execOn(const ado::ConnectionSettings& database, const QString& sql);
 void exec(ado::Connection* connection, const QString& sql);
 // The first column of the first row of a SELECT on an open connection.
 QVariant scalar(ado::Connection* connection, const QString& sql);
+// Logs the connection in as the fixture user `managerId`, as the program's log-in does
+// (CHECK_MANAGER_LOGIN binds the connection to the user): the database then knows whom
+// the connection serves. The user is given a login when it has none, a password and
+// ENABLED 'True' first, as the owner role.
+void logInAs(ado::Connection* connection, int managerId);
 
 // The project's database tool of this build ($TAVRIN_DB_TOOL when set).
 QString dbToolPath();

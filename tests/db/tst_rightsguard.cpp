@@ -1,0 +1,251 @@
+// The database knows which CRM user a connection of the program's shared login serves
+// and refuses what that user may not do: rights and settings change only for those
+// who administer them, messages stay between their sender and recipients.
+#include "TestDatabase.h"
+#include "ado/Query.h"
+
+#include <QtTest>
+#include <map>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<ado::Connection> programConnection(const ado::ConnectionSettings& s)
+{
+    auto c = std::make_unique<ado::Connection>();
+    c->setSettings(s);
+    c->open();
+    return c;
+}
+
+QVariant value(ado::Connection* c, const QString& sql, const QVariantList& params = {})
+{
+    ado::Query q(c);
+    q.setSql(sql);
+    for (int i = 0; i < params.size(); ++i)
+        q.parameters().at(i).setValue(params[i]);
+    q.open();
+    return q.isEmpty() ? QVariant() : q.field(0).value();
+}
+
+// the users of the fixture; the password of each is its login
+const QStringList Logins{QString(), "rg_user", "rg_sql", "rg_spr", "rg_admin"};
+
+} // namespace
+
+class TestRightsGuard : public QObject {
+    Q_OBJECT
+    ado::ConnectionSettings m_db;
+    // one connection per entry of Logins, logged in as that user (the first: nobody)
+    std::map<QString, std::unique_ptr<ado::Connection>> m_as;
+
+    QVariant owner(const QString& sql) { return testdb::scalarAsOwner(m_db.database, sql); }
+    void ownerExec(const QString& sql) { testdb::execAsOwner(m_db.database, sql); }
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void administeredTables_data();
+    void administeredTables();
+    void triggersStayOn();
+};
+
+void TestRightsGuard::initTestCase()
+{
+    m_db = testdb::freshDatabase();
+    // groups: 1 administers everything, 3 nothing, 4 the stored SQL, 5 creates reference lists
+    ownerExec("INSERT INTO GROUPS (ID_GROUP, DISCRIPT_GROUP1) VALUES (1, 'Администраторы'), (3, 'Сотрудники'), "
+              "(4, 'Разработчики'), (5, 'Справочники');"
+              "INSERT INTO SETTINGS_ADMIN_USER_OTHER (ID_GROUP, USE_ADMIN_USERS_LIST, USE_RUN_SQL, USE_RUN_ADMIN_SPR, "
+              "USE_CREATE_SPR) VALUES (1, 'True', 'True', 'True', 'True'), (3, 'False', 'False', 'False', 'False'), "
+              "(4, 'False', 'True', 'False', 'False'), (5, NULL, NULL, NULL, 'True');"
+              "INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ) VALUES (1, 1, 'True'), (3, 1, 'False');"
+              "INSERT INTO GROUPS_COMPANY_ADMIN_USER (ID_GROUP, id_group_company) VALUES (3, 5);"
+              "INSERT INTO VID_COMPANY_ADMIN_USER (ID_GROUP, ID_VID_COMPANY) VALUES (3, 5);"
+              "INSERT INTO SETTING_LIST_SPR (ID, SPR_NAME, SQL_TEXT, DEFAULT_SPR) VALUES (500, 'Цвета', "
+              "'SELECT 1 AS ID, ''Красный'' AS NAME', 2);"
+              "INSERT INTO MANAGERS (LOGIN, MANAGER_NAME, PASWORD, ENABLED, ID_GROUP, HIDDEN_MODULES) VALUES "
+              "('rg_user', 'Сотрудник', crypt('rg_user', gen_salt('bf', 4)), 'True', 3, 0), "
+              "('rg_sql', 'Разработчик', crypt('rg_sql', gen_salt('bf', 4)), 'True', 4, 0), "
+              "('rg_spr', 'Справочники', crypt('rg_spr', gen_salt('bf', 4)), 'True', 5, 0), "
+              "('rg_admin', 'Администратор', crypt('rg_admin', gen_salt('bf', 4)), 'True', 1, 0), "
+              "('rg_other', 'Коллега', NULL, 'True', 3, 0), "
+              "('rg_off', 'Уволенный', NULL, 'False', 3, 0)");
+    for (const QString& login : Logins) {
+        m_as[login] = programConnection(m_db);
+        if (!login.isEmpty())
+            QCOMPARE(value(m_as[login].get(), "SELECT CHECK_MANAGER_LOGIN(:L, :P) IS NOT NULL", {login, login}).toBool(),
+                     true);
+    }
+}
+
+void TestRightsGuard::cleanupTestCase() { m_as.clear(); }
+
+void TestRightsGuard::administeredTables_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("changed");     // true after the statement when it took effect
+    QTest::addColumn<QStringList>("allowed"); // the logins it takes effect for
+    const QStringList admin{"rg_admin"};
+    const QStringList everyUser{"rg_user", "rg_sql", "rg_spr", "rg_admin"};
+
+    QTest::newRow("group added") << "INSERT INTO GROUPS (ID_GROUP, DISCRIPT_GROUP1) VALUES (900, 'Свои')"
+                                 << "SELECT count(*) = 1 FROM GROUPS WHERE ID_GROUP = 900" << admin;
+    QTest::newRow("group renamed") << "UPDATE GROUPS SET DISCRIPT_GROUP1 = 'Все' WHERE ID_GROUP = 3"
+                                   << "SELECT DISCRIPT_GROUP1 = 'Все' FROM GROUPS WHERE ID_GROUP = 3" << admin;
+    QTest::newRow("group deleted") << "DELETE FROM GROUPS WHERE ID_GROUP = 1"
+                                   << "SELECT count(*) = 0 FROM GROUPS WHERE ID_GROUP = 1" << admin;
+    QTest::newRow("module right granted")
+        << "UPDATE SETTINGS_ADMIN_USER_MODULE SET ALL_READ = 'True', ALL_EDIT = 'True' WHERE ID_GROUP = 3"
+        << "SELECT ALL_EDIT = 'True' FROM SETTINGS_ADMIN_USER_MODULE WHERE ID_GROUP = 3 AND ID_MODULE = 1" << admin;
+    QTest::newRow("module right row added")
+        << "INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_EDIT) VALUES (3, 2, 'True')"
+        << "SELECT count(*) = 1 FROM SETTINGS_ADMIN_USER_MODULE WHERE ID_GROUP = 3 AND ID_MODULE = 2" << admin;
+    QTest::newRow("module right row deleted") << "DELETE FROM SETTINGS_ADMIN_USER_MODULE WHERE ID_GROUP = 3"
+                                              << "SELECT count(*) = 0 FROM SETTINGS_ADMIN_USER_MODULE WHERE ID_GROUP = 3"
+                                              << admin;
+    QTest::newRow("general right granted")
+        << "UPDATE SETTINGS_ADMIN_USER_OTHER SET USE_ADMIN_USERS_LIST = 'True' WHERE ID_GROUP = 3"
+        << "SELECT USE_ADMIN_USERS_LIST = 'True' FROM SETTINGS_ADMIN_USER_OTHER WHERE ID_GROUP = 3" << admin;
+    QTest::newRow("general rights row added")
+        << "INSERT INTO SETTINGS_ADMIN_USER_OTHER (ID_GROUP, USE_ADMIN_USERS_LIST) VALUES (900, 'True')"
+        << "SELECT count(*) = 1 FROM SETTINGS_ADMIN_USER_OTHER WHERE ID_GROUP = 900" << admin;
+    QTest::newRow("administrators' rights deleted") << "DELETE FROM SETTINGS_ADMIN_USER_OTHER WHERE ID_GROUP = 1"
+                                                    << "SELECT count(*) = 0 FROM SETTINGS_ADMIN_USER_OTHER "
+                                                       "WHERE ID_GROUP = 1"
+                                                    << admin;
+    QTest::newRow("department given to a group")
+        << "INSERT INTO GROUPS_COMPANY_ADMIN_USER (ID_GROUP, id_group_company) VALUES (3, 6)"
+        << "SELECT count(*) = 2 FROM GROUPS_COMPANY_ADMIN_USER WHERE ID_GROUP = 3" << admin;
+    QTest::newRow("department of a group changed")
+        << "UPDATE GROUPS_COMPANY_ADMIN_USER SET id_group_company = 7 WHERE ID_GROUP = 3"
+        << "SELECT id_group_company = 7 FROM GROUPS_COMPANY_ADMIN_USER WHERE ID_GROUP = 3" << admin;
+    QTest::newRow("counterparty kind given to a group")
+        << "INSERT INTO VID_COMPANY_ADMIN_USER (ID_GROUP, ID_VID_COMPANY) VALUES (3, 6)"
+        << "SELECT count(*) = 2 FROM VID_COMPANY_ADMIN_USER WHERE ID_GROUP = 3" << admin;
+    QTest::newRow("report given to a group")
+        << "INSERT INTO LIST_REPORTS_CONFIG_ADMIN_USER (ID_GROUP, ID_LIST_REPORT_CONFIG) VALUES (3, 1)"
+        << "SELECT count(*) = 1 FROM LIST_REPORTS_CONFIG_ADMIN_USER WHERE ID_GROUP = 3" << admin;
+    QTest::newRow("OLAP report given to a group")
+        << "INSERT INTO LIST_OLAP_CONFIG_ADMIN_USER (ID_GROUP, ID_LIST_REPORT_CONFIG) VALUES (3, 1)"
+        << "SELECT count(*) = 1 FROM LIST_OLAP_CONFIG_ADMIN_USER WHERE ID_GROUP = 3" << admin;
+
+    QTest::newRow("own group changed") << "UPDATE MANAGERS SET ID_GROUP = 1 WHERE LOGIN = 'rg_user'"
+                                       << "SELECT ID_GROUP = 1 FROM MANAGERS WHERE LOGIN = 'rg_user'" << admin;
+    QTest::newRow("own department changed") << "UPDATE MANAGERS SET ID_GROUP_COMPANY = 9 WHERE LOGIN = 'rg_user'"
+                                            << "SELECT ID_GROUP_COMPANY = 9 FROM MANAGERS WHERE LOGIN = 'rg_user'"
+                                            << admin;
+    QTest::newRow("user type changed") << "UPDATE MANAGERS SET TIP = 1 WHERE LOGIN = 'rg_user'"
+                                       << "SELECT TIP = 1 FROM MANAGERS WHERE LOGIN = 'rg_user'" << admin;
+    QTest::newRow("user activated") << "UPDATE MANAGERS SET ENABLED = 'True' WHERE LOGIN = 'rg_off'"
+                                    << "SELECT ENABLED = 'True' FROM MANAGERS WHERE LOGIN = 'rg_off'" << admin;
+    QTest::newRow("administrator's login taken")
+        << "UPDATE MANAGERS SET LOGIN = 'rg_admin2' WHERE LOGIN = 'rg_admin'"
+        << "SELECT count(*) = 1 FROM MANAGERS WHERE LOGIN = 'rg_admin2'" << admin;
+    QTest::newRow("user's key changed") << "UPDATE MANAGERS SET ID_MANAGER = 9000 WHERE LOGIN = 'rg_other'"
+                                        << "SELECT count(*) = 1 FROM MANAGERS WHERE ID_MANAGER = 9000" << admin;
+    QTest::newRow("export right of a user")
+        << "UPDATE MANAGERS SET EXCEL_SAVE_LIST_COMPANY = 'True', EXCEL_SAVE_REPORT = 'True', "
+           "SAVE_REPORT_COMPANY = 'True' WHERE LOGIN = 'rg_user'"
+        << "SELECT EXCEL_SAVE_REPORT = 'True' FROM MANAGERS WHERE LOGIN = 'rg_user'" << admin;
+    QTest::newRow("user added") << "INSERT INTO MANAGERS (LOGIN, MANAGER_NAME, ENABLED, ID_GROUP) "
+                                   "VALUES ('rg_new', 'Новый', 'True', 1)"
+                                << "SELECT count(*) = 1 FROM MANAGERS WHERE LOGIN = 'rg_new'" << admin;
+    QTest::newRow("user deleted") << "DELETE FROM MANAGERS WHERE LOGIN = 'rg_other'"
+                                  << "SELECT count(*) = 0 FROM MANAGERS WHERE LOGIN = 'rg_other'" << admin;
+    QTest::newRow("another user's modules hidden") << "UPDATE MANAGERS SET HIDDEN_MODULES = 3 WHERE LOGIN = 'rg_other'"
+                                                   << "SELECT HIDDEN_MODULES = 3 FROM MANAGERS WHERE LOGIN = 'rg_other'"
+                                                   << admin;
+    QTest::newRow("own modules hidden")
+        << "UPDATE MANAGERS SET HIDDEN_MODULES = 3 WHERE ID_MANAGER = SESSION_MANAGER_ID()"
+        << "SELECT count(*) = 1 FROM MANAGERS WHERE HIDDEN_MODULES = 3" << everyUser;
+    // a card posts every column; unchanged rights columns need no right
+    QTest::newRow("own name, rights as they were")
+        << "UPDATE MANAGERS SET MANAGER_NAME = 'Иной', ID_GROUP = ID_GROUP, ENABLED = ENABLED, LOGIN = LOGIN "
+           "WHERE LOGIN = 'rg_user'"
+        << "SELECT MANAGER_NAME = 'Иной' FROM MANAGERS WHERE LOGIN = 'rg_user'"
+        << (QStringList{QString()} + everyUser);
+
+    QTest::newRow("module SQL rewritten")
+        << "UPDATE SETTING_MODULE_SQL SET MAIN_SQL = 'SELECT 1' WHERE ID_MODULE = 1"
+        << "SELECT MAIN_SQL = 'SELECT 1' FROM SETTING_MODULE_SQL WHERE ID_MODULE = 1" << QStringList{"rg_sql", "rg_admin"};
+    QTest::newRow("module SQL added") << "INSERT INTO SETTING_MODULE_SQL (ID_MODULE, MAIN_SQL) VALUES (950, 'SELECT 1')"
+                                      << "SELECT count(*) = 1 FROM SETTING_MODULE_SQL WHERE ID_MODULE = 950"
+                                      << QStringList{"rg_sql", "rg_admin"};
+    QTest::newRow("reference list registered")
+        << "INSERT INTO SETTING_LIST_SPR (ID, SPR_NAME, SQL_TEXT, DEFAULT_SPR) VALUES (501, 'Новый', 'SELECT 1', 2)"
+        << "SELECT count(*) = 1 FROM SETTING_LIST_SPR WHERE ID = 501" << QStringList{"rg_spr", "rg_admin"};
+    QTest::newRow("reference list's SQL rewritten")
+        << "UPDATE SETTING_LIST_SPR SET SQL_TEXT = 'SELECT 2' WHERE ID = 500"
+        << "SELECT SQL_TEXT = 'SELECT 2' FROM SETTING_LIST_SPR WHERE ID = 500" << admin;
+    QTest::newRow("reference list deleted") << "DELETE FROM SETTING_LIST_SPR WHERE ID = 500"
+                                            << "SELECT count(*) = 0 FROM SETTING_LIST_SPR WHERE ID = 500" << admin;
+    QTest::newRow("module's table changed")
+        << "UPDATE SITTINGS_LIST_MODULE SET MODULE_TABLE = 'MANAGERS' WHERE ID_MODULE = 1"
+        << "SELECT count(*) > 0 FROM SITTINGS_LIST_MODULE WHERE MODULE_TABLE = 'MANAGERS'" << QStringList{};
+    QTest::newRow("module added") << "INSERT INTO SITTINGS_LIST_MODULE (ID_MODULE, MODULE_TABLE) VALUES (77, 'MANAGERS')"
+                                  << "SELECT count(*) > 0 FROM SITTINGS_LIST_MODULE WHERE ID_MODULE = 77" << QStringList{};
+}
+
+void TestRightsGuard::administeredTables()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, changed);
+    QFETCH(QStringList, allowed);
+    for (const QString& login : Logins) {
+        ado::Connection* c = m_as[login].get();
+        const QString who = login.isEmpty() ? QStringLiteral("nobody") : login;
+        QString failure;
+        bool took = false;
+        {
+            // each attempt is undone, so that every login meets the same rows
+            ado::Transaction t(*c);
+            try {
+                testdb::exec(c, sql);
+                took = value(c, changed).toBool();
+            } catch (const ado::Error& e) {
+                failure = e.message();
+            }
+        }
+        const bool expected = allowed.contains(login);
+        QVERIFY2(took == expected, qPrintable(who + ": " + (failure.isEmpty() ? "took effect" : failure)));
+        if (!expected && !failure.isEmpty())
+            QVERIFY2(failure.startsWith(QStringLiteral("Недостаточно прав"))
+                         || failure.startsWith(QStringLiteral("Изменение не сохранено")),
+                     qPrintable(who + ": " + failure));
+        // a refusal is said, not a silent nothing (nobody's "own" row is simply none)
+        if (!expected && !sql.contains(QLatin1String("SESSION_MANAGER_ID")))
+            QVERIFY2(!failure.isEmpty(), qPrintable(who + ": no error"));
+    }
+}
+
+void TestRightsGuard::triggersStayOn()
+{
+    // the login can neither switch the checks off nor drop them
+    ado::Connection* c = m_as["rg_user"].get();
+    for (const char* sql : {"ALTER TABLE GROUPS DISABLE TRIGGER ALL", "ALTER TABLE MANAGERS DISABLE TRIGGER USER",
+                            "DROP TRIGGER GUARD_MANAGERS_RIGHTS ON MANAGERS", "SET session_replication_role = replica",
+                            "ALTER FUNCTION GUARD_ADMINISTERED_TABLE() SECURITY INVOKER",
+                            "CREATE OR REPLACE FUNCTION GUARD_ADMINISTERED_TABLE() RETURNS trigger LANGUAGE plpgsql "
+                            "AS 'BEGIN RETURN NEW; END'"}) {
+        bool refused = false;
+        try {
+            testdb::exec(c, QString::fromLatin1(sql));
+        } catch (const ado::Error&) {
+            refused = true;
+        }
+        QVERIFY2(refused, sql);
+    }
+    QCOMPARE(owner("SELECT count(*) FROM pg_trigger WHERE tgname LIKE 'guard\\_%' AND tgenabled <> 'O'").toInt(), 0);
+    QString failure;
+    try {
+        testdb::exec(c, "UPDATE MANAGERS SET ID_GROUP = 1 WHERE LOGIN = 'rg_user'");
+    } catch (const ado::Error& e) {
+        failure = e.message();
+    }
+    QVERIFY2(failure.startsWith(QStringLiteral("Недостаточно прав")), qPrintable(failure));
+}
+
+QTEST_GUILESS_MAIN(TestRightsGuard)
+#include "tst_rightsguard.moc"
