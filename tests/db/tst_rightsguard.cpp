@@ -49,6 +49,10 @@ private Q_SLOTS:
     void administeredTables_data();
     void administeredTables();
     void triggersStayOn();
+    void messagesRead_data();
+    void messagesRead();
+    void messagesChanged_data();
+    void messagesChanged();
 };
 
 void TestRightsGuard::initTestCase()
@@ -71,7 +75,17 @@ void TestRightsGuard::initTestCase()
               "('rg_spr', 'Справочники', crypt('rg_spr', gen_salt('bf', 4)), 'True', 5, 0), "
               "('rg_admin', 'Администратор', crypt('rg_admin', gen_salt('bf', 4)), 'True', 1, 0), "
               "('rg_other', 'Коллега', NULL, 'True', 3, 0), "
-              "('rg_off', 'Уволенный', NULL, 'False', 3, 0)");
+              "('rg_off', 'Уволенный', NULL, 'False', 3, 0);"
+              // messages: 1001 administrator to user, 1002 colleague to administrator, 1003 user to
+              // colleague, 1004 colleague to administrator about project 5; states of 1001 and 1002
+              "INSERT INTO LIST_NOTEPAD_TXT (ID_NOTEPAD_TXT, ID_MANAGER, ID_MANAGER_SEND, TEXT_MESSAGE, DATA_TXT, "
+              "ID_PRIZNAK_NOTEPAD_MESSAGE, ID_LIST_PROJECT_COMPANY) "
+              "SELECT v.id, r.ID_MANAGER, s.ID_MANAGER, v.txt, current_date, 2, v.project FROM (VALUES "
+              "(1001, 'rg_user', 'rg_admin', 'тебе', NULL), (1002, 'rg_admin', 'rg_other', 'пароль от сейфа', NULL), "
+              "(1003, 'rg_other', 'rg_user', 'от меня', NULL), (1004, 'rg_admin', 'rg_other', 'по проекту', 5)) "
+              "AS v(id, recipient, sender, txt, project) "
+              "JOIN MANAGERS r ON r.LOGIN = v.recipient JOIN MANAGERS s ON s.LOGIN = v.sender;"
+              "INSERT INTO LIST_HISTORY_NOTEPAD (ID_NOTEPAD_TXT, ID_PRIZNAK_NOTEPAD_MESSAGE) VALUES (1001, 2), (1002, 2)");
     for (const QString& login : Logins) {
         m_as[login] = programConnection(m_db);
         if (!login.isEmpty())
@@ -245,6 +259,98 @@ void TestRightsGuard::triggersStayOn()
         failure = e.message();
     }
     QVERIFY2(failure.startsWith(QStringLiteral("Недостаточно прав")), qPrintable(failure));
+}
+
+void TestRightsGuard::messagesRead_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("messages");   // the messages the user reads, by key
+    QTest::addColumn<QString>("history");    // the messages whose state history the user reads
+    QTest::newRow("nobody logged in") << QString() << "" << "";
+    QTest::newRow("recipient and sender") << "rg_user" << "1001,1003,1004" << "1001";
+    QTest::newRow("administrator") << "rg_admin" << "1001,1002,1004" << "1001,1002";
+    QTest::newRow("neither: the project's message only") << "rg_sql" << "1004" << "";
+}
+
+void TestRightsGuard::messagesRead()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, messages);
+    QFETCH(QString, history);
+    ado::Connection* c = m_as[login].get();
+    QCOMPARE(value(c, "SELECT coalesce(string_agg(ID_NOTEPAD_TXT::text, ',' ORDER BY ID_NOTEPAD_TXT), '') "
+                      "FROM LIST_NOTEPAD_TXT").toString(), messages);
+    QCOMPARE(value(c, "SELECT coalesce(string_agg(DISTINCT ID_NOTEPAD_TXT::text, ','), '') "
+                      "FROM LIST_HISTORY_NOTEPAD").toString(), history);
+    // the messenger's unread count of the administrator, asked by another user
+    QCOMPARE(value(c, "SELECT count(*) FROM LIST_NOTEPAD_TXT WHERE ID_MANAGER = "
+                      "(SELECT ID_MANAGER FROM MANAGERS WHERE LOGIN = 'rg_admin') AND ID_LIST_PROJECT_COMPANY IS NULL")
+                 .toInt(), login == QLatin1String("rg_admin") ? 1 : 0);
+}
+
+void TestRightsGuard::messagesChanged_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("sql");       // gives the number of rows written
+    QTest::addColumn<int>("written");       // -1: refused with an error
+    const QString user = "(SELECT ID_MANAGER FROM MANAGERS WHERE LOGIN = '%1')";
+    auto rows = [](const QString& statement) {
+        return QStringLiteral("WITH w AS (%1 RETURNING 1) SELECT count(*) FROM w").arg(statement);
+    };
+    QTest::newRow("received message read") << "rg_user"
+        << rows("UPDATE LIST_NOTEPAD_TXT SET ID_PRIZNAK_NOTEPAD_MESSAGE = 1, DATE_READ = now() WHERE ID_NOTEPAD_TXT = 1001")
+        << 1;
+    QTest::newRow("received message rewritten") << "rg_user"
+        << rows("UPDATE LIST_NOTEPAD_TXT SET TEXT_MESSAGE = 'подделка' WHERE ID_NOTEPAD_TXT = 1001") << -1;
+    QTest::newRow("own message rewritten") << "rg_user"
+        << rows("UPDATE LIST_NOTEPAD_TXT SET TEXT_MESSAGE = 'исправлено' WHERE ID_NOTEPAD_TXT = 1003") << 1;
+    QTest::newRow("own message sent to another") << "rg_user"
+        << rows("UPDATE LIST_NOTEPAD_TXT SET ID_MANAGER = " + user.arg("rg_admin") + " WHERE ID_NOTEPAD_TXT = 1003")
+        << -1;
+    QTest::newRow("another's message rewritten") << "rg_user"
+        << rows("UPDATE LIST_NOTEPAD_TXT SET TEXT_MESSAGE = 'подделка' WHERE ID_NOTEPAD_TXT = 1002") << 0;
+    QTest::newRow("another's message deleted") << "rg_user"
+        << rows("DELETE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT IN (1002, 1004)") << 0;
+    QTest::newRow("received message deleted") << "rg_user"
+        << rows("DELETE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1001") << 1;
+    QTest::newRow("nobody deletes") << QString() << rows("DELETE FROM LIST_NOTEPAD_TXT") << 0;
+    QTest::newRow("sent as oneself") << "rg_user"
+        << "SELECT count(ADD_LIST_NOTEPAD_TXT(" + user.arg("rg_admin") + ", " + user.arg("rg_user")
+               + ", 'привет', current_date, now(), 1, 2, NULL))" << 1;
+    QTest::newRow("sent in another's name") << "rg_user"
+        << "SELECT count(ADD_LIST_NOTEPAD_TXT(" + user.arg("rg_other") + ", " + user.arg("rg_admin")
+               + ", 'от начальника', current_date, now(), 1, 2, NULL))" << -1;
+    QTest::newRow("sent by nobody") << QString()
+        << "SELECT count(ADD_LIST_NOTEPAD_TXT(" + user.arg("rg_other") + ", " + user.arg("rg_admin")
+               + ", 'от начальника', current_date, now(), 1, 2, NULL))" << -1;
+    QTest::newRow("state of a received message") << "rg_user"
+        << rows("INSERT INTO LIST_HISTORY_NOTEPAD (ID_NOTEPAD_TXT, ID_PRIZNAK_NOTEPAD_MESSAGE) VALUES (1001, 1)") << 1;
+    QTest::newRow("state of another's message") << "rg_user"
+        << rows("INSERT INTO LIST_HISTORY_NOTEPAD (ID_NOTEPAD_TXT, ID_PRIZNAK_NOTEPAD_MESSAGE) VALUES (1002, 1)") << -1;
+    QTest::newRow("every state deleted: own messages' only") << "rg_user" << rows("DELETE FROM LIST_HISTORY_NOTEPAD") << 1;
+}
+
+void TestRightsGuard::messagesChanged()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, sql);
+    QFETCH(int, written);
+    ado::Connection* c = m_as[login].get();
+    const QString before = owner("SELECT string_agg(concat_ws('|', ID_NOTEPAD_TXT, ID_MANAGER, ID_MANAGER_SEND, "
+                                 "TEXT_MESSAGE), ',' ORDER BY ID_NOTEPAD_TXT) FROM LIST_NOTEPAD_TXT").toString();
+    int result = -1;
+    QString failure;
+    {
+        ado::Transaction t(*c);   // undone: every row meets the same messages
+        try {
+            result = value(c, sql).toInt();
+        } catch (const ado::Error& e) {
+            failure = e.message();
+        }
+    }
+    QVERIFY2(result == written, qPrintable(QStringLiteral("%1 rows, %2").arg(result).arg(failure)));
+    QCOMPARE(owner("SELECT string_agg(concat_ws('|', ID_NOTEPAD_TXT, ID_MANAGER, ID_MANAGER_SEND, TEXT_MESSAGE), "
+                   "',' ORDER BY ID_NOTEPAD_TXT) FROM LIST_NOTEPAD_TXT").toString(), before);
 }
 
 QTEST_GUILESS_MAIN(TestRightsGuard)
