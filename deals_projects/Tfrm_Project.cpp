@@ -249,7 +249,7 @@ void Tfrm_Project::FormShow()
     quietly([this] {
         ado::SqlText& sql = ADOQueryTask->SQL();
         sql.clear();
-        sql.add(MainWindowLink ? MainWindowLink->LoadModuleMainSql(2) : QString());
+        sql.add(MainWindowLink ? MainWindowLink->LoadModuleMainSql(2, ADOQueryTask) : QString());
         sql.add(DataModule1->ReadFilterOf(2));
         sql.add(QStringLiteral(" AND (LIST_CONTACT_COMPANY.ID_LIST_PROJECT_COMPANY =:ID_LIST_PROJECT_COMPANY) "));
         sql.add(QStringLiteral(
@@ -396,7 +396,7 @@ void Tfrm_Project::OpenProjectLists()
         list->close();
         ado::SqlText& sql = list->SQL();
         sql.clear();
-        sql.add(MainWindowLink ? MainWindowLink->LoadModuleMainSql(module) : QString());
+        sql.add(MainWindowLink ? MainWindowLink->LoadModuleMainSql(module, list) : QString());
         sql.add(DataModule1->ReadFilterOf(module));
         sql.add(condition);
     };

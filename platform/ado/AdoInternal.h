@@ -106,9 +106,9 @@ PGconn* handle(const Connection& c);
 // the server's message of a failed result / connection, trailing newlines removed
 QString errorText(PGconn* conn, const PGresult* res);
 
-// Runs one statement (no parameters: the simple protocol, so a text of several
-// statements runs as one implicit transaction). Throws ado::Error, connectionLost
-// set when the connection went down.
+// Runs one statement, always through the extended protocol (also without
+// parameters): the server refuses a text of several statements. Throws ado::Error,
+// connectionLost set when the connection went down.
 PgResult exec(PGconn* conn, const QString& sql, const QList<PgValue>& params = {});
 // throws the ado::Error of a failed result (the server's text, its error code, and
 // whether the connection went down)

@@ -127,7 +127,7 @@ inline void logInStill(Tfrm_MainWindow* mw, const ado::ConnectionSettings& s, co
 inline void openModuleList(Tfrm_MainWindow* mw, ado::Query* list, int module, const QString& orderBy)
 {
     list->close();
-    list->setSql(mw->LoadModuleMainSql(module) + QLatin1Char('\n') + DataModule1->ReadFilterOf(module)
+    list->setSql(mw->LoadModuleMainSql(module, list) + QLatin1Char('\n') + DataModule1->ReadFilterOf(module)
                  + QStringLiteral("\nORDER BY ") + orderBy);
     list->open();
 }
