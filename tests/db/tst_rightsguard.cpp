@@ -53,6 +53,7 @@ private Q_SLOTS:
     void messagesRead();
     void messagesChanged_data();
     void messagesChanged();
+    void passwordGuessingIsSlowed();
 };
 
 void TestRightsGuard::initTestCase()
@@ -351,6 +352,53 @@ void TestRightsGuard::messagesChanged()
     QVERIFY2(result == written, qPrintable(QStringLiteral("%1 rows, %2").arg(result).arg(failure)));
     QCOMPARE(owner("SELECT string_agg(concat_ws('|', ID_NOTEPAD_TXT, ID_MANAGER, ID_MANAGER_SEND, TEXT_MESSAGE), "
                    "',' ORDER BY ID_NOTEPAD_TXT) FROM LIST_NOTEPAD_TXT").toString(), before);
+}
+
+void TestRightsGuard::passwordGuessingIsSlowed()
+{
+    ownerExec("INSERT INTO MANAGERS (LOGIN, MANAGER_NAME, PASWORD, ENABLED, ID_GROUP) "
+              "VALUES ('rg_guess', 'Угадываемый', crypt('верный', gen_salt('bf', 4)), 'True', 3)");
+    auto c = programConnection(m_db);
+    auto check = [&](const QString& password) {
+        return value(c.get(), "SELECT CHECK_MANAGER_LOGIN(:L, :P)", {"rg_guess", password});
+    };
+    auto failures = [&] { return owner("SELECT FAILURES FROM LOGIN_FAILURES WHERE LOGIN = 'rg_guess'"); };
+
+    // four failures, then the right password: accepted, and the count starts again
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(check(QStringLiteral("неверный")).isNull());
+    QCOMPARE(failures().toInt(), 4);
+    QVERIFY(!check(QStringLiteral("верный")).isNull());
+    QVERIFY(!failures().isValid());
+
+    // five in a row: the right password is refused as a wrong one, and no later try counts
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(check(QStringLiteral("неверный-") + QString::number(i)).isNull());
+    QVERIFY(check(QStringLiteral("верный")).isNull());
+    QVERIFY(value(c.get(), "SELECT SESSION_MANAGER_ID()").isNull());
+    QCOMPARE(failures().toInt(), 5);
+    QVERIFY(owner("SELECT LOCKED_UNTIL BETWEEN now() + interval '50 seconds' AND now() + interval '61 seconds' "
+                  "FROM LOGIN_FAILURES WHERE LOGIN = 'RG_GUESS'").toBool());
+
+    // the count is the owner's: the login neither reads nor clears it; an administrator
+    // of users reads it, an ordinary user does not
+    QVERIFY_THROWS_EXCEPTION(ado::Error, value(c.get(), "SELECT count(*) FROM LOGIN_FAILURES"));
+    QVERIFY_THROWS_EXCEPTION(ado::Error, testdb::exec(c.get(), "DELETE FROM LOGIN_FAILURES"));
+    QCOMPARE(value(m_as["rg_admin"].get(), "SELECT FAILURES FROM LOGIN_FAILURE_LIST() WHERE LOGIN = 'rg_guess'")
+                 .toInt(), 5);
+    QString refused;
+    try {
+        value(m_as["rg_user"].get(), "SELECT count(*) FROM LOGIN_FAILURE_LIST()");
+    } catch (const ado::Error& e) {
+        refused = e.message();
+    }
+    QVERIFY2(refused.startsWith(QStringLiteral("Недостаточно прав")), qPrintable(refused));
+
+    // a minute later the right password is accepted again and clears the count
+    ownerExec("UPDATE LOGIN_FAILURES SET LOCKED_UNTIL = LOCKED_UNTIL - interval '61 seconds'");
+    QVERIFY(!check(QStringLiteral("верный")).isNull());
+    QVERIFY(!failures().isValid());
+    QVERIFY(!value(c.get(), "SELECT SESSION_MANAGER_ID()").isNull());
 }
 
 QTEST_GUILESS_MAIN(TestRightsGuard)
