@@ -118,7 +118,7 @@ PgResult exec(PGconn* conn, const QString& sql, const QList<PgValue>& params = {
 // that would write fails, and nothing it did stays.
 PgResult execReadOnly(PGconn* conn, const QString& sql, const QList<PgValue>& params = {});
 // Runs an SQL text with ":NAME" parameters taken from `params`; a text of several
-// statements with parameters runs statement by statement inside one transaction.
+// statements runs statement by statement inside one transaction.
 // Returns the last statement's result.
 PgResult execText(PGconn* conn, const QString& sql, const Parameters& params, bool untyped = false);
 int affectedRows(const PGresult* res);

@@ -469,6 +469,7 @@ private Q_SLOTS:
             QVERIFY(f.isEmpty());
         m_dm->ADOConnection1->setSettings(settings);
         m_dm->ADOConnection1->open();
+        testdb::logInAs(m_dm->ADOConnection1, 990);   // the rights fixtures' administrator again
     }
 
     // --- record and report checks ---

@@ -190,7 +190,7 @@ void TestPrivileges::refusedStatements_data()
     QTest::newRow("CREATE RULE") << "CREATE RULE planted AS ON INSERT TO COMPANY DO ALSO NOTIFY x"
                                  << "SELECT NOT EXISTS (SELECT FROM pg_rules WHERE rulename = 'planted')";
     QTest::newRow("CREATE POLICY") << "CREATE POLICY planted ON COMPANY USING (true)"
-                                   << "SELECT NOT EXISTS (SELECT FROM pg_policy)";
+                                   << "SELECT NOT EXISTS (SELECT FROM pg_policy WHERE polname = 'planted')";
     QTest::newRow("SELECT PASWORD") << "SELECT PASWORD FROM MANAGERS" << QString();
     QTest::newRow("SELECT *") << "SELECT * FROM MANAGERS" << QString();
     QTest::newRow("PASWORD in a condition") << "SELECT ID_MANAGER FROM MANAGERS WHERE PASWORD LIKE '$2%'" << QString();
@@ -518,7 +518,8 @@ void TestPrivileges::customFieldColumnWaitsBriefly()
     ownerExec("DELETE FROM MANAGERS WHERE LOGIN = 'cf_wait'");
     addUser("cf_wait", "w", 1);
     auto holder = programConnection(m_db);
-    testdb::exec(holder.get(), "BEGIN; SELECT count(*) FROM COMPANY");
+    testdb::exec(holder.get(), "BEGIN");
+    testdb::exec(holder.get(), "SELECT count(*) FROM COMPANY");
     auto c = programConnection(m_db);
     QVERIFY(!value(c.get(), "SELECT CHECK_MANAGER_LOGIN('cf_wait', 'w')").isNull());
     QElapsedTimer t;

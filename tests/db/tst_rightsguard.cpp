@@ -317,13 +317,13 @@ void TestRightsGuard::messagesChanged_data()
     QTest::newRow("nobody deletes") << QString() << rows("DELETE FROM LIST_NOTEPAD_TXT") << 0;
     QTest::newRow("sent as oneself") << "rg_user"
         << "SELECT count(ADD_LIST_NOTEPAD_TXT(" + user.arg("rg_admin") + ", " + user.arg("rg_user")
-               + ", 'привет', current_date, now(), 1, 2, NULL))" << 1;
+               + ", 'привет', localtimestamp, localtimestamp, 1, 2, NULL::integer))" << 1;
     QTest::newRow("sent in another's name") << "rg_user"
         << "SELECT count(ADD_LIST_NOTEPAD_TXT(" + user.arg("rg_other") + ", " + user.arg("rg_admin")
-               + ", 'от начальника', current_date, now(), 1, 2, NULL))" << -1;
+               + ", 'от начальника', localtimestamp, localtimestamp, 1, 2, NULL::integer))" << -1;
     QTest::newRow("sent by nobody") << QString()
         << "SELECT count(ADD_LIST_NOTEPAD_TXT(" + user.arg("rg_other") + ", " + user.arg("rg_admin")
-               + ", 'от начальника', current_date, now(), 1, 2, NULL))" << -1;
+               + ", 'от начальника', localtimestamp, localtimestamp, 1, 2, NULL::integer))" << -1;
     QTest::newRow("state of a received message") << "rg_user"
         << rows("INSERT INTO LIST_HISTORY_NOTEPAD (ID_NOTEPAD_TXT, ID_PRIZNAK_NOTEPAD_MESSAGE) VALUES (1001, 1)") << 1;
     QTest::newRow("state of another's message") << "rg_user"
