@@ -184,6 +184,8 @@ private Q_SLOTS:
         QVERIFY(taskTypeId > 1);
         frm_ConectWindow = new Tfrm_ConectWindow(nullptr);
         frm_ConectWindow->CurrentUserId = Sender;
+        // the database stores messages only in the name of the user the connection serves
+        testdb::logInAs(DataModule1->ADOConnection1, Sender);
     }
     void cleanupTestCase()
     {
