@@ -49,10 +49,7 @@ testdb::ToolRun tool(const QString& command, const QString& database, const QStr
 // a connection of the program's login (the data layer's, as the program has it)
 std::unique_ptr<ado::Connection> programConnection(const ado::ConnectionSettings& s)
 {
-    auto c = std::make_unique<ado::Connection>();
-    c->setSettings(s);
-    c->open();
-    return c;
+    return testdb::openConnection(s);
 }
 
 // the message of the error a statement ends with; empty when it succeeds
@@ -68,12 +65,7 @@ QString failureOf(ado::Connection* c, const QString& sql)
 
 QVariant value(ado::Connection* c, const QString& sql, const QVariantList& params = {})
 {
-    ado::Query q(c);
-    q.setSql(sql);
-    for (int i = 0; i < params.size(); ++i)
-        q.parameters().at(i).setValue(params[i]);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
+    return testdb::scalar(c, sql, params);
 }
 
 } // namespace

@@ -10,24 +10,6 @@
 
 namespace {
 
-std::unique_ptr<ado::Connection> programConnection(const ado::ConnectionSettings& s)
-{
-    auto c = std::make_unique<ado::Connection>();
-    c->setSettings(s);
-    c->open();
-    return c;
-}
-
-QVariant value(ado::Connection* c, const QString& sql, const QVariantList& params = {})
-{
-    ado::Query q(c);
-    q.setSql(sql);
-    for (int i = 0; i < params.size(); ++i)
-        q.parameters().at(i).setValue(params[i]);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
-}
-
 // the users of the fixture; the password of each is its login
 const QStringList Logins{QString(), "rg_user", "rg_sql", "rg_spr", "rg_admin"};
 
@@ -88,9 +70,10 @@ void TestRightsGuard::initTestCase()
               "JOIN MANAGERS r ON r.LOGIN = v.recipient JOIN MANAGERS s ON s.LOGIN = v.sender;"
               "INSERT INTO LIST_HISTORY_NOTEPAD (ID_NOTEPAD_TXT, ID_PRIZNAK_NOTEPAD_MESSAGE) VALUES (1001, 2), (1002, 2)");
     for (const QString& login : Logins) {
-        m_as[login] = programConnection(m_db);
+        m_as[login] = testdb::openConnection(m_db);
         if (!login.isEmpty())
-            QCOMPARE(value(m_as[login].get(), "SELECT CHECK_MANAGER_LOGIN(:L, :P) IS NOT NULL", {login, login}).toBool(),
+            QCOMPARE(testdb::scalar(m_as[login].get(), "SELECT CHECK_MANAGER_LOGIN(:L, :P) IS NOT NULL", {login, login})
+                         .toBool(),
                      true);
     }
 }
@@ -218,7 +201,7 @@ void TestRightsGuard::administeredTables()
             ado::Transaction t(*c);
             try {
                 testdb::exec(c, sql);
-                took = value(c, changed).toBool();
+                took = testdb::scalar(c, changed, {}).toBool();
             } catch (const ado::Error& e) {
                 failure = e.message();
             }
@@ -279,12 +262,12 @@ void TestRightsGuard::messagesRead()
     QFETCH(QString, messages);
     QFETCH(QString, history);
     ado::Connection* c = m_as[login].get();
-    QCOMPARE(value(c, "SELECT coalesce(string_agg(ID_NOTEPAD_TXT::text, ',' ORDER BY ID_NOTEPAD_TXT), '') "
+    QCOMPARE(testdb::scalar(c, "SELECT coalesce(string_agg(ID_NOTEPAD_TXT::text, ',' ORDER BY ID_NOTEPAD_TXT), '') "
                       "FROM LIST_NOTEPAD_TXT").toString(), messages);
-    QCOMPARE(value(c, "SELECT coalesce(string_agg(DISTINCT ID_NOTEPAD_TXT::text, ','), '') "
+    QCOMPARE(testdb::scalar(c, "SELECT coalesce(string_agg(DISTINCT ID_NOTEPAD_TXT::text, ','), '') "
                       "FROM LIST_HISTORY_NOTEPAD").toString(), history);
     // the messenger's unread count of the administrator, asked by another user
-    QCOMPARE(value(c, "SELECT count(*) FROM LIST_NOTEPAD_TXT WHERE ID_MANAGER = "
+    QCOMPARE(testdb::scalar(c, "SELECT count(*) FROM LIST_NOTEPAD_TXT WHERE ID_MANAGER = "
                       "(SELECT ID_MANAGER FROM MANAGERS WHERE LOGIN = 'rg_admin') AND ID_LIST_PROJECT_COMPANY IS NULL")
                  .toInt(), login == QLatin1String("rg_admin") ? 1 : 0);
 }
@@ -344,7 +327,7 @@ void TestRightsGuard::messagesChanged()
     {
         ado::Transaction t(*c);   // undone: every row meets the same messages
         try {
-            result = value(c, sql).toInt();
+            result = testdb::scalar(c, sql).toInt();
         } catch (const ado::Error& e) {
             failure = e.message();
         }
@@ -358,9 +341,9 @@ void TestRightsGuard::passwordGuessingIsSlowed()
 {
     ownerExec("INSERT INTO MANAGERS (LOGIN, MANAGER_NAME, PASWORD, ENABLED, ID_GROUP) "
               "VALUES ('rg_guess', 'Угадываемый', crypt('верный', gen_salt('bf', 4)), 'True', 3)");
-    auto c = programConnection(m_db);
+    auto c = testdb::openConnection(m_db);
     auto check = [&](const QString& password) {
-        return value(c.get(), "SELECT CHECK_MANAGER_LOGIN(:L, :P)", {"rg_guess", password});
+        return testdb::scalar(c.get(), "SELECT CHECK_MANAGER_LOGIN(:L, :P)", {"rg_guess", password});
     };
     auto failures = [&] { return owner("SELECT FAILURES FROM LOGIN_FAILURES WHERE LOGIN = 'rg_guess'"); };
 
@@ -375,20 +358,20 @@ void TestRightsGuard::passwordGuessingIsSlowed()
     for (int i = 0; i < 5; ++i)
         QVERIFY(check(QStringLiteral("неверный-") + QString::number(i)).isNull());
     QVERIFY(check(QStringLiteral("верный")).isNull());
-    QVERIFY(value(c.get(), "SELECT SESSION_MANAGER_ID()").isNull());
+    QVERIFY(testdb::scalar(c.get(), "SELECT SESSION_MANAGER_ID()").isNull());
     QCOMPARE(failures().toInt(), 5);
     QVERIFY(owner("SELECT LOCKED_UNTIL BETWEEN now() + interval '50 seconds' AND now() + interval '61 seconds' "
                   "FROM LOGIN_FAILURES WHERE LOGIN = 'RG_GUESS'").toBool());
 
     // the count is the owner's: the login neither reads nor clears it; an administrator
     // of users reads it, an ordinary user does not
-    QVERIFY_THROWS_EXCEPTION(ado::Error, value(c.get(), "SELECT count(*) FROM LOGIN_FAILURES"));
+    QVERIFY_THROWS_EXCEPTION(ado::Error, testdb::scalar(c.get(), "SELECT count(*) FROM LOGIN_FAILURES"));
     QVERIFY_THROWS_EXCEPTION(ado::Error, testdb::exec(c.get(), "DELETE FROM LOGIN_FAILURES"));
-    QCOMPARE(value(m_as["rg_admin"].get(), "SELECT FAILURES FROM LOGIN_FAILURE_LIST() WHERE LOGIN = 'rg_guess'")
+    QCOMPARE(testdb::scalar(m_as["rg_admin"].get(), "SELECT FAILURES FROM LOGIN_FAILURE_LIST() WHERE LOGIN = 'rg_guess'")
                  .toInt(), 5);
     QString refused;
     try {
-        value(m_as["rg_user"].get(), "SELECT count(*) FROM LOGIN_FAILURE_LIST()");
+        testdb::scalar(m_as["rg_user"].get(), "SELECT count(*) FROM LOGIN_FAILURE_LIST()");
     } catch (const ado::Error& e) {
         refused = e.message();
     }
@@ -398,7 +381,7 @@ void TestRightsGuard::passwordGuessingIsSlowed()
     ownerExec("UPDATE LOGIN_FAILURES SET LOCKED_UNTIL = LOCKED_UNTIL - interval '61 seconds'");
     QVERIFY(!check(QStringLiteral("верный")).isNull());
     QVERIFY(!failures().isValid());
-    QVERIFY(!value(c.get(), "SELECT SESSION_MANAGER_ID()").isNull());
+    QVERIFY(!testdb::scalar(c.get(), "SELECT SESSION_MANAGER_ID()").isNull());
 }
 
 QTEST_GUILESS_MAIN(TestRightsGuard)

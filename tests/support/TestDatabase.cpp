@@ -160,6 +160,24 @@ QVariant scalar(ado::Connection* connection, const QString& sql)
     return q.field(0).value();
 }
 
+QVariant scalar(ado::Connection* connection, const QString& sql, const QVariantList& params)
+{
+    ado::Query q(connection);
+    q.setSql(sql);
+    for (int i = 0; i < params.size(); ++i)
+        q.parameters().at(i).setValue(params[i]);
+    q.open();
+    return q.isEmpty() ? QVariant() : q.field(0).value();
+}
+
+std::unique_ptr<ado::Connection> openConnection(const ado::ConnectionSettings& database)
+{
+    auto c = std::make_unique<ado::Connection>();
+    c->setSettings(database);
+    c->open();
+    return c;
+}
+
 void logInAs(ado::Connection* connection, int managerId)
 {
     const QString login = scalarAsOwner(connection->settings().database,
