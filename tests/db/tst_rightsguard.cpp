@@ -47,7 +47,8 @@ void TestRightsGuard::initTestCase()
               "INSERT INTO SETTINGS_ADMIN_USER_OTHER (ID_GROUP, USE_ADMIN_USERS_LIST, USE_RUN_SQL, USE_RUN_ADMIN_SPR, "
               "USE_CREATE_SPR) VALUES (1, 'True', 'True', 'True', 'True'), (3, 'False', 'False', 'False', 'False'), "
               "(4, 'False', 'True', 'False', 'False'), (5, NULL, NULL, NULL, 'True');"
-              "INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ) VALUES (1, 1, 'True'), (3, 1, 'False');"
+              "INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ) "
+              "VALUES (1, 1, 'True'), (3, 1, 'False');"
               "INSERT INTO GROUPS_COMPANY_ADMIN_USER (ID_GROUP, id_group_company) VALUES (3, 5);"
               "INSERT INTO VID_COMPANY_ADMIN_USER (ID_GROUP, ID_VID_COMPANY) VALUES (3, 5);"
               "INSERT INTO SETTING_LIST_SPR (ID, SPR_NAME, SQL_TEXT, DEFAULT_SPR) VALUES (500, 'Цвета', "
@@ -100,9 +101,9 @@ void TestRightsGuard::administeredTables_data()
     QTest::newRow("module right row added")
         << "INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_EDIT) VALUES (3, 2, 'True')"
         << "SELECT count(*) = 1 FROM SETTINGS_ADMIN_USER_MODULE WHERE ID_GROUP = 3 AND ID_MODULE = 2" << admin;
-    QTest::newRow("module right row deleted") << "DELETE FROM SETTINGS_ADMIN_USER_MODULE WHERE ID_GROUP = 3"
-                                              << "SELECT count(*) = 0 FROM SETTINGS_ADMIN_USER_MODULE WHERE ID_GROUP = 3"
-                                              << admin;
+    QTest::newRow("module right row deleted")
+        << "DELETE FROM SETTINGS_ADMIN_USER_MODULE WHERE ID_GROUP = 3"
+        << "SELECT count(*) = 0 FROM SETTINGS_ADMIN_USER_MODULE WHERE ID_GROUP = 3" << admin;
     QTest::newRow("general right granted")
         << "UPDATE SETTINGS_ADMIN_USER_OTHER SET USE_ADMIN_USERS_LIST = 'True' WHERE ID_GROUP = 3"
         << "SELECT USE_ADMIN_USERS_LIST = 'True' FROM SETTINGS_ADMIN_USER_OTHER WHERE ID_GROUP = 3" << admin;
@@ -167,12 +168,14 @@ void TestRightsGuard::administeredTables_data()
 
     QTest::newRow("module SQL rewritten")
         << "UPDATE SETTING_MODULE_SQL SET MAIN_SQL = 'SELECT 1' WHERE ID_MODULE = 1"
-        << "SELECT MAIN_SQL = 'SELECT 1' FROM SETTING_MODULE_SQL WHERE ID_MODULE = 1" << QStringList{"rg_sql", "rg_admin"};
+        << "SELECT MAIN_SQL = 'SELECT 1' FROM SETTING_MODULE_SQL WHERE ID_MODULE = 1"
+        << QStringList{"rg_sql", "rg_admin"};
     QTest::newRow("module SQL added") << "INSERT INTO SETTING_MODULE_SQL (ID_MODULE, MAIN_SQL) VALUES (950, 'SELECT 1')"
                                       << "SELECT count(*) = 1 FROM SETTING_MODULE_SQL WHERE ID_MODULE = 950"
                                       << QStringList{"rg_sql", "rg_admin"};
     QTest::newRow("reference list registered")
-        << "INSERT INTO SETTING_LIST_SPR (ID, SPR_NAME, SQL_TEXT, DEFAULT_SPR) VALUES (501, 'Новый', 'SELECT 1', 2)"
+        << "INSERT INTO SETTING_LIST_SPR (ID, SPR_NAME, SQL_TEXT, DEFAULT_SPR) "
+           "VALUES (501, 'Новый', 'SELECT 1', 2)"
         << "SELECT count(*) = 1 FROM SETTING_LIST_SPR WHERE ID = 501" << QStringList{"rg_spr", "rg_admin"};
     QTest::newRow("reference list's SQL rewritten")
         << "UPDATE SETTING_LIST_SPR SET SQL_TEXT = 'SELECT 2' WHERE ID = 500"
@@ -182,8 +185,9 @@ void TestRightsGuard::administeredTables_data()
     QTest::newRow("module's table changed")
         << "UPDATE SITTINGS_LIST_MODULE SET MODULE_TABLE = 'MANAGERS' WHERE ID_MODULE = 1"
         << "SELECT count(*) > 0 FROM SITTINGS_LIST_MODULE WHERE MODULE_TABLE = 'MANAGERS'" << QStringList{};
-    QTest::newRow("module added") << "INSERT INTO SITTINGS_LIST_MODULE (ID_MODULE, MODULE_TABLE) VALUES (77, 'MANAGERS')"
-                                  << "SELECT count(*) > 0 FROM SITTINGS_LIST_MODULE WHERE ID_MODULE = 77" << QStringList{};
+    QTest::newRow("module added")
+        << "INSERT INTO SITTINGS_LIST_MODULE (ID_MODULE, MODULE_TABLE) VALUES (77, 'MANAGERS')"
+        << "SELECT count(*) > 0 FROM SITTINGS_LIST_MODULE WHERE ID_MODULE = 77" << QStringList{};
 }
 
 void TestRightsGuard::administeredTables()
