@@ -242,6 +242,7 @@ private Q_SLOTS:
         m_db = testdb::freshDatabase();
         testdb::execAsOwner(m_db.database, QString::fromUtf8(Fixture));
         m_dm = testcore::connectedDataModule(m_db);
+        testdb::logInAs(m_dm->ADOConnection1, Me);   // the messages are read by their users only
         DataModule1 = m_dm.get();
         InstallMessageScript(&m_script);
     }
