@@ -124,9 +124,9 @@ void TDealCardTab::ReopenLookupColumns(std::initializer_list<TLookupColumn> Look
         }
 }
 
-QString TDealCardTab::ModuleListSql(int ModuleId, const QString& DealCondition) const
+QString TDealCardTab::ModuleListSql(int ModuleId, const QString& DealCondition, ado::Query* Target) const
 {
-    const QString base = MainWindowLink ? MainWindowLink->LoadModuleMainSql(ModuleId) : QString();
+    const QString base = MainWindowLink ? MainWindowLink->LoadModuleMainSql(ModuleId, Target) : QString();
     return base + QLatin1Char('\n') + DataModule1->ReadFilterOf(ModuleId) + QLatin1Char('\n') + DealCondition;
 }
 

@@ -288,7 +288,7 @@ public:
     void ShowDueTask(int ContactId) override;
 
     // --- the counterparty list ---
-    QString BuildCompanyScopeWhere(int Scope);
+    QString BuildCompanyScopeWhere(int Scope, ado::Query* Target);
     void ReloadCompanyList(ado::Query* Query, int Scope) override;
     int CurrentCompanyDataScope() const override { return CompanyDataScope; }
     void SetCompanyKeywordParameters(ado::Parameters& Params, const QString& Text) override
@@ -1075,7 +1075,7 @@ public:
     virtual void RebuildDrillDownColumns(grid::TableView* View);
 
     // the base SELECT of a module list, from SETTING_MODULE_SQL
-    QString LoadModuleMainSql(int moduleId) override;
+    QString LoadModuleMainSql(int moduleId, ado::Query* target) override;
 
     // status bar panel text (panel 5 = the user's name)
     QString StatusPanelText(int index) const;

@@ -19,6 +19,7 @@ export TAVRIN_TEST_PGPASSWORD="$(random_password 20)"
 export TAVRIN_TEST_PGHOST=127.0.0.1
 export TAVRIN_TEST_TEMPLATE=tavrin_template
 export TAVRIN_TEST_PGSOCKET="$DATA"   # local socket folder, for peer authentication
+export TAVRIN_TEST_PGLOG="$WORK/server.log"   # the server's log, for tests of what it records
 PWFILE="$WORK/pw"
 printf '%s\n' "$TAVRIN_TEST_PGPASSWORD" >"$PWFILE"
 if [ "$(id -u)" -eq 0 ]; then chown postgres "$PWFILE"; fi

@@ -398,6 +398,20 @@ void actAsOwner(Connection& c)
     c.exec(QByteArrayLiteral("SET search_path TO dbo, public"));
 }
 
+// Keeps the values of parameters (a password among them) out of the server's log for
+// the rest of the session, whatever the server logs of statements. Must run before
+// actAsOwner: only a superuser may change these settings.
+void keepParametersOutOfLog(Connection& c)
+{
+    try {
+        c.exec(QByteArrayLiteral("SET log_parameter_max_length = 0"));
+        c.exec(QByteArrayLiteral("SET log_parameter_max_length_on_error = 0"));
+    } catch (const Failure& e) {
+        throw Failure{QStringLiteral("no password was sent: the server would write it to its log, and this role may "
+                                     "not turn that off (connect as a superuser): %1").arg(e.message)};
+    }
+}
+
 // Applies every file not yet recorded, each in its own transaction together with
 // its record, as the owner role. A recorded file whose content changed stops the run
 // before anything is applied. Afterwards the program gets its column privileges on
@@ -665,6 +679,7 @@ int cmdAddUser(const Options& o, const QString& login, const QString& name, cons
     const QByteArray password = newPassword(QStringLiteral("add-user"), passwordEnv, generate);
 
     Connection c(o, o.dbname);
+    keepParametersOutOfLog(c);
     actAsOwner(c);
     QString id;
     AdminPlacement placement;
@@ -726,6 +741,7 @@ int cmdSetPassword(const Options& o, const QString& login, const QString& passwo
     const QByteArray password = newPassword(QStringLiteral("set-password"), passwordEnv, generate);
 
     Connection c(o, o.dbname);
+    keepParametersOutOfLog(c);
     actAsOwner(c);
     {
         Transaction t(c);

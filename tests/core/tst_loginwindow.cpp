@@ -378,11 +378,8 @@ private Q_SLOTS:
         QCOMPARE(connects, 2);
 
         // the hidden user list puts the chosen user's login into the login box
-        ado::Command add(DataModule1->ADOConnection1);
-        add.setCommandText("INSERT INTO MANAGERS (MANAGER_NAME, LOGIN, ENABLED) VALUES (:N, :L, 'True')");
-        add.paramByName("N").setValue(QStringLiteral("Иванов Иван"));
-        add.paramByName("L").setValue(QStringLiteral("ivanov"));
-        add.execute();
+        testdb::execAsOwner(s.database, "INSERT INTO MANAGERS (MANAGER_NAME, LOGIN, ENABLED) "
+                                        "VALUES ('Иванов Иван', 'ivanov', 'True')");
         w->ui->ComboBox_SelectUsers->setCurrentText(QStringLiteral("Иванов Иван"));
         QCOMPARE(w->ui->Edit1->text(), QStringLiteral("ivanov"));
 

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
@@ -15,6 +16,29 @@ namespace {
 const char* const ServerPasswordVariable = "TST_DBTOOL_SERVER_PASSWORD";
 const QString AdminGroup = QStringLiteral("Администраторы");
 const QString AdminDepartment = QStringLiteral("Администрация");
+
+// add-user or set-password on the database of `s`, connected as the superuser
+testdb::ToolRun runAsSuperuser(const ado::ConnectionSettings& s, const QStringList& commandArgs)
+{
+    const ado::ConnectionSettings admin = testdb::serverSettings();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(ServerPasswordVariable), admin.password);
+    return testdb::runDbTool(QStringList{commandArgs.value(0), QStringLiteral("--host"), s.host, QStringLiteral("--port"),
+                                         QString::number(s.port), QStringLiteral("--user"), admin.user,
+                                         QStringLiteral("--db-password-env"), QString::fromLatin1(ServerPasswordVariable),
+                                         QStringLiteral("--dbname"), s.database}
+                                 + commandArgs.mid(1),
+                             env);
+}
+
+// the password the tool printed for a generated one
+QString printedPassword(const testdb::ToolRun& r, const QString& login)
+{
+    for (const QString& line : r.out.split(QLatin1Char('\n')))
+        if (line.startsWith(login + QStringLiteral(" password: ")))
+            return line.mid(login.size() + 11).trimmed();
+    return {};
+}
 
 // add-user on the database of `s`, the password generated, with `extra` options
 testdb::ToolRun addUser(const ado::ConnectionSettings& s, const QString& login, const QStringList& extra)
@@ -61,6 +85,7 @@ private Q_SLOTS:
     void failedAdministratorLeavesNothing();
     void groupAndDepartment_data();
     void groupAndDepartment();
+    void passwordsStayOutOfTheServerLog();
 };
 
 void TestDbTool::addAdministrators_data()
@@ -182,6 +207,7 @@ void TestDbTool::failedAdministratorLeavesNothing()
     QCOMPARE(testdb::scalar(&c, rows).toString(), before);
 }
 
+<<<<<<< HEAD
 void TestDbTool::groupAndDepartment_data()
 {
     QTest::addColumn<QStringList>("options");
@@ -233,6 +259,39 @@ void TestDbTool::groupAndDepartment()
     QVERIFY2(r.err.contains(placed), qPrintable(r.err));
     QVERIFY(user.isEmpty());
     QVERIFY(r.out.isEmpty());
+=======
+// The tool sends a CRM user's password as a parameter; a server that logs every
+// statement must not write it to its log.
+void TestDbTool::passwordsStayOutOfTheServerLog()
+{
+    const QString logPath = QString::fromLocal8Bit(qgetenv("TAVRIN_TEST_PGLOG"));
+    QVERIFY2(QFileInfo(logPath).isReadable(), "TAVRIN_TEST_PGLOG names no readable server log");
+    const ado::ConnectionSettings s = testdb::freshDatabase(QStringLiteral("log"));
+    testdb::execAsSuperuser(s.database, QStringLiteral("ALTER DATABASE %1 SET log_statement = 'all'").arg(s.database));
+    QFile log(logPath);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    log.seek(log.size());
+
+    const QString login = QStringLiteral("logged_") + QString::number(QCoreApplication::applicationPid());
+    const testdb::ToolRun added = runAsSuperuser(s, {QStringLiteral("add-user"), QStringLiteral("--login"), login,
+                                                     QStringLiteral("--name"), QStringLiteral("Журнал"),
+                                                     QStringLiteral("--generate-password")});
+    QVERIFY2(added.exitCode == 0, qPrintable(added.err));
+    const testdb::ToolRun changed = runAsSuperuser(s, {QStringLiteral("set-password"), QStringLiteral("--login"), login,
+                                                       QStringLiteral("--generate-password")});
+    QVERIFY2(changed.exitCode == 0, qPrintable(changed.err));
+    const QString first = printedPassword(added, login), second = printedPassword(changed, login);
+    QVERIFY2(first.size() == 12 && second.size() == 12, qPrintable(added.out + changed.out));
+
+    const QString written = QString::fromUtf8(log.readAll());
+    // the statements were logged, their values were not
+    QVERIFY2(written.contains(QLatin1String("SET_MANAGER_PASSWORD"))
+                 && written.contains(QLatin1String("INSERT INTO dbo.MANAGERS")),
+             "the server logged no statement of the tool");
+    QVERIFY2(!written.contains(first), "add-user's password is in the server log");
+    QVERIFY2(!written.contains(second), "set-password's password is in the server log");
+    QVERIFY(!written.contains(login + QLatin1Char('\'')));   // no parameter value at all
+>>>>>>> issue-56
 }
 
 QTEST_MAIN(TestDbTool)

@@ -46,6 +46,7 @@ constexpr int Me = 10;
 const QString MyName = QStringLiteral("Пользователь 10");
 
 using testmain::scalarOf;
+using testmain::storedOf;
 
 template <typename T>
 void whenModalShows(std::function<void(T*)> action, bool& done)
@@ -255,8 +256,8 @@ private Q_SLOTS:
         }, done);
         mw->ToolButton2Click();   // "Новое" of the dock
         QVERIFY(done);
-        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_NOTEPAD_TXT").toInt(), 1);
-        QCOMPARE(scalarOf(s, "SELECT ID_MANAGER || ' ' || ID_MANAGER_SEND || ' ' || ID_PRIZNAK_NOTEPAD_MESSAGE || ' ' || "
+        QCOMPARE(storedOf(s, "SELECT count(*) FROM LIST_NOTEPAD_TXT").toInt(), 1);
+        QCOMPARE(storedOf(s, "SELECT ID_MANAGER || ' ' || ID_MANAGER_SEND || ' ' || ID_PRIZNAK_NOTEPAD_MESSAGE || ' ' || "
                              "(DATE_READ IS NULL) FROM LIST_NOTEPAD_TXT").toString(),
                  QStringLiteral("10 10 2 true"));
         // it is in the list the dock shows, and stays unread there
@@ -269,14 +270,14 @@ private Q_SLOTS:
         QCOMPARE(mw->AlertMsg->windows().size(), 1);
         QCOMPARE(mw->AlertMsg->windows().first()->lines(),
                  (QStringList{QStringLiteral("От: ") + MyName, QStringLiteral("Не забыть позвонить")}));
-        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT").toInt(), 2);
+        QCOMPARE(storedOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT").toInt(), 2);
         // the user shows the unread list: it stands on the message, still unread; a click
         // on the message opens it: now it is read, with its history row
         QTest::mouseClick(mw->ui->suiButton7, Qt::LeftButton);
-        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT").toInt(), 2);
+        QCOMPARE(storedOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT").toInt(), 2);
         Q_EMIT mw->dxDBGrid_notepadDBBandedTableView1->cellClicked(mw->ADOQuery_SELECT_LIST_NOTEPAD->recNo(), nullptr);
-        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT").toInt(), 1);
-        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD WHERE ID_PRIZNAK_NOTEPAD_MESSAGE = 1").toInt(), 1);
+        QCOMPARE(storedOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT").toInt(), 1);
+        QCOMPARE(storedOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD WHERE ID_PRIZNAK_NOTEPAD_MESSAGE = 1").toInt(), 1);
         mw->AlertMsg->closeAll();
     }
 

@@ -101,7 +101,7 @@ class TestModuleMenu : public QObject {
     void openList(ado::Query* list, int module, const QString& key)
     {
         list->close();
-        list->setSql(mw->LoadModuleMainSql(module) + QLatin1Char('\n') + DataModule1->ReadFilterOf(module)
+        list->setSql(mw->LoadModuleMainSql(module, list) + QLatin1Char('\n') + DataModule1->ReadFilterOf(module)
                      + QStringLiteral("\nORDER BY ") + key);
         list->open();
     }

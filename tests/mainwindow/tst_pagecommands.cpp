@@ -107,7 +107,7 @@ class TestPageCommands : public QObject {
     {
         testmain::openModuleLists(mw);
         mw->ADOQuery_LIST_ATTACH_DOC->close();
-        mw->ADOQuery_LIST_ATTACH_DOC->setSql(mw->LoadModuleMainSql(12)
+        mw->ADOQuery_LIST_ATTACH_DOC->setSql(mw->LoadModuleMainSql(12, mw->ADOQuery_LIST_ATTACH_DOC)
                                              + QStringLiteral("\nWHERE coalesce(LIST_ATACH_DOCUMENTS.TRASH, 0) = 0 ORDER BY ID_LIST_ATACH_DOC"));
         mw->ADOQuery_LIST_ATTACH_DOC->open();
         mw->ADOQuery_StepsProjects->close();
@@ -254,7 +254,7 @@ private Q_SLOTS:
         list->close();
         ui()->dxBarButton247->trigger();
         QVERIFY(!list->active());
-        list->setSql(mw->LoadModuleMainSql(5) + QStringLiteral("\nWHERE false"));
+        list->setSql(mw->LoadModuleMainSql(5, list) + QStringLiteral("\nWHERE false"));
         list->open();
         ui()->dxBarButton247->trigger();
         QVERIFY(list->active());

@@ -52,6 +52,7 @@ const QString NoRightsWarning = QStringLiteral(
     "пользователь относится [Группе] можно в [Справочнике пользователей].");
 
 using testmain::scalarOf;
+using testmain::storedOf;
 
 QStringList progressLines(int* images = nullptr, int imageOf = -1)
 {
@@ -744,30 +745,30 @@ private Q_SLOTS:
         mw->dxStart_CommunityClick();
         QVERIFY(!mw->ui->DockPanel_Community->isHidden());
         QCOMPARE(mw->ADOQuery_SELECT_LIST_NOTEPAD->recordCount(), 1);
-        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 2);
-        QVERIFY(scalarOf(s, "SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").isNull());
-        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 0);
+        QCOMPARE(storedOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 2);
+        QVERIFY(storedOf(s, "SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").isNull());
+        QCOMPARE(storedOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 0);
         // a click on it opens it: read
         Q_EMIT mw->dxDBGrid_notepadDBBandedTableView1->cellClicked(mw->ADOQuery_SELECT_LIST_NOTEPAD->recNo(), nullptr);
-        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 1);
-        QVERIFY(!scalarOf(s, "SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").isNull());
-        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD WHERE ID_NOTEPAD_TXT = 1 AND "
+        QCOMPARE(storedOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 1);
+        QVERIFY(!storedOf(s, "SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").isNull());
+        QCOMPARE(storedOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD WHERE ID_NOTEPAD_TXT = 1 AND "
                              "ID_PRIZNAK_NOTEPAD_MESSAGE = 1").toInt(), 1);
         // focusing it again changes nothing
         mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
-        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
+        QCOMPARE(storedOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
         // today's list has both; the message the user sent keeps its state
         mw->MenuItem28Click();
         QCOMPARE(mw->ADOQuery_SELECT_LIST_NOTEPAD->recordCount(), 2);
         QVERIFY(mw->ADOQuery_SELECT_LIST_NOTEPAD->locate("ID_NOTEPAD_TXT", 2));
         mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
-        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 2").toInt(), 2);
-        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
+        QCOMPARE(storedOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 2").toInt(), 2);
+        QCOMPARE(storedOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
         // an empty list: nothing happens
         exec(s.database, "DELETE FROM LIST_NOTEPAD_TXT");
         mw->ToolButton71Click();
         mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
-        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
+        QCOMPARE(storedOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
     }
 
     // Marking read writes the message's state and its history row together: when the
@@ -790,9 +791,9 @@ private Q_SLOTS:
         ado::Query* list = mw->ADOQuery_SELECT_LIST_NOTEPAD;
         QVERIFY(list->locate("ID_NOTEPAD_TXT", 1));
         QVERIFY_THROWS_EXCEPTION(std::exception, mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged());
-        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 2);
-        QVERIFY(scalarOf(s, "SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").isNull());
-        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 0);
+        QCOMPARE(storedOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 2);
+        QVERIFY(storedOf(s, "SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").isNull());
+        QCOMPARE(storedOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 0);
         QCOMPARE(list->fieldByName("ID_PRIZNAK_NOTEPAD_MESSAGE").asInteger(), 2);
         QVERIFY(list->fieldByName("DATE_READ").isNull());
         QCOMPARE(list->state(), ado::DataSetState::Browse);
@@ -800,8 +801,8 @@ private Q_SLOTS:
         exec(s.database, "ALTER TABLE LIST_HISTORY_NOTEPAD DROP CONSTRAINT refused");
         mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
         mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
-        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 1);
-        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
+        QCOMPARE(storedOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 1);
+        QCOMPARE(storedOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
     }
 
     // The reply to today's message quotes it, several lines kept, to its sender.

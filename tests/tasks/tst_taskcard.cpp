@@ -284,7 +284,7 @@ private Q_SLOTS:
     void readOnlyCallerForbids()
     {
         ado::Query list(DataModule1->ADOConnection1);
-        list.setSql(mw->LoadModuleMainSql(2) + QStringLiteral(" ORDER BY ID_CONTACT"));
+        list.setSql(mw->LoadModuleMainSql(2, &list) + QStringLiteral(" ORDER BY ID_CONTACT"));
         list.setReadOnly(true);
         list.open();
         ado::DataSource source(&list);
