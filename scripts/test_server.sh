@@ -30,7 +30,7 @@ PORT_FROM=55432
 for ATTEMPT in 1 2 3 4 5; do
   export TAVRIN_TEST_PGPORT="$(free_port "$PORT_FROM")"
   if pg_start "$DATA" "$TAVRIN_TEST_PGPORT" "$WORK/server.log" \
-       "-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300"; then
+       "-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300 -c jit=off"; then
     break
   fi
   if [ "$ATTEMPT" -eq 5 ]; then
