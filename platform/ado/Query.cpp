@@ -1,6 +1,7 @@
 #include "Query.h"
 #include "AdoInternal.h"
 #include "Connection.h"
+#include "PackedRows.h"
 #include <QRegularExpression>
 #include <algorithm>
 #include <map>
@@ -16,14 +17,9 @@ Connection& requireConnection(Connection* c)
     return *c;
 }
 
-std::unique_ptr<MemoryRowSource> readAll(const PGresult* res, const std::vector<FieldDef>& fields)
+std::unique_ptr<RowSource> readAll(const PGresult* res, const std::vector<FieldDef>& fields)
 {
-    std::vector<QVariantList> rows;
-    const int n = PQntuples(res);
-    rows.reserve(size_t(n));
-    for (int r = 0; r < n; ++r)
-        rows.push_back(detail::readRow(res, r, fields));
-    return std::make_unique<MemoryRowSource>(std::move(rows));
+    return std::make_unique<detail::PackedRowSource>(res, fields);
 }
 
 QList<detail::PgValue> valuesFor(const detail::BoundStatement& st, const Parameters& params)
