@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
-#include <libpq-fe.h>
 #include <unistd.h>
 
 namespace {
@@ -56,35 +55,6 @@ void makeTable(const QString& database, const QString& name, int rows, int colum
     testdb::execAsOwner(database, QStringLiteral("ANALYZE dbo.%1").arg(name));
 }
 
-PGconn* libpqConnect(const ado::ConnectionSettings& s)
-{
-    const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port), db = s.database.toUtf8(),
-                     user = s.user.toUtf8(), password = s.password.toUtf8();
-    const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-    const char* values[] = {host.constData(), port.constData(), db.constData(), user.constData(),
-                            password.constData(), nullptr};
-    PGconn* c = PQconnectdbParams(keys, values, 0);
-    if (PQstatus(c) != CONNECTION_OK)
-        qFatal("libpq: %s", PQerrorMessage(c));
-    PQclear(PQexec(c, "SET search_path TO dbo, public"));
-    return c;
-}
-
-// the statement through libpq, every cell looked at
-long long readLibpq(PGconn* c, const QByteArray& sql)
-{
-    PGresult* r = PQexec(c, sql.constData());
-    if (PQresultStatus(r) != PGRES_TUPLES_OK)
-        qFatal("libpq: %s", PQresultErrorMessage(r));
-    long long sum = 0;
-    const int rows = PQntuples(r), cols = PQnfields(r);
-    for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < cols; ++j)
-            sum += PQgetisnull(r, i, j) ? 0 : PQgetvalue(r, i, j)[0];
-    PQclear(r);
-    return sum + rows;
-}
-
 int readAdo(ado::Connection* c, const QString& sql)
 {
     ado::Query q(c);
@@ -99,12 +69,12 @@ bool compare(const char* what, ado::Connection* c, PGconn* pg, const QString& sq
     const QByteArray text = sql.toUtf8();
     // alternate the two readers so that both see the same load of the machine
     std::vector<double> adoTimes, pqTimes;
-    readLibpq(pg, text);
+    bench::readLibpq(pg, text);
     readAdo(c, sql);
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
-        readLibpq(pg, text);
+        bench::readLibpq(pg, text);
         pqTimes.push_back(bench::ms(t));
         t.restart();
         rows = readAdo(c, sql);
@@ -160,7 +130,7 @@ int main(int argc, char** argv)
     ado::Connection connection;
     connection.setSettings(db);
     connection.open();
-    PGconn* pg = libpqConnect(db);
+    PGconn* pg = bench::libpqConnect(db);
     bool ok = compare("read whole 2,000 × 55", &connection, pg,
                       QStringLiteral("SELECT * FROM BENCH_WIDE ORDER BY C0, C11"), 15);
     ok = compare("read whole 200,000 × 20", &connection, pg,
