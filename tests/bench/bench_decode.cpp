@@ -6,12 +6,11 @@
 // which reports the memory the rows hold (goal: under 500 MB).
 #include "BenchSupport.h"
 #include "TestDatabase.h"
+#include "TestEnv.h"
 #include "ado/Decimal.h"
 #include "ado/Query.h"
 #include <QCoreApplication>
-#include <QFile>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -85,15 +84,6 @@ bool compare(const char* what, ado::Connection* c, PGconn* pg, const QString& sq
     return bench::verdict(what, a / p, 1.3);
 }
 
-long residentMb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts.at(1).toLong() * sysconf(_SC_PAGESIZE) / (1024 * 1024) : 0;
-}
-
 // child process: reads the million rows whole and prints the memory before and after
 int rssChild(const QString& database)
 {
@@ -102,11 +92,11 @@ int rssChild(const QString& database)
     ado::Connection connection;
     connection.setSettings(s);
     connection.open();
-    const long before = residentMb();
+    const long before = testenv::residentKb() / 1024;
     ado::Query q(&connection);
     q.setSql(QStringLiteral("SELECT * FROM BENCH_MILLION"));
     q.open();
-    const long after = residentMb();
+    const long after = testenv::residentKb() / 1024;
     std::printf("%d\n%ld %ld\n", q.recordCount(), before, after);
     return 0;
 }
