@@ -26,7 +26,7 @@ if [ "$(id -u)" -eq 0 ]; then chown postgres "$PWFILE"; fi
 pg_init "$DATA" "$TAVRIN_TEST_PGUSER" "$PWFILE"
 rm -f "$PWFILE"
 TAVRIN_TEST_PGPORT="$(pg_start_free "$DATA" 55432 "$WORK/server.log" \
-  "-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300")"
+  "-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300 -c jit=off")"
 export TAVRIN_TEST_PGPORT
 
 PGPASSWORD="$TAVRIN_TEST_PGPASSWORD" "$BUILD_DIR/db/tavrindesk-db" create \

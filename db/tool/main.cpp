@@ -385,6 +385,29 @@ void prepareDatabase(Connection& c)
         moveToOwnerRole(c);
 }
 
+// The program's statements are short; the server's JIT compiler spends far longer
+// compiling them than they take to run (a keyword search's statements compile for
+// most of a second each). The program's logins therefore run with jit = off.
+void setProgramSessionDefaults(Connection& c, const QString& quotedRole)
+{
+    c.exec(QStringLiteral("ALTER ROLE %1 SET jit = off").arg(quotedRole));
+}
+
+// Logins of the program's role made before they were given jit = off get it now; a
+// database whose logins have it already needs no special rights here.
+void programLoginsWithoutJit(Connection& c)
+{
+    const QList<Row> logins = c.rows(QStringLiteral(
+        "SELECT quote_ident(u.rolname) FROM pg_auth_members a JOIN pg_roles g ON g.oid = a.roleid "
+        "JOIN pg_roles u ON u.oid = a.member WHERE g.rolname = $1 AND u.rolcanlogin AND NOT u.rolsuper "
+        "AND NOT EXISTS (SELECT 1 FROM pg_db_role_setting s WHERE s.setrole = u.oid AND s.setdatabase = 0 "
+        "AND 'jit=off' = ANY (s.setconfig))"), {ProgramRole.toUtf8()});
+    for (const Row& login : logins) {
+        setProgramSessionDefaults(c, login.value(0));
+        say(QStringLiteral("login %1 runs with jit = off").arg(login.value(0)));
+    }
+}
+
 // From here on the connection acts as the owner role: a trigger or function that
 // runs during the tool's writes runs with that role's rights, not a superuser's.
 void actAsOwner(Connection& c)
@@ -420,6 +443,7 @@ void upgrade(Connection& c, const QString& sqlDir)
 {
     const QList<SqlFile> files = sqlFiles(sqlDir);
     prepareDatabase(c);
+    programLoginsWithoutJit(c);
     actAsOwner(c);
     // one upgrade at a time per database
     c.exec(QByteArrayLiteral("SELECT pg_advisory_lock(7306114)"));
@@ -817,6 +841,7 @@ int cmdCreateLogin(const Options& o, const QString& role, const QString& passwor
     // a transaction left open blocks upgrades and new custom fields: the server ends it
     c.exec(QStringLiteral("ALTER ROLE %1 SET idle_in_transaction_session_timeout = '%2s'")
                .arg(r).arg(IdleInTransactionSeconds));
+    setProgramSessionDefaults(c, r);
     t.commit();
     say(QStringLiteral("%1 login %2").arg(exists ? QStringLiteral("updated") : QStringLiteral("created"), role));
     return 0;

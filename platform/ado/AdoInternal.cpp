@@ -10,6 +10,9 @@
 #include <QTimeZone>
 #include <charconv>
 #include <cmath>
+#include <mutex>
+#include <QFile>
+#include <ctime>
 
 namespace ado::detail {
 
@@ -121,14 +124,17 @@ QTime parseTime(const char*& p)
     return QTime(h, mi, s, ms);
 }
 
-QDateTime parseDateTime(const char* p)
+} // namespace
+
+PgTimestamp parseTimestamp(const char* p)
 {
-    const QDate date = parseDate(p);
-    if (!date.isValid())
-        return {};
+    PgTimestamp out;
+    out.date = parseDate(p);
+    if (!out.date.isValid())
+        return out;
     while (*p == ' ' || *p == 'T')
         ++p;
-    const QTime time = parseTime(p);
+    out.time = parseTime(p);
     if (*p == '+' || *p == '-') {
         const int sign = *p == '-' ? -1 : 1;
         ++p;
@@ -141,10 +147,39 @@ QDateTime parseDateTime(const char* p)
                 offset += parseInt(p, 2);
             }
         }
-        return QDateTime(date, time, QTimeZone(sign * offset)).toLocalTime();
+        out.hasOffset = true;
+        out.offsetSeconds = sign * offset;
     }
+    return out;
+}
+
+QDateTime PgTimestamp::toDateTime() const
+{
+    if (!date.isValid())
+        return {};
+    if (hasOffset)
+        return QDateTime(date, time, QTimeZone(offsetSeconds)).toLocalTime();
     return QDateTime(date, time);
 }
+
+QDate parseDateText(const char* s) { return parseDate(s); }
+QTime parseTimeText(const char* s) { return parseTime(s); }
+
+void settleLocalZone()
+{
+    // Without TZ, the C library checks the zone file again at every conversion of a
+    // local time (a file-system call per time stamp read, most of its cost). Naming
+    // the default zone file once keeps the same zone and drops the check.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (qEnvironmentVariableIsSet("TZ") || !QFile::exists(QStringLiteral("/etc/localtime")))
+            return;
+        qputenv("TZ", ":/etc/localtime");
+        tzset();
+    });
+}
+
+namespace {
 
 bool onlyBlanksAndComments(const QString& s)
 {
@@ -601,6 +636,23 @@ QMetaType::Type metaTypeOf(Oid type)
     }
 }
 
+long long integerOf(const char* s, int len)
+{
+    long long v = 0;
+    std::from_chars(s, s + len, v);
+    return v;
+}
+
+double doubleOf(const char* s, int len)
+{
+    const QByteArray b = QByteArray::fromRawData(s, len);
+    if (b == "NaN")
+        return std::nan("");
+    if (b == "Infinity" || b == "-Infinity")
+        return b[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    return b.toDouble();
+}
+
 QVariant fromPg(const PGresult* res, int row, int col, QMetaType::Type type)
 {
     if (PQgetisnull(res, row, col))
@@ -608,25 +660,18 @@ QVariant fromPg(const PGresult* res, int row, int col, QMetaType::Type type)
     const char* s = PQgetvalue(res, row, col);
     const int len = PQgetlength(res, row, col);
     if (type == qMetaTypeId<Decimal>()) {
-        if (auto d = Decimal::fromString(QString::fromLatin1(s, len)))
+        if (auto d = Decimal::fromLatin1(s, len))
             return QVariant::fromValue(*d);
         return QString::fromLatin1(s, len);   // NaN, Infinity
     }
     switch (type) {
     case QMetaType::Bool: return QVariant(s[0] == 't');
-    case QMetaType::Int: return QVariant(QByteArray::fromRawData(s, len).toInt());
-    case QMetaType::LongLong: return QVariant(QByteArray::fromRawData(s, len).toLongLong());
-    case QMetaType::Double: {
-        const QByteArray b = QByteArray::fromRawData(s, len);
-        if (b == "NaN")
-            return QVariant(std::nan(""));
-        if (b == "Infinity" || b == "-Infinity")
-            return QVariant(b[0] == '-' ? -HUGE_VAL : HUGE_VAL);
-        return QVariant(b.toDouble());
-    }
+    case QMetaType::Int: return QVariant(int(integerOf(s, len)));
+    case QMetaType::LongLong: return QVariant(integerOf(s, len));
+    case QMetaType::Double: return QVariant(doubleOf(s, len));
     case QMetaType::QDate: { const char* p = s; return QVariant(parseDate(p)); }
     case QMetaType::QTime: { const char* p = s; return QVariant(parseTime(p)); }
-    case QMetaType::QDateTime: return QVariant(parseDateTime(s));
+    case QMetaType::QDateTime: return QVariant(parseTimestamp(s).toDateTime());
     case QMetaType::QByteArray: {
         size_t n = 0;
         unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
@@ -653,15 +698,6 @@ std::vector<FieldDef> describe(const PGresult* res)
         f.readOnly = f.tableOid == 0;
         out.push_back(f);
     }
-    return out;
-}
-
-QVariantList readRow(const PGresult* res, int row, const std::vector<FieldDef>& fields)
-{
-    QVariantList out;
-    out.reserve(qsizetype(fields.size()));
-    for (int c = 0; c < int(fields.size()); ++c)
-        out.append(fromPg(res, row, c, fields[size_t(c)].type));
     return out;
 }
 

@@ -154,6 +154,9 @@ void TestPrivileges::loginIsRestricted()
              QStringLiteral("0"));
     QCOMPARE(value(m_program.get(), "SELECT current_setting('idle_in_transaction_session_timeout')").toString(),
              QStringLiteral("5min"));
+    // short statements are not compiled by the JIT: the login's own setting, not only the server's
+    QCOMPARE(value(m_program.get(), "SELECT count(*) FROM pg_db_role_setting WHERE setrole = current_user::regrole "
+                                    "AND setdatabase = 0 AND 'jit=off' = ANY (setconfig)").toInt(), 1);
     // no view reads a hidden column (a view runs with its owner's rights)
     QCOMPARE(owner("SELECT count(*) FROM pg_depend d JOIN pg_rewrite w ON w.oid = d.objid "
                    "JOIN pg_attribute a ON a.attrelid = d.refobjid AND a.attnum = d.refobjsubid "

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void castsRepeatedNamesAndNulls();
     void textComparesWithoutCase();
     void numericIsExact();
+    void valuesReadWholeAsTheServerSends_data();
+    void valuesReadWholeAsTheServerSends();
     void storedFunctionReturnValue();
     void setReturningFunctionOpens();
     void navigationAndLocate();
@@ -495,6 +497,62 @@ void TestAdo::textComparesWithoutCase()
     q.open();
     QCOMPARE(q.recordCount(), 1);
     QCOMPARE(q.field(0).asInteger(), 2);
+}
+
+// Rows read whole are held compactly and each value is made when asked for: every
+// kind of value comes back as reading the server's text gives it, whatever stands
+// before it in the row (nulls past the first byte of the null mask, values of other
+// layouts), and the value after it is found.
+void TestAdo::valuesReadWholeAsTheServerSends_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("text") << "'Привет, мир'::text" << QVariant(QStringLiteral("Привет, мир"));
+    QTest::newRow("empty text") << "''::text" << QVariant(QString(QLatin1String("")));
+    QTest::newRow("long text") << "repeat('ж', 300)" << QVariant(QString(300, QChar(0x436)));
+    QTest::newRow("smallint") << "(-7)::smallint" << QVariant(-7);
+    QTest::newRow("bigint") << "(-9007199254740993)::bigint" << QVariant(-9007199254740993LL);
+    QTest::newRow("bool") << "false" << QVariant(false);
+    QTest::newRow("float") << "(-2.5)::float8" << QVariant(-2.5);
+    QTest::newRow("float infinity") << "'-Infinity'::float8" << QVariant(-HUGE_VAL);
+    QTest::newRow("numeric") << "(-0.05)::numeric(18,2)" << dec("-0.05").toVariant();
+    QTest::newRow("numeric beyond 64 bits")
+        << "123456789012345678901234.5678::numeric" << dec("123456789012345678901234.5678").toVariant();
+    QTest::newRow("numeric NaN") << "'NaN'::numeric" << QVariant(QStringLiteral("NaN"));
+    QTest::newRow("date") << "DATE '1999-12-31'" << QVariant(QDate(1999, 12, 31));
+    QTest::newRow("date infinity") << "'infinity'::date" << QVariant(QDate());
+    QTest::newRow("time") << "TIME '13:45:30.25'" << QVariant(QTime(13, 45, 30, 250));
+    QTest::newRow("time 24:00") << "TIME '24:00'" << QVariant(QTime(23, 59, 59, 999));
+    QTest::newRow("time stamp") << "TIMESTAMP '2024-02-29 13:45:30.25'"
+                                << QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30, 250)));
+    QTest::newRow("time stamp with zone")
+        << "'2024-03-01 10:00:00+03'::timestamptz"
+        << QVariant(QDateTime(QDate(2024, 3, 1), QTime(7, 0), Qt::UTC).toLocalTime());
+    QTest::newRow("time stamp infinity") << "'infinity'::timestamp" << QVariant(QDateTime());
+    QTest::newRow("bytes") << "'\\x00ff27'::bytea" << QVariant(QByteArray("\0\xff'", 3));
+    QTest::newRow("void") << "pg_sleep(0)" << QVariant();
+}
+
+void TestAdo::valuesReadWholeAsTheServerSends()
+{
+    QFETCH(QString, expression);
+    QFETCH(QVariant, expected);
+    QString nulls;
+    for (int i = 0; i < 9; ++i)
+        nulls += QStringLiteral("NULL::int AS N%1, ").arg(i);
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT %1'x' AS BEFORE, %2 AS V, 7 AS AFTER FROM generate_series(1, 3)").arg(nulls, expression));
+    q.open();
+    for (int row = 0; row < 3; ++row) {
+        const QVariant got = q.value(row, 10);
+        QVERIFY2(got.metaType() == expected.metaType(), got.metaType().name());
+        QCOMPARE(got, expected);
+        QCOMPARE(q.value(row, 11), QVariant(7));
+        QCOMPARE(q.value(row, 0), QVariant());
+    }
+    q.setRecNo(1);
+    QCOMPARE(q.fieldByName(QStringLiteral("V")).value(), expected);
+    QCOMPARE(q.fieldByName(QStringLiteral("BEFORE")).value(), QVariant(QStringLiteral("x")));
 }
 
 void TestAdo::numericIsExact()
