@@ -353,6 +353,9 @@ void TCompanyCard::BuildGeneralPage()
                                 QStringLiteral("cxGridDBTableView2"), nullptr);
     cxGrid1DBTableView1 = gridIn(QStringLiteral("cxGridRequisitesFiz"), QStringLiteral("cxGridRequisitesFiz"),
                                  QStringLiteral("cxGrid1DBTableView1"), nullptr);
+    cxGrid_AdressesDBTableView1->setEmptyText(QStringLiteral("<Нет дополнительных адресов>"));
+    cxGridDBTableView2->setEmptyText(QStringLiteral("<Нет реквизитов>"));
+    cxGrid1DBTableView1->setEmptyText(QStringLiteral("<Нет реквизитов>"));
 }
 
 // --- the load ---

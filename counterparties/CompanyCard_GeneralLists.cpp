@@ -24,7 +24,9 @@
 #include <QGroupBox>
 #include <QLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -449,7 +451,7 @@ void TCompanyCard::BuildGeneralLists()
         });
         connect(l.AddButton, &QAction::triggered, this, [this, lp] { GeneralListAdd(*lp); });
         if (fiz)
-            v->setProperty("emptyText", QString::fromUtf8(ch.empty));
+            v->setEmptyText(QString::fromUtf8(ch.empty));
         if (name == QLatin1String("phones")) {
             v->OnEditing = [this](grid::TableView*, grid::Column* column, bool& allow) {
                 if (column && column->fieldName().compare(QStringLiteral("ISMAIN"), Qt::CaseInsensitive) == 0) {
@@ -519,14 +521,13 @@ void TCompanyCard::BindGeneralList(TGeneralList& L)
         L.List->BeforePost = [this, lp](ado::DataSet&) { GeneralListBeforePost(*lp); };
     else
         L.List->BeforePost = [this, lp](ado::DataSet&) {
+            lp->View->setOwnEditErrorHandler({});
             if (!m_listSaving && !lp->AskedFields.isEmpty()) {
                 const QStringList changed = lp->List->modifiedFields();
                 for (const QString& f : lp->AskedFields)
                     if (changed.contains(f, Qt::CaseInsensitive)) {
-                        if (!DataModule1->AskYesNo(LookupQuestion)) {
-                            lp->List->cancel();
+                        if (!AskLookupPost(*lp))
                             return;
-                        }
                         break;
                     }
             }
@@ -554,18 +555,37 @@ void TCompanyCard::RefuseListEdit(TGeneralList& L, bool Message, bool Cancel)
     GroupBox_read_only->show();
 }
 
+// A lookup value changed in the grid: stored on "yes" (a failure of that store has its
+// own text), the stored values back on "no".
+bool TCompanyCard::AskLookupPost(TGeneralList& L)
+{
+    if (!DataModule1->AskYesNo(LookupQuestion)) {
+        L.List->cancel();   // the stored values come back; nothing is written
+        return false;
+    }
+    // the post under way reports a failure through the grid once it is over; the next
+    // post starts without this text
+    L.View->setOwnEditErrorHandler([view = QPointer<grid::TableView>(L.View)](const QString&) {
+        DataModule1->ShowPlainMessage(QStringLiteral("Не удалось сохранить измененные данные в базе."));
+        QTimer::singleShot(0, view, [view] {
+            if (view)
+                view->setOwnEditErrorHandler({});
+        });
+    });
+    return true;
+}
+
 // Every post of a row, by whatever path: the lookup question (a change of a lookup
 // column made in the grid), then the card's edit right, then what the list fills in.
 void TCompanyCard::GeneralListBeforePost(TGeneralList& L)
 {
+    L.View->setOwnEditErrorHandler({});
     if (!m_listSaving && L.List->state() == ado::DataSetState::Edit && !L.AskedFields.isEmpty()) {
         const QStringList changed = L.List->modifiedFields();
         for (const QString& f : L.AskedFields)
             if (changed.contains(f, Qt::CaseInsensitive)) {
-                if (!DataModule1->AskYesNo(LookupQuestion)) {
-                    L.List->cancel();   // the stored values come back; nothing is written
+                if (!AskLookupPost(L))
                     return;
-                }
                 break;
             }
     }

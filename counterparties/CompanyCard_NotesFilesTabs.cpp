@@ -66,6 +66,7 @@ void TCompanyCard::BuildNotesTab()
     g->setObjectName(QStringLiteral("Grid_LIST_PRIM_COMPANY"));
     auto* view = g->addView<grid::BandedTableView>(QStringLiteral("Grid_LIST_PRIM_COMPANYDBBandedTableView1"));
     Grid_LIST_PRIM_COMPANYDBBandedTableView1 = view;
+    view->setEmptyText(QStringLiteral(" <Нет примечаний>"));
     NotesAdd = command("NotesAdd", QStringLiteral("Добавить"), [this] { NoteAddClick(); });
     NotesSave = command("NotesSave", QStringLiteral("Сохранить"), [this, list] {
         if (MainWindowLink)

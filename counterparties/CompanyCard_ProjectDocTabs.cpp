@@ -293,6 +293,7 @@ void TCompanyCard::BuildDocumentTab()
     goods->setFooterFormat(QStringLiteral("Всего записей: %1"));
     goods->setWidth(220);
     documents->View->columnByFieldName(QStringLiteral("SUMMA"))->setFooterSummary(grid::SummaryKind::Sum);
+    documents->View->columnByFieldName(QStringLiteral("SUMMA"))->setFooterFormat(QStringLiteral("Всего в списке: %1"));
 
     ChainAfter(documents->List->AfterOpen, [this](ado::DataSet&) {
         try {

@@ -280,6 +280,42 @@ void TCompanyCard::BuildTabs()
             }
     }
 
+    // the tabs' empty-list texts, footer counts and the alternate captions of blank columns
+    {
+        const struct { const char* tab; const char* empty; const char* counted; const char* count; } looks[] = {
+            {"tasks", "<Нет задач>", "ID_VID_CONTACT", "В списке всего: %1"},
+            {"projects", "<Нет проектов>", "NAME_PROJECT", "В списке всего: %1"},
+            {"documents", "<Нет сформированных документов>", "TIP_DOCUMENT", "Количество клиентов в списке: %1"},
+            {"files", "<Нет прикрепленных документов>", "FILE_NAME_ATACH", "Количество клиентов в списке: %1"},
+            {"payments", "<Нет финансов>", "", ""},
+            {"stock", "<Нет складских документов>", "", ""},
+        };
+        for (const auto& l : looks) {
+            grid::TableView* view = Tab(QLatin1String(l.tab))->View;
+            view->setEmptyText(QString::fromUtf8(l.empty));
+            if (grid::Column* c = view->columnByFieldName(QLatin1String(l.counted))) {
+                c->setFooterSummary(grid::SummaryKind::Count);
+                c->setFooterFormat(QString::fromUtf8(l.count));
+            }
+        }
+        for (const char* sum : {"S_PR", "SUMM_PRIHOD", "SS_PR", "MARGIN", "SUMM_PRIHOD_VAL"})
+            projects.View->columnByFieldName(QLatin1String(sum))->setFooterSummary(grid::SummaryKind::Sum);
+        const struct { const char* tab; const char* field; const char* caption; } alternates[] = {
+            {"tasks", "COLOR_STATUS", "Метка цветом важности"},
+            {"projects", "ID_LIST_PROJECT_COMPANY", "ID проекта"},
+            {"projects", "color_status", "Цветовая метка статуса"},
+            {"documents", "ID_DOC", "ID документа"},
+            {"documents", "COLOR_SCHLURER", "Метка цветом статуса"},
+            {"files", "COLOR_SCHLURER", "Цветовая метка статуса"},
+            {"payments", "color_status", "Метка цветом признака"},
+            {"stock", "ID_LIST_STOCK_DOC", "Код"},
+            {"stock", "COLOR_SCHLURER", "Отметка цветом признака"},
+        };
+        for (const auto& a : alternates)
+            Tab(QLatin1String(a.tab))->View->columnByFieldName(QLatin1String(a.field))
+                ->setAlternateCaption(QString::fromUtf8(a.caption));
+    }
+
     // the tool bars and read-only notes of the tabs
     for (auto& t : m_tabs) {
         TCardTab& tab = *t;

@@ -408,11 +408,12 @@ void TCompanyCard::CustomFieldsEnter()
 
 void TCompanyCard::BuildColumnMenus()
 {
-    const struct { grid::TableView* view; const char* name; const char* title; int module; } grids[] = {
-        {cxGrid9DBTableView1, "ContactMan", "Контактные лица", 0},
-        {cxGrid_AdressesDBTableView1, "Addresses", "Адреса контрагента", 16},
-        {cxGridDBTableView2, "RequisitesYur", "Реквизиты юрид. лиц", 17},
-        {cxGrid1DBTableView1, "RequisitesFiz", "Реквизиты физ. лиц", 18},
+    // the chooser's title, the bar's caption and the button's hint ("" none)
+    const struct { grid::TableView* view; const char* name; const char* title; int module; const char* bar; const char* hint; } grids[] = {
+        {cxGrid9DBTableView1, "ContactMan", "Контактные лица", 0, "", ""},
+        {cxGrid_AdressesDBTableView1, "Addresses", "Адреса контрагента", 16, "", "Управление набором полей"},
+        {cxGridDBTableView2, "RequisitesYur", "Реквизиты юрид. лиц", 17, "Реквизиты юр.", "Управление набором полей"},
+        {cxGrid1DBTableView1, "RequisitesFiz", "Реквизиты физ. лиц", 18, "Реквизиты физ.", "Управление набором полей"},
     };
     for (const auto& g : grids) {
         QWidget* gridWidget = g.view->parentWidget();
@@ -422,6 +423,8 @@ void TCompanyCard::BuildColumnMenus()
         auto* columns = new QToolButton(bar);
         columns->setObjectName(QLatin1String(g.name) + QStringLiteral("Columns"));
         columns->setText(QStringLiteral("Таблица колонок"));
+        bar->setWindowTitle(QString::fromUtf8(g.bar));
+        columns->setToolTip(QString::fromUtf8(g.hint));
         columns->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(columns);
         QAction* choose = menu->addAction(QStringLiteral("Выбрать поля"));

@@ -155,7 +155,16 @@ void Tfrm_MainWindow::BuildCompanyPage()
     change->addAction(action("dxBarButtonDeleteFavorites", QStringLiteral("Удалить всех отмеченных из избранного"),
                              &Tfrm_MainWindow::dxBarButtonDeleteFavoritesClick));
     change->addSeparator();
-    change->addAction(ui->BarButton_all_send_trash);
+    // the ribbon's "Всех отмеченных в корзину" under the menu's own caption
+    QAction* sendAllToTrash = change->addAction(QStringLiteral("Отправить всех отмеченных в корзину"));
+    sendAllToTrash->setObjectName(QStringLiteral("dxBarButtonCompanySendAllToTrash"));
+    auto followRibbon = [this, sendAllToTrash] {
+        sendAllToTrash->setEnabled(ui->BarButton_all_send_trash->isEnabled());
+        sendAllToTrash->setIcon(ui->BarButton_all_send_trash->icon());
+    };
+    followRibbon();
+    connect(ui->BarButton_all_send_trash, &QAction::changed, sendAllToTrash, followRibbon);
+    connect(sendAllToTrash, &QAction::triggered, ui->BarButton_all_send_trash, &QAction::trigger);
     // the grid's menu: "Подробнее" first, the counterparty's commands after "Добавить";
     // "Обновить" is the page's own (the form's last item)
     QMenu* menu = ui->dxBarPopupMenu1;

@@ -148,6 +148,7 @@ void Tfrm_MainWindow::BuildProjectGrid()
     }
     parameters->setFooter(true);
     parameters->setCellAutoHeight(true);
+    parameters->setEmptyText(QStringLiteral("<Список параметров пуст>"));
 
     // --- the list's events (the save button follows them through the page routines) ---
     ado::Query* list = ADOQuery_select_project;

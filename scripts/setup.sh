@@ -13,7 +13,7 @@ PACKAGES=(
   qt6-translations-l10n libqt6sql6-psql libgl-dev
   qt6-charts-dev libqt6opengl6-dev
   libsodium-dev libpq-dev
-  libxlsxwriter-dev libzip-dev
+  libxlsxwriter-dev libzip-dev libpugixml-dev python3-docx
   libzint-dev qt6-image-formats-plugins poppler-utils unrtf
   postgresql-15 postgresql-contrib tzdata
   fonts-dejavu-core fonts-liberation2

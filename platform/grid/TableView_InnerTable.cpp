@@ -102,6 +102,7 @@ void InnerTable::mouseDoubleClickEvent(QMouseEvent* e)
 void InnerTable::paintEvent(QPaintEvent* e)
 {
     QTableView::paintEvent(e);
+    m_view->paintEmptyText(viewport());
     ViewModel* m = m_view->d->model;
     if (!m || m_view->d->grouped.isEmpty())
         return;

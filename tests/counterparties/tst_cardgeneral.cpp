@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -277,6 +278,34 @@ private Q_SLOTS:
                         "WHERE ID_CONTACT_MAN = 12").toBool(),
                  answer);
         exec("UPDATE LIST_CONTACT_MAN SET SEX = 'Мужской', STATUS_CONTACT_MAN_DATE_CHANGED = NULL WHERE ID_CONTACT_MAN = 12");
+    }
+
+    // "yes" to the question and the server refuses the row: the list's own text, once;
+    // the next refusal, with no question, is the grid's usual one
+    void lookupStoreRefused()
+    {
+        exec("ALTER TABLE LIST_CONTACT_MAN ADD CONSTRAINT T_REFUSED CHECK (SEX <> 'Женский' AND CONTACT_MAN_NAME <> 'Отказ') "
+             "NOT VALID");
+        auto dropCheck = qScopeGuard([this] { exec("ALTER TABLE LIST_CONTACT_MAN DROP CONSTRAINT IF EXISTS T_REFUSED"); });
+        QVERIFY(withCard(1, [&](TCompanyCard* c) {
+            TGeneralList* l = listNamed(c, QStringLiteral("contacts"));
+            QVERIFY(l->List->locate(QStringLiteral("ID_CONTACT_MAN"), 12));
+            QAbstractItemModel* m = l->View->viewModel();
+            const int row = l->View->rowOfRecord(l->List->recNo());
+            const auto cell = [&](const char* field) {
+                return m->index(row, l->View->columnByFieldName(QLatin1String(field))->index());
+            };
+            script.answers = {true};
+            QVERIFY(!m->setData(cell("SEX"), QStringLiteral("Женский")));
+            QTRY_COMPARE(said(TMessageScript::Plain), QStringList{QStringLiteral("Не удалось сохранить измененные данные в базе.")});
+            l->List->cancel();
+            QVERIFY(!m->setData(cell("contact_man_name"), QStringLiteral("Отказ")));
+            QTRY_COMPARE(said(TMessageScript::Info).size(), 1);
+            QVERIFY(said(TMessageScript::Info).first().startsWith(QStringLiteral("Изменения не сохранены: ")));
+            QCOMPARE(said(TMessageScript::Plain).size(), 1);
+            l->List->cancel();
+        }));
+        QCOMPARE(stored("SELECT SEX FROM LIST_CONTACT_MAN WHERE ID_CONTACT_MAN = 12").toString(), QStringLiteral("Мужской"));
     }
 
     // --- one default requisites row of each kind ---

@@ -25,7 +25,7 @@ const char* const AdminPasswordVariable = "TST_PRIVILEGES_ADMIN_PASSWORD";
 
 QString sourceDbDir()
 {
-    return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../db"));
+    return QDir::cleanPath(QStringLiteral(TAVRIN_SOURCE_DIR) + QStringLiteral("/db"));
 }
 
 // the tool, connected as the superuser to `database`

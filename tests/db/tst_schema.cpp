@@ -24,7 +24,7 @@ const char* const kPasswordVar = "TST_SCHEMA_SERVER_PASSWORD";
 
 QString sourceDbDir()
 {
-    return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../db"));
+    return QDir::cleanPath(QStringLiteral(TAVRIN_SOURCE_DIR) + QStringLiteral("/db"));
 }
 
 QSqlDatabase openDatabase(const ado::ConnectionSettings& s, const QString& database = QString(),

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void sortingByHeaderClick();
     void sharedFilter();
     void programsFilterBesidesTheUsers();
+    void emptyTextOnlyOverAnEmptyList();
     void colourValues_data();
     void colourValues();
     void lookupCellChosenFromItsTexts();
@@ -366,6 +367,45 @@ void TestGrid::programsFilterBesidesTheUsers()
     view.setRecordFilter({});
     QVERIFY(!view.hasRecordFilter());
     QCOMPARE(view.rowCount(), 5);
+}
+
+void TestGrid::emptyTextOnlyOverAnEmptyList()
+{
+    auto q = itemsQuery();
+    ado::DataSource src(q.get());
+    TableView view;
+    view.setDataSource(&src);
+    addItemColumns(view);
+    view.resize(520, 220);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QWidget* rows = view.tableWidget()->viewport();
+    // whether the rows' area looks different with the text than without it
+    const auto textDrawn = [&view, rows] {
+        const auto look = [rows] {
+            QCoreApplication::processEvents();
+            return rows->grab().toImage();
+        };
+        const QImage with = look();
+        const QString text = view.emptyText();
+        view.setEmptyText(QString());
+        const QImage without = look();
+        view.setEmptyText(text);
+        return with != without;
+    };
+    const QString text = QStringLiteral("<Нет дополнительных адресов>");
+    view.setProperty("emptyText", text);   // a property, as the program's windows may set it
+    QCOMPARE(view.emptyText(), text);
+
+    QVERIFY(!textDrawn());                 // a list with rows
+    view.filter()->addCondition(QStringLiteral("NAME"), FilterOperator::Contains, QStringLiteral("нет такого"));
+    QCOMPARE(view.rowCount(), 0);
+    QVERIFY(textDrawn());                  // no row left by the filter
+    testenv::grabTo(&view, QStringLiteral("grid-empty-text.png"));
+    view.filter()->clear();
+    QVERIFY(!textDrawn());                 // rows back
+    q->close();
+    QVERIFY(textDrawn());                  // a closed list shows no row either
 }
 
 void TestGrid::colourValues_data()
