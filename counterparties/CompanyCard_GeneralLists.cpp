@@ -5,12 +5,11 @@
 // list's change and shows the read-only panel.
 #include "CompanyCard.h"
 #include "ErrorText.h"
-#include "PageFamilies.h"
 #include "RequisitesRules.h"
 #include "TDataModule1.h"
 #include "TDataModule_COMPANY_DESCRIPT_YUR.h"
 #include "Tfrm_ConectWindow.h"
-#include "Tfrm_MainWindow.h"
+#include "MainWindowLink.h"
 #include "WindowHooks.h"
 #include "ado/Connection.h"
 #include "ado/DataSource.h"
@@ -535,13 +534,10 @@ void TCompanyCard::BindGeneralList(TGeneralList& L)
             CompanyDataModule->ChannelBeforePost(lp->List);
         };
     // after-edit enables "Сохранить", after-post disables it (and the after-cancel where the list has one)
-    if (!L.GridPost && frm_MainWindow) {
-        TPageDescription page;
-        page.List = L.List;
-        page.SaveButton = L.SaveButton;
+    if (!L.GridPost && MainWindowLink) {
         const bool requisites = L.Name.startsWith(QLatin1String("requisites"));
-        page.SaveCancelDisables = L.Name == QLatin1String("contacts") || (requisites && !m_kind.PrivatePerson);
-        frm_MainWindow->BindSaveButtonState(page);
+        const bool cancelDisables = L.Name == QLatin1String("contacts") || (requisites && !m_kind.PrivatePerson);
+        MainWindowLink->BindSaveButtonState(L.List, L.SaveButton, cancelDisables);
         L.SaveButton->setEnabled(L.Name == QLatin1String("addresses"));
     }
 }
@@ -683,8 +679,8 @@ void TCompanyCard::GeneralListRefresh(TGeneralList& L)
 
 void TCompanyCard::GeneralListExport(TGeneralList& L)
 {
-    if (frm_MainWindow)
-        frm_MainWindow->ExportGridToExcel(L.View, L.ExportFile);
+    if (MainWindowLink)
+        MainWindowLink->ExportGridToExcel(L.View, L.ExportFile);
 }
 
 // --- requisites ---
@@ -791,8 +787,8 @@ void TCompanyCard::ContactManOpenClick()
 {
     TGeneralList& l = *GeneralList(QStringLiteral("contacts"));
     const int person = focusedValue(l, QStringLiteral("ID_CONTACT_MAN")).toInt();
-    if (frm_MainWindow)
-        frm_MainWindow->OpenContactPersonCard(person, CurrentCompanyId(), true);
+    if (MainWindowLink)
+        MainWindowLink->OpenContactPersonCard(person, CurrentCompanyId(), true);
     try {
         ReopenForCompany(ADOQuery_select_email);
         ReopenForCompany(ADOQuery_Phones, QStringLiteral("id_company"));
@@ -930,11 +926,11 @@ void TCompanyCard::MainPhoneToggled()
 
 void TCompanyCard::PhoneDialClick()
 {
-    if (!frm_MainWindow)
+    if (!MainWindowLink)
         return;
     TGeneralList& l = *GeneralList(QStringLiteral("phones"));
-    frm_MainWindow->CloseSoftPhone();
-    frm_MainWindow->DialPhoneNumber(CurrentCompanyId(), focusedValue(l, QStringLiteral("ID_CONTACT_MAN")).toInt(),
+    MainWindowLink->CloseSoftPhone();
+    MainWindowLink->DialPhoneNumber(CurrentCompanyId(), focusedValue(l, QStringLiteral("ID_CONTACT_MAN")).toInt(),
                                     currentUserId(), focusedValue(l, QStringLiteral("telephone")).toString());
 }
 

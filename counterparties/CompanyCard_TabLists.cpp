@@ -5,7 +5,7 @@
 #include "Gridselectunit.h"
 #include "TDataModule1.h"
 #include "TDataModule_COMPANY_DESCRIPT_YUR.h"
-#include "Tfrm_MainWindow.h"
+#include "MainWindowLink.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/CardView.h"
@@ -473,7 +473,7 @@ TCardTab* TCompanyCard::Tab(const QString& Name)
 
 void TCompanyCard::BuildTabLists()
 {
-    Tfrm_MainWindow* mw = frm_MainWindow;
+    TMainWindowLink* mw = MainWindowLink;
     auto base = [mw](int module, ado::Query* list) { return mw ? mw->LoadModuleMainSql(module, list) : QString(); };
     auto build = [](ado::Query* list, const QString& first, const QString& filter, const QString& condition) {
         list->close();
@@ -494,7 +494,7 @@ void TCompanyCard::BuildTabLists()
     };
     for (const auto& l : lists)
         build(l.list, base(l.module, l.list), DataModule1->ReadFilterOf(l.filter), QLatin1String(l.condition));
-    build(ADOQueryStockDocTovar, mw ? mw->SqlStockGoodsLines : QString(), DataModule1->ReadFilterOf(6),
+    build(ADOQueryStockDocTovar, mw ? mw->StockGoodsLinesSql() : QString(), DataModule1->ReadFilterOf(6),
           QStringLiteral(" AND (LIST_STOCK_DOC.ID_COMPANY = :ID_COMPANY) "));
     build(ADOQuery_SELECT_ATCH_DOC, AttachFilesSql, QString(), m_kind.AttachCondition);
     // the contact persons' base already ends in its WHERE clause
@@ -506,7 +506,7 @@ void TCompanyCard::PrepareOutlookLists()
 {
     ado::Query* inbox = m_kind.PrivatePerson ? ADOQuery_OUTLOOK_INBOX : CompanyDataModule->ADOQuery_OUTLOOK_INBOX;
     ado::Query* outbox = m_kind.PrivatePerson ? ADOQuery_OUTLOOK_OUTBOX : CompanyDataModule->ADOQuery_OUTLOOK_OUTBOX;
-    Tfrm_MainWindow* mw = frm_MainWindow;
+    TMainWindowLink* mw = MainWindowLink;
     for (auto [list, condition] : {std::pair{inbox, m_kind.InboxCondition}, std::pair{outbox, m_kind.OutboxCondition}})
         try {
             list->close();

@@ -10,8 +10,7 @@
 #include "RowEditRight.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
-#include "PageFamilies.h"
-#include "Tfrm_MainWindow.h"
+#include "MainWindowLink.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -55,11 +54,8 @@ void TCompanyCard::BindTab(TCardTab& Tab)
     connect(Tab.AddButton, &QAction::triggered, this, [this, tab] { AddTabRow(*tab); });
     // the save button follows the list: an edit enables it, a post or cancel disables it
     // (enabled when the card opens, until the first of these)
-    if (frm_MainWindow) {
-        TPageDescription page;
-        page.List = Tab.List;
-        page.SaveButton = Tab.SaveButton;
-        frm_MainWindow->BindSaveButtonState(page);
+    if (MainWindowLink) {
+        MainWindowLink->BindSaveButtonState(Tab.List, Tab.SaveButton, true);
         Tab.SaveButton->setEnabled(true);
     }
     Tab.View->OnEditValuePosting = [this, tab](grid::TableView*, grid::Column* column, bool& post) {
@@ -115,7 +111,7 @@ void TCompanyCard::TabListAfterOpen(TCardTab& Tab)
                 if (!l.List->active())
                     l.List->open();
                 grid::EditorProperties e = c->editor();
-                e.lookupItems = Tfrm_MainWindow::LookupItemsOf(l.List, l.Key, l.Text);
+                e.lookupItems = TMainWindowLink::LookupItemsOf(l.List, l.Key, l.Text);
                 c->setEditor(e);
             } catch (const std::exception&) {
             }
@@ -124,11 +120,9 @@ void TCompanyCard::TabListAfterOpen(TCardTab& Tab)
 // 3. save; Enter in a cell editor does the same
 void TCompanyCard::TabSave(TCardTab& Tab)
 {
-    if (!frm_MainWindow)
+    if (!MainWindowLink)
         return;
-    TPageDescription page;
-    page.List = Tab.List;
-    frm_MainWindow->PageSave(page);
+    MainWindowLink->PageSave(Tab.List);
 }
 
 // 5. the edit guard: asked for every cell edit, nothing cached
@@ -227,8 +221,8 @@ void TCompanyCard::TabTrash(TCardTab& Tab)
 // 10. export
 void TCompanyCard::TabExport(TCardTab& Tab)
 {
-    if (frm_MainWindow)
-        frm_MainWindow->ExportGridToExcel(Tab.View, Tab.ExportFile);
+    if (MainWindowLink)
+        MainWindowLink->ExportGridToExcel(Tab.View, Tab.ExportFile);
 }
 
 // 11. the column chooser
@@ -239,12 +233,9 @@ void TCompanyCard::TabChooseColumns(TCardTab& Tab)
 
 void TCompanyCard::ChooseColumnsOf(grid::TableView* View, const QString& Title)
 {
-    if (!frm_MainWindow)
+    if (!MainWindowLink)
         return;
-    TPageDescription page;
-    page.View = View;
-    page.ListCaption = Title;
-    frm_MainWindow->ChooseVisibleColumns(page);
+    MainWindowLink->ChooseVisibleColumns(View, Title);
 }
 
 void TCompanyCard::CreateNewFieldOf(int ModuleId)
@@ -464,8 +455,8 @@ void TCompanyCard::BindTabOpeners()
     deals->Open = [deals] { DataModule1->OpenDealCard(keyOfFocused(*deals), deals->List); };
     TCardTab* documents = Tab(QStringLiteral("documents"));
     documents->Add = [this, documents] {
-        if (frm_MainWindow)
-            frm_MainWindow->OpenDocumentCard(CurrentCompanyId(), documents->List, true, false, 0, 0);
+        if (MainWindowLink)
+            MainWindowLink->OpenDocumentCard(CurrentCompanyId(), documents->List, true, false, 0, 0);
     };
     TCardTab* payments = Tab(QStringLiteral("payments"));
     payments->Open = [payments] { DataModule1->OpenPaymentCard(payments->List, keyOfFocused(*payments), 2); };

@@ -129,15 +129,6 @@ void Tfrm_MainWindow::Button_list_attach_file_tdayClick()
     Button_list_attach_fileClick();
 }
 
-// the key (0: none) and the stored path of a files list's current row
-std::pair<int, QString> Tfrm_MainWindow::FocusedStoredFile(ado::Query* Files)
-{
-    if (!Files->active() || Files->isEmpty())
-        return {0, QString()};
-    return {Files->fieldByName(QStringLiteral("ID_LIST_ATACH_DOC")).asInteger(),
-            Files->fieldByName(QStringLiteral("DIR_DOC")).asString()};
-}
-
 std::pair<int, QString> Tfrm_MainWindow::FocusedAttachment() const { return FocusedStoredFile(ADOQuery_LIST_ATTACH_DOC); }
 
 bool Tfrm_MainWindow::CanEditFocusedAttachment()

@@ -202,19 +202,6 @@ void Tfrm_MainWindow::BuildCompanyPage()
 
 // --- lookups and options that follow the list ---
 
-QList<views::LookupItem> Tfrm_MainWindow::LookupItemsOf(ado::DataSet* List, const QString& Key, const QString& Text)
-{
-    QList<views::LookupItem> items;
-    if (!List || !List->active())
-        return items;
-    const int k = List->fieldIndex(Key);
-    const int t = List->fieldIndex(Text);
-    if (k < 0 || t < 0)
-        return items;
-    List->forEachRow([&](int row) { items.append({List->value(row, k), List->value(row, t).toString()}); });
-    return items;
-}
-
 void Tfrm_MainWindow::FillCompanyLookupColumns()
 {
     grid::TableView* view = dxDBGrid1DBBandedTableView1;

@@ -131,17 +131,6 @@ void Tfrm_MainWindow::BuildDocumentsPage()
     PageControl_documentsChange();
 }
 
-std::function<bool(int)> Tfrm_MainWindow::DetailRecordFilter(ado::DataSet* Master, ado::DataSet* Detail,
-                                                             const QString& Key)
-{
-    return [Master, Detail, Key](int record) {
-        if (!Master->active() || Master->isEmpty())
-            return false;
-        const int fi = Detail->fieldIndex(Key);
-        return fi >= 0 && Detail->value(record, fi).toInt() == Master->fieldByName(Key).asInteger();
-    };
-}
-
 std::function<bool(int)> Tfrm_MainWindow::Grid_DOCSDBTableView1RecordFilter()
 {
     return DetailRecordFilter(ADOQuery_LIST_DOCUMENTS, ADOQuery_tovar_to_docs, QStringLiteral("ID_DOC"));
