@@ -2,16 +2,23 @@
 // What the application core needs of the main window. The main window of the
 // shell implements it; the core reaches it only through this interface, so that
 // the core never depends on the shell.
+#include "views/filter/FilterFields.h"
 #include <QColor>
 #include <QDateTime>
+#include <QList>
 #include <QPixmap>
 #include <QString>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 
 class QObject;
 class QAbstractButton;
+class QAction;
 class QWidget;
+class TFileDialog;
 namespace ado { class DataSet; class DataSource; class Query; class Parameters; }
-namespace grid { class TableView; }
+namespace grid { class TableView; class VerticalGrid; }
 
 class TMainWindowLink {
 public:
@@ -98,8 +105,10 @@ public:
     // ID_CONTACT_MAN of the counterparty's contact person of that name (0: none)
     virtual int FindContactPersonId(const QString& /*Name*/, int /*CompanyId*/) { return 0; }
     // the contact person's card
-    // the base SELECT of a module's lists (empty when none is set)
-    virtual QString LoadModuleMainSql(int /*ModuleId*/) { return {}; }
+    // the base SELECT of a module's lists (empty when none is set), for the list query
+    // Target, which it marks read-only: the text is kept in the database and may read,
+    // never write (a null Target: the text alone, nothing runs it)
+    virtual QString LoadModuleMainSql(int /*ModuleId*/, ado::Query* /*Target*/) { return {}; }
     virtual void OpenContactPersonCard(int /*ContactManId*/, int /*CompanyId*/, bool /*FromCompanyCard*/) {}
     // the softphone closed, and a call to Number (or the counterparty's / person's
     // number when empty) started from the user's line
@@ -158,6 +167,67 @@ public:
     virtual void SetDueTaskReminderInterval(int /*Milliseconds*/) {}
     // brings the main window forward on its task page and stands on the task
     virtual void ShowDueTask(int /*ContactId*/) {}
+
+    // --- the counterparty page, for the counterparty cards and the bulk windows ---
+    // the counterparty list's data source: a card opened from it steps along the list
+    virtual ado::DataSource* CompanyListSource() { return nullptr; }
+    // the counterparty list reloaded on the same counterparty
+    virtual void RefreshCompanyList() {}
+    // "Обновить" of the active page, the current row kept
+    virtual void box_menu_refreshClick() {}
+    // the counterparty is among the user's favourites
+    virtual bool IsFavouriteCompany(int /*CompanyId*/) { return false; }
+    // the favourite added or removed; true when it is a favourite afterwards (errors reach the caller)
+    virtual bool ToggleFavouriteCompany(int /*CompanyId*/) { return false; }
+    // the counterparty's change stamped (update_company_value); its failure is silent
+    virtual void StampCompanyChange(int /*CompanyId*/) {}
+    // one hidden-module bit applied to the menu boxes (shown or hidden) and to a page (enabled or not)
+    virtual void ApplyModuleVisibility(QWidget* /*MenuBox*/, QWidget* /*CaptionBox*/, bool /*OnlyHide*/,
+                                       int /*ModuleBit*/, QWidget* /*TabSheet*/) {}
+
+    // --- the list routines of the pages that the cards' lists share ---
+    // the list posted; a failure is said with "Ошибка  сохранения: " and the row stays in edit
+    virtual void PageSave(ado::Query* /*List*/) {}
+    // the save button follows the list: an edit enables it, a post (and with CancelDisables a cancel) disables it
+    virtual void BindSaveButtonState(ado::Query* /*List*/, QAction* /*SaveButton*/, bool /*CancelDisables*/) {}
+    // the column chooser over the view, with the list's name; a failure to open it is said
+    virtual void ChooseVisibleColumns(grid::TableView* /*View*/, const QString& /*ListCaption*/) {}
+    // a record of a vertical grid into a workbook, as rows of name and value
+    virtual void ExportVerticalGridToExcel(grid::VerticalGrid* /*Grid*/, const QString& /*DefaultFileName*/) {}
+    // the detail rows whose Key is the master's current row's (none while the master is empty)
+    static std::function<bool(int)> DetailRecordFilter(ado::DataSet* Master, ado::DataSet* Detail, const QString& Key);
+    // the lookup list of a grid column from a reference list: its key field and text field
+    static QList<views::LookupItem> LookupItemsOf(ado::DataSet* List, const QString& Key, const QString& Text);
+    // one column of FillLookupColumns: it shows the text of its list's row whose key equals its value
+    struct TLookupColumn {
+        const char* column;
+        ado::DataSet* list;
+        const char* key;
+        const char* text;
+    };
+    // the lookup lists of a view's columns
+    virtual void FillLookupColumns(grid::TableView* /*View*/, std::initializer_list<TLookupColumn> /*Lookups*/) {}
+    // the base SELECT of the stock documents' goods lines (with document number and unit)
+    virtual QString StockGoodsLinesSql() const { return {}; }
+
+    // --- files, stock lines and project parameters, shared by the pages and the cards' tabs ---
+    // the key (0: none) and the stored path of a files list's current row
+    static std::pair<int, QString> FocusedStoredFile(ado::Query* Files);
+    // the stored path of the current file changed to a file chosen in Dialog (the bytes stay)
+    virtual void ChangeAttachmentPath(ado::Query* /*Files*/, TFileDialog* /*Dialog*/) {}
+    // the current file linked to a document of its counterparty
+    virtual void LinkAttachmentToDocument(ado::Query* /*Files*/) {}
+    // a goods line of a stock document stored ("Ошибка  сохранения: " on failure)
+    virtual void SaveStockGoodsLine(ado::DataSet* /*Lines*/) {}
+    // the discount of the current goods line from the discount list; the line stays in edit
+    virtual void PickStockLineDiscount(ado::DataSet* /*Lines*/) {}
+    // the state history of the projects list's current project
+    virtual void ShowProjectHistory(ado::DataSource* /*Source*/, ado::DataSet* /*Projects*/,
+                                    const QString& /*FailureText*/) {}
+    // before a parameter row of a project is posted: its project, who changed it, who added it
+    static void StampProjectParameter(ado::DataSet* Parameters, ado::DataSet* Projects);
+    // the value of the current parameter row from the parameter's list of values
+    virtual void PickProjectParameterValue(ado::DataSet* /*Parameters*/, int /*CallerKind*/) {}
 };
 
 // the main window, set by start-up right after it is created

@@ -8,8 +8,7 @@
 #include "TDataModule1.h"
 #include "TDataModule_COMPANY_DESCRIPT_YUR.h"
 #include "Tfrm_ConectWindow.h"
-#include "PageFamilies.h"
-#include "Tfrm_MainWindow.h"
+#include "MainWindowLink.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/CardView.h"
@@ -211,13 +210,8 @@ void TCompanyCard::BuildDataSets()
     ADOQuery1->BeforePost = [this](ado::DataSet&) { ADOQuery1BeforePost(); };
     ADOQuery1->AfterPost = [this](ado::DataSet&) { ADOQuery1AfterPost(); };
     // after-edit enables "Сохранить", after-post disables it; so does the legal card's after-cancel
-    if (frm_MainWindow) {
-        TPageDescription row;
-        row.List = ADOQuery1;
-        row.SaveButton = m_saveAction;
-        row.SaveCancelDisables = !m_kind.PrivatePerson;
-        frm_MainWindow->BindSaveButtonState(row);
-    }
+    if (MainWindowLink)
+        MainWindowLink->BindSaveButtonState(ADOQuery1, m_saveAction, !m_kind.PrivatePerson);
 
     ADOQuery2 = NewQuery(QStringLiteral("ADOQuery2"), QString(), QStringLiteral("LIST_CONTACT_MAN"),
                          QStringLiteral("ID_CONTACT_MAN"));
@@ -359,6 +353,9 @@ void TCompanyCard::BuildGeneralPage()
                                 QStringLiteral("cxGridDBTableView2"), nullptr);
     cxGrid1DBTableView1 = gridIn(QStringLiteral("cxGridRequisitesFiz"), QStringLiteral("cxGridRequisitesFiz"),
                                  QStringLiteral("cxGrid1DBTableView1"), nullptr);
+    cxGrid_AdressesDBTableView1->setEmptyText(QStringLiteral("<Нет дополнительных адресов>"));
+    cxGridDBTableView2->setEmptyText(QStringLiteral("<Нет реквизитов>"));
+    cxGrid1DBTableView1->setEmptyText(QStringLiteral("<Нет реквизитов>"));
 }
 
 // --- the load ---
@@ -471,12 +468,12 @@ void TCompanyCard::FormShow()
                     c->setCustomizable(!hide);
                 }
         // 19. hidden modules disable their pages
-        if (frm_MainWindow) {
+        if (MainWindowLink) {
             const struct { const char* page; int bit; } modules[] = {
                 {"cxTabSheet_tasks", 2},      {"cxTabSheet_deals", 512},   {"cxTabSheet_projects", 4},
                 {"cxTabSheet_documents", 8},  {"cxTabSheet_finance", 16},  {"cxTabSheet_stock", 32}};
             for (const auto& m : modules)
-                frm_MainWindow->ApplyModuleVisibility(nullptr, nullptr, false, m.bit,
+                MainWindowLink->ApplyModuleVisibility(nullptr, nullptr, false, m.bit,
                                                       findChild<QWidget*>(QLatin1String(m.page)));
         }
     }
@@ -606,7 +603,7 @@ void TCompanyCard::ADOQuery1AfterScroll()
 
 bool TCompanyCard::IsFavourite(int CompanyId)
 {
-    return frm_MainWindow && frm_MainWindow->IsFavouriteCompany(CompanyId);
+    return MainWindowLink && MainWindowLink->IsFavouriteCompany(CompanyId);
 }
 
 // --- the save ---
@@ -669,8 +666,8 @@ void TCompanyCard::ADOQuery1AfterPost()
     m_saveAction->setEnabled(false);
     CompanyChanged = true;
     // the change stamp (update_company_value); its failure is ignored
-    if (frm_MainWindow)
-        frm_MainWindow->StampCompanyChange(CurrentCompanyId());
+    if (MainWindowLink)
+        MainWindowLink->StampCompanyChange(CurrentCompanyId());
 }
 
 void TCompanyCard::SavePendingCardEdits()
@@ -705,9 +702,9 @@ void TCompanyCard::MoveMainList(bool Next)
     }
     SavePendingCardEdits();
     // only a card opened from the main window's counterparty list moves it
-    if (!frm_MainWindow || !m_master || m_master != frm_MainWindow->DataSource1)
+    if (!MainWindowLink || !m_master || m_master != MainWindowLink->CompanyListSource())
         return;
-    grid::TableView* view = frm_MainWindow->dxDBGrid1DBBandedTableView1;
+    grid::TableView* view = MainWindowLink->CompanyListView();
     const int row = view->focusedRowIndex() + (Next ? 1 : -1);
     if (row < 0 || !view->hasRow(row))
         return;
@@ -763,10 +760,10 @@ void TCompanyCard::FormClose()
     for (ado::DataSet* list : std::initializer_list<ado::DataSet*>{ADOQuery1, ADOQuery2, ADOQuery_Phones,
                                                                    ADOQuery1_contact, ADOQuery_Deal})
         quietly([list] { list->close(); });
-    if (frm_MainWindow) {
-        frm_MainWindow->TaskCardIsOpen = false;
+    if (MainWindowLink) {
+        MainWindowLink->SetTaskCardIsOpen(false);
         if (CompanyChanged)
-            quietly([] { frm_MainWindow->RefreshCompanyList(); });
+            quietly([] { MainWindowLink->RefreshCompanyList(); });
     }
     DeleteCompanyDataModule();
     if (TFormConfiguratorLink* configurator = NeighbourServices().FormConfigurator)

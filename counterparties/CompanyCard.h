@@ -323,6 +323,7 @@ public:
     void GeneralListRefresh(TGeneralList& L);
     void GeneralListExport(TGeneralList& L);
     void GeneralListBeforePost(TGeneralList& L);
+    bool AskLookupPost(TGeneralList& L);   // the lookup-change question; false: the change undone
     // the edit right refused on a list: the message, the list's change cancelled, the panel
     void RefuseListEdit(TGeneralList& L, bool Message, bool Cancel);
     // requisites

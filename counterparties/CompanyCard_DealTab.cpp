@@ -5,7 +5,7 @@
 #include "Gridselectunit.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
-#include "Tfrm_MainWindow.h"
+#include "MainWindowLink.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
 #include "grid/Grid.h"
@@ -24,8 +24,8 @@ void TCompanyCard::BuildDealTab()
     deals->SaveButton->setToolTip(Kind().PrivatePerson ? QStringLiteral("Сохранить") : QStringLiteral("Сохранить изменения"));
     deals->RefreshButton->setToolTip(QStringLiteral("Обновить данные"));
     deals->Add = [this, deals] {
-        if (frm_MainWindow)
-            frm_MainWindow->AddDealWithType(deals->List, CurrentCompanyId());
+        if (MainWindowLink)
+            MainWindowLink->AddDealWithType(deals->List, CurrentCompanyId());
     };
     auto* bar = deals->Page->findChild<QToolBar*>(QStringLiteral("dealsToolBar"));
     QAction* handOver = AddTabCommand(*deals, QStringLiteral("dealsHandOver"), QStringLiteral("Поручить"),
@@ -37,8 +37,8 @@ void TCompanyCard::BuildDealTab()
     // a deal taken out of the open state gets its finish date, by the deals page's rule
     ado::Query* list = deals->List;
     list->BeforePost = [](ado::DataSet& ds) {
-        if (frm_MainWindow)
-            frm_MainWindow->ADOQuery_DealBeforePost(ds);
+        if (MainWindowLink)
+            MainWindowLink->ADOQuery_DealBeforePost(ds);
     };
 
     // the state cells: one colour per state, white text

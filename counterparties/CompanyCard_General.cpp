@@ -7,7 +7,7 @@
 #include "ErrorText.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
-#include "Tfrm_MainWindow.h"
+#include "MainWindowLink.h"
 #include "Tfrm_NewTxtNotePad.h"
 #include "Tfrm_TempMessage.h"
 #include "WindowHooks.h"
@@ -264,10 +264,10 @@ void TCompanyCard::HoldingViewClick()
 void TCompanyCard::FavouritesClick()
 {
     const int id = CurrentCompanyId();
-    if (id <= 0 || !frm_MainWindow)
+    if (id <= 0 || !MainWindowLink)
         return;
     try {
-        const bool on = frm_MainWindow->ToggleFavouriteCompany(id);
+        const bool on = MainWindowLink->ToggleFavouriteCompany(id);
         if (auto* favourite = findChild<QToolButton*>(QStringLiteral("ButtonFavorites"))) {
             favourite->setIcon(style()->standardIcon(on ? QStyle::SP_DialogYesButton : QStyle::SP_DialogNoButton));
             favourite->setProperty("ImageIndex", on ? 1 : 0);
@@ -395,7 +395,7 @@ void TCompanyCard::PrintCardClick()
         {
             reg::Registry registry(reg::Root::LocalMachine);
             if (!registry.openKeyReadOnly(Tfrm_ConectWindow::MachineKey))
-                DataModule1->ShowPlainMessage(QStringLiteral("Не могу получить доступ к ветке в реестре Windows "
+                DataModule1->ShowPlainMessage(QStringLiteral("Не могу получить доступ к ветке в настройках "
                                                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
             else
                 path = registry.readString(QStringLiteral("ReportCompanyDiscript"));

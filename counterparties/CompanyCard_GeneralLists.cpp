@@ -5,12 +5,11 @@
 // list's change and shows the read-only panel.
 #include "CompanyCard.h"
 #include "ErrorText.h"
-#include "PageFamilies.h"
 #include "RequisitesRules.h"
 #include "TDataModule1.h"
 #include "TDataModule_COMPANY_DESCRIPT_YUR.h"
 #include "Tfrm_ConectWindow.h"
-#include "Tfrm_MainWindow.h"
+#include "MainWindowLink.h"
 #include "WindowHooks.h"
 #include "ado/Connection.h"
 #include "ado/DataSource.h"
@@ -25,7 +24,9 @@
 #include <QGroupBox>
 #include <QLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -450,7 +451,7 @@ void TCompanyCard::BuildGeneralLists()
         });
         connect(l.AddButton, &QAction::triggered, this, [this, lp] { GeneralListAdd(*lp); });
         if (fiz)
-            v->setProperty("emptyText", QString::fromUtf8(ch.empty));
+            v->setEmptyText(QString::fromUtf8(ch.empty));
         if (name == QLatin1String("phones")) {
             v->OnEditing = [this](grid::TableView*, grid::Column* column, bool& allow) {
                 if (column && column->fieldName().compare(QStringLiteral("ISMAIN"), Qt::CaseInsensitive) == 0) {
@@ -520,27 +521,23 @@ void TCompanyCard::BindGeneralList(TGeneralList& L)
         L.List->BeforePost = [this, lp](ado::DataSet&) { GeneralListBeforePost(*lp); };
     else
         L.List->BeforePost = [this, lp](ado::DataSet&) {
+            lp->View->setOwnEditErrorHandler({});
             if (!m_listSaving && !lp->AskedFields.isEmpty()) {
                 const QStringList changed = lp->List->modifiedFields();
                 for (const QString& f : lp->AskedFields)
                     if (changed.contains(f, Qt::CaseInsensitive)) {
-                        if (!DataModule1->AskYesNo(LookupQuestion)) {
-                            lp->List->cancel();
+                        if (!AskLookupPost(*lp))
                             return;
-                        }
                         break;
                     }
             }
             CompanyDataModule->ChannelBeforePost(lp->List);
         };
     // after-edit enables "Сохранить", after-post disables it (and the after-cancel where the list has one)
-    if (!L.GridPost && frm_MainWindow) {
-        TPageDescription page;
-        page.List = L.List;
-        page.SaveButton = L.SaveButton;
+    if (!L.GridPost && MainWindowLink) {
         const bool requisites = L.Name.startsWith(QLatin1String("requisites"));
-        page.SaveCancelDisables = L.Name == QLatin1String("contacts") || (requisites && !m_kind.PrivatePerson);
-        frm_MainWindow->BindSaveButtonState(page);
+        const bool cancelDisables = L.Name == QLatin1String("contacts") || (requisites && !m_kind.PrivatePerson);
+        MainWindowLink->BindSaveButtonState(L.List, L.SaveButton, cancelDisables);
         L.SaveButton->setEnabled(L.Name == QLatin1String("addresses"));
     }
 }
@@ -558,18 +555,37 @@ void TCompanyCard::RefuseListEdit(TGeneralList& L, bool Message, bool Cancel)
     GroupBox_read_only->show();
 }
 
+// A lookup value changed in the grid: stored on "yes" (a failure of that store has its
+// own text), the stored values back on "no".
+bool TCompanyCard::AskLookupPost(TGeneralList& L)
+{
+    if (!DataModule1->AskYesNo(LookupQuestion)) {
+        L.List->cancel();   // the stored values come back; nothing is written
+        return false;
+    }
+    // the post under way reports a failure through the grid once it is over; the next
+    // post starts without this text
+    L.View->setOwnEditErrorHandler([view = QPointer<grid::TableView>(L.View)](const QString&) {
+        DataModule1->ShowPlainMessage(QStringLiteral("Не удалось сохранить измененные данные в базе."));
+        QTimer::singleShot(0, view, [view] {
+            if (view)
+                view->setOwnEditErrorHandler({});
+        });
+    });
+    return true;
+}
+
 // Every post of a row, by whatever path: the lookup question (a change of a lookup
 // column made in the grid), then the card's edit right, then what the list fills in.
 void TCompanyCard::GeneralListBeforePost(TGeneralList& L)
 {
+    L.View->setOwnEditErrorHandler({});
     if (!m_listSaving && L.List->state() == ado::DataSetState::Edit && !L.AskedFields.isEmpty()) {
         const QStringList changed = L.List->modifiedFields();
         for (const QString& f : L.AskedFields)
             if (changed.contains(f, Qt::CaseInsensitive)) {
-                if (!DataModule1->AskYesNo(LookupQuestion)) {
-                    L.List->cancel();   // the stored values come back; nothing is written
+                if (!AskLookupPost(L))
                     return;
-                }
                 break;
             }
     }
@@ -663,8 +679,8 @@ void TCompanyCard::GeneralListRefresh(TGeneralList& L)
 
 void TCompanyCard::GeneralListExport(TGeneralList& L)
 {
-    if (frm_MainWindow)
-        frm_MainWindow->ExportGridToExcel(L.View, L.ExportFile);
+    if (MainWindowLink)
+        MainWindowLink->ExportGridToExcel(L.View, L.ExportFile);
 }
 
 // --- requisites ---
@@ -771,8 +787,8 @@ void TCompanyCard::ContactManOpenClick()
 {
     TGeneralList& l = *GeneralList(QStringLiteral("contacts"));
     const int person = focusedValue(l, QStringLiteral("ID_CONTACT_MAN")).toInt();
-    if (frm_MainWindow)
-        frm_MainWindow->OpenContactPersonCard(person, CurrentCompanyId(), true);
+    if (MainWindowLink)
+        MainWindowLink->OpenContactPersonCard(person, CurrentCompanyId(), true);
     try {
         ReopenForCompany(ADOQuery_select_email);
         ReopenForCompany(ADOQuery_Phones, QStringLiteral("id_company"));
@@ -910,11 +926,11 @@ void TCompanyCard::MainPhoneToggled()
 
 void TCompanyCard::PhoneDialClick()
 {
-    if (!frm_MainWindow)
+    if (!MainWindowLink)
         return;
     TGeneralList& l = *GeneralList(QStringLiteral("phones"));
-    frm_MainWindow->CloseSoftPhone();
-    frm_MainWindow->DialPhoneNumber(CurrentCompanyId(), focusedValue(l, QStringLiteral("ID_CONTACT_MAN")).toInt(),
+    MainWindowLink->CloseSoftPhone();
+    MainWindowLink->DialPhoneNumber(CurrentCompanyId(), focusedValue(l, QStringLiteral("ID_CONTACT_MAN")).toInt(),
                                     currentUserId(), focusedValue(l, QStringLiteral("telephone")).toString());
 }
 

@@ -6,7 +6,7 @@
 #include "StockLineSums.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
-#include "Tfrm_MainWindow.h"
+#include "MainWindowLink.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
 #include "grid/Editors.h"
@@ -155,10 +155,10 @@ void TCompanyCard::BuildStockTab()
         button.onButtonClick = [this](QObject*, int) { StockLineDiscountClick(); };
         view->columnByFieldName(QLatin1String(field))->setEditor(button);
     }
-    view->setRecordFilter(Tfrm_MainWindow::DetailRecordFilter(stock->List, lines, QStringLiteral("ID_LIST_STOCK_DOC")));
+    view->setRecordFilter(TMainWindowLink::DetailRecordFilter(stock->List, lines, QStringLiteral("ID_LIST_STOCK_DOC")));
     connect(stock->List, &ado::DataSet::currentRowChanged, view, [this, stock, view] {
         view->setRecordFilter(
-            Tfrm_MainWindow::DetailRecordFilter(stock->List, ADOQueryStockDocTovar, QStringLiteral("ID_LIST_STOCK_DOC")));
+            TMainWindowLink::DetailRecordFilter(stock->List, ADOQueryStockDocTovar, QStringLiteral("ID_LIST_STOCK_DOC")));
     });
     // a changed cell stays in the line until Enter stores it
     view->OnEditValuePosting = [](grid::TableView*, grid::Column*, bool& post) { post = false; };
@@ -205,12 +205,12 @@ void TCompanyCard::BuildStockTab()
 
 void TCompanyCard::StockLineSave()
 {
-    if (frm_MainWindow)
-        frm_MainWindow->SaveStockGoodsLine(ADOQueryStockDocTovar);
+    if (MainWindowLink)
+        MainWindowLink->SaveStockGoodsLine(ADOQueryStockDocTovar);
 }
 
 void TCompanyCard::StockLineDiscountClick()
 {
-    if (frm_MainWindow)
-        frm_MainWindow->PickStockLineDiscount(ADOQueryStockDocTovar);
+    if (MainWindowLink)
+        MainWindowLink->PickStockLineDiscount(ADOQueryStockDocTovar);
 }

@@ -8,7 +8,7 @@
 #include "RowEditRight.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
-#include "Tfrm_MainWindow.h"
+#include "MainWindowLink.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Editors.h"
@@ -66,13 +66,11 @@ void TCompanyCard::BuildNotesTab()
     g->setObjectName(QStringLiteral("Grid_LIST_PRIM_COMPANY"));
     auto* view = g->addView<grid::BandedTableView>(QStringLiteral("Grid_LIST_PRIM_COMPANYDBBandedTableView1"));
     Grid_LIST_PRIM_COMPANYDBBandedTableView1 = view;
+    view->setEmptyText(QStringLiteral(" <Нет примечаний>"));
     NotesAdd = command("NotesAdd", QStringLiteral("Добавить"), [this] { NoteAddClick(); });
     NotesSave = command("NotesSave", QStringLiteral("Сохранить"), [this, list] {
-        if (frm_MainWindow) {
-            TPageDescription save;
-            save.List = list;
-            frm_MainWindow->PageSave(save);
-        }
+        if (MainWindowLink)
+            MainWindowLink->PageSave(list);
     });
     command("NotesRefresh", QStringLiteral("Обновить"), [list] {
         const int key = list->active() && !list->isEmpty()
@@ -82,8 +80,8 @@ void TCompanyCard::BuildNotesTab()
     });
     command("NotesDelete", QStringLiteral("Удалить"), [this] { NoteDeleteClick(); });
     command("NotesExport", QStringLiteral("Экпорт списка"), [view] {
-        if (frm_MainWindow)
-            frm_MainWindow->ExportGridToExcel(view, QStringLiteral("PrimCompany.xls"));
+        if (MainWindowLink)
+            MainWindowLink->ExportGridToExcel(view, QStringLiteral("PrimCompany.xls"));
     });
 
     const int band = view->addBand(QStringLiteral("Список примечаний"));
@@ -128,13 +126,8 @@ void TCompanyCard::BuildNotesTab()
         }
     };
     list->BeforePost = [this](ado::DataSet&) { NoteBeforePost(); };
-    if (frm_MainWindow) {
-        TPageDescription state;
-        state.List = list;
-        state.SaveButton = NotesSave;
-        state.SaveCancelDisables = !Kind().PrivatePerson;
-        frm_MainWindow->BindSaveButtonState(state);
-    }
+    if (MainWindowLink)
+        MainWindowLink->BindSaveButtonState(list, NotesSave, !Kind().PrivatePerson);
 }
 
 void TCompanyCard::NoteAddClick()
@@ -248,30 +241,30 @@ void TCompanyCard::BuildFilesTab()
 
 void TCompanyCard::FileOpenClick()
 {
-    const auto [key, path] = Tfrm_MainWindow::FocusedStoredFile(ADOQuery_SELECT_ATCH_DOC);
+    const auto [key, path] = TMainWindowLink::FocusedStoredFile(ADOQuery_SELECT_ATCH_DOC);
     DataModule1->OpenAttachmentFile(key, path);
 }
 
 void TCompanyCard::FileFolderClick()
 {
-    const auto [key, path] = Tfrm_MainWindow::FocusedStoredFile(ADOQuery_SELECT_ATCH_DOC);
+    const auto [key, path] = TMainWindowLink::FocusedStoredFile(ADOQuery_SELECT_ATCH_DOC);
     DataModule1->OpenAttachmentFolder(key, path);
 }
 
 void TCompanyCard::FileRestoreClick()
 {
-    const auto [key, path] = Tfrm_MainWindow::FocusedStoredFile(ADOQuery_SELECT_ATCH_DOC);
+    const auto [key, path] = TMainWindowLink::FocusedStoredFile(ADOQuery_SELECT_ATCH_DOC);
     DataModule1->RestoreAttachmentFile(key, path);
 }
 
 void TCompanyCard::FileLinkDocumentClick()
 {
-    if (frm_MainWindow)
-        frm_MainWindow->LinkAttachmentToDocument(ADOQuery_SELECT_ATCH_DOC);
+    if (MainWindowLink)
+        MainWindowLink->LinkAttachmentToDocument(ADOQuery_SELECT_ATCH_DOC);
 }
 
 void TCompanyCard::FilePathClick()
 {
-    if (frm_MainWindow)
-        frm_MainWindow->ChangeAttachmentPath(ADOQuery_SELECT_ATCH_DOC, GetOpenDialog());
+    if (MainWindowLink)
+        MainWindowLink->ChangeAttachmentPath(ADOQuery_SELECT_ATCH_DOC, GetOpenDialog());
 }

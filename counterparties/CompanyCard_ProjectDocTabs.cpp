@@ -6,7 +6,7 @@
 #include "ErrorText.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
-#include "Tfrm_MainWindow.h"
+#include "MainWindowLink.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -40,9 +40,9 @@ grid::TableView* addDetailGrid(QWidget* Page, const QString& GridName, const QSt
     }
     view->setDataSource(new ado::DataSource(Detail, Owner));
     view->setFooter(true);
-    view->setRecordFilter(Tfrm_MainWindow::DetailRecordFilter(Master, Detail, Key));
+    view->setRecordFilter(TMainWindowLink::DetailRecordFilter(Master, Detail, Key));
     QObject::connect(Master, &ado::DataSet::currentRowChanged, view, [view, Master, Detail, Key] {
-        view->setRecordFilter(Tfrm_MainWindow::DetailRecordFilter(Master, Detail, Key));
+        view->setRecordFilter(TMainWindowLink::DetailRecordFilter(Master, Detail, Key));
     });
     if (auto* box = qobject_cast<QBoxLayout*>(Page->layout()))
         box->insertWidget(box->indexOf(Page->findChild<grid::Grid*>(QString(), Qt::FindDirectChildrenOnly)) + 1, g);
@@ -214,8 +214,8 @@ void TCompanyCard::ProjectMoveDatesClick()
 void TCompanyCard::ProjectHistoryClick()
 {
     TCardTab* projects = Tab(QStringLiteral("projects"));
-    if (frm_MainWindow)
-        frm_MainWindow->ShowProjectHistory(projects->Source, projects->List, QStringLiteral("Ошибка вызова окна  "));
+    if (MainWindowLink)
+        MainWindowLink->ShowProjectHistory(projects->Source, projects->List, QStringLiteral("Ошибка вызова окна  "));
 }
 
 void TCompanyCard::ProjectDocumentClick()
@@ -225,16 +225,16 @@ void TCompanyCard::ProjectDocumentClick()
         DataModule1->ShowInfoMessage(ProjectListEmpty);
         return;
     }
-    if (frm_MainWindow)
-        frm_MainWindow->OpenDocumentCard(FocusedValue(*projects, QStringLiteral("ID_COMPANY")).toInt(), nullptr, true,
+    if (MainWindowLink)
+        MainWindowLink->OpenDocumentCard(FocusedValue(*projects, QStringLiteral("ID_COMPANY")).toInt(), nullptr, true,
                                          false, FocusedValue(*projects, QStringLiteral("ID_LIST_PROJECT_COMPANY")).toInt(),
                                          0);
 }
 
 void TCompanyCard::ProjectParameterValueClick()
 {
-    if (frm_MainWindow)
-        frm_MainWindow->PickProjectParameterValue(ADOQuery_SELECT_PROPERTIES, 3);
+    if (MainWindowLink)
+        MainWindowLink->PickProjectParameterValue(ADOQuery_SELECT_PROPERTIES, 3);
 }
 
 void TCompanyCard::ProjectParameterSave()
@@ -252,7 +252,7 @@ void TCompanyCard::ProjectParameterSave()
 
 void TCompanyCard::ProjectParameterBeforePost()
 {
-    Tfrm_MainWindow::StampProjectParameter(ADOQuery_SELECT_PROPERTIES, ADOQuery_select_project);
+    TMainWindowLink::StampProjectParameter(ADOQuery_SELECT_PROPERTIES, ADOQuery_select_project);
 }
 
 // --- documents ---
@@ -265,8 +265,8 @@ void TCompanyCard::BuildDocumentTab()
     documents->OpenButton->setText(fiz ? QStringLiteral("Подробнее") : QStringLiteral("Подробнее о документе"));
     documents->ColumnsButton->setText(fiz ? QStringLiteral("Поля таблицы") : QStringLiteral("Таблица колонок"));
     documents->Open = [this, documents] {
-        if (frm_MainWindow)
-            frm_MainWindow->OpenDocumentCard(CurrentCompanyId(), documents->List, false, false,
+        if (MainWindowLink)
+            MainWindowLink->OpenDocumentCard(CurrentCompanyId(), documents->List, false, false,
                                              FocusedValue(*documents, QStringLiteral("ID_LIST_PROJECT_COMPANY")).toInt(),
                                              FocusedValue(*documents, QStringLiteral("ID_DEAL")).toInt());
     };
@@ -293,6 +293,7 @@ void TCompanyCard::BuildDocumentTab()
     goods->setFooterFormat(QStringLiteral("Всего записей: %1"));
     goods->setWidth(220);
     documents->View->columnByFieldName(QStringLiteral("SUMMA"))->setFooterSummary(grid::SummaryKind::Sum);
+    documents->View->columnByFieldName(QStringLiteral("SUMMA"))->setFooterFormat(QStringLiteral("Всего в списке: %1"));
 
     ChainAfter(documents->List->AfterOpen, [this](ado::DataSet&) {
         try {
@@ -322,6 +323,6 @@ void TCompanyCard::BuildDocumentTab()
 void TCompanyCard::DocumentPrintClick()
 {
     TCardTab* documents = Tab(QStringLiteral("documents"));
-    if (frm_MainWindow)
-        frm_MainWindow->OpenDocumentCard(CurrentCompanyId(), documents->List, false, true, 0, 0);
+    if (MainWindowLink)
+        MainWindowLink->OpenDocumentCard(CurrentCompanyId(), documents->List, false, true, 0, 0);
 }

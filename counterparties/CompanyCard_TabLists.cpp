@@ -5,7 +5,7 @@
 #include "Gridselectunit.h"
 #include "TDataModule1.h"
 #include "TDataModule_COMPANY_DESCRIPT_YUR.h"
-#include "Tfrm_MainWindow.h"
+#include "MainWindowLink.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/CardView.h"
@@ -280,6 +280,42 @@ void TCompanyCard::BuildTabs()
             }
     }
 
+    // the tabs' empty-list texts, footer counts and the alternate captions of blank columns
+    {
+        const struct { const char* tab; const char* empty; const char* counted; const char* count; } looks[] = {
+            {"tasks", "<Нет задач>", "ID_VID_CONTACT", "В списке всего: %1"},
+            {"projects", "<Нет проектов>", "NAME_PROJECT", "В списке всего: %1"},
+            {"documents", "<Нет сформированных документов>", "TIP_DOCUMENT", "Количество клиентов в списке: %1"},
+            {"files", "<Нет прикрепленных документов>", "FILE_NAME_ATACH", "Количество клиентов в списке: %1"},
+            {"payments", "<Нет финансов>", "", ""},
+            {"stock", "<Нет складских документов>", "", ""},
+        };
+        for (const auto& l : looks) {
+            grid::TableView* view = Tab(QLatin1String(l.tab))->View;
+            view->setEmptyText(QString::fromUtf8(l.empty));
+            if (grid::Column* c = view->columnByFieldName(QLatin1String(l.counted))) {
+                c->setFooterSummary(grid::SummaryKind::Count);
+                c->setFooterFormat(QString::fromUtf8(l.count));
+            }
+        }
+        for (const char* sum : {"S_PR", "SUMM_PRIHOD", "SS_PR", "MARGIN", "SUMM_PRIHOD_VAL"})
+            projects.View->columnByFieldName(QLatin1String(sum))->setFooterSummary(grid::SummaryKind::Sum);
+        const struct { const char* tab; const char* field; const char* caption; } alternates[] = {
+            {"tasks", "COLOR_STATUS", "Метка цветом важности"},
+            {"projects", "ID_LIST_PROJECT_COMPANY", "ID проекта"},
+            {"projects", "color_status", "Цветовая метка статуса"},
+            {"documents", "ID_DOC", "ID документа"},
+            {"documents", "COLOR_SCHLURER", "Метка цветом статуса"},
+            {"files", "COLOR_SCHLURER", "Цветовая метка статуса"},
+            {"payments", "color_status", "Метка цветом признака"},
+            {"stock", "ID_LIST_STOCK_DOC", "Код"},
+            {"stock", "COLOR_SCHLURER", "Отметка цветом признака"},
+        };
+        for (const auto& a : alternates)
+            Tab(QLatin1String(a.tab))->View->columnByFieldName(QLatin1String(a.field))
+                ->setAlternateCaption(QString::fromUtf8(a.caption));
+    }
+
     // the tool bars and read-only notes of the tabs
     for (auto& t : m_tabs) {
         TCardTab& tab = *t;
@@ -356,7 +392,7 @@ void TCompanyCard::BuildTabs()
         outlook->addTab(g, QString::fromUtf8(caption));
     }
     outlookBox->addWidget(outlook);
-    mailPages->addTab(outlookPage, QStringLiteral("MS Outlook"));
+    mailPages->addTab(outlookPage, QStringLiteral("Почтовый ящик"));
     auto* mailings = new QWidget;
     mailings->setObjectName(QStringLiteral("cxTabSheetMailings"));
     mailPages->addTab(mailings, QStringLiteral("Рассылки"));
@@ -437,8 +473,8 @@ TCardTab* TCompanyCard::Tab(const QString& Name)
 
 void TCompanyCard::BuildTabLists()
 {
-    Tfrm_MainWindow* mw = frm_MainWindow;
-    auto base = [mw](int module) { return mw ? mw->LoadModuleMainSql(module) : QString(); };
+    TMainWindowLink* mw = MainWindowLink;
+    auto base = [mw](int module, ado::Query* list) { return mw ? mw->LoadModuleMainSql(module, list) : QString(); };
     auto build = [](ado::Query* list, const QString& first, const QString& filter, const QString& condition) {
         list->close();
         ado::SqlText& sql = list->SQL();
@@ -457,12 +493,12 @@ void TCompanyCard::BuildTabLists()
         {ADOQueryListStockDoc, 6, 6, " AND (LIST_STOCK_DOC.ID_COMPANY = :ID_COMPANY) "},
     };
     for (const auto& l : lists)
-        build(l.list, base(l.module), DataModule1->ReadFilterOf(l.filter), QLatin1String(l.condition));
-    build(ADOQueryStockDocTovar, mw ? mw->SqlStockGoodsLines : QString(), DataModule1->ReadFilterOf(6),
+        build(l.list, base(l.module, l.list), DataModule1->ReadFilterOf(l.filter), QLatin1String(l.condition));
+    build(ADOQueryStockDocTovar, mw ? mw->StockGoodsLinesSql() : QString(), DataModule1->ReadFilterOf(6),
           QStringLiteral(" AND (LIST_STOCK_DOC.ID_COMPANY = :ID_COMPANY) "));
     build(ADOQuery_SELECT_ATCH_DOC, AttachFilesSql, QString(), m_kind.AttachCondition);
     // the contact persons' base already ends in its WHERE clause
-    build(ADOQuery2, base(0), QString(), QStringLiteral(" AND (LIST_CONTACT_MAN.ID_COMPANY = :ID_COMPANY) "));
+    build(ADOQuery2, base(0, ADOQuery2), QString(), QStringLiteral(" AND (LIST_CONTACT_MAN.ID_COMPANY = :ID_COMPANY) "));
     BuildCardUpload();
 }
 
@@ -470,13 +506,13 @@ void TCompanyCard::PrepareOutlookLists()
 {
     ado::Query* inbox = m_kind.PrivatePerson ? ADOQuery_OUTLOOK_INBOX : CompanyDataModule->ADOQuery_OUTLOOK_INBOX;
     ado::Query* outbox = m_kind.PrivatePerson ? ADOQuery_OUTLOOK_OUTBOX : CompanyDataModule->ADOQuery_OUTLOOK_OUTBOX;
-    Tfrm_MainWindow* mw = frm_MainWindow;
+    TMainWindowLink* mw = MainWindowLink;
     for (auto [list, condition] : {std::pair{inbox, m_kind.InboxCondition}, std::pair{outbox, m_kind.OutboxCondition}})
         try {
             list->close();
             ado::SqlText& sql = list->SQL();
             sql.clear();
-            sql.add(mw ? mw->LoadModuleMainSql(13) : QString());
+            sql.add(mw ? mw->LoadModuleMainSql(13, list) : QString());
             sql.add(DataModule1->ReadFilterOf(13));
             sql.add(condition);
             list->paramByName(QStringLiteral("ID_COMPANY")).setValue(CurrentCompanyId());

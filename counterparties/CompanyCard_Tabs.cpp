@@ -6,11 +6,11 @@
 #include "CompanyCard.h"
 #include "ErrorText.h"
 #include "Gridselectunit.h"
+#include "Querytools.h"
 #include "RowEditRight.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
-#include "PageFamilies.h"
-#include "Tfrm_MainWindow.h"
+#include "MainWindowLink.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -54,11 +54,8 @@ void TCompanyCard::BindTab(TCardTab& Tab)
     connect(Tab.AddButton, &QAction::triggered, this, [this, tab] { AddTabRow(*tab); });
     // the save button follows the list: an edit enables it, a post or cancel disables it
     // (enabled when the card opens, until the first of these)
-    if (frm_MainWindow) {
-        TPageDescription page;
-        page.List = Tab.List;
-        page.SaveButton = Tab.SaveButton;
-        frm_MainWindow->BindSaveButtonState(page);
+    if (MainWindowLink) {
+        MainWindowLink->BindSaveButtonState(Tab.List, Tab.SaveButton, true);
         Tab.SaveButton->setEnabled(true);
     }
     Tab.View->OnEditValuePosting = [this, tab](grid::TableView*, grid::Column* column, bool& post) {
@@ -114,7 +111,7 @@ void TCompanyCard::TabListAfterOpen(TCardTab& Tab)
                 if (!l.List->active())
                     l.List->open();
                 grid::EditorProperties e = c->editor();
-                e.lookupItems = Tfrm_MainWindow::LookupItemsOf(l.List, l.Key, l.Text);
+                e.lookupItems = TMainWindowLink::LookupItemsOf(l.List, l.Key, l.Text);
                 c->setEditor(e);
             } catch (const std::exception&) {
             }
@@ -123,11 +120,9 @@ void TCompanyCard::TabListAfterOpen(TCardTab& Tab)
 // 3. save; Enter in a cell editor does the same
 void TCompanyCard::TabSave(TCardTab& Tab)
 {
-    if (!frm_MainWindow)
+    if (!MainWindowLink)
         return;
-    TPageDescription page;
-    page.List = Tab.List;
-    frm_MainWindow->PageSave(page);
+    MainWindowLink->PageSave(Tab.List);
 }
 
 // 5. the edit guard: asked for every cell edit, nothing cached
@@ -155,7 +150,7 @@ bool TCompanyCard::TabEditing(TCardTab& Tab)
 // 7. refresh on the same row (the first row when it is gone)
 void TCompanyCard::TabRefresh(TCardTab& Tab)
 {
-    if (!Tab.RefreshQuestion.isEmpty() && Tab.SaveButton->isEnabled()
+    if (!Tab.RefreshQuestion.isEmpty() && Tab.SaveButton->isEnabled() && IsDataSetModified(Tab.List)
         && DataModule1->AskYesNo(Tab.RefreshQuestion))
         TabSave(Tab);
     const int key = Tab.List->active() && !Tab.List->isEmpty() ? Tab.List->fieldByName(Tab.KeyField).asInteger() : 0;
@@ -226,8 +221,8 @@ void TCompanyCard::TabTrash(TCardTab& Tab)
 // 10. export
 void TCompanyCard::TabExport(TCardTab& Tab)
 {
-    if (frm_MainWindow)
-        frm_MainWindow->ExportGridToExcel(Tab.View, Tab.ExportFile);
+    if (MainWindowLink)
+        MainWindowLink->ExportGridToExcel(Tab.View, Tab.ExportFile);
 }
 
 // 11. the column chooser
@@ -238,12 +233,9 @@ void TCompanyCard::TabChooseColumns(TCardTab& Tab)
 
 void TCompanyCard::ChooseColumnsOf(grid::TableView* View, const QString& Title)
 {
-    if (!frm_MainWindow)
+    if (!MainWindowLink)
         return;
-    TPageDescription page;
-    page.View = View;
-    page.ListCaption = Title;
-    frm_MainWindow->ChooseVisibleColumns(page);
+    MainWindowLink->ChooseVisibleColumns(View, Title);
 }
 
 void TCompanyCard::CreateNewFieldOf(int ModuleId)
@@ -353,7 +345,9 @@ QVariant TCompanyCard::FocusedValue(TCardTab& Tab, const QString& Field)
 
 void TCompanyCard::OfferTabSave(TCardTab& Tab, const QString& Question)
 {
-    if (Tab.SaveButton->isEnabled() && DataModule1->AskYesNo(Question))
+    // asked only when a row of the list holds an edit (the save button alone is on
+    // from the card's opening, with nothing typed)
+    if (Tab.SaveButton->isEnabled() && IsDataSetModified(Tab.List) && DataModule1->AskYesNo(Question))
         TabSave(Tab);
 }
 
@@ -417,11 +411,12 @@ void TCompanyCard::CustomFieldsEnter()
 
 void TCompanyCard::BuildColumnMenus()
 {
-    const struct { grid::TableView* view; const char* name; const char* title; int module; } grids[] = {
-        {cxGrid9DBTableView1, "ContactMan", "Контактные лица", 0},
-        {cxGrid_AdressesDBTableView1, "Addresses", "Адреса контрагента", 16},
-        {cxGridDBTableView2, "RequisitesYur", "Реквизиты юрид. лиц", 17},
-        {cxGrid1DBTableView1, "RequisitesFiz", "Реквизиты физ. лиц", 18},
+    // the chooser's title, the bar's caption and the button's hint ("" none)
+    const struct { grid::TableView* view; const char* name; const char* title; int module; const char* bar; const char* hint; } grids[] = {
+        {cxGrid9DBTableView1, "ContactMan", "Контактные лица", 0, "", ""},
+        {cxGrid_AdressesDBTableView1, "Addresses", "Адреса контрагента", 16, "", "Управление набором полей"},
+        {cxGridDBTableView2, "RequisitesYur", "Реквизиты юрид. лиц", 17, "Реквизиты юр.", "Управление набором полей"},
+        {cxGrid1DBTableView1, "RequisitesFiz", "Реквизиты физ. лиц", 18, "Реквизиты физ.", "Управление набором полей"},
     };
     for (const auto& g : grids) {
         QWidget* gridWidget = g.view->parentWidget();
@@ -431,6 +426,8 @@ void TCompanyCard::BuildColumnMenus()
         auto* columns = new QToolButton(bar);
         columns->setObjectName(QLatin1String(g.name) + QStringLiteral("Columns"));
         columns->setText(QStringLiteral("Таблица колонок"));
+        bar->setWindowTitle(QString::fromUtf8(g.bar));
+        columns->setToolTip(QString::fromUtf8(g.hint));
         columns->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(columns);
         QAction* choose = menu->addAction(QStringLiteral("Выбрать поля"));
@@ -458,8 +455,8 @@ void TCompanyCard::BindTabOpeners()
     deals->Open = [deals] { DataModule1->OpenDealCard(keyOfFocused(*deals), deals->List); };
     TCardTab* documents = Tab(QStringLiteral("documents"));
     documents->Add = [this, documents] {
-        if (frm_MainWindow)
-            frm_MainWindow->OpenDocumentCard(CurrentCompanyId(), documents->List, true, false, 0, 0);
+        if (MainWindowLink)
+            MainWindowLink->OpenDocumentCard(CurrentCompanyId(), documents->List, true, false, 0, 0);
     };
     TCardTab* payments = Tab(QStringLiteral("payments"));
     payments->Open = [payments] { DataModule1->OpenPaymentCard(payments->List, keyOfFocused(*payments), 2); };

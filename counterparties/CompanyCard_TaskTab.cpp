@@ -6,7 +6,7 @@
 #include "TDataModule1.h"
 #include "TaskCardRights.h"
 #include "Tfrm_ConectWindow.h"
-#include "Tfrm_MainWindow.h"
+#include "MainWindowLink.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -104,29 +104,29 @@ void TCompanyCard::BuildTaskTab()
     // the task rules on every post; an open task card follows the list's edits
     ado::Query* list = ADOQuery1_contact;
     list->BeforePost = [list](ado::DataSet&) {
-        if (frm_MainWindow)
-            frm_MainWindow->ApplyTaskCompletion(list);
+        if (MainWindowLink)
+            MainWindowLink->ApplyTaskCompletion(list);
     };
     ChainAfter(list->AfterEdit, [](ado::DataSet&) {
-        if (frm_MainWindow)
+        if (MainWindowLink)
             try {
-                frm_MainWindow->SetTaskCardSaveEnabled(true);
+                MainWindowLink->SetTaskCardSaveEnabled(true);
             } catch (const std::exception&) {
             }
     });
     ChainAfter(list->AfterPost, [list](ado::DataSet&) {
-        if (!frm_MainWindow)
+        if (!MainWindowLink)
             return;
         try {
-            frm_MainWindow->SetTaskCardSaveEnabled(true);
+            MainWindowLink->SetTaskCardSaveEnabled(true);
         } catch (const std::exception&) {
         }
-        frm_MainWindow->ChangeTaskState(list, 0, 0);
+        MainWindowLink->ChangeTaskState(list, 0, 0);
     });
     ChainAfter(list->AfterCancel, [](ado::DataSet&) {
-        if (frm_MainWindow)
+        if (MainWindowLink)
             try {
-                frm_MainWindow->SetTaskCardSaveEnabled(false);
+                MainWindowLink->SetTaskCardSaveEnabled(false);
             } catch (const std::exception&) {
             }
     });
@@ -261,12 +261,12 @@ int TCompanyCard::FocusedTaskId()
 
 void TCompanyCard::TaskAddPictureClick()
 {
-    if (const int taskId = FocusedTaskId(); taskId > 0 && frm_MainWindow)
-        frm_MainWindow->AddTaskPicture(taskId, ADOQuery_select_count_foto);
+    if (const int taskId = FocusedTaskId(); taskId > 0 && MainWindowLink)
+        MainWindowLink->AddTaskPicture(taskId, ADOQuery_select_count_foto);
 }
 
 void TCompanyCard::TaskShowPicturesClick()
 {
-    if (const int taskId = FocusedTaskId(); taskId > 0 && frm_MainWindow)
-        frm_MainWindow->ShowTaskPictures(taskId);
+    if (const int taskId = FocusedTaskId(); taskId > 0 && MainWindowLink)
+        MainWindowLink->ShowTaskPictures(taskId);
 }

@@ -2,7 +2,7 @@
 #include "ErrorText.h"
 #include "TDataModule1.h"
 #include "TReferenceListWindow.h"
-#include "Tfrm_MainWindow.h"
+#include "MainWindowLink.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -192,8 +192,8 @@ bool TRequisitesRowWindow::SaveClick()
 
 void TRequisitesRowWindow::ExportClick()
 {
-    if (frm_MainWindow)
-        frm_MainWindow->ExportVerticalGridToExcel(cxDBVerticalGrid1, QStringLiteral("RequesCompany.xlsx"));
+    if (MainWindowLink)
+        MainWindowLink->ExportVerticalGridToExcel(cxDBVerticalGrid1, QStringLiteral("RequesCompany.xlsx"));
 }
 
 void TRequisitesRowWindow::CopyInto(const QString& Field)

@@ -3,7 +3,7 @@
 #include "TDataModule1.h"
 #include "TaskCardRights.h"
 #include "TReferenceListWindow.h"
-#include "Tfrm_MainWindow.h"
+#include "MainWindowLink.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -25,10 +25,10 @@ const QString CompanyCondition = QStringLiteral(" AND (LIST_CONTACT_COMPANY.ID_C
 // the open task card's "Сохранить и закрыть"; the list's reactions never fail for it
 void setCardSaveEnabled(bool Enabled)
 {
-    if (!frm_MainWindow)
+    if (!MainWindowLink)
         return;
     try {
-        frm_MainWindow->SetTaskCardSaveEnabled(Enabled);
+        MainWindowLink->SetTaskCardSaveEnabled(Enabled);
     } catch (const std::exception&) {
     }
 }
@@ -159,15 +159,15 @@ void Tfrm_ContactCompany::BindTaskRules()
     // an open card follows its edits and its rows
     ado::Query* list = ADOQuery1;
     list->BeforePost = [list](ado::DataSet&) {
-        if (frm_MainWindow)
-            frm_MainWindow->ApplyTaskCompletion(list);
+        if (MainWindowLink)
+            MainWindowLink->ApplyTaskCompletion(list);
     };
     list->AfterEdit = [](ado::DataSet&) { setCardSaveEnabled(true); };
     list->AfterCancel = [](ado::DataSet&) { setCardSaveEnabled(false); };
     list->AfterPost = [list](ado::DataSet&) {
         setCardSaveEnabled(true);
-        if (frm_MainWindow)
-            frm_MainWindow->ChangeTaskState(list, 0, 0);
+        if (MainWindowLink)
+            MainWindowLink->ChangeTaskState(list, 0, 0);
     };
     list->AfterScroll = [list](ado::DataSet&) { ApplyRightsDisplay(list); };
 }
@@ -183,9 +183,8 @@ void Tfrm_ContactCompany::FormShow()
 {
     try {
         ADOQuery1->close();
-        ADOQuery1->setSql(HistorySql(frm_MainWindow ? frm_MainWindow->LoadModuleMainSql(2) : QString(),
+        ADOQuery1->setSql(HistorySql(MainWindowLink ? MainWindowLink->LoadModuleMainSql(2, ADOQuery1) : QString(),
                                      DataModule1->ReadFilterOf(2)));
-        ADOQuery1->setReadOnlyText(QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 2)"));
         ADOQuery1->paramByName(QStringLiteral("ID_COMPANY")).setDataType(QMetaType::Int);
         ADOQuery1->paramByName(QStringLiteral("ID_COMPANY")).setValue(CompanyId);
         ADOQuery1->open();
@@ -193,8 +192,8 @@ void Tfrm_ContactCompany::FormShow()
         ado::Query* types = DataModule1->ADOQuery_LIST_VID_CONTACT;
         types->close();
         types->open();
-        if (frm_MainWindow)
-            frm_MainWindow->FillLookupColumns(
+        if (MainWindowLink)
+            MainWindowLink->FillLookupColumns(
                 cxGrid1DBTableView1,
                 {{"cxGrid1DBTableView1ID_VID_CONTACT", types, "ID_VID_CONTACT", "DISCRIPTION_VID_CONTCT"},
                  {"cxGrid1DBTableView1ID_PRIZNAK_CONTACT", DataModule1->ADOQuery_LIST_PRIZNAK_CONTAKT,
@@ -229,6 +228,6 @@ void Tfrm_ContactCompany::dxBarButtonNewTaskClick()
 
 void Tfrm_ContactCompany::dxBarButtonExportClick()
 {
-    if (frm_MainWindow)
-        frm_MainWindow->ExportGridToExcel(cxGrid1DBTableView1, QStringLiteral("HistoryContact.xlsx"));
+    if (MainWindowLink)
+        MainWindowLink->ExportGridToExcel(cxGrid1DBTableView1, QStringLiteral("HistoryContact.xlsx"));
 }

@@ -2,7 +2,7 @@
 #include "Querytools.h"
 #include "TApplication.h"
 #include "TDataModule1.h"
-#include "Tfrm_MainWindow.h"
+#include "MainWindowLink.h"
 #include "ado/Connection.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -329,9 +329,9 @@ void Tfrm_ListHoldings::dxBarButtonExcludeClick()
 
 void Tfrm_ListHoldings::dxBarButtonMoreClick()
 {
-    if (!ADOQuery_CONTACTS->active() || ADOQuery_CONTACTS->isEmpty() || !frm_MainWindow)
+    if (!ADOQuery_CONTACTS->active() || ADOQuery_CONTACTS->isEmpty() || !MainWindowLink)
         return;
-    frm_MainWindow->OpenContactPersonCard(ADOQuery_CONTACTS->fieldByName(QStringLiteral("ID_CONTACT_MAN")).asInteger(),
+    MainWindowLink->OpenContactPersonCard(ADOQuery_CONTACTS->fieldByName(QStringLiteral("ID_CONTACT_MAN")).asInteger(),
                                           ADOQuery_CONTACTS->fieldByName(QStringLiteral("id_company")).asInteger(),
                                           false);
     for (ado::Query* q : {ADOQuery_EMAILS, ADOQuery_PHONES}) {

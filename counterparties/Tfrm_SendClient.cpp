@@ -7,7 +7,6 @@
 #include "TDataModule1.h"
 #include "TickedRows.h"
 #include "Tfrm_ConectWindow.h"
-#include "Tfrm_MainWindow.h"
 #include "ado/Connection.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -104,9 +103,10 @@ int Tfrm_SendClient::SingleCompanyId() const
         return card->CurrentCompanyId();
     if (CalledFromCard())
         return CompanyId;
-    if (!frm_MainWindow || !frm_MainWindow->ADOQuery1->active() || frm_MainWindow->ADOQuery1->isEmpty())
+    ado::DataSet* list = MainWindowLink ? MainWindowLink->CompanyListDataSet() : nullptr;
+    if (!list || !list->active() || list->isEmpty())
         return 0;
-    return frm_MainWindow->ADOQuery1->fieldByName(QStringLiteral("ID_COMPANY")).asInteger();
+    return list->fieldByName(QStringLiteral("ID_COMPANY")).asInteger();
 }
 
 QString Tfrm_SendClient::SingleCompanyName() const
@@ -114,8 +114,8 @@ QString Tfrm_SendClient::SingleCompanyName() const
     ado::DataSet* row = nullptr;
     if (auto* card = qobject_cast<TCompanyCard*>(Card()))
         row = card->ADOQuery1;
-    else if (!CalledFromCard() && frm_MainWindow)
-        row = frm_MainWindow->ADOQuery1;
+    else if (!CalledFromCard() && MainWindowLink)
+        row = MainWindowLink->CompanyListDataSet();
     if (!row || !row->active() || row->isEmpty())
         return {};
     return row->fieldByName(QStringLiteral("COMPANY_NAME")).asString();
@@ -184,10 +184,10 @@ void Tfrm_SendClient::ToolButton1Click()
         const int receiverDepartment = department.isEmpty() ? 0
                                        : department.fieldByName(QStringLiteral("ID_GROUP_COMPANY")).asInteger();
         department.close();
-        if (ui->CheckBox_check_company->isChecked() && CallerKind == 3 && frm_MainWindow) {
+        if (ui->CheckBox_check_company->isChecked() && CallerKind == 3 && MainWindowLink) {
             // the ticked rows as the counterparty grid shows them
-            grid::TableView* view = frm_MainWindow->dxDBGrid1DBBandedTableView1;
-            ado::DataSet* list = frm_MainWindow->ADOQuery1;
+            grid::TableView* view = MainWindowLink->CompanyListView();
+            ado::DataSet* list = MainWindowLink->CompanyListDataSet();
             const int key = list->fieldIndex(QStringLiteral("ID_COMPANY"));
             const int name = list->fieldIndex(QStringLiteral("COMPANY_NAME"));
             TRightsReadOnce rights;
@@ -215,8 +215,8 @@ void Tfrm_SendClient::ToolButton1Click()
     DataModule1->ShowPlainMessage(HandedOver > 0 ? QStringLiteral("Контрагент передан ")
                                                  : QStringLiteral("Ни один контрагент не передан: среди отмеченных "
                                                                   "нет контрагентов, которых Вы можете редактировать."));
-    if (frm_MainWindow)
-        frm_MainWindow->box_menu_refreshClick();
+    if (MainWindowLink)
+        MainWindowLink->box_menu_refreshClick();
     QPointer<QDialog> card = Card();
     accept();
     if (card)

@@ -3,7 +3,7 @@
 #include "TDataModule1.h"
 #include "TickedRows.h"
 #include "Tfrm_ConectWindow.h"
-#include "Tfrm_MainWindow.h"
+#include "MainWindowLink.h"
 #include "ado/Connection.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -70,16 +70,16 @@ void Tfrm_UpdGroupCompany::MoveCompany(int CompanyId, int DepartmentId)
 void Tfrm_UpdGroupCompany::cxButtonSelectClick()
 {
     const QVariant department = counterparties::FocusedValue(List, QStringLiteral("id_group_company"));
-    if (!department.isValid() || !frm_MainWindow) {
+    if (!department.isValid() || !MainWindowLink) {
         reject();
         return;
     }
-    ado::Query* list = frm_MainWindow->ADOQuery1;
-    grid::TableView* view = frm_MainWindow->dxDBGrid1DBBandedTableView1;
+    ado::DataSet* list = MainWindowLink->CompanyListDataSet();
+    grid::TableView* view = MainWindowLink->CompanyListView();
     try {
         if (!ui->CheckBox_check_company->isChecked()) {
             MoveCompany(list->fieldByName(QStringLiteral("ID_COMPANY")).asInteger(), department.toInt());
-            frm_MainWindow->box_menu_refreshClick();
+            MainWindowLink->box_menu_refreshClick();
         } else {
             // a tick set last in the grid is stored first
             try {

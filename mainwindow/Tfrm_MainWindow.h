@@ -37,7 +37,7 @@ class QFontComboBox;
 class QTextCharFormat;
 class TFileDialog;
 namespace views { class AlertWindowManager; class ChartGrid; class ColorBox; class PivotDrillDownDataSet; class SchedulerEvent; class SchedulerStorage; class TileGroup; }
-namespace views { struct LookupItem; }
+namespace views { struct LookupItem; enum class PivotExportFormat; }
 class QCheckBox;
 class QGroupBox;
 class TBarStaticItem;
@@ -61,43 +61,30 @@ class QTreeWidget;
 class Tfrm_MainWindow : public QMainWindow, public TMainWindowLink, public TMainWindowSqlTexts {
     Q_OBJECT
 public:
-    // shared with the counterparty cards' tab lists
-    // the detail rows whose Key is the master's current row's (none while the master is empty)
-    static std::function<bool(int)> DetailRecordFilter(ado::DataSet* Master, ado::DataSet* Detail, const QString& Key);
-    // the lookup list of a grid column from a reference list: its key field and text field
+    // shared with the counterparty cards' tab lists (their helpers DetailRecordFilter,
+    // LookupItemsOf, FocusedStoredFile and StampProjectParameter are TMainWindowLink's)
     // the lookup lists of a view's columns: each column shows the text of its list's row
     // whose key equals its value
-    struct TLookupColumn {
-        const char* column;
-        ado::DataSet* list;
-        const char* key;
-        const char* text;
-    };
-    void FillLookupColumns(grid::TableView* View, std::initializer_list<TLookupColumn> Lookups);
-    static QList<views::LookupItem> LookupItemsOf(ado::DataSet* List, const QString& Key, const QString& Text);
+    void FillLookupColumns(grid::TableView* View, std::initializer_list<TLookupColumn> Lookups) override;
     // a JPEG picture stored for the task (refused above the upload size limit), then the
     // task's picture count read again; failures are said with "Ошибка добавления "
     void AddTaskPicture(int TaskId, ado::Query* CountQuery) override;
     // the pictures of the task in their window
     void ShowTaskPictures(int TaskId) override;
-    // the key (0: none) and the stored path of a files list's current row
-    static std::pair<int, QString> FocusedStoredFile(ado::Query* Files);
     // the edit right (module 12) of a files list's current row; a refusal is said
     bool CanEditAttachmentRow(ado::Query* Files);
     // the stored path of the current file changed to a file chosen in Dialog (the bytes stay)
-    void ChangeAttachmentPath(ado::Query* Files, TFileDialog* Dialog);
+    void ChangeAttachmentPath(ado::Query* Files, TFileDialog* Dialog) override;
     // the current file linked to a document of its counterparty
-    void LinkAttachmentToDocument(ado::Query* Files);
+    void LinkAttachmentToDocument(ado::Query* Files) override;
     // a goods line of a stock document stored ("Ошибка  сохранения: " on failure)
-    void SaveStockGoodsLine(ado::DataSet* Lines);
+    void SaveStockGoodsLine(ado::DataSet* Lines) override;
     // the discount of the current goods line from the discount list; the line stays in edit
-    void PickStockLineDiscount(ado::DataSet* Lines);
+    void PickStockLineDiscount(ado::DataSet* Lines) override;
     // the state history of the projects list's current project
-    void ShowProjectHistory(ado::DataSource* Source, ado::DataSet* Projects, const QString& FailureText);
-    // before a parameter row of a project is posted: its project, who changed it, who added it
-    static void StampProjectParameter(ado::DataSet* Parameters, ado::DataSet* Projects);
+    void ShowProjectHistory(ado::DataSource* Source, ado::DataSet* Projects, const QString& FailureText) override;
     // the value of the current parameter row from the parameter's list of values
-    void PickProjectParameterValue(ado::DataSet* Parameters, int CallerKind);
+    void PickProjectParameterValue(ado::DataSet* Parameters, int CallerKind) override;
     explicit Tfrm_MainWindow(QWidget* Owner = nullptr);
     ~Tfrm_MainWindow() override;
 
@@ -214,7 +201,7 @@ public:
     // "Открыть Exсel ...": only Yes opens the file just written
     void OfferToOpenExport(const QString& File);
     // a record of a vertical grid as rows of name and value
-    void ExportVerticalGridToExcel(grid::VerticalGrid* Grid, const QString& DefaultFileName);
+    void ExportVerticalGridToExcel(grid::VerticalGrid* Grid, const QString& DefaultFileName) override;
 
     // --- shared entry points (Tfrm_MainWindow_EntryPoints.cpp, _Telephony.cpp) ---
     // the contact person's card; an id of 0 is refused with its message
@@ -288,7 +275,7 @@ public:
     void ShowDueTask(int ContactId) override;
 
     // --- the counterparty list ---
-    QString BuildCompanyScopeWhere(int Scope);
+    QString BuildCompanyScopeWhere(int Scope, ado::Query* Target);
     void ReloadCompanyList(ado::Query* Query, int Scope) override;
     int CurrentCompanyDataScope() const override { return CompanyDataScope; }
     void SetCompanyKeywordParameters(ado::Parameters& Params, const QString& Text) override
@@ -302,7 +289,7 @@ public:
     void BarButton_UN_LOAD_RAMClick();  // "Не загружать список контрагентов в память PC"
     void ShowCompanyListGridMode();     // the ticks of "Ресурс памяти" follow TDataModule1::LoadRam
     void ChooseCompanyListMode(bool OnDemand, const QString& Question);
-    virtual void RefreshCompanyList();   // the counterparty list reloaded on the same counterparty
+    void RefreshCompanyList() override;   // the counterparty list reloaded on the same counterparty
     void UpdateFilterCaption();
 
     // --- the counterparty page (Tfrm_MainWindow_Companies.cpp, _CompanySearch.cpp) ---
@@ -310,10 +297,10 @@ public:
     // of a counterparty list; the lists' IsAny looks ID_COMPANY up in it
     ado::Query* ADOQueryFavorites = nullptr;
     // the counterparty is among the user's favourites (its row of ADOQueryFavorites made current)
-    bool IsFavouriteCompany(int CompanyId);
+    bool IsFavouriteCompany(int CompanyId) override;
     // the favourite added or removed; true when it is a favourite afterwards. The star
     // of the list's row follows without a reload. Errors reach the caller.
-    bool ToggleFavouriteCompany(int CompanyId);
+    bool ToggleFavouriteCompany(int CompanyId) override;
     void RebuildFavouriteLookup();
     // the ticked rows the view shows added to (or removed from) the favourites
     void ChangeFavouritesOfTicked(bool Add);
@@ -335,7 +322,7 @@ public:
     void ADOQuery1BeforeOpen();
     void ADOQuery1BeforePost();
     void ADOQuery1AfterPost();
-    void StampCompanyChange(int CompanyId);  // update_company_value; its failure is silent
+    void StampCompanyChange(int CompanyId) override;  // update_company_value; its failure is silent
     void dxDBGrid1DBBandedTableView1EditValueChanged(grid::TableView* Sender, grid::Column* AItem);
     void RunCompanyPicker(const QString& ClassName, const std::function<void(TModalWindow&)>& Prepare);
     void dxDBGrid1REGIONPropertiesButtonClick();
@@ -365,7 +352,8 @@ public:
 
     // --- module menu, the active page's add and reload, the status bar's add menu ---
     void LayoutModuleMenu() override;
-    void ApplyModuleVisibility(QWidget* MenuBox, QWidget* CaptionBox, bool OnlyHide, int ModuleBit, QWidget* TabSheet);
+    void ApplyModuleVisibility(QWidget* MenuBox, QWidget* CaptionBox, bool OnlyHide, int ModuleBit,
+                               QWidget* TabSheet) override;
     // hover feedback of the menus: the boxes take the colour, the caption the text
     // (an empty text leaves the caption as it is)
     void HighlightMenuBox(QWidget* Box1, QWidget* Box2, const QColor& Colour, QWidget* CaptionControl,
@@ -381,7 +369,7 @@ public:
     void TopMenuSetingClick();          // "Сервис": the service panel
     void BarLargeButtonMo6Click();      // "ЕЩЕ" of the stock page
     virtual void dxBarLargeButton1Click();   // "Добавить" of the active page
-    virtual void box_menu_refreshClick();    // "Обновить" of the active page, the current row kept
+    void box_menu_refreshClick() override;   // "Обновить" of the active page, the current row kept
     void N1Click();                     // status bar add menu: "Контрагент" (the active page's add)
     void N2Click();                     // "Задача": a new task for no counterparty
     void N6Click();                     // "Проект"
@@ -727,11 +715,14 @@ public:
     // the list posted (only when modified, where the page says so); a failure is said
     // with the page's prefix and the row stays in edit
     void PageSave(const TPageDescription& Page);
+    void PageSave(ado::Query* List) override;   // a list with the defaults of a page description
     // the save button follows the list: enabled by an edit, disabled by a post (and a cancel)
     void BindSaveButtonState(const TPageDescription& Page);
+    void BindSaveButtonState(ado::Query* List, QAction* SaveButton, bool CancelDisables) override;
     void ExportPageToExcel(const TPageDescription& Page);
     // the column chooser over the page's view, with the list's name
     void ChooseVisibleColumns(const TPageDescription& Page);
+    void ChooseVisibleColumns(grid::TableView* View, const QString& ListCaption) override;
     void AutoSizeTable(const TPageDescription& Page);
     // browsing: Enter the card, Delete "В корзину" while enabled, Insert add, F5 reload
     void GridKeyDown(const TPageDescription& Page, int Key);
@@ -897,6 +888,7 @@ public:
     void AboutDevelButtonClick();       // "Разработчик"
     void cxButton5Click();              // new message from the status bar
     void dxBarButtonSendCompanyClick(); // "Передать другому"
+    void dxBarButton130Click();         // "Назначить куратора": the focused counterparty's curators
     void dxBarButtonHistorySendCompanyClick(); // "История делегирования": the hand-over log of a period
     void dxBarButtonHideModulesClick(); // "Скрытие модулей"
     void dxBarButtonDictionaryNdsClick();
@@ -918,10 +910,11 @@ public:
     // report windows of the analytics tiles, laid over the report area
     // --- report launchers of the analytics tiles and "Отчет дня" (Tfrm_MainWindow_ReportLaunchers.cpp) ---
     // One launcher: the report right (ReportId) refused with Refusal; the window laid
-    // over the report area (Top added to its top); ExportCommands enabled exactly when
-    // the group may save reports; modal; deleted; a failure "Ошибка вызова окна  ".
+    // over the report area (TopOffset added to its top; none: the window keeps its own
+    // place); ExportCommands enabled exactly when the group may save reports; modal;
+    // deleted; a failure "Ошибка вызова окна  ".
     void LaunchReportWindow(const QString& ClassName, int ReportId, const QString& Refusal,
-                            const QStringList& ExportCommands);
+                            const QStringList& ExportCommands, std::optional<int> TopOffset = 0);
     void ToolButton17Click();           // "Отчет дня": the tasks of the tasks page's period, no right asked
     // the day report's statement: the base SELECT, the tasks' read filter, the period, grouping
     QString ReportDaySql() const;
@@ -1073,7 +1066,7 @@ public:
     virtual void RebuildDrillDownColumns(grid::TableView* View);
 
     // the base SELECT of a module list, from SETTING_MODULE_SQL
-    QString LoadModuleMainSql(int moduleId) override;
+    QString LoadModuleMainSql(int moduleId, ado::Query* target) override;
 
     // status bar panel text (panel 5 = the user's name)
     QString StatusPanelText(int index) const;
@@ -1131,6 +1124,10 @@ public:
     ado::DataSource* DataSource_SELECT_LIST_SENDING_MAILS = nullptr;
     // the page lists in the order they are bound to the connection
     QList<ado::Query*> PageLists() const;
+    // the analytics page's OLAP commands (Tfrm_MainWindow_OlapCommands.cpp)
+    void dxBarLargeButton97Click();                            // "OLAP ОТЧЕТЫ": the pivot's tab
+    void ExportPivotGrid(views::PivotExportFormat Format);     // the whole pivot to a file
+    static const QString NoOlapChartText;                      // "Экспорт графика" before the chart
     views::AlertWindowManager* AlertMsg = nullptr;   // alert windows at the bottom right
     int TrayIconIndex = 0;                           // picture of the tray icon: the unread count, 21 above 20
     grid::Grid* dxDBGrid_notepad = nullptr;
@@ -1218,6 +1215,8 @@ public:
     // the lists the new task dialog and the reschedule window work on
     ado::DataSet* CompanyListDataSet() override;
     grid::TableView* CompanyListView() override;
+    ado::DataSource* CompanyListSource() override;
+    QString StockGoodsLinesSql() const override { return SqlStockGoodsLines; }
     ado::DataSet* ProjectListDataSet() override;
     void ShowProjectsForPeriod() override { cxButtonShowProjectFromPeriodClick(); }
     ado::Query* MainTaskList() override { return ADOQuery_plan; }
@@ -1411,6 +1410,8 @@ public:
     // another user through the user picker
     void ChangeDealManager(bool AllTicked);
     void dxBarButtonDealChangeStateForSelectedClick();   // "Сменить статус" of the ticked deals
+    // "Перенести": the start of the focused deal, or of the ticked ones, in the deal dates window
+    void ToolButtonChangeDealDatesClick();
     void dxBarButtonDealDirectoriesTypeClick();          // "Типы сделок"
     void dxBarButtonDealTrashClick();                    // "В корзину"
     // the background of a deal's chance: five bands, limits 24, 39, 64, 79
@@ -1425,6 +1426,7 @@ public:
     QAction* dxBarLargeButtonDealPhoneCall = nullptr;
     QAction* ToolButtonChangeDealManager = nullptr;
     QAction* dxBarButtonDealChangeManagerForSelected = nullptr;
+    QAction* ToolButtonChangeDealDates = nullptr;
     QAction* dxBarButtonDealChangeStateForSelected = nullptr;
     QAction* dxBarButtonDealDirectoriesType = nullptr;
     QAction* dxBarLargeButtonDealFilters = nullptr;
@@ -1521,6 +1523,8 @@ private:
     // one flag click: the page's list, its view, the hidden value column and the field
     void ToggleFlag(ado::Query* List, grid::TableView* View, const QString& HiddenColumn, const QString& Field,
                     int Record);
+    void BuildOlapCommands();       // "OLAP ОТЧЕТЫ", "Экспорт", "Экспорт графика"
+    void BuildLeftMenuScroller();   // the left menu scrolls in a low window
     void BuildModuleMenu();
     void BuildPageLists();
     void BuildOpeners();

@@ -108,7 +108,7 @@ void Tfrm_MainWindow::Button_list_attach_fileClick()
     list->setConnection(DataModule1->ADOConnection1);
     // the module has no read filter of its own: a file is listed when its counterparty
     // may be read, or when the user attached it
-    list->setSql(LoadModuleMainSql(12)
+    list->setSql(LoadModuleMainSql(12, list)
                  + QStringLiteral(" WHERE (LIST_ATACH_DOCUMENTS.TRASH = 0 OR LIST_ATACH_DOCUMENTS.TRASH IS NULL) AND "
                                   "(LIST_ATACH_DOCUMENTS.ID_COMPANY IN (SELECT ID_COMPANY FROM COMPANY  ")
                  + DataModule1->ReadFilterOf(1)
@@ -127,15 +127,6 @@ void Tfrm_MainWindow::Button_list_attach_file_tdayClick()
     ui->DateEdit_attach_file1->setDate(today);
     ui->DateEdit_attach_file2->setDate(today);
     Button_list_attach_fileClick();
-}
-
-// the key (0: none) and the stored path of a files list's current row
-std::pair<int, QString> Tfrm_MainWindow::FocusedStoredFile(ado::Query* Files)
-{
-    if (!Files->active() || Files->isEmpty())
-        return {0, QString()};
-    return {Files->fieldByName(QStringLiteral("ID_LIST_ATACH_DOC")).asInteger(),
-            Files->fieldByName(QStringLiteral("DIR_DOC")).asString()};
 }
 
 std::pair<int, QString> Tfrm_MainWindow::FocusedAttachment() const { return FocusedStoredFile(ADOQuery_LIST_ATTACH_DOC); }

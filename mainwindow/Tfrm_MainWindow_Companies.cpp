@@ -67,6 +67,9 @@ void Tfrm_MainWindow::BuildCompanyPage()
         } catch (...) {
         }
     };
+    star->OnExportValue = [hidden](grid::Column* column, int record) -> QVariant {
+        return column->view()->value(record, hidden).toBool() ? QVariant(QStringLiteral("★")) : QVariant();
+    };
     companyColumn(view, "ID_CH_VID")->setCustomizable(false);
     // editors of their own
     grid::Column* check = companyColumn(view, "ID_CH");
@@ -155,7 +158,16 @@ void Tfrm_MainWindow::BuildCompanyPage()
     change->addAction(action("dxBarButtonDeleteFavorites", QStringLiteral("Удалить всех отмеченных из избранного"),
                              &Tfrm_MainWindow::dxBarButtonDeleteFavoritesClick));
     change->addSeparator();
-    change->addAction(ui->BarButton_all_send_trash);
+    // the ribbon's "Всех отмеченных в корзину" under the menu's own caption
+    QAction* sendAllToTrash = change->addAction(QStringLiteral("Отправить всех отмеченных в корзину"));
+    sendAllToTrash->setObjectName(QStringLiteral("dxBarButtonCompanySendAllToTrash"));
+    auto followRibbon = [this, sendAllToTrash] {
+        sendAllToTrash->setEnabled(ui->BarButton_all_send_trash->isEnabled());
+        sendAllToTrash->setIcon(ui->BarButton_all_send_trash->icon());
+    };
+    followRibbon();
+    connect(ui->BarButton_all_send_trash, &QAction::changed, sendAllToTrash, followRibbon);
+    connect(sendAllToTrash, &QAction::triggered, ui->BarButton_all_send_trash, &QAction::trigger);
     // the grid's menu: "Подробнее" first, the counterparty's commands after "Добавить";
     // "Обновить" is the page's own (the form's last item)
     QMenu* menu = ui->dxBarPopupMenu1;
@@ -189,19 +201,6 @@ void Tfrm_MainWindow::BuildCompanyPage()
 }
 
 // --- lookups and options that follow the list ---
-
-QList<views::LookupItem> Tfrm_MainWindow::LookupItemsOf(ado::DataSet* List, const QString& Key, const QString& Text)
-{
-    QList<views::LookupItem> items;
-    if (!List || !List->active())
-        return items;
-    const int k = List->fieldIndex(Key);
-    const int t = List->fieldIndex(Text);
-    if (k < 0 || t < 0)
-        return items;
-    List->forEachRow([&](int row) { items.append({List->value(row, k), List->value(row, t).toString()}); });
-    return items;
-}
 
 void Tfrm_MainWindow::FillCompanyLookupColumns()
 {

@@ -131,17 +131,6 @@ void Tfrm_MainWindow::BuildDocumentsPage()
     PageControl_documentsChange();
 }
 
-std::function<bool(int)> Tfrm_MainWindow::DetailRecordFilter(ado::DataSet* Master, ado::DataSet* Detail,
-                                                             const QString& Key)
-{
-    return [Master, Detail, Key](int record) {
-        if (!Master->active() || Master->isEmpty())
-            return false;
-        const int fi = Detail->fieldIndex(Key);
-        return fi >= 0 && Detail->value(record, fi).toInt() == Master->fieldByName(Key).asInteger();
-    };
-}
-
 std::function<bool(int)> Tfrm_MainWindow::Grid_DOCSDBTableView1RecordFilter()
 {
     return DetailRecordFilter(ADOQuery_LIST_DOCUMENTS, ADOQuery_tovar_to_docs, QStringLiteral("ID_DOC"));
@@ -167,7 +156,7 @@ void Tfrm_MainWindow::Button_list_docsClick()
     const QString period = QStringLiteral(" AND LIST_DOCUMENTS.DATA_DOC between :DAT1 and :DAT2 ");
     ADOQuery_LIST_DOCUMENTS->close();
     ADOQuery_LIST_DOCUMENTS->setConnection(DataModule1->ADOConnection1);
-    ADOQuery_LIST_DOCUMENTS->setSql(LoadModuleMainSql(4) + readFilter + period + condition);
+    ADOQuery_LIST_DOCUMENTS->setSql(LoadModuleMainSql(4, ADOQuery_LIST_DOCUMENTS) + readFilter + period + condition);
     ADOQuery_tovar_to_docs->close();
     ADOQuery_tovar_to_docs->setConnection(DataModule1->ADOConnection1);
     ADOQuery_tovar_to_docs->setSql(

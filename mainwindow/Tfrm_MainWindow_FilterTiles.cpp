@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -104,6 +105,22 @@ void Tfrm_MainWindow::BuildFilterTiles()
     connect(ui->suiEdit1, &QLineEdit::textChanged, this, [this] { suiEdit1PropertiesChange(); });
     // Enter in the editor searches
     connect(ui->suiEdit1, &QLineEdit::returnPressed, this, [this] { suiEdit1PropertiesButtonClick(1); });
+    // the editor's own buttons "Отменить поиск" (0) and "Искать" (1) are kept hidden
+    const struct { const char* name; const char* caption; QStyle::StandardPixmap icon; } buttons[] = {
+        {"suiEdit1CancelButton", "Отменить поиск", QStyle::SP_DialogResetButton},
+        {"suiEdit1SearchButton", "Искать", QStyle::SP_FileDialogContentsView}};
+    for (int i = 0; i < 2; ++i) {
+        QAction* button = ui->suiEdit1->addAction(style()->standardIcon(buttons[i].icon), QLineEdit::TrailingPosition);
+        button->setObjectName(QLatin1String(buttons[i].name));
+        button->setText(QString::fromUtf8(buttons[i].caption));
+        button->setVisible(false);
+        connect(button, &QAction::triggered, this, [this, i] {
+            if (i == 0)
+                ui->suiEdit1->clear();   // an emptied editor ends the search
+            else
+                suiEdit1PropertiesButtonClick(1);
+        });
+    }
 }
 
 void Tfrm_MainWindow::HideFilterPanel()

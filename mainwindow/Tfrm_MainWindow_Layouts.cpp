@@ -476,6 +476,12 @@ void Tfrm_MainWindow::BuildPageGrids()
     grid::Column* memo = cxGridDBBandedTableView1->columnByName(QStringLiteral("cxGridDBBandedTableView1STEPS_PROGECT_MEMO"));
     memo->setCustomizable(false);
     memo->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::Memo));
+    // the colour of the user who marked the row, under "::" (the documents spell it their own way)
+    for (grid::TableView* view : {dxDBGrid2DBBandedTableView1, GridDBBandedTableView_DOCS, GridDBBandedTableView_attach_doc,
+                                  GridDBBandedTableViewMONY, GridDBBandedTableViewStockDoc})
+        view->columnByFieldName(QStringLiteral("COLOR_SCHLURER_MARKER"))
+            ->setAlternateCaption(view == GridDBBandedTableView_DOCS ? QStringLiteral("Цвет маркета пользователя")
+                                                                     : QStringLiteral("Цвет маркера пользователя"));
 }
 
 std::array<Tfrm_MainWindow::TPageGridLayout, 9> Tfrm_MainWindow::PageGridLayouts() const
@@ -556,7 +562,7 @@ void Tfrm_MainWindow::SaveTaskRowHeight()
     } catch (...) {
         if (DataModule1)
             DataModule1->ShowInfoMessage(QStringLiteral(
-                "ВНИМАНИЕ не удалось сохранить высоту строки списка задач. Ключ регистра Windows "
+                "ВНИМАНИЕ не удалось сохранить высоту строки списка задач. Ключ настроек "
                 "[HKEY_CURRENT_USER\\Software\\Quillary CRM\\SETTINGS\\TASK_ROW]"));
         throw;   // not stored: the next disconnect or the close tries again
     }

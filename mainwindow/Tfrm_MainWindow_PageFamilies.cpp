@@ -393,6 +393,9 @@ void Tfrm_MainWindow::BuildPageFamilies()
     dropDownFor(barOf("dxBarTask"), ui->dxBarButton252, ui->dxBarSubItem25);
     dropDownFor(barOf("dxBarMoney"), ui->dxBarButton262, ui->dxBarSubItem43);
     QToolBar* stockBar = barOf("dxBarStockDoc");
+    barOf("dxBarTask")->setWindowTitle(QStringLiteral("Задачи список"));
+    barOf("dxBarMoney")->setWindowTitle(QStringLiteral("Финансы список"));
+    stockBar->setWindowTitle(QStringLiteral("Склад список"));
     dropDownFor(stockBar, ui->dxBarButtonStockDocSendAllSelectToTrash, ui->dxBarSubItemStockDocSelect);
     ui->dxBarButtonStockDocFound->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     ui->dxBarButtonStockDocCancelMarker->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
@@ -413,8 +416,10 @@ void Tfrm_MainWindow::BuildPageFamilies()
     ui->dxBarButton237->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     for (QAction* a : {ui->dxBarButton119, ui->dxBarButton117})
         a->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
-    smallBar(ui->PanelGridAttach, "dxBarAttachList", {ui->dxBarButton237, ui->dxBarButton119});
-    smallBar(ui->PanelGridProjectStep, "dxBarProjectsPlanner", {ui->dxBarButton117});
+    smallBar(ui->PanelGridAttach, "dxBarAttachList", {ui->dxBarButton237, ui->dxBarButton119})
+        ->setWindowTitle(QStringLiteral("Список прикрепленных файлов"));
+    smallBar(ui->PanelGridProjectStep, "dxBarProjectsPlanner", {ui->dxBarButton117})
+        ->setWindowTitle(QStringLiteral("Проекты планировщик"));
     // "Корзина" on the service bar of the administration tab
     ui->dxBarLargeButton48->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     auto* adminTab = static_cast<QHBoxLayout*>(ui->dxRibbon1TabAdmin->layout());

@@ -28,6 +28,13 @@ void Tfrm_MainWindow::PageSave(const TPageDescription& Page)
     }
 }
 
+void Tfrm_MainWindow::PageSave(ado::Query* List)
+{
+    TPageDescription page;
+    page.List = List;
+    PageSave(page);
+}
+
 void Tfrm_MainWindow::BindSaveButtonState(const TPageDescription& Page)
 {
     ado::DataSet* list = Page.List;
@@ -47,6 +54,15 @@ void Tfrm_MainWindow::BindSaveButtonState(const TPageDescription& Page)
     chain(list->AfterPost, false);
     if (Page.SaveCancelDisables)
         chain(list->AfterCancel, false);
+}
+
+void Tfrm_MainWindow::BindSaveButtonState(ado::Query* List, QAction* SaveButton, bool CancelDisables)
+{
+    TPageDescription page;
+    page.List = List;
+    page.SaveButton = SaveButton;
+    page.SaveCancelDisables = CancelDisables;
+    BindSaveButtonState(page);
 }
 
 void Tfrm_MainWindow::ExportPageToExcel(const TPageDescription& Page)
@@ -71,6 +87,14 @@ void Tfrm_MainWindow::ChooseVisibleColumns(const TPageDescription& Page)
     } catch (const std::exception& e) {
         DataModule1->ShowInfoMessage(QStringLiteral("Ошибка вызова окна: ") + ExceptionText(e));
     }
+}
+
+void Tfrm_MainWindow::ChooseVisibleColumns(grid::TableView* View, const QString& ListCaption)
+{
+    TPageDescription page;
+    page.View = View;
+    page.ListCaption = ListCaption;
+    ChooseVisibleColumns(page);
 }
 
 void Tfrm_MainWindow::AutoSizeTable(const TPageDescription& Page)

@@ -23,8 +23,6 @@ namespace {
 
 const QString MoneyFormat = QStringLiteral(",0.00'';-,0.00''");
 
-QString currentUserName() { return frm_ConectWindow ? frm_ConectWindow->CurrentUserName : QString(); }
-
 bool holdsRows(ado::DataSet* ds) { return ds && ds->active() && !ds->isEmpty(); }
 
 // the value of a field of the row, null when the dataset lacks the field
@@ -150,6 +148,7 @@ void Tfrm_MainWindow::BuildProjectGrid()
     }
     parameters->setFooter(true);
     parameters->setCellAutoHeight(true);
+    parameters->setEmptyText(QStringLiteral("<Список параметров пуст>"));
 
     // --- the list's events (the save button follows them through the page routines) ---
     ado::Query* list = ADOQuery_select_project;
@@ -265,22 +264,6 @@ void Tfrm_MainWindow::DBGrid_PROGECTSDBBandedTableView1EditValueChanged(grid::Ta
 void Tfrm_MainWindow::ADOQuery_SELECT_PROPERTIESBeforePost()
 {
     StampProjectParameter(ADOQuery_SELECT_PROPERTIES, ADOQuery_select_project);
-}
-
-void Tfrm_MainWindow::StampProjectParameter(ado::DataSet* Parameters, ado::DataSet* Projects)
-{
-    try {
-        ado::DataSet* p = Parameters;
-        if (holdsRows(Projects))
-            p->fieldByName(QStringLiteral("ID_LIST_PROJECT_COMPANY"))
-                .setValue(Projects->fieldByName(QStringLiteral("ID_LIST_PROJECT_COMPANY")).value());
-        p->fieldByName(QStringLiteral("MANAGER_NAME_CHANCH_VALUE")).setValue(currentUserName());
-        // who added the parameter is written once, when it is added
-        if (p->state() == ado::DataSetState::Insert)
-            p->fieldByName(QStringLiteral("MANAGER_NAME_CREATOR")).setValue(currentUserName());
-    } catch (...) {
-        // the parameter is stored without the stamps
-    }
 }
 
 void Tfrm_MainWindow::DBGrid_PROGECTSDBTableView1VALUES_PROPERTIES_PROGECTButtonClick()

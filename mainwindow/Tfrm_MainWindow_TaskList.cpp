@@ -83,8 +83,7 @@ void Tfrm_MainWindow::BuildTaskFilter()
     // 4. the list
     ADOQuery_plan->close();
     ADOQuery_plan->setSql(PeriodPreludeSql);
-    ADOQuery_plan->SQL() << LoadModuleMainSql(2) << filter << overlap << fragment;
-    ADOQuery_plan->setReadOnlyText(QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 2)"));
+    ADOQuery_plan->SQL() << LoadModuleMainSql(2, ADOQuery_plan) << filter << overlap << fragment;
     // 5. the users who have tasks in it
     ado::Query* users = DataModule1->ADOQuery_SELECT_ALL_USERS;
     users->close();
@@ -146,18 +145,20 @@ void Tfrm_MainWindow::ADOQuery_planAfterOpen()
     } catch (...) {
         // the photo count is a hint only
     }
-    // the forgotten tasks before the period: the box shows while there are any
+    // the forgotten tasks before the period: the box shows while there are any, so the
+    // first one found answers (counting them all would read every old task)
     ado::Query* old = ADOQuery_count_old_contact;
     old->close();
     old->setSql(QStringLiteral(
-        "SELECT COUNT(*) AS C FROM LIST_CONTACT_COMPANY\n"
+        "SELECT COUNT(*) AS C FROM (SELECT 1 FROM LIST_CONTACT_COMPANY\n"
         " INNER JOIN COMPANY ON (COMPANY.ID_COMPANY = LIST_CONTACT_COMPANY.ID_COMPANY)\n"
         " INNER JOIN PRIZNAK_CONTACT ON (PRIZNAK_CONTACT.ID_PRIZNAK_CONTACT = LIST_CONTACT_COMPANY.ID_PRIZNAK_CONTACT)"));
     // a task's latest end is its own end: the grouping by the key is written as the plain
     // condition, with the read filter on the same row
     old->SQL() << DataModule1->ReadFilterOf(2)
                << QStringLiteral(" AND LIST_CONTACT_COMPANY.DATA_CONTACT_FINAL < :DATA_LAST"
-                                 " AND isnull(PRIZNAK_CONTACT.IS_FINAL,0) = 0");
+                                 " AND isnull(PRIZNAK_CONTACT.IS_FINAL,0) = 0")
+               << QStringLiteral(" LIMIT 1) AS FORGOTTEN");
     old->paramByName(QStringLiteral("DATA_LAST")).setValue(QDateTime(ui->DateTimePicker3->date(), QTime(0, 0)));
     old->open();
     const int forgotten = old->fieldByName(QStringLiteral("C")).asInteger();

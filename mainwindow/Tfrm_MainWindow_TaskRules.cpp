@@ -194,6 +194,8 @@ ado::DataSet* Tfrm_MainWindow::CompanyListDataSet() { return ADOQuery1; }
 
 grid::TableView* Tfrm_MainWindow::CompanyListView() { return dxDBGrid1DBBandedTableView1; }
 
+ado::DataSource* Tfrm_MainWindow::CompanyListSource() { return DataSource1; }
+
 ado::DataSet* Tfrm_MainWindow::ProjectListDataSet() { return ADOQuery_select_project; }
 
 grid::TableView* Tfrm_MainWindow::MainTaskListView() { return dxDBGrid2DBBandedTableView1; }

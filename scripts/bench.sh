@@ -3,6 +3,7 @@
 # throwaway PostgreSQL like the tests do, and runs each bench_* program given
 # (all of them when none is named), printing their figures.
 #   bash scripts/bench.sh [bench_readfilter ...]
+# It ends with one summary line per verdict: ratio, limit, PASS or FAIL.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/setup.sh"
@@ -17,7 +18,22 @@ if [ ${#names[@]} -eq 0 ]; then
     if [ -f "$f" ] && [ -x "$f" ]; then names+=("$(basename "$f")"); fi
   done
 fi
+# Each benchmark prints its verdicts as "<what>: ratio R (limit L): PASS|FAIL"; they
+# are gathered into one summary at the end (a benchmark that printed none is judged
+# by its exit status). The run goes on after a failing benchmark.
+SUMMARY="$WORK/summary"
+: >"$SUMMARY"
+failed=0
 for name in "${names[@]}"; do
   echo "== $name"
-  TAVRIN_TEST_NAME="$name" "$BUILD_DIR/tests/bench/$name"
+  rc=0
+  TAVRIN_TEST_NAME="$name" "$BUILD_DIR/tests/bench/$name" 2>&1 | tee "$WORK/out" || rc=$?
+  [ "$rc" -eq 0 ] || failed=1
+  if ! grep -E 'ratio:? [0-9.]+ \(limit [0-9.]+\)' "$WORK/out" \
+       | sed -E -e 's/^/'"$name"': /' -e 's/ ok$/: PASS/' -e 's/ TOO SLOW$/: FAIL/' >>"$SUMMARY"; then
+    if [ "$rc" -eq 0 ]; then echo "$name: PASS" >>"$SUMMARY"; else echo "$name: exit $rc: FAIL" >>"$SUMMARY"; fi
+  fi
 done
+echo "== summary"
+cat "$SUMMARY"
+exit "$failed"

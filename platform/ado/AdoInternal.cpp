@@ -10,6 +10,9 @@
 #include <QTimeZone>
 #include <charconv>
 #include <cmath>
+#include <mutex>
+#include <QFile>
+#include <ctime>
 
 namespace ado::detail {
 
@@ -21,6 +24,8 @@ namespace {
 bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 bool isIdentChar(QChar c) { return isNameChar(c) || c == QLatin1Char('$'); }
+// the server ends a "--" comment at a carriage return as well as at a line feed
+bool endsLineComment(QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); }
 
 // PostgreSQL type OIDs the layer maps
 enum : Oid {
@@ -119,14 +124,17 @@ QTime parseTime(const char*& p)
     return QTime(h, mi, s, ms);
 }
 
-QDateTime parseDateTime(const char* p)
+} // namespace
+
+PgTimestamp parseTimestamp(const char* p)
 {
-    const QDate date = parseDate(p);
-    if (!date.isValid())
-        return {};
+    PgTimestamp out;
+    out.date = parseDate(p);
+    if (!out.date.isValid())
+        return out;
     while (*p == ' ' || *p == 'T')
         ++p;
-    const QTime time = parseTime(p);
+    out.time = parseTime(p);
     if (*p == '+' || *p == '-') {
         const int sign = *p == '-' ? -1 : 1;
         ++p;
@@ -139,10 +147,39 @@ QDateTime parseDateTime(const char* p)
                 offset += parseInt(p, 2);
             }
         }
-        return QDateTime(date, time, QTimeZone(sign * offset)).toLocalTime();
+        out.hasOffset = true;
+        out.offsetSeconds = sign * offset;
     }
+    return out;
+}
+
+QDateTime PgTimestamp::toDateTime() const
+{
+    if (!date.isValid())
+        return {};
+    if (hasOffset)
+        return QDateTime(date, time, QTimeZone(offsetSeconds)).toLocalTime();
     return QDateTime(date, time);
 }
+
+QDate parseDateText(const char* s) { return parseDate(s); }
+QTime parseTimeText(const char* s) { return parseTime(s); }
+
+void settleLocalZone()
+{
+    // Without TZ, the C library checks the zone file again at every conversion of a
+    // local time (a file-system call per time stamp read, most of its cost). Naming
+    // the default zone file once keeps the same zone and drops the check.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (qEnvironmentVariableIsSet("TZ") || !QFile::exists(QStringLiteral("/etc/localtime")))
+            return;
+        qputenv("TZ", ":/etc/localtime");
+        tzset();
+    });
+}
+
+namespace {
 
 bool onlyBlanksAndComments(const QString& s)
 {
@@ -152,7 +189,7 @@ bool onlyBlanksAndComments(const QString& s)
         if (s[i].isSpace()) {
             ++i;
         } else if (s[i] == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
-            while (i < n && s[i] != QLatin1Char('\n'))
+            while (i < n && !endsLineComment(s[i]))
                 ++i;
         } else if (s[i] == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
             const int close = int(s.indexOf(QStringLiteral("*/"), i + 2));
@@ -209,7 +246,7 @@ SqlScan scanSql(const QString& sql)
                 ++i;
             }
         } else if (c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n'))
+            while (i < n && !endsLineComment(sql[i]))
                 ++i;
         } else if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
             int depth = 1;
@@ -301,7 +338,7 @@ std::vector<bool> topLevelCode(const QString& sql)
                 ++i;
             }
         } else if (c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n'))
+            while (i < n && !endsLineComment(sql[i]))
                 ++i;
         } else if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
             int nested = 1;
@@ -484,7 +521,7 @@ QString firstWord(const QString& statement)
         if (statement[i].isSpace() || statement[i] == QLatin1Char('(')) {
             ++i;
         } else if (statement.mid(i, 2) == QLatin1String("--")) {
-            while (i < n && statement[i] != QLatin1Char('\n'))
+            while (i < n && !endsLineComment(statement[i]))
                 ++i;
         } else if (statement.mid(i, 2) == QLatin1String("/*")) {
             const int close = int(statement.indexOf(QStringLiteral("*/"), i + 2));
@@ -599,6 +636,23 @@ QMetaType::Type metaTypeOf(Oid type)
     }
 }
 
+long long integerOf(const char* s, int len)
+{
+    long long v = 0;
+    std::from_chars(s, s + len, v);
+    return v;
+}
+
+double doubleOf(const char* s, int len)
+{
+    const QByteArray b = QByteArray::fromRawData(s, len);
+    if (b == "NaN")
+        return std::nan("");
+    if (b == "Infinity" || b == "-Infinity")
+        return b[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    return b.toDouble();
+}
+
 QVariant fromPg(const PGresult* res, int row, int col, QMetaType::Type type)
 {
     if (PQgetisnull(res, row, col))
@@ -606,25 +660,18 @@ QVariant fromPg(const PGresult* res, int row, int col, QMetaType::Type type)
     const char* s = PQgetvalue(res, row, col);
     const int len = PQgetlength(res, row, col);
     if (type == qMetaTypeId<Decimal>()) {
-        if (auto d = Decimal::fromString(QString::fromLatin1(s, len)))
+        if (auto d = Decimal::fromLatin1(s, len))
             return QVariant::fromValue(*d);
         return QString::fromLatin1(s, len);   // NaN, Infinity
     }
     switch (type) {
     case QMetaType::Bool: return QVariant(s[0] == 't');
-    case QMetaType::Int: return QVariant(QByteArray::fromRawData(s, len).toInt());
-    case QMetaType::LongLong: return QVariant(QByteArray::fromRawData(s, len).toLongLong());
-    case QMetaType::Double: {
-        const QByteArray b = QByteArray::fromRawData(s, len);
-        if (b == "NaN")
-            return QVariant(std::nan(""));
-        if (b == "Infinity" || b == "-Infinity")
-            return QVariant(b[0] == '-' ? -HUGE_VAL : HUGE_VAL);
-        return QVariant(b.toDouble());
-    }
+    case QMetaType::Int: return QVariant(int(integerOf(s, len)));
+    case QMetaType::LongLong: return QVariant(integerOf(s, len));
+    case QMetaType::Double: return QVariant(doubleOf(s, len));
     case QMetaType::QDate: { const char* p = s; return QVariant(parseDate(p)); }
     case QMetaType::QTime: { const char* p = s; return QVariant(parseTime(p)); }
-    case QMetaType::QDateTime: return QVariant(parseDateTime(s));
+    case QMetaType::QDateTime: return QVariant(parseTimestamp(s).toDateTime());
     case QMetaType::QByteArray: {
         size_t n = 0;
         unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
@@ -651,15 +698,6 @@ std::vector<FieldDef> describe(const PGresult* res)
         f.readOnly = f.tableOid == 0;
         out.push_back(f);
     }
-    return out;
-}
-
-QVariantList readRow(const PGresult* res, int row, const std::vector<FieldDef>& fields)
-{
-    QVariantList out;
-    out.reserve(qsizetype(fields.size()));
-    for (int c = 0; c < int(fields.size()); ++c)
-        out.append(fromPg(res, row, c, fields[size_t(c)].type));
     return out;
 }
 
@@ -746,20 +784,17 @@ PgResult exec(PGconn* conn, const QString& sql, const QList<PgValue>& params)
     if (sql.contains(QChar(0)))
         throw Error(NulCharacterMessage);
     const QByteArray text = sql.toUtf8();
-    PGresult* raw = nullptr;
-    if (params.isEmpty()) {
-        raw = PQexec(conn, text.constData());
-    } else {
-        std::vector<Oid> types;
-        std::vector<const char*> values;
-        for (const PgValue& p : params) {
-            types.push_back(p.type);
-            values.push_back(p.null ? nullptr : p.text.constData());
-        }
-        raw = PQexecParams(conn, text.constData(), int(params.size()), types.data(), values.data(),
-                           nullptr, nullptr, 0);
+    // always the extended protocol, also without parameters: the server then runs one
+    // statement and refuses a text that holds a second one, whatever the client's
+    // scanner made of it
+    std::vector<Oid> types;
+    std::vector<const char*> values;
+    for (const PgValue& p : params) {
+        types.push_back(p.type);
+        values.push_back(p.null ? nullptr : p.text.constData());
     }
-    PgResult res(raw);
+    PgResult res(PQexecParams(conn, text.constData(), int(params.size()), types.data(), values.data(), nullptr,
+                              nullptr, 0));
     const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
         throwFailure(conn, res.get());
@@ -777,12 +812,20 @@ PgResult execReadOnly(PGconn* conn, const QString& sql, const QList<PgValue>& pa
 {
     const bool own = PQtransactionStatus(conn) == PQTRANS_IDLE;
     // inside a transaction of the caller: a savepoint whose end also ends the setting
-    exec(conn, own ? QStringLiteral("BEGIN READ ONLY")
-                   : QStringLiteral("SAVEPOINT ado_read_only; SET LOCAL transaction_read_only = on"));
+    if (own) {
+        exec(conn, QStringLiteral("BEGIN READ ONLY"));
+    } else {
+        exec(conn, QStringLiteral("SAVEPOINT ado_read_only"));
+        exec(conn, QStringLiteral("SET LOCAL transaction_read_only = on"));
+    }
     try {
         PgResult r = exec(conn, sql, params);
-        exec(conn, own ? QStringLiteral("COMMIT")
-                       : QStringLiteral("ROLLBACK TO SAVEPOINT ado_read_only; RELEASE SAVEPOINT ado_read_only"));
+        if (own) {
+            exec(conn, QStringLiteral("COMMIT"));
+        } else {
+            exec(conn, QStringLiteral("ROLLBACK TO SAVEPOINT ado_read_only"));
+            exec(conn, QStringLiteral("RELEASE SAVEPOINT ado_read_only"));
+        }
         return r;
     } catch (...) {
         if (PQstatus(conn) == CONNECTION_OK)
@@ -794,11 +837,9 @@ PgResult execReadOnly(PGconn* conn, const QString& sql, const QList<PgValue>& pa
 
 PgResult execText(PGconn* conn, const QString& sql, const Parameters& params, bool untyped)
 {
+    // each statement of the text is sent on its own (the extended protocol takes one)
     const QList<BoundStatement> statements = bindStatements(sql, &params);
-    bool anyParams = false;
-    for (const BoundStatement& st : statements)
-        anyParams = anyParams || !st.names.isEmpty();
-    if (!anyParams)
+    if (statements.isEmpty())
         return exec(conn, sql);
     auto run = [&](const BoundStatement& st) {
         QList<PgValue> values;

@@ -5,6 +5,7 @@
 #include "AdoError.h"
 #include "Parameters.h"
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -87,8 +88,27 @@ struct PgValue {
 PgValue toPg(const QVariant& v, QMetaType::Type nullType = QMetaType::UnknownType, bool untyped = false);
 QMetaType::Type metaTypeOf(Oid type);
 QVariant fromPg(const PGresult* res, int row, int col, QMetaType::Type type);
+// the server's text of an integer (0 when it is none)
+long long integerOf(const char* s, int len);
+// the server's text of a float (NaN and the infinities included)
+double doubleOf(const char* s, int len);
+// the server's text of a date, a time (invalid when it is none: "infinity")
+QDate parseDateText(const char* s);
+QTime parseTimeText(const char* s);
+// the server's text of a time stamp taken apart; toDateTime() gives it as local time
+// (a time stamp with a zone is converted to local time)
+struct PgTimestamp {
+    QDate date;
+    QTime time;
+    bool hasOffset = false;
+    int offsetSeconds = 0;
+    QDateTime toDateTime() const;
+};
+PgTimestamp parseTimestamp(const char* s);
+// Makes conversions of local times cheap for the rest of the process (the zone stays
+// the system's); called before the first result is read.
+void settleLocalZone();
 std::vector<FieldDef> describe(const PGresult* res);
-QVariantList readRow(const PGresult* res, int row, const std::vector<FieldDef>& fields);
 // converts a value to the type of a field where the conversion is exact (else keeps it)
 QVariant coerce(const QVariant& v, QMetaType::Type type);
 // display text: null -> "", Decimal as its text, dates "yyyy-MM-dd", date-times "yyyy-MM-dd HH:mm:ss"
@@ -106,9 +126,9 @@ PGconn* handle(const Connection& c);
 // the server's message of a failed result / connection, trailing newlines removed
 QString errorText(PGconn* conn, const PGresult* res);
 
-// Runs one statement (no parameters: the simple protocol, so a text of several
-// statements runs as one implicit transaction). Throws ado::Error, connectionLost
-// set when the connection went down.
+// Runs one statement, always through the extended protocol (also without
+// parameters): the server refuses a text of several statements. Throws ado::Error,
+// connectionLost set when the connection went down.
 PgResult exec(PGconn* conn, const QString& sql, const QList<PgValue>& params = {});
 // throws the ado::Error of a failed result (the server's text, its error code, and
 // whether the connection went down)
@@ -118,7 +138,7 @@ PgResult exec(PGconn* conn, const QString& sql, const QList<PgValue>& params = {
 // that would write fails, and nothing it did stays.
 PgResult execReadOnly(PGconn* conn, const QString& sql, const QList<PgValue>& params = {});
 // Runs an SQL text with ":NAME" parameters taken from `params`; a text of several
-// statements with parameters runs statement by statement inside one transaction.
+// statements runs statement by statement inside one transaction.
 // Returns the last statement's result.
 PgResult execText(PGconn* conn, const QString& sql, const Parameters& params, bool untyped = false);
 int affectedRows(const PGresult* res);

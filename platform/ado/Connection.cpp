@@ -206,6 +206,7 @@ void Connection::open()
 {
     if (connected())
         return;
+    detail::settleLocalZone();
     if (BeforeConnect)
         BeforeConnect();
     QSqlDatabase db = QSqlDatabase::database(m_name, false);

@@ -348,7 +348,7 @@ QVariant DataSet::value(int row, int column) const
         return {};
     if (const LookupField* l = lookupAt(column))
         return lookupValue(*l, m_rows->row(row));
-    return m_rows->row(row).value(column);
+    return m_rows->value(row, column);
 }
 
 // ---------------------------------------------------------------- lookup fields
@@ -471,7 +471,7 @@ QVariant DataSet::currentValue(int index) const
         return l ? lookupValue(*l, m_buffer) : m_buffer.value(index);
     if (m_current < 0)
         return {};
-    return l ? lookupValue(*l, m_rows->row(m_current)) : m_rows->row(m_current).value(index);
+    return l ? lookupValue(*l, m_rows->row(m_current)) : m_rows->value(m_current, index);
 }
 
 void DataSet::setBufferValue(int index, const QVariant& v)
@@ -624,10 +624,9 @@ bool DataSet::locate(const QStringList& keyFields, const QVariantList& values, i
     }
     // a lazy source is read page by page; reaching its end tells its count
     for (int row = 0; m_rows->hasRow(row); ++row) {
-        const QVariantList& r = m_rows->row(row);
         bool all = true;
         for (size_t k = 0; k < cols.size() && all; ++k)
-            all = matches(r.value(cols[k]), values[qsizetype(k)], options);
+            all = matches(m_rows->value(row, cols[k]), values[qsizetype(k)], options);
         if (all) {
             m_bof = m_eof = false;
             setCurrent(row);

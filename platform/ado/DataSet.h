@@ -68,6 +68,8 @@ public:
     // rest of its result here, once, and keeps the number
     virtual int rowCount() = 0;
     virtual const QVariantList& row(int index) = 0; // fetches as needed; index must exist
+    // one value of a row (a source holding rows compactly makes only that one)
+    virtual QVariant value(int index, int column) { return row(index).value(column); }
     virtual bool isLazy() const { return false; }
     // whether the row exists; a lazy source reads the page holding it if needed, never
     // counts. Once it answers false for some index, the count is known (countKnown()).

@@ -97,13 +97,25 @@ std::pair<i128, i128> aligned(const Decimal& a, const Decimal& b, int& scale)
 
 Decimal::Decimal(long long value) : m_units(value), m_scale(0) {}
 
-std::optional<Decimal> Decimal::fromString(const QString& text)
+namespace {
+
+bool isBlank(char16_t c) { return QChar::isSpace(char32_t(c)); }
+
+// The text of a number, given as its characters (UTF-16 or Latin-1): a sign, digits
+// and at most one point; blanks around it are allowed.
+template<typename Ch>
+std::optional<Decimal> parseNumber(const Ch* text, qsizetype length)
 {
-    const QString t = text.trimmed();
-    int i = 0;
+    auto at = [text](qsizetype k) { return char16_t(text[k]); };
+    qsizetype i = 0;
+    qsizetype n = length;
+    while (i < n && isBlank(at(i)))
+        ++i;
+    while (n > i && isBlank(at(n - 1)))
+        --n;
     bool negative = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
-        negative = t[i] == QLatin1Char('-');
+    if (i < n && (at(i) == '-' || at(i) == '+')) {
+        negative = at(i) == '-';
         ++i;
     }
     i128 units = 0;
@@ -112,18 +124,18 @@ std::optional<Decimal> Decimal::fromString(const QString& text)
     bool anyDigit = false;
     bool roundUp = false;       // a digit beyond the greatest scale decides rounding
     bool beyond = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c == QLatin1Char('.')) {
+    for (; i < n; ++i) {
+        const char16_t c = at(i);
+        if (c == '.') {
             if (point)
                 return std::nullopt;
             point = true;
             continue;
         }
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+        if (c < '0' || c > '9')
             return std::nullopt;
         anyDigit = true;
-        const int digit = c.unicode() - '0';
+        const int digit = c - '0';
         if (point && scale == kMaxScale) {
             if (!beyond)
                 roundUp = digit >= 5;
@@ -140,6 +152,23 @@ std::optional<Decimal> Decimal::fromString(const QString& text)
     if (roundUp && __builtin_add_overflow(units, i128(1), &units))
         return std::nullopt;
     return DecimalAccess::make(negative ? -units : units, scale);
+}
+
+} // namespace
+
+std::optional<Decimal> Decimal::fromString(const QString& text)
+{
+    return parseNumber(reinterpret_cast<const char16_t*>(text.constData()), text.size());
+}
+
+std::optional<Decimal> Decimal::fromLatin1(const char* text, qsizetype length)
+{
+    return parseNumber(reinterpret_cast<const unsigned char*>(text), length);
+}
+
+Decimal Decimal::fromUnits(DecimalUnits units, int scale)
+{
+    return DecimalAccess::make(units, std::clamp(scale, 0, kMaxScale));
 }
 
 Decimal Decimal::fromStringOrZero(const QString& text) { return fromString(text).value_or(Decimal()); }
@@ -159,7 +188,18 @@ QString Decimal::toString() const
 
 QString Decimal::toString(int decimals) const { return rounded(decimals).toString(); }
 
-double Decimal::toDouble() const { return toString().toDouble(); }
+double Decimal::toDouble() const
+{
+    // Both the units and the power of ten are exact doubles here, so one division
+    // rounds correctly: the same double as reading the text
+    static constexpr i128 exact = i128(1) << 53;
+    if (m_units > -exact && m_units < exact && m_scale <= 22) {
+        static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        return double(static_cast<long long>(m_units)) / powers[m_scale];
+    }
+    return toString().toDouble();
+}
 
 long long Decimal::toLongLong() const { return static_cast<long long>(m_units / pow10(m_scale)); }
 

@@ -18,6 +18,11 @@ public:
     Decimal(long long value);                  // NOLINT(google-explicit-constructor)
     static std::optional<Decimal> fromString(const QString& text); // "-12.340", "1e3" not accepted
     static Decimal fromStringOrZero(const QString& text);
+    // the same from Latin-1 characters (the server's text of a numeric value)
+    static std::optional<Decimal> fromLatin1(const char* text, qsizetype length);
+    // value * 10^scale and the scale, as held (for compact storage of values)
+    static Decimal fromUnits(DecimalUnits units, int scale);
+    DecimalUnits units() const { return m_units; }
 
     QString toString() const;                  // canonical text, keeps the scale: "12.340"
     QString toString(int decimals) const;      // rounded half away from zero to `decimals` places

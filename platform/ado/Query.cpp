@@ -1,9 +1,13 @@
 #include "Query.h"
 #include "AdoInternal.h"
 #include "Connection.h"
+#include "PackedRows.h"
+#include <QCoreApplication>
 #include <QRegularExpression>
+#include <QThread>
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 namespace ado {
 
@@ -16,14 +20,9 @@ Connection& requireConnection(Connection* c)
     return *c;
 }
 
-std::unique_ptr<MemoryRowSource> readAll(const PGresult* res, const std::vector<FieldDef>& fields)
+std::unique_ptr<RowSource> readAll(const PGresult* res, const std::vector<FieldDef>& fields)
 {
-    std::vector<QVariantList> rows;
-    const int n = PQntuples(res);
-    rows.reserve(size_t(n));
-    for (int r = 0; r < n; ++r)
-        rows.push_back(detail::readRow(res, r, fields));
-    return std::make_unique<MemoryRowSource>(std::move(rows));
+    return std::make_unique<detail::PackedRowSource>(res, fields);
 }
 
 QList<detail::PgValue> valuesFor(const detail::BoundStatement& st, const Parameters& params)
@@ -78,6 +77,73 @@ DescribedColumns describeStatement(PGconn* conn, const detail::BoundStatement& s
     return out;
 }
 
+// Connections of lists read on demand, kept open after their list closes: the next list
+// opened with the same settings (in the same thread) takes one and does without a new
+// log-in. Only a connection that ended its work cleanly (no transaction open, none
+// failed) is kept, at most a few, and all are closed when the application ends.
+class ListConnections {
+public:
+    static std::unique_ptr<Connection> take(const ConnectionSettings& settings, bool* reused)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex());
+            auto& idle = pool();
+            for (auto it = idle.begin(); it != idle.end(); ++it) {
+                if (it->thread != QThread::currentThread() || !(it->connection->settings() == settings))
+                    continue;
+                std::unique_ptr<Connection> c = std::move(it->connection);
+                idle.erase(it);
+                *reused = true;
+                return c;
+            }
+        }
+        *reused = false;
+        auto c = std::make_unique<Connection>();
+        c->setSettings(settings);
+        c->open();
+        return c;
+    }
+
+    static void give(std::unique_ptr<Connection> c)
+    {
+        if (!c || !c->connected())
+            return;
+        PGconn* conn = detail::handle(*c);
+        if (PQstatus(conn) != CONNECTION_OK || PQtransactionStatus(conn) != PQTRANS_IDLE)
+            return;
+        const std::lock_guard<std::mutex> lock(mutex());
+        static bool cleared = false;
+        if (!cleared) {
+            cleared = true;
+            qAddPostRoutine([] {
+                const std::lock_guard<std::mutex> lock(mutex());
+                pool().clear();
+            });
+        }
+        auto& idle = pool();
+        idle.push_back({std::move(c), QThread::currentThread()});
+        if (idle.size() > kKept)
+            idle.erase(idle.begin());   // the longest idle goes
+    }
+
+private:
+    static constexpr size_t kKept = 4;
+    struct Idle {
+        std::unique_ptr<Connection> connection;
+        QThread* thread;
+    };
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<Idle>& pool()
+    {
+        static std::vector<Idle> idle;
+        return idle;
+    }
+};
+
 QString quotedName(const QString& name)
 {
     QString q = name;
@@ -87,7 +153,8 @@ QString quotedName(const QString& name)
 
 // Rows read in pages, each page one statement of its own on a connection of the
 // source's own: no transaction (and no lock) stays open between pages, so changes to
-// the tables (a new column, an upgrade) are never held up by an open list.
+// the tables (a new column, an upgrade) are never held up by an open list. The
+// connection comes from, and goes back to, the kept list connections.
 //
 // The rows come in a total order: the statement's own ORDER BY (or the order the
 // dataset asked for, setServerOrder) followed by the row's key (the dataset's key
@@ -128,10 +195,20 @@ public:
             throw readOnlyFailure(readOnlyOrigin, Error(QStringLiteral("Это не запрос SELECT."),
                                                         false, QStringLiteral("25006")));
         m_values = valuesFor(st, params);
-        m_connection.setSettings(settings);
-        m_connection.open();
-        PGconn* conn = detail::handle(m_connection);
-        const DescribedColumns described = describeStatement(conn, st, m_values);
+        bool reused = false;
+        m_connection = ListConnections::take(settings, &reused);
+        PGconn* conn = detail::handle(*m_connection);
+        DescribedColumns described;
+        try {
+            described = describeStatement(conn, st, m_values);
+        } catch (const Error& e) {
+            if (!reused || !e.connectionLost())
+                throw;
+            // a kept connection the server has ended meanwhile: a new one
+            m_connection = ListConnections::take(settings, &reused);
+            conn = detail::handle(*m_connection);
+            described = describeStatement(conn, st, m_values);
+        }
         m_fields = described.fields;
 
         const detail::StatementParts parts = detail::splitStatement(st.text);
@@ -170,6 +247,10 @@ public:
             }
         }
     }
+
+    ~PagedRowSource() override { ListConnections::give(std::move(m_connection)); }
+    PagedRowSource(const PagedRowSource&) = delete;
+    PagedRowSource& operator=(const PagedRowSource&) = delete;
 
     const std::vector<FieldDef>& fields() const { return m_fields; }
     // the order asked for is the order of the pages
@@ -444,7 +525,7 @@ private:
 
     detail::PgResult run(const QString& sql, const QList<detail::PgValue>& values)
     {
-        PGconn* conn = detail::handle(m_connection);
+        PGconn* conn = detail::handle(*m_connection);
         if (m_readOnlyOrigin.isEmpty())
             return detail::exec(conn, sql, values);
         try {
@@ -639,7 +720,7 @@ private:
         return it->second;
     }
 
-    Connection m_connection;
+    std::unique_ptr<Connection> m_connection;   // kept open for the next list when this one closes
     std::vector<FieldDef> m_fields;
     QList<detail::PgValue> m_values;   // of the statement's own parameters ($1..$n)
     QString m_body;                    // the statement without its ORDER BY

@@ -31,6 +31,7 @@ namespace detail { class ViewModel; class InnerTable; class FooterBar; class Ban
 
 class TableView : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString emptyText READ emptyText WRITE setEmptyText)
 public:
     explicit TableView(QWidget* parent = nullptr);
     ~TableView() override;
@@ -70,6 +71,10 @@ public:
     void setFooter(bool on);
     bool headerVisible() const;
     void setHeaderVisible(bool on);
+    // the list's own "nothing here" text, drawn at the top of the rows' area while the
+    // view shows no row (empty: none)
+    QString emptyText() const;
+    void setEmptyText(const QString& text);
 
     // --- rows ---
     int rowCount() const;                     // rows displayed (data rows, group rows excluded)
@@ -258,6 +263,8 @@ private:
     friend class detail::BandHeader;
     friend class detail::TableViewPrivate;
     void columnChanged(Column* column, int what);
+    void paintEmptyText(QWidget* viewport) const;   // the rows' area, after its rows
+    QString m_emptyText;
     std::unique_ptr<detail::TableViewPrivate> d;
 };
 

@@ -7,6 +7,7 @@
 #include "ado/DataSource.h"
 #include <QAbstractTableModel>
 #include <QCache>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,10 @@ namespace views { class FilterBox; }
 
 namespace grid::detail {
 
+// texts of the grid views, translated in the "grid" context
+inline QString trGrid(const char* text) { return QCoreApplication::translate("grid", text); }
+// a raw value that holds nothing (invalid or NULL)
+inline bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 // text of a raw value as a cell shows it (editor kinds aside)
 QString plainText(const QVariant& v);
 // ordering of raw values for sorting and min/max: NULL first, numbers exactly,

@@ -6,6 +6,8 @@
 //     gives the first rows at once, so the list must not read to the end either);
 //     then a click on the header of a column without an index (the city) against
 //     psql's LIMIT 60 of the query ordered by that column (limit 2x);
+//     then the list opened again and again at 1,000,000, 100,000 and 10,000 rows: first
+//     rows painted against the ordered LIMIT 60 in a libpq session already open (limit 1.3x);
 //  2. resident memory with the million-row list open against a 1,000-row list open,
 //     each measured in a child process of its own started after the fill (limit 1.1x);
 //  3. export of 100,000 rows x 10 columns with grid::exportToXlsx against reading
@@ -307,6 +309,35 @@ int main(int argc, char** argv)
                     median(ours), orderedOk ? "" : "  [not ordered by city on the server]");
         std::printf("   psql, the query ordered by the city, LIMIT 60:     %.1f ms (median of 3)\n", median(theirs));
         ok = verdict("   sort / psql LIMIT 60", median(ours) / median(theirs), 2.0) && orderedOk && ok;
+    }
+
+    // 1d. opening the list again and again: its first rows painted against the same
+    // ordered LIMIT 60 in a libpq session already open, at three sizes
+    {
+        PGconn* pg = bench::libpqConnect(db);
+        for (const int size : {1000000, 100000, 10000}) {
+            const QString sql = listSql(size == 1000000 ? 0 : size);
+            const QByteArray limited = (sql + QStringLiteral(" LIMIT 60")).toUtf8();
+            bench::readLibpq(pg, limited);
+            { OpenList warm(&connection, sql, true); }
+            std::vector<double> ours, theirs;
+            for (int i = 0; i < 5; ++i) {
+                QElapsedTimer t;
+                t.start();
+                if (bench::readLibpq(pg, limited) != 60)
+                    qFatal("LIMIT 60 did not give 60 rows");
+                theirs.push_back(ms(t));
+                t.restart();
+                OpenList list(&connection, sql, true);
+                ours.push_back(ms(t));
+            }
+            std::printf("\n1d. %d rows, the list opened again, first rows painted: %.1f ms; LIMIT 60 in an open "
+                        "session: %.1f ms (medians of 5)\n", size, median(ours), median(theirs));
+            const QByteArray what = QStringLiteral("   first rows of %1 rows / LIMIT 60 in an open session")
+                                        .arg(size).toUtf8();
+            ok = verdict(what.constData(), median(ours) / median(theirs), 1.3) && ok;
+        }
+        PQfinish(pg);
     }
 
     // 2. resident memory, each list in a child process of its own

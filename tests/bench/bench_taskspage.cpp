@@ -1,7 +1,9 @@
 // The tasks page's list over 500,000 tasks, a month of which holds 2,000: the list of
 // the month as the page builds it (period overlap, read filter), its users, and the
 // forgotten-task count, each against a plain indexed range query returning the same
-// rows, in the same run: at most 3 times each.
+// rows, in the same run: at most 3 times each. Then the month's list against its own
+// statement through libpq (at most 1.3 times), and that statement against a plain range
+// query of the task table through libpq (at most 5 times).
 #include "BenchMainWindow.h"
 #include "BenchSupport.h"
 #include "BenchTiming.h"
@@ -14,6 +16,7 @@
 #include "ui_Tfrm_MainWindow.h"
 #include <QApplication>
 #include <QDateEdit>
+#include <QRegularExpression>
 #include <cstdio>
 
 namespace {
@@ -88,7 +91,7 @@ int main(int argc, char** argv)
     const QString readFilter = DataModule1->ReadFilterOf(2);
     const QString range = QStringLiteral(" AND list_contact_company.DATA_CONTACT_FINAL BETWEEN :DAT1 AND :DAT2 ");
     auto list = copyOf(mw->ADOQuery_plan, QString(), period);
-    auto listPlain = copyOf(nullptr, mw->LoadModuleMainSql(2) + QLatin1Char('\n') + readFilter + range, period);
+    auto listPlain = copyOf(nullptr, mw->LoadModuleMainSql(2, nullptr) + QLatin1Char('\n') + readFilter + range, period);
     ado::Query* usersOfList = DataModule1->ADOQuery_SELECT_ALL_USERS;
     auto users = copyOf(usersOfList, QString(), period);
     auto usersPlain = copyOf(nullptr,
@@ -135,6 +138,39 @@ int main(int argc, char** argv)
         const auto [pageMs, plainMs] = benchtiming::medianMsInTurns([&] { rowsOf(p.page); }, [&] { rowsOf(p.plain); });
         std::printf("%s: %d rows, %.1f ms; plain range query %.1f ms (medians of 11)\n", p.name, a, pageMs, plainMs);
         ok = bench::verdict(p.name, pageMs / plainMs, 3.0) && ok;
+    }
+
+    // the month's list against its own statement through libpq, and that statement
+    // against a plain range query of the task table through libpq
+    {
+        QString statement = list->SQL().text();
+        for (int i = 0; i < list->parameters().count(); ++i) {
+            const ado::Parameter& p = list->parameters().at(i);
+            const QVariant v = p.value();
+            const QString literal = v.metaType().id() == QMetaType::QDateTime
+                ? QStringLiteral("'%1'::timestamp").arg(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                : v.isNull() ? QStringLiteral("NULL")
+                             : QStringLiteral("'%1'").arg(v.toString().replace(QLatin1Char('\''), QStringLiteral("''")));
+            statement.replace(QRegularExpression(QLatin1Char(':') + p.name() + QStringLiteral("\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption),
+                              literal);
+        }
+        const QByteArray own = statement.toUtf8();
+        const QByteArray plain = QByteArrayLiteral(
+            "SELECT * FROM LIST_CONTACT_COMPANY WHERE DATA_CONTACT_FINAL BETWEEN '2024-03-01 00:00:00' "
+            "AND '2024-03-31 23:59:59'");
+        PGconn* pg = bench::libpqConnect(db);
+        int ownRows = 0, plainRows = 0;
+        const auto [pageMs, ownMs] = benchtiming::medianMsInTurns([&] { rowsOf(list.get()); },
+                                                                 [&] { ownRows = bench::readLibpq(pg, own); });
+        const auto [ownAgainMs, plainMs] = benchtiming::medianMsInTurns(
+            [&] { bench::readLibpq(pg, own); }, [&] { plainRows = bench::readLibpq(pg, plain); });
+        PQfinish(pg);
+        std::printf("the month's list %.1f ms; its statement through libpq %.1f ms (%d rows), again %.1f ms; "
+                    "the plain range through libpq %.1f ms (%d rows) (medians of 11)\n",
+                    pageMs, ownMs, ownRows, ownAgainMs, plainMs, plainRows);
+        ok = bench::verdict("the month's list / its statement through libpq", pageMs / ownMs, 1.3) && ok;
+        ok = bench::verdict("its statement / the plain range, both through libpq", ownAgainMs / plainMs, 5.0) && ok;
     }
     bench::closeMainWindow(mw);
     return ok ? 0 : 1;

@@ -14,6 +14,7 @@
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "ReferenceListDriver.h"
 #include "Tfrm_SoftPhone.h"
 #include "Tfrm_TempMessage.h"
 #include "WindowHooks.h"
@@ -29,6 +30,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -277,6 +279,34 @@ private Q_SLOTS:
                         "WHERE ID_CONTACT_MAN = 12").toBool(),
                  answer);
         exec("UPDATE LIST_CONTACT_MAN SET SEX = 'Мужской', STATUS_CONTACT_MAN_DATE_CHANGED = NULL WHERE ID_CONTACT_MAN = 12");
+    }
+
+    // "yes" to the question and the server refuses the row: the list's own text, once;
+    // the next refusal, with no question, is the grid's usual one
+    void lookupStoreRefused()
+    {
+        exec("ALTER TABLE LIST_CONTACT_MAN ADD CONSTRAINT T_REFUSED CHECK (SEX <> 'Женский' AND CONTACT_MAN_NAME <> 'Отказ') "
+             "NOT VALID");
+        auto dropCheck = qScopeGuard([this] { exec("ALTER TABLE LIST_CONTACT_MAN DROP CONSTRAINT IF EXISTS T_REFUSED"); });
+        QVERIFY(withCard(1, [&](TCompanyCard* c) {
+            TGeneralList* l = listNamed(c, QStringLiteral("contacts"));
+            QVERIFY(l->List->locate(QStringLiteral("ID_CONTACT_MAN"), 12));
+            QAbstractItemModel* m = l->View->viewModel();
+            const int row = l->View->rowOfRecord(l->List->recNo());
+            const auto cell = [&](const char* field) {
+                return m->index(row, l->View->columnByFieldName(QLatin1String(field))->index());
+            };
+            script.answers = {true};
+            QVERIFY(!m->setData(cell("SEX"), QStringLiteral("Женский")));
+            QTRY_COMPARE(said(TMessageScript::Plain), QStringList{QStringLiteral("Не удалось сохранить измененные данные в базе.")});
+            l->List->cancel();
+            QVERIFY(!m->setData(cell("contact_man_name"), QStringLiteral("Отказ")));
+            QTRY_COMPARE(said(TMessageScript::Info).size(), 1);
+            QVERIFY(said(TMessageScript::Info).first().startsWith(QStringLiteral("Изменения не сохранены: ")));
+            QCOMPARE(said(TMessageScript::Plain).size(), 1);
+            l->List->cancel();
+        }));
+        QCOMPARE(stored("SELECT SEX FROM LIST_CONTACT_MAN WHERE ID_CONTACT_MAN = 12").toString(), QStringLiteral("Мужской"));
     }
 
     // --- one default requisites row of each kind ---
@@ -559,6 +589,33 @@ private Q_SLOTS:
         QCOMPARE(stored("SELECT GRAJD_ANKT FROM COMPANY WHERE ID_COMPANY = 2").toString(), QStringLiteral("Франция"));
     }
 
+    // "Регион": the real list window with the regions; the chosen one waits in the row
+    // for "Сохранить".
+    void regionPick()
+    {
+        admin::InstallAdminServices();
+        exec("INSERT INTO S_REGION (NAME) VALUES ('Поволжье'), ('Урал')");
+        QStringList offered;
+        bool saveEnabled = false;
+        QString shown;
+        QVERIFY(withCard(2, [&](TCompanyCard* c) {
+            auto* e = c->findChild<layout::DataEditor*>(QStringLiteral("EditREGION"));
+            // the list window is driven once it is up
+            testwin::chooseInReferenceListWhenShown(this, offered, QStringLiteral("Поволжье"));
+            e->clickButton(0);
+            saveEnabled = c->findChild<QAction*>(QStringLiteral("ActionSave"))->isEnabled();
+            shown = e->value().toString();
+            c->ToolButton5Click();
+        }));
+        offered.sort();
+        QCOMPARE(offered, (QStringList{"Поволжье", "Урал"}));
+        QVERIFY(saveEnabled);
+        QCOMPARE(shown, QStringLiteral("Поволжье"));
+        QCOMPARE(stored("SELECT REGION FROM COMPANY WHERE ID_COMPANY = 2").toString(), QStringLiteral("Поволжье"));
+        QVERIFY(said(TMessageScript::Plain).isEmpty());
+        exec("DELETE FROM S_REGION");
+    }
+
     void maskedDates_data()
     {
         QTest::addColumn<QString>("typed");
@@ -723,7 +780,7 @@ private Q_SLOTS:
         testwin::install(QStringLiteral("Tfrm_ReportCompanyDiscript"), spec);
         QVERIFY(withCard(1, [&](TCompanyCard* c) { c->ServiceCommand(c->ActionNamed(QStringLiteral("N_PRINT"))); }));
         const QStringList plain = said(TMessageScript::Plain);
-        QCOMPARE(plain.value(0), QStringLiteral("Не могу получить доступ к ветке в реестре Windows "
+        QCOMPARE(plain.value(0), QStringLiteral("Не могу получить доступ к ветке в настройках "
                                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
         QVERIFY(plain.value(1).startsWith(QStringLiteral("Ошибка вызова отчета ")));
     }

@@ -1,6 +1,7 @@
 // The data layer against a real PostgreSQL: connection, parameters, datasets,
 // edit/post, stored functions, transactions, master-detail and the item model.
 #include "TestDatabase.h"
+#include "ado/AdoInternal.h"
 #include "ado/Connection.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -35,9 +36,12 @@ private Q_SLOTS:
     void textValuesTravelWhole();
     void storedTextsRunReadOnly_data();
     void storedTextsRunReadOnly();
+    void serverRunsOneStatementPerText();
     void castsRepeatedNamesAndNulls();
     void textComparesWithoutCase();
     void numericIsExact();
+    void valuesReadWholeAsTheServerSends_data();
+    void valuesReadWholeAsTheServerSends();
     void storedFunctionReturnValue();
     void setReturningFunctionOpens();
     void navigationAndLocate();
@@ -351,6 +355,17 @@ void TestAdo::storedTextsRunReadOnly_data()
         << items + QStringLiteral("; DELETE FROM dbo.T_ITEMS") << false << false << QStringLiteral("больше одного");
     QTest::newRow("a second statement, on demand")
         << items + QStringLiteral("; DELETE FROM dbo.T_ITEMS") << true << false << QStringLiteral("больше одного");
+    // the server ends a -- comment at a carriage return: what follows is a statement
+    const QString afterReturn = items + QStringLiteral(" --\r; COMMIT; UPDATE dbo.T_ITEMS SET QTY = 99");
+    QTest::newRow("a comment ended by a carriage return") << afterReturn << false << false
+                                                          << QStringLiteral("больше одного");
+    QTest::newRow("a comment ended by a carriage return, on demand") << afterReturn << true << false
+                                                                     << QStringLiteral("больше одного");
+    QTest::newRow("a comment ended by a carriage return, in a transaction")
+        << afterReturn << false << true << QStringLiteral("больше одного");
+    QTest::newRow("a write before the SELECT")
+        << QStringLiteral("UPDATE dbo.T_ITEMS SET QTY = 99; ") + items << false << false
+        << QStringLiteral("больше одного");
     QTest::newRow("an UPDATE") << QStringLiteral("UPDATE dbo.T_ITEMS SET QTY = 99 RETURNING ID, NAME") << false << false
                                << QStringLiteral("изменить данные");
     QTest::newRow("a writing CTE") << QStringLiteral("WITH d AS (DELETE FROM dbo.T_LINES RETURNING ID) SELECT * FROM d")
@@ -406,6 +421,19 @@ void TestAdo::storedTextsRunReadOnly()
         exec(QStringLiteral("DELETE FROM dbo.T_LOG"));
     }
     QCOMPARE(scalar(state).toString(), before);
+}
+
+// Whatever the client's scanner makes of a text, the server is handed it as one
+// statement: a second one is refused and nothing of the text runs.
+void TestAdo::serverRunsOneStatementPerText()
+{
+    const QString before = scalar(QStringLiteral("SELECT count(*) FROM dbo.T_ITEMS")).toString();
+    for (const QList<detail::PgValue>& params : {QList<detail::PgValue>{}, {detail::toPg(1, QMetaType::Int, false)}}) {
+        const QString sql = params.isEmpty() ? QStringLiteral("SELECT 1; DELETE FROM dbo.T_ITEMS")
+                                             : QStringLiteral("SELECT $1::int; DELETE FROM dbo.T_ITEMS");
+        QVERIFY_THROWS_EXCEPTION(Error, detail::exec(detail::handle(*m_conn), sql, params));
+    }
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM dbo.T_ITEMS")).toString(), before);
 }
 
 void TestAdo::parametersAreValuesNotSql()
@@ -469,6 +497,62 @@ void TestAdo::textComparesWithoutCase()
     q.open();
     QCOMPARE(q.recordCount(), 1);
     QCOMPARE(q.field(0).asInteger(), 2);
+}
+
+// Rows read whole are held compactly and each value is made when asked for: every
+// kind of value comes back as reading the server's text gives it, whatever stands
+// before it in the row (nulls past the first byte of the null mask, values of other
+// layouts), and the value after it is found.
+void TestAdo::valuesReadWholeAsTheServerSends_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("text") << "'Привет, мир'::text" << QVariant(QStringLiteral("Привет, мир"));
+    QTest::newRow("empty text") << "''::text" << QVariant(QString(QLatin1String("")));
+    QTest::newRow("long text") << "repeat('ж', 300)" << QVariant(QString(300, QChar(0x436)));
+    QTest::newRow("smallint") << "(-7)::smallint" << QVariant(-7);
+    QTest::newRow("bigint") << "(-9007199254740993)::bigint" << QVariant(-9007199254740993LL);
+    QTest::newRow("bool") << "false" << QVariant(false);
+    QTest::newRow("float") << "(-2.5)::float8" << QVariant(-2.5);
+    QTest::newRow("float infinity") << "'-Infinity'::float8" << QVariant(-HUGE_VAL);
+    QTest::newRow("numeric") << "(-0.05)::numeric(18,2)" << dec("-0.05").toVariant();
+    QTest::newRow("numeric beyond 64 bits")
+        << "123456789012345678901234.5678::numeric" << dec("123456789012345678901234.5678").toVariant();
+    QTest::newRow("numeric NaN") << "'NaN'::numeric" << QVariant(QStringLiteral("NaN"));
+    QTest::newRow("date") << "DATE '1999-12-31'" << QVariant(QDate(1999, 12, 31));
+    QTest::newRow("date infinity") << "'infinity'::date" << QVariant(QDate());
+    QTest::newRow("time") << "TIME '13:45:30.25'" << QVariant(QTime(13, 45, 30, 250));
+    QTest::newRow("time 24:00") << "TIME '24:00'" << QVariant(QTime(23, 59, 59, 999));
+    QTest::newRow("time stamp") << "TIMESTAMP '2024-02-29 13:45:30.25'"
+                                << QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30, 250)));
+    QTest::newRow("time stamp with zone")
+        << "'2024-03-01 10:00:00+03'::timestamptz"
+        << QVariant(QDateTime(QDate(2024, 3, 1), QTime(7, 0), Qt::UTC).toLocalTime());
+    QTest::newRow("time stamp infinity") << "'infinity'::timestamp" << QVariant(QDateTime());
+    QTest::newRow("bytes") << "'\\x00ff27'::bytea" << QVariant(QByteArray("\0\xff'", 3));
+    QTest::newRow("void") << "pg_sleep(0)" << QVariant();
+}
+
+void TestAdo::valuesReadWholeAsTheServerSends()
+{
+    QFETCH(QString, expression);
+    QFETCH(QVariant, expected);
+    QString nulls;
+    for (int i = 0; i < 9; ++i)
+        nulls += QStringLiteral("NULL::int AS N%1, ").arg(i);
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT %1'x' AS BEFORE, %2 AS V, 7 AS AFTER FROM generate_series(1, 3)").arg(nulls, expression));
+    q.open();
+    for (int row = 0; row < 3; ++row) {
+        const QVariant got = q.value(row, 10);
+        QVERIFY2(got.metaType() == expected.metaType(), got.metaType().name());
+        QCOMPARE(got, expected);
+        QCOMPARE(q.value(row, 11), QVariant(7));
+        QCOMPARE(q.value(row, 0), QVariant());
+    }
+    q.setRecNo(1);
+    QCOMPARE(q.fieldByName(QStringLiteral("V")).value(), expected);
+    QCOMPARE(q.fieldByName(QStringLiteral("BEFORE")).value(), QVariant(QStringLiteral("x")));
 }
 
 void TestAdo::numericIsExact()

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
+#include <libpq-fe.h>
 #include <cstdio>
 #include <vector>
 
@@ -27,6 +28,37 @@ inline bool verdict(const char* what, double ratio, double limit)
     const bool ok = ratio <= limit;
     std::printf("%s: ratio %.2f (limit %.2f): %s\n", what, ratio, limit, ok ? "PASS" : "FAIL");
     return ok;
+}
+
+// a libpq session of its own on the database (search path as the program's), for
+// baselines measured in an open session
+inline PGconn* libpqConnect(const ado::ConnectionSettings& s)
+{
+    const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port), db = s.database.toUtf8(),
+                     user = s.user.toUtf8(), password = s.password.toUtf8();
+    const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+    const char* values[] = {host.constData(), port.constData(), db.constData(), user.constData(),
+                            password.constData(), nullptr};
+    PGconn* c = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(c) != CONNECTION_OK)
+        qFatal("libpq: %s", PQerrorMessage(c));
+    PQclear(PQexec(c, "SET search_path TO dbo, public"));
+    return c;
+}
+
+// the statement through libpq, every cell looked at; returns the number of rows
+inline int readLibpq(PGconn* c, const QByteArray& sql)
+{
+    PGresult* r = PQexec(c, sql.constData());
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        qFatal("libpq: %s", PQresultErrorMessage(r));
+    long long sum = 0;
+    const int rows = PQntuples(r), cols = PQnfields(r);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j)
+            sum += PQgetisnull(r, i, j) ? 0 : PQgetvalue(r, i, j)[0];
+    PQclear(r);
+    return sum == -1 ? -1 : rows;   // the sum keeps the reads from being optimized away
 }
 
 struct PsqlRun {
