@@ -27,6 +27,7 @@
 #include "Tfrm_SearchCompanyAccessLimited.h"
 #include "Tfrm_ShowSpr.h"
 #include "Tfrm_SoftPhone.h"
+#include "StockWindowHooks.h"
 #include "ado/Decimal.h"
 #include <cstdio>
 
@@ -72,6 +73,7 @@ int main(int argc, char* argv[])
         deals_projects::InstallProjectTemplateHistoryWindows();
         deals_projects::InstallProjectCardWindows();
         deals_projects::InstallDealCardWindows();
+        stock::InstallStockWindows();
         // 4. the due-task reminder
         frm_MessageTimeContact = new Tfrm_MessageTimeContact(nullptr);
         // 5-36. the long-lived dialogs and list windows of the other subsystems, each

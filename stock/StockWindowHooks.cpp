@@ -1,0 +1,20 @@
+// The creation hooks of the warehouse module's reference lists and dialogs.
+#include "StockWindowHooks.h"
+#include "Tfrm_SelectGoodType.h"
+#include "Tfrm_SelectStock.h"
+#include "Tfrm_SelectStockDocState.h"
+#include "Tfrm_SetStockDocEntity.h"
+#include "WindowHooks.h"
+
+namespace stock {
+
+void InstallStockWindows()
+{
+    InstallWindowHook<Tfrm_SelectStock>(QStringLiteral("Tfrm_SelectStock"), &frm_SelectStock);
+    InstallWindowHook<Tfrm_SelectGoodType>(QStringLiteral("Tfrm_SelectGoodType"), &frm_SelectGoodType);
+    InstallWindowHook<Tfrm_SelectStockDocState>(QStringLiteral("Tfrm_SelectStockDocState"),
+                                                &frm_SelectStockDocState);
+    InstallWindowHook<Tfrm_SetStockDocEntity>(QStringLiteral("Tfrm_SetStockDocEntity"));
+}
+
+} // namespace stock
