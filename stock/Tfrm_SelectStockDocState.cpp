@@ -30,12 +30,9 @@ Tfrm_SelectStockDocState::Tfrm_SelectStockDocState(QWidget* Owner)
     ui->setupUi(this);
     BindControls();
     grid::TableView* view = cxGrid1DBTableView1;
-    view->OnEditing = [this](grid::TableView*, grid::Column* column, bool&) {
-        if (column && column->fieldName().compare(IsFinal, Qt::CaseInsensitive) == 0)
-            m_wasFinal = ADOQuery_SELECT->fieldByName(IsFinal).asInteger() == 1;
-    };
     view->OnEditValuePosting = [this](grid::TableView*, grid::Column* column, bool& post) {
-        if (!column || column->fieldName().compare(IsFinal, Qt::CaseInsensitive) != 0 || m_wasFinal)
+        if (!column || column->fieldName().compare(IsFinal, Qt::CaseInsensitive) != 0
+            || ADOQuery_SELECT->fieldByName(IsFinal).asInteger() != 1)
             return;   // clearing the tick, and every other value, is saved at once
         // ticking asks first; "no" gives the change up
         if (!DataModule1->AskYesNo(QStringLiteral("Установка данной отметки означает: Документ проведен и закрыт. "

@@ -24,9 +24,6 @@ public:
 protected:
     void ChooseRow() override;
     void AfterRowPosted() override;
-
-private:
-    bool m_wasFinal = false;   // the "final" flag of the row as stored when its tick was touched
 };
 
 extern Tfrm_SelectStockDocState* frm_SelectStockDocState;
