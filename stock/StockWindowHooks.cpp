@@ -1,8 +1,10 @@
 // The creation hooks of the warehouse module's reference lists and dialogs.
 #include "StockWindowHooks.h"
+#include "Tfrm_ListDescauntTovar.h"
 #include "Tfrm_SelectGoodType.h"
 #include "Tfrm_SelectStock.h"
 #include "Tfrm_SelectStockDocState.h"
+#include "Tfrm_SetDiscount.h"
 #include "Tfrm_SetStockDocEntity.h"
 #include "WindowHooks.h"
 
@@ -15,6 +17,8 @@ void InstallStockWindows()
     InstallWindowHook<Tfrm_SelectStockDocState>(QStringLiteral("Tfrm_SelectStockDocState"),
                                                 &frm_SelectStockDocState);
     InstallWindowHook<Tfrm_SetStockDocEntity>(QStringLiteral("Tfrm_SetStockDocEntity"));
+    InstallWindowHook<Tfrm_ListDescauntTovar>(QStringLiteral("Tfrm_ListDescauntTovar"));
+    InstallWindowHook<Tfrm_SetDiscount>(QStringLiteral("Tfrm_SetDiscount"), &frm_SetDiscount);
 }
 
 } // namespace stock
