@@ -4,6 +4,7 @@
 #include "Tfrm_SelectGoodType.h"
 #include "Tfrm_SelectStock.h"
 #include "Tfrm_SelectStockDocState.h"
+#include "Tfrm_SelectStockDocType.h"
 #include "Tfrm_SetDiscount.h"
 #include "Tfrm_SetStockDocEntity.h"
 #include "WindowHooks.h"
@@ -16,6 +17,7 @@ void InstallStockWindows()
     InstallWindowHook<Tfrm_SelectGoodType>(QStringLiteral("Tfrm_SelectGoodType"), &frm_SelectGoodType);
     InstallWindowHook<Tfrm_SelectStockDocState>(QStringLiteral("Tfrm_SelectStockDocState"),
                                                 &frm_SelectStockDocState);
+    InstallWindowHook<Tfrm_SelectStockDocType>(QStringLiteral("Tfrm_SelectStockDocType"));
     InstallWindowHook<Tfrm_SetStockDocEntity>(QStringLiteral("Tfrm_SetStockDocEntity"));
     InstallWindowHook<Tfrm_ListDescauntTovar>(QStringLiteral("Tfrm_ListDescauntTovar"));
     InstallWindowHook<Tfrm_SetDiscount>(QStringLiteral("Tfrm_SetDiscount"), &frm_SetDiscount);

@@ -9,6 +9,7 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "Tfrm_SelectStockDocState.h"
+#include "Tfrm_SelectStockDocType.h"
 #include "Tfrm_SetStockDocEntity.h"
 #include "StockNameList.h"
 #include "WindowHooks.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QMenu>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -89,7 +91,10 @@ private Q_SLOTS:
         testcore::beginScriptedTest(script);
         DataModule1->GeneralRights.UseSpr = true;
         exec("DELETE FROM LIST_STOCK_DOC; DELETE FROM LIST_TOVAR; DELETE FROM LIST_SPR_STOCK; "
-             "DELETE FROM LIST_SPR_GOOD_TYPE; DELETE FROM LIST_SPR_STOCK_DOC_STATE");
+             "DELETE FROM LIST_SPR_GOOD_TYPE; DELETE FROM LIST_SPR_STOCK_DOC_STATE; DELETE FROM LIST_SPR_STOCK_DOC_TYPE");
+        exec("INSERT INTO LIST_SPR_STOCK_DOC_TYPE (ID_STOCK_DOC_TYPE, NAME, ID_STOCK_DOC_ENTITY, IS_ENABLED, DIR_REPORT, "
+             "KEY_REPORT) VALUES (1, 'Приходная накладная', 1, 1, '/tmp/in.tdr', 'IN_KEY'), "
+             "(2, 'Расходная накладная', 2, NULL, NULL, NULL)");
         exec("INSERT INTO LIST_SPR_STOCK (ID_STOCK, NAME) VALUES (1, 'Основной склад'), (2, 'Склад \"О''Нил\"'), "
              "(3, 'Брак 100%'), (4, 'Магазин')");
         exec("INSERT INTO LIST_SPR_GOOD_TYPE (ID_GOOD_TYPE, NAME) VALUES (1, 'Товар'), (2, 'Услуга \"О''Нил\"'), "
@@ -97,7 +102,7 @@ private Q_SLOTS:
         exec("INSERT INTO LIST_SPR_STOCK_DOC_STATE (ID_STOCK_DOC_STATE, NAME, COLOR_SCHLURER, IS_FINAL) VALUES "
              "(1, 'Черновик', 255, 0), (2, 'Проведен', 65280, 1), (3, 'Отменен \"О''Нил\" 100%', NULL, NULL), "
              "(4, 'Ждет', 16711680, 0)");
-        for (const char* t : {"list_spr_stock", "list_spr_good_type", "list_spr_stock_doc_state"})
+        for (const char* t : {"list_spr_stock", "list_spr_good_type", "list_spr_stock_doc_state", "list_spr_stock_doc_type"})
             exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('dbo.%1', 'id_%2'), 100)")
                      .arg(QLatin1String(t), QLatin1String(t).mid(9)));
     }
@@ -395,11 +400,123 @@ private Q_SLOTS:
         InstallWindowHook<Tfrm_SetStockDocEntity>(QStringLiteral("Tfrm_SetStockDocEntity"));
     }
 
+
+    // A new type: the kind first (none: no row); "...", switched on, of that kind.
+    void typeAdd_data()
+    {
+        QTest::addColumn<int>("button");   // -1: the close box
+        QTest::newRow("Резервирование") << 4;
+        QTest::newRow("Приход") << 0;
+        QTest::newRow("kind cancelled") << -1;
+    }
+    void typeAdd()
+    {
+        QFETCH(int, button);
+        TModalWindow w(QStringLiteral("Tfrm_SelectStockDocType"), false);
+        auto* types = qobject_cast<Tfrm_SelectStockDocType*>(w.Window());
+        types->show();
+        QVERIFY(!types->ChoiceButton->isEnabled());
+        QTimer::singleShot(0, [button] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<Tfrm_SetStockDocEntity*>(top); d && d->isVisible()) {
+                    if (button < 0)
+                        d->close();
+                    else
+                        d->KindButtons()[button]->click();
+                }
+        });
+        types->dxBarButton1->click();
+        QCOMPARE(scalar("SELECT count(*) FROM LIST_SPR_STOCK_DOC_TYPE").toInt(), button < 0 ? 2 : 3);
+        if (button >= 0)
+            QCOMPARE(scalar("SELECT NAME || '|' || IS_ENABLED || '|' || ID_STOCK_DOC_ENTITY FROM LIST_SPR_STOCK_DOC_TYPE "
+                            "WHERE ID_STOCK_DOC_TYPE > 2").toString(),
+                     QStringLiteral("...|1|%1").arg(button + 1));
+        QVERIFY(script.said.empty());
+    }
+
+    // Switching a type off asks ("no": stays on, nothing stored); switching on posts at
+    // once; the key's clear button stores NULL after its question.
+    void typeSwitchAndKey()
+    {
+        TModalWindow w(QStringLiteral("Tfrm_SelectStockDocType"), false);
+        auto* types = qobject_cast<Tfrm_SelectStockDocType*>(w.Window());
+        types->show();
+        const QString question = QStringLiteral("Снятие значка [Активировать] означает, что данный тип документа не "
+                                                "будет фигурировать в действиях связанных с выбором типа и шаблона "
+                                                "документов.");
+        QVERIFY(types->ADOQuery_SELECT->locate("ID_STOCK_DOC_TYPE", 1));
+        grid::TableView* v = types->cxGrid1DBTableView1;
+        auto setCheck = [&](bool on) {
+            QAbstractItemModel* m = v->viewModel();
+            const int row = v->rowOfRecord(v->focusedRecord());
+            return m->setData(m->index(row, v->columnByFieldName("IS_ENABLED")->index()),
+                              on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+        };
+        script.answers = {false};
+        setCheck(false);
+        QCOMPARE(script.texts(), QStringList{question});
+        QCOMPARE(types->ADOQuery_SELECT->fieldByName("IS_ENABLED").asInteger(), 1);
+        QCOMPARE(types->ADOQuery_SELECT->state(), ado::DataSetState::Browse);
+        QCOMPARE(scalar("SELECT IS_ENABLED FROM LIST_SPR_STOCK_DOC_TYPE WHERE ID_STOCK_DOC_TYPE = 1").toInt(), 1);
+        script.said.clear();
+        script.answers = {true};
+        setCheck(false);
+        QCOMPARE(scalar("SELECT IS_ENABLED FROM LIST_SPR_STOCK_DOC_TYPE WHERE ID_STOCK_DOC_TYPE = 1").toInt(), 0);
+        // on again: no question
+        script.said.clear();
+        setCheck(true);
+        QVERIFY(script.said.empty());
+        QCOMPARE(scalar("SELECT IS_ENABLED FROM LIST_SPR_STOCK_DOC_TYPE WHERE ID_STOCK_DOC_TYPE = 1").toInt(), 1);
+        // the key cleared: "no" keeps it, "yes" stores NULL (not an empty text)
+        script.answers = {false};
+        types->KeyReportButtonClick();
+        QCOMPARE(scalar("SELECT KEY_REPORT FROM LIST_SPR_STOCK_DOC_TYPE WHERE ID_STOCK_DOC_TYPE = 1").toString(),
+                 QStringLiteral("IN_KEY"));
+        script.answers = {true};
+        types->KeyReportButtonClick();
+        QVERIFY(scalar("SELECT KEY_REPORT IS NULL FROM LIST_SPR_STOCK_DOC_TYPE WHERE ID_STOCK_DOC_TYPE = 1").toBool());
+        QCOMPARE(script.texts(TMessageScript::Question), (QStringList{"Очистить ?", "Очистить ?"}));
+    }
+
+    // Without USE_SPR the types can be browsed only; a type documents use is kept with
+    // its message; the current type's template needs the print window.
+    void typeGateDeleteTemplate()
+    {
+        exec("INSERT INTO LIST_STOCK_DOC (ID_STOCK_DOC_TYPE) VALUES (1)");
+        for (bool useSpr : {false, true}) {
+            DataModule1->GeneralRights.UseSpr = useSpr;
+            TModalWindow w(QStringLiteral("Tfrm_SelectStockDocType"), false);
+            auto* types = qobject_cast<Tfrm_SelectStockDocType*>(w.Window());
+            types->show();
+            QCOMPARE(types->dxBarButton1->isEnabled(), useSpr);
+            QCOMPARE(types->dxBarButton3->isEnabled(), useSpr);
+            QCOMPARE(types->dxBarSubItemFastReport->isEnabled(), useSpr);
+            QCOMPARE(types->cxGrid1DBTableView1->editing(), useSpr);
+            if (!useSpr)
+                continue;
+            QVERIFY(types->ADOQuery_SELECT->locate("ID_STOCK_DOC_TYPE", 1));
+            script.answers = {true};
+            types->DeleteClick();
+            QCOMPARE(script.texts().value(0), QStringLiteral("Вы действительно хотите удалить тип складского документа?"));
+            QVERIFY(script.texts().value(1).startsWith("Запись не удалена: имеются активные связи "));
+            QCOMPARE(scalar("SELECT count(*) FROM LIST_SPR_STOCK_DOC_TYPE").toInt(), 2);
+            script.said.clear();
+            QVERIFY(types->ADOQuery_SELECT->locate("ID_STOCK_DOC_TYPE", 2));
+            script.answers = {true};
+            types->DeleteClick();
+            QCOMPARE(scalar("SELECT count(*) FROM LIST_SPR_STOCK_DOC_TYPE").toInt(), 1);
+            script.said.clear();
+            types->dxBarButtonShowTemplate->trigger();
+            QCOMPARE(script.texts(), QStringList{"Ошибка редактирования шаблона: Tfrm_StockDocCardReport: окно не "
+                                                 "подключено к программе."});
+        }
+    }
+
     // Every window as the user sees it.
     void grabs()
     {
         for (const char* cls : {"Tfrm_SelectStock", "Tfrm_SelectGoodType", "Tfrm_SelectStockDocState",
-                                "Tfrm_SetStockDocEntity"}) {
+                                "Tfrm_SetStockDocEntity", "Tfrm_SelectStockDocType"}) {
             TModalWindow w(QString::fromLatin1(cls), false);
             w.Set("PickMode", true);
             w.Window()->show();
