@@ -2,6 +2,7 @@
 #include "StockWindowHooks.h"
 #include "Tfrm_ListDescauntTovar.h"
 #include "Tfrm_SelectGoodType.h"
+#include "Tfrm_SelectListUnitcodes.h"
 #include "Tfrm_SelectStock.h"
 #include "Tfrm_SelectStockDocState.h"
 #include "Tfrm_SelectStockDocType.h"
@@ -18,6 +19,7 @@ void InstallStockWindows()
     InstallWindowHook<Tfrm_SelectStockDocState>(QStringLiteral("Tfrm_SelectStockDocState"),
                                                 &frm_SelectStockDocState);
     InstallWindowHook<Tfrm_SelectStockDocType>(QStringLiteral("Tfrm_SelectStockDocType"));
+    InstallWindowHook<Tfrm_SelectListUnitcodes>(QStringLiteral("Tfrm_SelectListUnitcodes"), &frm_SelectListUnitcodes);
     InstallWindowHook<Tfrm_SetStockDocEntity>(QStringLiteral("Tfrm_SetStockDocEntity"));
     InstallWindowHook<Tfrm_ListDescauntTovar>(QStringLiteral("Tfrm_ListDescauntTovar"));
     InstallWindowHook<Tfrm_SetDiscount>(QStringLiteral("Tfrm_SetDiscount"), &frm_SetDiscount);
