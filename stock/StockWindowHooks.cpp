@@ -6,6 +6,7 @@
 #include "Tfrm_SelectStock.h"
 #include "Tfrm_SelectStockDocState.h"
 #include "Tfrm_SelectStockDocType.h"
+#include "Tfrm_SelectTovarGroup.h"
 #include "Tfrm_SetDiscount.h"
 #include "Tfrm_SetStockDocEntity.h"
 #include "WindowHooks.h"
@@ -20,6 +21,7 @@ void InstallStockWindows()
                                                 &frm_SelectStockDocState);
     InstallWindowHook<Tfrm_SelectStockDocType>(QStringLiteral("Tfrm_SelectStockDocType"));
     InstallWindowHook<Tfrm_SelectListUnitcodes>(QStringLiteral("Tfrm_SelectListUnitcodes"), &frm_SelectListUnitcodes);
+    InstallWindowHook<Tfrm_SelectTovarGroup>(QStringLiteral("Tfrm_SelectTovarGroup"), &frm_SelectTovarGroup);
     InstallWindowHook<Tfrm_SetStockDocEntity>(QStringLiteral("Tfrm_SetStockDocEntity"));
     InstallWindowHook<Tfrm_ListDescauntTovar>(QStringLiteral("Tfrm_ListDescauntTovar"));
     InstallWindowHook<Tfrm_SetDiscount>(QStringLiteral("Tfrm_SetDiscount"), &frm_SetDiscount);
