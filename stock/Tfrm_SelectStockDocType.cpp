@@ -1,4 +1,5 @@
 #include "Tfrm_SelectStockDocType.h"
+#include "CardDialogSupport.h"
 #include "ErrorText.h"
 #include "FileDialogs.h"
 #include "TDataModule1.h"
@@ -22,16 +23,6 @@ const QString Tfrm_SelectStockDocType::GridViewName = QStringLiteral("MainGrid")
 namespace {
 const QString FormsKey = QStringLiteral("\\SOFTWARE\\Quillary CRM\\Forms");
 const QString TemplateFilter = QStringLiteral("Шаблон отчета|*.tdr");
-
-template <class Step>
-void quietly(Step step)
-{
-    try {
-        step();
-    } catch (const std::exception&) {
-        // the registry is not needed to work with the list
-    }
-}
 } // namespace
 
 TReferenceListShape Tfrm_SelectStockDocType::ListShape()

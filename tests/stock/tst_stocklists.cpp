@@ -33,6 +33,20 @@ TStockNameList* listOf(TModalWindow& w) { return qobject_cast<TStockNameList*>(w
 const QString NoFinalState = QStringLiteral(
     "Не найден статус являющийся показателем выполнения, укажите данный статус во избежание не корректной работы "
     "[Складские документы].");
+// the kind dialog, once it shows, answered with a button (-1: its close box)
+void answerKindDialog(int button)
+{
+    QTimer::singleShot(0, [button] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<Tfrm_SetStockDocEntity*>(top); d && d->isVisible()) {
+                if (button < 0)
+                    d->close();
+                else
+                    d->KindButtons()[button]->click();
+            }
+    });
+}
+
 const QString FinalQuestion = QStringLiteral(
     "Установка данной отметки означает: Документ проведен и закрыт. Остатки товаров актуализированы. Установить "
     "данную отметку? ");
@@ -383,15 +397,7 @@ private Q_SLOTS:
         ado::Query docs(DataModule1->ADOConnection1);
         docs.setSql(QStringLiteral("SELECT * FROM LIST_STOCK_DOC"));
         docs.open();
-        QTimer::singleShot(0, [button] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<Tfrm_SetStockDocEntity*>(top); d && d->isVisible()) {
-                    if (button < 0)
-                        d->close();
-                    else
-                        d->KindButtons()[button]->click();
-                }
-        });
+        answerKindDialog(button);
         DataModule1->OpenStockDocCard(&docs, 0, false, false, 2, true, 0);
         const QList<Record> cards = testwin::recordsOf(QStringLiteral("Tfrm_StockDocCard"));
         QCOMPARE(cards.size(), entity ? 1 : 0);
@@ -416,15 +422,7 @@ private Q_SLOTS:
         auto* types = qobject_cast<Tfrm_SelectStockDocType*>(w.Window());
         types->show();
         QVERIFY(!types->ChoiceButton->isEnabled());
-        QTimer::singleShot(0, [button] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<Tfrm_SetStockDocEntity*>(top); d && d->isVisible()) {
-                    if (button < 0)
-                        d->close();
-                    else
-                        d->KindButtons()[button]->click();
-                }
-        });
+        answerKindDialog(button);
         types->dxBarButton1->click();
         QCOMPARE(scalar("SELECT count(*) FROM LIST_SPR_STOCK_DOC_TYPE").toInt(), button < 0 ? 2 : 3);
         if (button >= 0)
