@@ -1,6 +1,8 @@
 #include "StockNameList.h"
 #include "ado/Query.h"
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 
 TStockNameList::TStockNameList(TReferenceListShape Shape, QWidget* Owner)
     : TReferenceListWindow(std::move(Shape), Owner)
@@ -22,6 +24,15 @@ TReferenceListShape TStockNameList::NameListShape(const QString& Caption, const 
     s.EnterOnRow = TReferenceListShape::Gesture::Always;
     s.DeleteFailureErrorBox = true;
     return s;
+}
+
+void TStockNameList::KeepContextCommands(const QStringList& Buttons)
+{
+    if (!PopupMenu1)
+        return;
+    for (QAction* a : PopupMenu1->actions())
+        if (!Buttons.contains(a->objectName().chopped(4)))   // "<button>Menu"
+            a->setVisible(false);
 }
 
 void TStockNameList::AfterOpen()

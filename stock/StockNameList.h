@@ -17,6 +17,8 @@ public:
 protected:
     TStockNameList(TReferenceListShape Shape, QWidget* Owner);
     static TReferenceListShape NameListShape(const QString& Caption, const QString& Table, const QString& Key);
+    // the context menu holds only the tool bar commands named (by their buttons' names)
+    void KeepContextCommands(const QStringList& Buttons);
     // the chosen row is left current; the member reads what it hands back
     virtual void ChooseRow() {}
 

@@ -12,6 +12,7 @@ Tfrm_SelectGoodType::Tfrm_SelectGoodType(QWidget* Owner) : TStockNameList(ListSh
 {
     ui->setupUi(this);
     BindControls();
+    KeepContextCommands({QStringLiteral("BarButton_save"), QStringLiteral("dxBarButton4"), QStringLiteral("dxBarButton3")});
 }
 
 Tfrm_SelectGoodType::~Tfrm_SelectGoodType()

@@ -12,6 +12,7 @@ Tfrm_SelectStock::Tfrm_SelectStock(QWidget* Owner) : TStockNameList(ListShape(),
 {
     ui->setupUi(this);
     BindControls();
+    KeepContextCommands({QStringLiteral("BarButton_save"), QStringLiteral("dxBarButton4"), QStringLiteral("dxBarButton3")});
 }
 
 Tfrm_SelectStock::~Tfrm_SelectStock()

@@ -29,6 +29,7 @@ Tfrm_SelectStockDocState::Tfrm_SelectStockDocState(QWidget* Owner)
 {
     ui->setupUi(this);
     BindControls();
+    KeepContextCommands({QStringLiteral("dxBarButton1"), QStringLiteral("dxBarButton3")});
     grid::TableView* view = cxGrid1DBTableView1;
     view->OnEditValuePosting = [this](grid::TableView*, grid::Column* column, bool& post) {
         if (!column || column->fieldName().compare(IsFinal, Qt::CaseInsensitive) != 0

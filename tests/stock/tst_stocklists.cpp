@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QMenu>
+#include <QAction>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -122,17 +123,35 @@ private Q_SLOTS:
     }
     void cleanup() { InstallMessageScript(nullptr); }
 
-    // Adding, deleting and editing need USE_SPR; choosing never does.
-    void gate_data()
+    void names_data()
     {
         QTest::addColumn<QString>("cls");
         QTest::newRow("warehouses") << "Tfrm_SelectStock";
         QTest::newRow("goods types") << "Tfrm_SelectGoodType";
         QTest::newRow("states") << "Tfrm_SelectStockDocState";
     }
+
+    // Adding, deleting and editing need USE_SPR; choosing never does.
+    void gate_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QStringList>("context");   // the context menu's commands
+        QTest::newRow("warehouses") << "Tfrm_SelectStock" << QStringList{"Сохранить", "Обновить", "Удалить"};
+        QTest::newRow("goods types") << "Tfrm_SelectGoodType" << QStringList{"Сохранить", "Обновить", "Удалить"};
+        QTest::newRow("states") << "Tfrm_SelectStockDocState" << QStringList{"Добавить", "Удалить"};
+    }
     void gate()
     {
         QFETCH(QString, cls);
+        QFETCH(QStringList, context);
+        {
+            TModalWindow w(cls, false);
+            QStringList shownCommands;
+            for (QAction* a : listOf(w)->PopupMenu1->actions())
+                if (a->isVisible())
+                    shownCommands << a->text();
+            QCOMPARE(shownCommands, context);
+        }
         for (bool useSpr : {true, false})
             for (bool pick : {false, true}) {
                 DataModule1->GeneralRights.UseSpr = useSpr;
@@ -158,7 +177,7 @@ private Q_SLOTS:
     }
 
     // "Добавить" writes "..." at once: the row is in the table before any save.
-    void addStoredAtOnce_data() { gate_data(); }
+    void addStoredAtOnce_data() { names_data(); }
     void addStoredAtOnce()
     {
         QFETCH(QString, cls);
@@ -328,7 +347,7 @@ private Q_SLOTS:
     }
 
     // A blank name is refused with a message; the row stays in edit and the window open.
-    void blankName_data() { gate_data(); }
+    void blankName_data() { names_data(); }
     void blankName()
     {
         QFETCH(QString, cls);
