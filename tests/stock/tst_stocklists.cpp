@@ -529,6 +529,39 @@ private Q_SLOTS:
         }
     }
 
+    // The path column's button: the chosen template left in edit and stored by
+    // "Сохранить"; "Создать" opens the designer on an empty template; a cancelled
+    // "Открыть из файла" does nothing.
+    void typeTemplates()
+    {
+        TModalWindow w(QStringLiteral("Tfrm_SelectStockDocType"), false);
+        auto* types = qobject_cast<Tfrm_SelectStockDocType*>(w.Window());
+        types->show();
+        QVERIFY(types->ADOQuery_SELECT->locate("ID_STOCK_DOC_TYPE", 2));
+        script.files = {QStringLiteral("/tmp/out.tdr")};
+        types->DirReportButtonClick();
+        QCOMPARE(types->ADOQuery_SELECT->state(), ado::DataSetState::Edit);
+        QVERIFY(types->BarButton_save->isEnabled());
+        QVERIFY(scalar("SELECT DIR_REPORT IS NULL FROM LIST_SPR_STOCK_DOC_TYPE WHERE ID_STOCK_DOC_TYPE = 2").toBool());
+        QVERIFY(types->SaveClick());
+        QCOMPARE(scalar("SELECT DIR_REPORT FROM LIST_SPR_STOCK_DOC_TYPE WHERE ID_STOCK_DOC_TYPE = 2").toString(),
+                 QStringLiteral("/tmp/out.tdr"));
+        // "Открыть из файла" cancelled
+        script.files = {};
+        types->dxBarButtonOpenTemplate->trigger();
+        // "Создать": the designer opens (closed here at once), nothing is said
+        bool designed = false;
+        QTimer::singleShot(0, [&designed] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                designed = true;
+                modal->close();
+            }
+        });
+        types->dxBarButtonNewTemplate->trigger();
+        QVERIFY(designed);
+        QVERIFY(script.said.empty());
+    }
+
     // Every window as the user sees it.
     void grabs()
     {
