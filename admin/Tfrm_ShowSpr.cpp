@@ -3,6 +3,7 @@
 #include "NeighbourServices.h"
 #include "TDataModule1.h"
 #include "TReferenceListWindow.h"
+#include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "ui_Tfrm_ShowSpr.h"
@@ -59,7 +60,27 @@ Tfrm_ShowSpr::~Tfrm_ShowSpr()
 void Tfrm_ShowSpr::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    try {
+        TakeHookFields();
+    } catch (const std::exception& e) {
+        if (DataModule1)
+            DataModule1->ShowInfoMessage(ExceptionText(e));
+    }
     FormShow();
+}
+
+// Opened through its window hook, the caller hands the list and the target as
+// properties: SqlText, and the field TargetField of the dataset TargetFieldDataSet.
+void Tfrm_ShowSpr::TakeHookFields()
+{
+    if (const QVariant sql = property("SqlText"); sql.isValid())
+        SqlText = sql.toString();
+    auto* dataSet = qobject_cast<ado::DataSet*>(property("TargetFieldDataSet").value<QObject*>());
+    const QString field = property("TargetField").toString();
+    if (dataSet && !field.isEmpty()) {
+        TargetDataSet = dataSet;
+        TargetField = dataSet->fieldByName(field);
+    }
 }
 
 void Tfrm_ShowSpr::FormShow()
@@ -125,6 +146,8 @@ namespace admin {
 
 void InstallAdminServices()
 {
+    // the region picker of the counterparty list and card
+    InstallWindowHook<Tfrm_ShowSpr>(QStringLiteral("Tfrm_ShowSpr"), &frm_ShowSpr);
     NeighbourServices().ShowReferenceListWindow = [](const QString& SqlText, bool Selectable,
                                                      ado::DataSet* TargetDataSet, QWidget* TargetControl,
                                                      std::optional<ado::Field> TargetField,

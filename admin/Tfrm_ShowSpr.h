@@ -37,6 +37,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void TakeHookFields();
     class HeaderModel;
     HeaderModel* m_model = nullptr;
 };
@@ -44,6 +45,7 @@ private:
 extern Tfrm_ShowSpr* frm_ShowSpr;
 
 namespace admin {
-// installs the administration subsystem's entry points into the core's neighbour services
+// installs the administration subsystem's entry points into the core's neighbour
+// services, and the list window's hook
 void InstallAdminServices();
 }

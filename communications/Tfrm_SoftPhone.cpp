@@ -1,4 +1,5 @@
 #include "Tfrm_SoftPhone.h"
+#include "MailComposeDialog.h"
 #include "ErrorText.h"
 #include "TDataModule1.h"
 #include "WindowHooks.h"
@@ -62,6 +63,7 @@ namespace communications {
 void InstallCommunicationWindows()
 {
     InstallWindowHook<Tfrm_SoftPhone>(QStringLiteral("Tfrm_SoftPhone"), &frm_SoftPhone);
+    InstallMailSender();
 }
 
 } // namespace communications

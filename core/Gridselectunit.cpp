@@ -295,7 +295,7 @@ void SaveGridLayout(grid::TableView* view, const QString& registryKey, const QSt
         r.writeBool(kAutoWidth, view->columnAutoWidth());
         r.closeKey();
     } catch (const std::exception&) {
-        showInfo(QStringLiteral("ВНИМАНИЕ не удалось сохранить авторазмер таблицы. Ключ реестра Windows [HKEY_CURRENT_USER\\")
+        showInfo(QStringLiteral("ВНИМАНИЕ не удалось сохранить авторазмер таблицы. Ключ настроек [HKEY_CURRENT_USER\\")
                  + key + QStringLiteral("] "));
     }
 }

@@ -98,8 +98,10 @@ public:
     // ID_CONTACT_MAN of the counterparty's contact person of that name (0: none)
     virtual int FindContactPersonId(const QString& /*Name*/, int /*CompanyId*/) { return 0; }
     // the contact person's card
-    // the base SELECT of a module's lists (empty when none is set)
-    virtual QString LoadModuleMainSql(int /*ModuleId*/) { return {}; }
+    // the base SELECT of a module's lists (empty when none is set), for the list query
+    // Target, which it marks read-only: the text is kept in the database and may read,
+    // never write (a null Target: the text alone, nothing runs it)
+    virtual QString LoadModuleMainSql(int /*ModuleId*/, ado::Query* /*Target*/) { return {}; }
     virtual void OpenContactPersonCard(int /*ContactManId*/, int /*CompanyId*/, bool /*FromCompanyCard*/) {}
     // the softphone closed, and a call to Number (or the counterparty's / person's
     // number when empty) started from the user's line

@@ -50,11 +50,10 @@ void TProcess::Finished()
 
 int TProcess::RunningCount()
 {
+    // a worker counts until its completion handler has run on the main thread: what it
+    // did is said and stored only then
     QMutexLocker lock(&g_lock);
-    int n = 0;
-    for (TProcess* p : g_running)
-        n += p->isFinished() ? 0 : 1;
-    return n;
+    return int(g_running.size());
 }
 
 void TProcess::WaitForAll()

@@ -23,8 +23,8 @@ public:
 
     void Resume();
 
-    // the workers that have not finished yet, and a wait for all of them (the program
-    // waits at its close so that no upload is cut off)
+    // the workers whose completion handler has not run yet, and a wait for all their
+    // threads (the program waits at its close so that no upload is cut off)
     static int RunningCount();
     static void WaitForAll();
 

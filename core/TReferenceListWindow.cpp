@@ -3,6 +3,7 @@
 #include "ErrorText.h"
 #include "TDataModule1.h"
 #include "ado/DataSource.h"
+#include "ado/AdoError.h"
 #include "ado/Query.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
@@ -413,8 +414,10 @@ void TReferenceListWindow::DeleteClick()
         if (ADOQuery_SELECT->state() != ado::DataSetState::Browse)
             ADOQuery_SELECT->cancel();
         DeleteRow();
+    } catch (const ado::Error& e) {
+        ReportDeleteFailure(ExceptionText(e), e.sqlState());
     } catch (const std::exception& e) {
-        ReportDeleteFailure(ExceptionText(e));
+        ReportDeleteFailure(ExceptionText(e), QString());
     }
     UpdateEmptyText();
     UpdateDeleteButton();
@@ -425,7 +428,7 @@ void TReferenceListWindow::DeleteRow()
     ADOQuery_SELECT->deleteRecord();
 }
 
-void TReferenceListWindow::ReportDeleteFailure(const QString& Message)
+void TReferenceListWindow::ReportDeleteFailure(const QString& Message, const QString&)
 {
     if (m_shape.DeleteFailureErrorBox)
         TApplication::ShowException(Message);

@@ -133,7 +133,8 @@ protected:
     virtual void AfterRowPosted() {}
     virtual bool BeforeDelete() { return true; }   // false: refused (said)
     virtual void DeleteRow();                    // deletes the current row (throws)
-    virtual void ReportDeleteFailure(const QString& Message);
+    // a failed delete said (SqlState: the server's error code, empty when not the server's)
+    virtual void ReportDeleteFailure(const QString& Message, const QString& SqlState);
     virtual void WriteChoice();                  // the targets get the current row
     virtual void OnDoubleClick();
     virtual void OnEnterOnRow();

@@ -235,14 +235,14 @@ bool Tfrm_ConectWindow::LoadConnectionSettings()
                 user.closeKey();
             } catch (const std::exception&) {
                 DataModule1->ShowInfoMessage(QStringLiteral(
-                    "ВНИМАНИЕ не удается получить доступ к реестру  Windows проверьте права доступа к ветке: "
+                    "ВНИМАНИЕ не удается получить доступ к настройкам проверьте права доступа к ветке: "
                     "[HKEY_CURRENT_USER\\Software\\Quillary TessoraBASE\\Constant] и повторите попытку."));
             }
         } else {
             reg::Registry machine(reg::Root::LocalMachine);
             if (!machine.keyExists(MachineKey)) {
                 DataModule1->ShowPlainMessage(QStringLiteral(
-                    "Не могу получить доступ к ветке в реестре Windows "
+                    "Не могу получить доступ к ветке в настройках "
                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
                 return false;
             }
@@ -252,7 +252,7 @@ bool Tfrm_ConectWindow::LoadConnectionSettings()
                 machine.closeKey();
             } catch (const std::exception&) {
                 DataModule1->ShowPlainMessage(QStringLiteral(
-                    "ВНИМАНИЕ не удается получить доступ к реестру  Windows проверьте права доступа к ветке: "
+                    "ВНИМАНИЕ не удается получить доступ к настройкам проверьте права доступа к ветке: "
                     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] и повторите попытку. "
                     "Или укажите реквизиты подключения в ручную."));
             }
@@ -276,8 +276,8 @@ bool Tfrm_ConectWindow::LoadConnectionSettings()
                 copy.closeKey();
             } catch (const std::exception&) {
                 DataModule1->ShowInfoMessage(QStringLiteral(
-                    "ВНИМАНИЕ не удается скопировать реквизиты подключения по умолчанию в новую ветку регистра "
-                    "Windows : [HKEY_CURRENT_USER\\Software\\Quillary TessoraBASE\\Constant] укажите реквизиты "
+                    "ВНИМАНИЕ не удается скопировать реквизиты подключения по умолчанию в новую ветку настроек "
+                    ": [HKEY_CURRENT_USER\\Software\\Quillary TessoraBASE\\Constant] укажите реквизиты "
                     "подключений в ручную"));
             }
         }
@@ -311,7 +311,7 @@ void Tfrm_ConectWindow::ToolButton1Click()
     BindQueries();
     auto failed = [this](const std::exception& e) {
         ClearProgress();
-        AddProgressLine(QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "), ProgressImageNone);
+        AddProgressLine(QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА PostgreSQL  "), ProgressImageNone);
         AddProgressLine(ExceptionText(e), ProgressImageNone);
         CheckBox_setingsClick();
     };
@@ -487,7 +487,7 @@ void Tfrm_ConectWindow::Button_applyClick()
     // a key that cannot be created or written raises; the caller's exception box shows it
     reg::Registry user(reg::Root::CurrentUser);
     if (!user.openKey(UserKey, true))
-        throw reg::RegistryError(QStringLiteral("Не удается открыть ключ реестра ") + UserKey);
+        throw reg::RegistryError(QStringLiteral("Не удается открыть ключ настроек ") + UserKey);
     if (ui->suiRadioButton1->isChecked()) {
         AuthMode = 1;
         user.writeInteger(QStringLiteral("TIP_CONECT"), 1);

@@ -395,7 +395,7 @@ void TCompanyCard::PrintCardClick()
         {
             reg::Registry registry(reg::Root::LocalMachine);
             if (!registry.openKeyReadOnly(Tfrm_ConectWindow::MachineKey))
-                DataModule1->ShowPlainMessage(QStringLiteral("Не могу получить доступ к ветке в реестре Windows "
+                DataModule1->ShowPlainMessage(QStringLiteral("Не могу получить доступ к ветке в настройках "
                                                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
             else
                 path = registry.readString(QStringLiteral("ReportCompanyDiscript"));

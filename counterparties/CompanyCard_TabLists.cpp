@@ -392,7 +392,7 @@ void TCompanyCard::BuildTabs()
         outlook->addTab(g, QString::fromUtf8(caption));
     }
     outlookBox->addWidget(outlook);
-    mailPages->addTab(outlookPage, QStringLiteral("MS Outlook"));
+    mailPages->addTab(outlookPage, QStringLiteral("Почтовый ящик"));
     auto* mailings = new QWidget;
     mailings->setObjectName(QStringLiteral("cxTabSheetMailings"));
     mailPages->addTab(mailings, QStringLiteral("Рассылки"));
@@ -474,7 +474,7 @@ TCardTab* TCompanyCard::Tab(const QString& Name)
 void TCompanyCard::BuildTabLists()
 {
     Tfrm_MainWindow* mw = frm_MainWindow;
-    auto base = [mw](int module) { return mw ? mw->LoadModuleMainSql(module) : QString(); };
+    auto base = [mw](int module, ado::Query* list) { return mw ? mw->LoadModuleMainSql(module, list) : QString(); };
     auto build = [](ado::Query* list, const QString& first, const QString& filter, const QString& condition) {
         list->close();
         ado::SqlText& sql = list->SQL();
@@ -493,12 +493,12 @@ void TCompanyCard::BuildTabLists()
         {ADOQueryListStockDoc, 6, 6, " AND (LIST_STOCK_DOC.ID_COMPANY = :ID_COMPANY) "},
     };
     for (const auto& l : lists)
-        build(l.list, base(l.module), DataModule1->ReadFilterOf(l.filter), QLatin1String(l.condition));
+        build(l.list, base(l.module, l.list), DataModule1->ReadFilterOf(l.filter), QLatin1String(l.condition));
     build(ADOQueryStockDocTovar, mw ? mw->SqlStockGoodsLines : QString(), DataModule1->ReadFilterOf(6),
           QStringLiteral(" AND (LIST_STOCK_DOC.ID_COMPANY = :ID_COMPANY) "));
     build(ADOQuery_SELECT_ATCH_DOC, AttachFilesSql, QString(), m_kind.AttachCondition);
     // the contact persons' base already ends in its WHERE clause
-    build(ADOQuery2, base(0), QString(), QStringLiteral(" AND (LIST_CONTACT_MAN.ID_COMPANY = :ID_COMPANY) "));
+    build(ADOQuery2, base(0, ADOQuery2), QString(), QStringLiteral(" AND (LIST_CONTACT_MAN.ID_COMPANY = :ID_COMPANY) "));
     BuildCardUpload();
 }
 
@@ -512,7 +512,7 @@ void TCompanyCard::PrepareOutlookLists()
             list->close();
             ado::SqlText& sql = list->SQL();
             sql.clear();
-            sql.add(mw ? mw->LoadModuleMainSql(13) : QString());
+            sql.add(mw ? mw->LoadModuleMainSql(13, list) : QString());
             sql.add(DataModule1->ReadFilterOf(13));
             sql.add(condition);
             list->paramByName(QStringLiteral("ID_COMPANY")).setValue(CurrentCompanyId());

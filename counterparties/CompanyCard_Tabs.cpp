@@ -6,6 +6,7 @@
 #include "CompanyCard.h"
 #include "ErrorText.h"
 #include "Gridselectunit.h"
+#include "Querytools.h"
 #include "RowEditRight.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
@@ -155,7 +156,7 @@ bool TCompanyCard::TabEditing(TCardTab& Tab)
 // 7. refresh on the same row (the first row when it is gone)
 void TCompanyCard::TabRefresh(TCardTab& Tab)
 {
-    if (!Tab.RefreshQuestion.isEmpty() && Tab.SaveButton->isEnabled()
+    if (!Tab.RefreshQuestion.isEmpty() && Tab.SaveButton->isEnabled() && IsDataSetModified(Tab.List)
         && DataModule1->AskYesNo(Tab.RefreshQuestion))
         TabSave(Tab);
     const int key = Tab.List->active() && !Tab.List->isEmpty() ? Tab.List->fieldByName(Tab.KeyField).asInteger() : 0;
@@ -353,7 +354,9 @@ QVariant TCompanyCard::FocusedValue(TCardTab& Tab, const QString& Field)
 
 void TCompanyCard::OfferTabSave(TCardTab& Tab, const QString& Question)
 {
-    if (Tab.SaveButton->isEnabled() && DataModule1->AskYesNo(Question))
+    // asked only when a row of the list holds an edit (the save button alone is on
+    // from the card's opening, with nothing typed)
+    if (Tab.SaveButton->isEnabled() && IsDataSetModified(Tab.List) && DataModule1->AskYesNo(Question))
         TabSave(Tab);
 }
 

@@ -183,9 +183,8 @@ void Tfrm_ContactCompany::FormShow()
 {
     try {
         ADOQuery1->close();
-        ADOQuery1->setSql(HistorySql(frm_MainWindow ? frm_MainWindow->LoadModuleMainSql(2) : QString(),
+        ADOQuery1->setSql(HistorySql(frm_MainWindow ? frm_MainWindow->LoadModuleMainSql(2, ADOQuery1) : QString(),
                                      DataModule1->ReadFilterOf(2)));
-        ADOQuery1->setReadOnlyText(QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 2)"));
         ADOQuery1->paramByName(QStringLiteral("ID_COMPANY")).setDataType(QMetaType::Int);
         ADOQuery1->paramByName(QStringLiteral("ID_COMPANY")).setValue(CompanyId);
         ADOQuery1->open();

@@ -62,9 +62,14 @@ bool Tfrm_SelectTipCompany::BeforeDelete()
     return true;
 }
 
-void Tfrm_SelectTipCompany::ReportDeleteFailure(const QString&)
+// a type still given to a counterparty is refused by the database as a broken
+// reference; any other failure (a lost connection among them) says its own error
+void Tfrm_SelectTipCompany::ReportDeleteFailure(const QString& Message, const QString& SqlState)
 {
-    DataModule1->ShowPlainMessage(QStringLiteral("Запись не удалена имеются активные связи"));
+    if (SqlState == QLatin1String("23503"))
+        DataModule1->ShowPlainMessage(QStringLiteral("Запись не удалена имеются активные связи"));
+    else
+        TReferenceListWindow::ReportDeleteFailure(Message, SqlState);
 }
 
 void Tfrm_SelectTipCompany::AfterRowPosted()

@@ -23,7 +23,7 @@ public:
 protected:
     void ApplyGate(bool Allowed) override;
     bool BeforeDelete() override;
-    void ReportDeleteFailure(const QString& Message) override;
+    void ReportDeleteFailure(const QString& Message, const QString& SqlState) override;
     void AfterRowPosted() override;
 private:
     bool m_rereading = false;

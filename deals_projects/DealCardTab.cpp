@@ -2,6 +2,7 @@
 #include "ErrorText.h"
 #include "Gridselectunit.h"
 #include "MainWindowLink.h"
+#include "Querytools.h"
 #include "RowEditRight.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
@@ -123,9 +124,9 @@ void TDealCardTab::ReopenLookupColumns(std::initializer_list<TLookupColumn> Look
         }
 }
 
-QString TDealCardTab::ModuleListSql(int ModuleId, const QString& DealCondition) const
+QString TDealCardTab::ModuleListSql(int ModuleId, const QString& DealCondition, ado::Query* Target) const
 {
-    const QString base = MainWindowLink ? MainWindowLink->LoadModuleMainSql(ModuleId) : QString();
+    const QString base = MainWindowLink ? MainWindowLink->LoadModuleMainSql(ModuleId, Target) : QString();
     return base + QLatin1Char('\n') + DataModule1->ReadFilterOf(ModuleId) + QLatin1Char('\n') + DealCondition;
 }
 
@@ -248,7 +249,8 @@ bool TDealCardTab::PostPending()
 
 void TDealCardTab::OfferSave(const QString& Question)
 {
-    if (SaveButton && SaveButton->isEnabled() && DataModule1->AskYesNo(Question))
+    // asked only when a row holds an edit
+    if (SaveButton && SaveButton->isEnabled() && IsDataSetModified(List) && DataModule1->AskYesNo(Question))
         SaveRow();
 }
 

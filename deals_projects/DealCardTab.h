@@ -78,8 +78,9 @@ protected:
     QAction* AddCommand(const char* Name, const QString& Caption, std::function<void()> Handler);
     grid::Column* AddColumn(const char* Field, const QString& Caption, bool Visible, const QString& Alternate = {},
                             const char* Name = nullptr);
-    // the list's text (module base SELECT + read filter + the deal condition)
-    QString ModuleListSql(int Module, const QString& DealCondition) const;
+    // the text of the list Target (module base SELECT + read filter + the deal
+    // condition); Target is marked read-only
+    QString ModuleListSql(int Module, const QString& DealCondition, ado::Query* Target) const;
     // Keys of a list that adds and opens rows: Insert adds while Add is enabled, Enter and
     // a double click open, Delete sends to the recycle bin while that is enabled; Enter
     // in a cell editor saves.

@@ -102,8 +102,7 @@ TDealDocumentsTab::~TDealDocumentsTab() = default;
 void TDealDocumentsTab::DealOpened(int NewDealId, int NewCompanyId, bool Editable)
 {
     TDealCardTab::DealOpened(NewDealId, NewCompanyId, Editable);
-    List->setSql(ModuleListSql(4, DealCondition));
-    List->setReadOnlyText(QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 4)"));
+    List->setSql(ModuleListSql(4, DealCondition, List));
 }
 
 void TDealDocumentsTab::RightsChanged(bool Editable)

@@ -123,8 +123,7 @@ TDealPaymentsTab::~TDealPaymentsTab() = default;
 void TDealPaymentsTab::DealOpened(int NewDealId, int NewCompanyId, bool Editable)
 {
     TDealCardTab::DealOpened(NewDealId, NewCompanyId, Editable);
-    List->setSql(ModuleListSql(5, DealCondition));
-    List->setReadOnlyText(QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 5)"));
+    List->setSql(ModuleListSql(5, DealCondition, List));
 }
 
 void TDealPaymentsTab::PageShown()

@@ -203,8 +203,7 @@ void TDealTasksTab::DealOpened(int NewDealId, int NewCompanyId, bool Editable)
         return;
     }
     TDealCardTab::DealOpened(NewDealId, NewCompanyId, Editable);
-    List->setSql(ModuleListSql(2, DealCondition));
-    List->setReadOnlyText(QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 2)"));
+    List->setSql(ModuleListSql(2, DealCondition, List));
 }
 
 void TDealTasksTab::PageShown()

@@ -350,7 +350,7 @@ void Tfrm_DealCard::PrintClick()
         reg::Registry r(reg::Root::LocalMachine);
         QString templateFile;
         if (!r.openKeyReadOnly(ConstantKey))
-            DataModule1->ShowPlainMessage(QStringLiteral("Не могу получить доступ к ветке в реестре Windows "
+            DataModule1->ShowPlainMessage(QStringLiteral("Не могу получить доступ к ветке в настройках "
                                                          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
         else
             templateFile = r.readString(QStringLiteral("ReportDealCard"));

@@ -191,7 +191,9 @@ void Tfrm_Project::BuildDataSets()
         "WHERE LIST_NOTEPAD_TXT.ID_LIST_PROJECT_COMPANY = :ID_LIST_PROJECT_COMPANY\n"
         "ORDER BY LIST_NOTEPAD_TXT.DATA_TXT, LIST_NOTEPAD_TXT.TIME_TXT, LIST_NOTEPAD_TXT.ID_NOTEPAD_TXT"));
     ADOQuery_MESSAGES->paramByName(ProjectKey).setDataType(QMetaType::Int);
-    ADOQuery_MESSAGES->setFetchOnDemand(true);
+    // read whole on the program's own connection: the database shows messages only to
+    // the user that connection logged in as (a list read on demand has a connection of
+    // its own, on which nobody logged in)
 
     ADOQuery_ATTACH = NewCardQuery(this, "ADOQuery_ATTACH", QStringLiteral(
         "SELECT ID_LIST_ATACH_DOC, DATA_ATACH_DOC, DATA_RESAVE_DOC, ID_PRIZNAK_DOCUMENT, DIR_DOC, FILE_NAME_ATACH,\n"
@@ -249,7 +251,7 @@ void Tfrm_Project::FormShow()
     quietly([this] {
         ado::SqlText& sql = ADOQueryTask->SQL();
         sql.clear();
-        sql.add(MainWindowLink ? MainWindowLink->LoadModuleMainSql(2) : QString());
+        sql.add(MainWindowLink ? MainWindowLink->LoadModuleMainSql(2, ADOQueryTask) : QString());
         sql.add(DataModule1->ReadFilterOf(2));
         sql.add(QStringLiteral(" AND (LIST_CONTACT_COMPANY.ID_LIST_PROJECT_COMPANY =:ID_LIST_PROJECT_COMPANY) "));
         sql.add(QStringLiteral(
@@ -396,7 +398,7 @@ void Tfrm_Project::OpenProjectLists()
         list->close();
         ado::SqlText& sql = list->SQL();
         sql.clear();
-        sql.add(MainWindowLink ? MainWindowLink->LoadModuleMainSql(module) : QString());
+        sql.add(MainWindowLink ? MainWindowLink->LoadModuleMainSql(module, list) : QString());
         sql.add(DataModule1->ReadFilterOf(module));
         sql.add(condition);
     };

@@ -201,7 +201,7 @@ Tfrm_Filter2::TListText Tfrm_Filter2::ListText() const
     TListText t;
     switch (SearchKind) {
     case 2: case 3: case 4: case 5: case 6: case 20:
-        t.base = frm_MainWindow->LoadModuleMainSql(SearchKind);
+        t.base = frm_MainWindow->LoadModuleMainSql(SearchKind, ListQuery);
         t.filter = DataModule1->ReadFilterOf(SearchKind);
         t.origin = QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль %1)").arg(SearchKind);
         break;

@@ -203,6 +203,7 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildMessengerPage();
     BuildRibbonOpeners();
     BuildReportLaunchers();
+    BuildOlapCommands();
     BuildFlagColumns();
     BuildForgotten();
     BuildSmallCommands();
@@ -282,6 +283,10 @@ void Tfrm_MainWindow::BuildShell()
     ui->BarSubItem_USERS_LIST->setIcon(icon(QStyle::SP_DirHomeIcon));
     ui->ToolButton_help->setIcon(icon(QStyle::SP_DialogHelpButton));
     ui->UserName1->setIcon(badgeIcon(QColor(0x3a, 0x6e, 0xa5), QStringLiteral("☺")));
+    // the unread messages' counter stands beside the list's scope: its envelope tells it
+    // from a count of the list's rows
+    ui->ButtonInMessage->setIcon(badgeIcon(QColor(0xe0, 0x8a, 0x1e), QStringLiteral("✉")));
+    ui->ButtonInMessage->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // the tasks planner's working hours and its users
     for (QAction* a : {ui->dxBarButton135, ui->dxBarButton327})
         a->setIcon(badgeIcon(QColor(0xd9, 0x8c, 0x1f), QStringLiteral("◷")));
@@ -818,11 +823,11 @@ void Tfrm_MainWindow::FormClose()
     ADOQuery1->close();
     // 3. colour scheme, only into an existing key
     writeIntoExistingKey(ConstantKey, QStringLiteral("COLOR_SCHEMA"), DataModule1 ? DataModule1->ColorScheme : 1,
-                         QStringLiteral("ВНИМАНИЕ не удалось сохранить выбранный стиль интерфеса. Ключ регистра Windows "
+                         QStringLiteral("ВНИМАНИЕ не удалось сохранить выбранный стиль интерфеса. Ключ настроек "
                                         "[HKEY_CURRENT_USER\\Software\\Quillary TessoraBASE\\COLOR_SCHEMA] "));
     // 4. memory mode of the counterparty list, only into an existing key
     writeIntoExistingKey(RamKey, QStringLiteral("LOAD_RAM"), DataModule1 && DataModule1->LoadRam ? 1 : 0,
-                         QStringLiteral("ВНИМАНИЕ не удалось сохранить выбранный параметр [Память]. Ключ регистра Windows "
+                         QStringLiteral("ВНИМАНИЕ не удалось сохранить выбранный параметр [Память]. Ключ настроек "
                                         "[\\SOFTWARE\\Quillary TessoraRAM] "));
     // 5. tray icon
     TrayIcon1->hide();
@@ -835,7 +840,7 @@ void Tfrm_MainWindow::ToolButton_helpClick()
     if (!r.openKeyReadOnly(HelpKey)) {
         if (DataModule1)
             DataModule1->ShowPlainMessage(QStringLiteral(
-                "Не могу получить доступ к ветке в реестре Windows "
+                "Не могу получить доступ к ветке в настройках "
                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
     } else {
         name = r.readString(QStringLiteral("help_crm"));

@@ -37,7 +37,7 @@ class QFontComboBox;
 class QTextCharFormat;
 class TFileDialog;
 namespace views { class AlertWindowManager; class ChartGrid; class ColorBox; class PivotDrillDownDataSet; class SchedulerEvent; class SchedulerStorage; class TileGroup; }
-namespace views { struct LookupItem; }
+namespace views { struct LookupItem; enum class PivotExportFormat; }
 class QCheckBox;
 class QGroupBox;
 class TBarStaticItem;
@@ -288,7 +288,7 @@ public:
     void ShowDueTask(int ContactId) override;
 
     // --- the counterparty list ---
-    QString BuildCompanyScopeWhere(int Scope);
+    QString BuildCompanyScopeWhere(int Scope, ado::Query* Target);
     void ReloadCompanyList(ado::Query* Query, int Scope) override;
     int CurrentCompanyDataScope() const override { return CompanyDataScope; }
     void SetCompanyKeywordParameters(ado::Parameters& Params, const QString& Text) override
@@ -897,6 +897,7 @@ public:
     void AboutDevelButtonClick();       // "Разработчик"
     void cxButton5Click();              // new message from the status bar
     void dxBarButtonSendCompanyClick(); // "Передать другому"
+    void dxBarButton130Click();         // "Назначить куратора": the focused counterparty's curators
     void dxBarButtonHistorySendCompanyClick(); // "История делегирования": the hand-over log of a period
     void dxBarButtonHideModulesClick(); // "Скрытие модулей"
     void dxBarButtonDictionaryNdsClick();
@@ -918,10 +919,11 @@ public:
     // report windows of the analytics tiles, laid over the report area
     // --- report launchers of the analytics tiles and "Отчет дня" (Tfrm_MainWindow_ReportLaunchers.cpp) ---
     // One launcher: the report right (ReportId) refused with Refusal; the window laid
-    // over the report area (Top added to its top); ExportCommands enabled exactly when
-    // the group may save reports; modal; deleted; a failure "Ошибка вызова окна  ".
+    // over the report area (TopOffset added to its top; none: the window keeps its own
+    // place); ExportCommands enabled exactly when the group may save reports; modal;
+    // deleted; a failure "Ошибка вызова окна  ".
     void LaunchReportWindow(const QString& ClassName, int ReportId, const QString& Refusal,
-                            const QStringList& ExportCommands);
+                            const QStringList& ExportCommands, std::optional<int> TopOffset = 0);
     void ToolButton17Click();           // "Отчет дня": the tasks of the tasks page's period, no right asked
     // the day report's statement: the base SELECT, the tasks' read filter, the period, grouping
     QString ReportDaySql() const;
@@ -1073,7 +1075,7 @@ public:
     virtual void RebuildDrillDownColumns(grid::TableView* View);
 
     // the base SELECT of a module list, from SETTING_MODULE_SQL
-    QString LoadModuleMainSql(int moduleId) override;
+    QString LoadModuleMainSql(int moduleId, ado::Query* target) override;
 
     // status bar panel text (panel 5 = the user's name)
     QString StatusPanelText(int index) const;
@@ -1131,6 +1133,10 @@ public:
     ado::DataSource* DataSource_SELECT_LIST_SENDING_MAILS = nullptr;
     // the page lists in the order they are bound to the connection
     QList<ado::Query*> PageLists() const;
+    // the analytics page's OLAP commands (Tfrm_MainWindow_OlapCommands.cpp)
+    void dxBarLargeButton97Click();                            // "OLAP ОТЧЕТЫ": the pivot's tab
+    void ExportPivotGrid(views::PivotExportFormat Format);     // the whole pivot to a file
+    static const QString NoOlapChartText;                      // "Экспорт графика" before the chart
     views::AlertWindowManager* AlertMsg = nullptr;   // alert windows at the bottom right
     int TrayIconIndex = 0;                           // picture of the tray icon: the unread count, 21 above 20
     grid::Grid* dxDBGrid_notepad = nullptr;
@@ -1411,6 +1417,8 @@ public:
     // another user through the user picker
     void ChangeDealManager(bool AllTicked);
     void dxBarButtonDealChangeStateForSelectedClick();   // "Сменить статус" of the ticked deals
+    // "Перенести": the start of the focused deal, or of the ticked ones, in the deal dates window
+    void ToolButtonChangeDealDatesClick();
     void dxBarButtonDealDirectoriesTypeClick();          // "Типы сделок"
     void dxBarButtonDealTrashClick();                    // "В корзину"
     // the background of a deal's chance: five bands, limits 24, 39, 64, 79
@@ -1425,6 +1433,7 @@ public:
     QAction* dxBarLargeButtonDealPhoneCall = nullptr;
     QAction* ToolButtonChangeDealManager = nullptr;
     QAction* dxBarButtonDealChangeManagerForSelected = nullptr;
+    QAction* ToolButtonChangeDealDates = nullptr;
     QAction* dxBarButtonDealChangeStateForSelected = nullptr;
     QAction* dxBarButtonDealDirectoriesType = nullptr;
     QAction* dxBarLargeButtonDealFilters = nullptr;
@@ -1521,6 +1530,8 @@ private:
     // one flag click: the page's list, its view, the hidden value column and the field
     void ToggleFlag(ado::Query* List, grid::TableView* View, const QString& HiddenColumn, const QString& Field,
                     int Record);
+    void BuildOlapCommands();       // "OLAP ОТЧЕТЫ", "Экспорт", "Экспорт графика"
+    void BuildLeftMenuScroller();   // the left menu scrolls in a low window
     void BuildModuleMenu();
     void BuildPageLists();
     void BuildOpeners();

@@ -108,7 +108,7 @@ void Tfrm_MainWindow::Button_list_attach_fileClick()
     list->setConnection(DataModule1->ADOConnection1);
     // the module has no read filter of its own: a file is listed when its counterparty
     // may be read, or when the user attached it
-    list->setSql(LoadModuleMainSql(12)
+    list->setSql(LoadModuleMainSql(12, list)
                  + QStringLiteral(" WHERE (LIST_ATACH_DOCUMENTS.TRASH = 0 OR LIST_ATACH_DOCUMENTS.TRASH IS NULL) AND "
                                   "(LIST_ATACH_DOCUMENTS.ID_COMPANY IN (SELECT ID_COMPANY FROM COMPANY  ")
                  + DataModule1->ReadFilterOf(1)

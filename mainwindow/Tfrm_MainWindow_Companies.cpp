@@ -67,6 +67,9 @@ void Tfrm_MainWindow::BuildCompanyPage()
         } catch (...) {
         }
     };
+    star->OnExportValue = [hidden](grid::Column* column, int record) -> QVariant {
+        return column->view()->value(record, hidden).toBool() ? QVariant(QStringLiteral("★")) : QVariant();
+    };
     companyColumn(view, "ID_CH_VID")->setCustomizable(false);
     // editors of their own
     grid::Column* check = companyColumn(view, "ID_CH");

@@ -12,7 +12,7 @@
 #include <QAction>
 #include <QLabel>
 
-QString Tfrm_MainWindow::BuildCompanyScopeWhere(int Scope)
+QString Tfrm_MainWindow::BuildCompanyScopeWhere(int Scope, ado::Query* Target)
 {
     QString condition;
     switch (Scope) {
@@ -29,7 +29,7 @@ QString Tfrm_MainWindow::BuildCompanyScopeWhere(int Scope)
     default:
         break;
     }
-    return LoadModuleMainSql(1) + QLatin1Char('\n') + DataModule1->ReadFilterOf(1) + QLatin1Char('\n') + condition;
+    return LoadModuleMainSql(1, Target) + QLatin1Char('\n') + DataModule1->ReadFilterOf(1) + QLatin1Char('\n') + condition;
 }
 
 // Prepares the list query for a scope; the caller opens it.
@@ -56,9 +56,7 @@ void Tfrm_MainWindow::ReloadCompanyList(ado::Query* Query, int Scope)
                           });
     // the columns come with the rows; the server tells them without rows where a view
     // needs them first (ado::Query::describeFields)
-    Query->setSql(BuildCompanyScopeWhere(Scope));
-    // the base SELECT is a text kept in the database: it may read, never write
-    Query->setReadOnlyText(QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 1)"));
+    Query->setSql(BuildCompanyScopeWhere(Scope, Query));
     ado::Parameters& params = Query->parameters();
     if (ado::Parameter* p = params.findParam(QStringLiteral("ID_MANAGER")))
         p->setValue(GetCurrentUserId());

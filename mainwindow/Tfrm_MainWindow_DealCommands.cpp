@@ -180,6 +180,8 @@ void Tfrm_MainWindow::BuildDealCommands()
     dxBarButtonDealChangeManagerForSelected = new QAction(QStringLiteral("Поручить все отмеченные"), this);
     dxBarButtonDealChangeManagerForSelected->setObjectName(QStringLiteral("dxBarButtonDealChangeManagerForSelected"));
     connect(dxBarButtonDealChangeManagerForSelected, &QAction::triggered, this, [this] { ChangeDealManager(true); });
+    command(ToolButtonChangeDealDates, "ToolButtonChangeDealDates", QStringLiteral("Перенести"),
+            QStyle::SP_ArrowRight, &M::ToolButtonChangeDealDatesClick);
     command(dxBarButtonDealChangeStateForSelected, "dxBarButtonDealChangeStateForSelected",
             QStringLiteral("Сменить статус"), QStyle::SP_BrowserReload, &M::dxBarButtonDealChangeStateForSelectedClick);
     command(dxBarButtonDealDirectoriesType, "dxBarButtonDealDirectoriesType", QStringLiteral("Типы сделок"),
@@ -216,7 +218,8 @@ void Tfrm_MainWindow::BuildDealCommands()
     // the bar: after "Добавить" the row's commands, then the filters and the search
     if (auto* bar = findChild<QToolBar*>(QStringLiteral("dxBarDeal"))) {
         QAction* before = bar->actions().value(1);
-        bar->insertActions(before, {ToolButtonShowDealCard, ToolButtonChangeDealManager, dxBarLargeButtonDealOpenCompanyCard,
+        bar->insertActions(before, {ToolButtonShowDealCard, ToolButtonChangeDealManager, ToolButtonChangeDealDates,
+                                    dxBarLargeButtonDealOpenCompanyCard,
                                     dxBarLargeButtonDealPhoneCall, dxBarLargeButtonDealFilters, dxBarButtonDealSerach});
         auto* change = new QMenu(QStringLiteral("Изменить"), this);
         change->setObjectName(QStringLiteral("dxBarSubItemDealChange"));
@@ -242,7 +245,8 @@ void Tfrm_MainWindow::BuildDealCommands()
     dxBarPopupMenuDeal = new QMenu(this);
     dxBarPopupMenuDeal->setObjectName(QStringLiteral("dxBarPopupMenuDeal"));
     QMenu* m = dxBarPopupMenuDeal;
-    m->addActions({ui->ToolButtonAddNewDeal, ToolButtonShowDealCard, ToolButtonChangeDealManager});
+    m->addActions({ui->ToolButtonAddNewDeal, ToolButtonShowDealCard, ToolButtonChangeDealManager,
+                   ToolButtonChangeDealDates});
     m->addSeparator();
     m->addActions({dxBarLargeButtonDealOpenCompanyCard, dxBarLargeButtonDealPhoneCall});
     QMenu* change = m->addMenu(QStringLiteral("Изменить"));
@@ -309,6 +313,23 @@ void Tfrm_MainWindow::dxBarLargeButtonDealPhoneCallClick()
 }
 
 void Tfrm_MainWindow::dxBarButtonDealTrashClick() { SendRowToTrash(PageOf(TPageId::Deals)); }
+
+void Tfrm_MainWindow::ToolButtonChangeDealDatesClick()
+{
+    try {
+        // the window reads the list's stored dates: a pending edit is stored first
+        if (ADOQuery_Deal->state() == ado::DataSetState::Edit || ADOQuery_Deal->state() == ado::DataSetState::Insert)
+            ADOQuery_Deal->post();
+        TModalWindow w(QStringLiteral("Tfrm_ChangeDealDates"), true);
+        w.SetObject("CallerDealQuery", ADOQuery_Deal).SetObject("CallerView", cxGridDBBandedTableViewDeal);
+        auto* allMarked = w.Component<QCheckBox>(QStringLiteral("CheckBoxAllMarked"));
+        allMarked->setChecked(true);
+        allMarked->setEnabled(true);
+        w.ShowModal();
+    } catch (const std::exception& e) {
+        DataModule1->ShowPlainMessage(OpenFailed + ExceptionText(e));
+    }
+}
 
 void Tfrm_MainWindow::ChangeDealManager(bool AllTicked)
 {

@@ -47,9 +47,8 @@ void Tfrm_MainWindow::cxButtonShowDealFromPeriodClick()
         ADOQuery_Deal->close();
         ADOQuery_Deal->setConnection(DataModule1->ADOConnection1);
         ADOQuery_Deal->setSql(PeriodPreludeSql);
-        ADOQuery_Deal->SQL() << LoadModuleMainSql(20) << DataModule1->ReadFilterOf(20) << DealPeriodConditionSql
-                             << DealListFilterSql();
-        ADOQuery_Deal->setReadOnlyText(QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 20)"));
+        ADOQuery_Deal->SQL() << LoadModuleMainSql(20, ADOQuery_Deal) << DataModule1->ReadFilterOf(20)
+                             << DealPeriodConditionSql << DealListFilterSql();
         ADOQuery_Deal->paramByName(QStringLiteral("DAT1"))
             .setValue(QDateTime(ui->cxDateEditDealStartDate->date(), ui->cxTimeEdit1->time()));
         ADOQuery_Deal->paramByName(QStringLiteral("DAT2"))

@@ -167,7 +167,7 @@ void Tfrm_MainWindow::Button_list_docsClick()
     const QString period = QStringLiteral(" AND LIST_DOCUMENTS.DATA_DOC between :DAT1 and :DAT2 ");
     ADOQuery_LIST_DOCUMENTS->close();
     ADOQuery_LIST_DOCUMENTS->setConnection(DataModule1->ADOConnection1);
-    ADOQuery_LIST_DOCUMENTS->setSql(LoadModuleMainSql(4) + readFilter + period + condition);
+    ADOQuery_LIST_DOCUMENTS->setSql(LoadModuleMainSql(4, ADOQuery_LIST_DOCUMENTS) + readFilter + period + condition);
     ADOQuery_tovar_to_docs->close();
     ADOQuery_tovar_to_docs->setConnection(DataModule1->ADOConnection1);
     ADOQuery_tovar_to_docs->setSql(

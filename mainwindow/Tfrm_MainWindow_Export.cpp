@@ -65,8 +65,10 @@ QString Tfrm_MainWindow::AskExportFile(const QString& DefaultFileName)
 void Tfrm_MainWindow::OfferToOpenExport(const QString& File)
 {
     // only the file just written is opened
-    if (DataModule1->AskYesNo(QStringLiteral("Открыть Exсel для просмотра Вашего файла ?")))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(File));
+    if (DataModule1->AskYesNo(QStringLiteral("Открыть Exсel для просмотра Вашего файла ?"))
+        && !QDesktopServices::openUrl(QUrl::fromLocalFile(File)))
+        DataModule1->ShowInfoMessage(QStringLiteral("Не удалось открыть файл ") + QDir::toNativeSeparators(File)
+                                     + QStringLiteral(": на компьютере нет программы, которая его показывает."));
 }
 
 void Tfrm_MainWindow::ExportGridToExcel(grid::TableView* View, const QString& DefaultFileName)

@@ -172,10 +172,9 @@ void Tfrm_MainWindow::Button_list_monyClick()
         return;
     ADOQuery_LIST_MONY->close();
     ADOQuery_LIST_MONY->setConnection(DataModule1->ADOConnection1);
-    ADOQuery_LIST_MONY->setSql(LoadModuleMainSql(5) + DataModule1->ReadFilterOf(5)
+    ADOQuery_LIST_MONY->setSql(LoadModuleMainSql(5, ADOQuery_LIST_MONY) + DataModule1->ReadFilterOf(5)
                                + QStringLiteral(" AND LIST_MANYS.DATE_MANY between :DAT1 and :DAT2 ")
                                + PaymentListFilterSql());
-    ADOQuery_LIST_MONY->setReadOnlyText(QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 5)"));
     PreparePeriod(ui->DateEdit_mony1, ui->DateEdit_mony2);
     ADOQuery_LIST_MONY->paramByName(QStringLiteral("DAT1"))
         .setValue(QDateTime(ui->DateEdit_mony1->date(), ui->cxTimeEdit1->time()));

@@ -126,6 +126,11 @@ void Tfrm_MainWindow::BuildFlagColumns()
         image->OnCustomDraw = [hidden, images = f.images](grid::Column* column, grid::CellPaint& cell) {
             PaintFlagCell(*images, flagSet(column->view()->value(cell.record, hidden)), cell);
         };
+        // an export writes the flag as a sign of the picture's shape
+        const QString sign = f.images == &cxImageListHot ? QStringLiteral("⚑") : QStringLiteral("★");
+        image->OnExportValue = [hidden, sign](grid::Column* column, int record) -> QVariant {
+            return flagSet(column->view()->value(record, hidden)) ? QVariant(sign) : QVariant();
+        };
         // a click on the flag cell alone flips the flag
         connect(f.view, &grid::TableView::cellClicked, this,
                 [this, image, toggle = f.toggle](int record, grid::Column* column) {

@@ -180,8 +180,8 @@ void Tfrm_MainWindow::BarButtonFogotenProjectClick()
     const QString filter = DataModule1->ReadFilterOf(3);
     ado::Query* users = DataModule1->ADOQuery_SELECT_ALL_USERS_PROCESS;
     try {
-        setListSql(ADOQuery_select_project, LoadModuleMainSql(3), {filter, ForgottenProjectsCondition});
-        ADOQuery_select_project->setReadOnlyText(QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 3)"));
+        setListSql(ADOQuery_select_project, LoadModuleMainSql(3, ADOQuery_select_project),
+                   {filter, ForgottenProjectsCondition});
         // the users of the tasks of the same projects, one row per user
         setListSql(users,
                    QStringLiteral("SELECT LIST_CONTACT_COMPANY.ID_MANAGER, MANAGERS.MANAGER_NAME\n"
@@ -217,8 +217,8 @@ void Tfrm_MainWindow::BarButtonFogotenDealsClick()
     if (!connected())
         return;
     try {
-        setListSql(ADOQuery_Deal, LoadModuleMainSql(20), {DataModule1->ReadFilterOf(20), ForgottenDealsCondition});
-        ADOQuery_Deal->setReadOnlyText(QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 20)"));
+        setListSql(ADOQuery_Deal, LoadModuleMainSql(20, ADOQuery_Deal),
+                   {DataModule1->ReadFilterOf(20), ForgottenDealsCondition});
         ADOQuery_Deal->paramByName(QStringLiteral("DAT1"))
             .setValue(QDateTime(ui->cxDateEditDealStartDate->date(), ui->cxTimeEdit1->time()));
         ADOQuery_Deal->open();

@@ -2,6 +2,7 @@
 // bars, the forgotten-records boxes), and the left menu's commands that only show or
 // hide panels, with the "Облако" link.
 #include "EventHook.h"
+#include "TDataModule1.h"
 #include "Tfrm_MainWindow.h"
 #include "registry/Registry.h"
 #include "ui_Tfrm_MainWindow.h"
@@ -170,6 +171,9 @@ QString Tfrm_MainWindow::CloudAddress() const
 
 void Tfrm_MainWindow::box_menu_cloudClick()
 {
-    // the desktop's browser opens it; whether it could is not examined
-    QDesktopServices::openUrl(QUrl::fromUserInput(CloudAddress()));
+    // the desktop's browser opens it; a desktop without one is said so
+    const QString address = CloudAddress();
+    if (!QDesktopServices::openUrl(QUrl::fromUserInput(address)) && DataModule1)
+        DataModule1->ShowInfoMessage(QStringLiteral("Не удалось открыть облачные интерфейсы ") + address
+                                     + QStringLiteral(": на компьютере нет программы, которая открывает веб-адреса."));
 }

@@ -562,7 +562,7 @@ void Tfrm_MainWindow::SaveTaskRowHeight()
     } catch (...) {
         if (DataModule1)
             DataModule1->ShowInfoMessage(QStringLiteral(
-                "ВНИМАНИЕ не удалось сохранить высоту строки списка задач. Ключ регистра Windows "
+                "ВНИМАНИЕ не удалось сохранить высоту строки списка задач. Ключ настроек "
                 "[HKEY_CURRENT_USER\\Software\\Quillary CRM\\SETTINGS\\TASK_ROW]"));
         throw;   // not stored: the next disconnect or the close tries again
     }

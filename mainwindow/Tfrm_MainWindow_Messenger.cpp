@@ -181,8 +181,14 @@ void Tfrm_MainWindow::BuildMessenger()
     ui->SplitterNotepad->setStretchFactor(0, 3);
     ui->SplitterNotepad->setStretchFactor(1, 1);
     view->setDataSource(DataSource_SELECT_LIST_NOTEPAD);
-    connect(view, &grid::TableView::focusedRecordChanged, this,
-            [this](int) { dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged(); });
+    // a message is read when the user opens it: a click on its row, or the keys moving
+    // onto it inside the list; the list standing on a row by itself reads nothing
+    connect(view, &grid::TableView::focusedRecordChanged, this, [this, view](int) {
+        if (view->tableWidget()->hasFocus())
+            dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
+    });
+    connect(view, &grid::TableView::cellClicked, this,
+            [this](int, grid::Column*) { dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged(); });
 
     ui->ToolButton219->setDefaultAction(ui->dxBarButton281);
     connect(ui->dxBarButton281, &QAction::triggered, this, [this] { ToolButton219Click(); });

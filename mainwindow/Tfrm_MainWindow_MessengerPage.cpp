@@ -236,7 +236,6 @@ void Tfrm_MainWindow::ADOQuery_SELECT_LIST_NOTEPADAfterOpen()
         if (first >= 0)
             list->setRecNo(first);
     }
-    dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
 
     // the states, for the "Статус" column
     ado::Query* states = DataModule1->ADOQuery_PRZNAK_MESSAGE;

@@ -10,6 +10,7 @@
 #include "grid/TableView.h"
 #include "registry/Registry.h"
 #include "ui_Tfrm_MainWindow.h"
+#include "views/AlertWindow.h"
 #include "views/TileControl.h"
 #include "views/menu/MenuBox.h"
 #include "views/scheduler/SchedulerView.h"
@@ -18,7 +19,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QBoxLayout>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -47,8 +53,71 @@ void setCaption(QWidget* control, const QString& text)
 
 } // namespace
 
+namespace {
+
+// The left menu's two columns (icons, captions) scroll together when the window is
+// lower than the menu; the scroll area is as wide as the columns shown, plus its bar
+// while the bar is needed.
+class LeftMenuScroller : public QObject {
+public:
+    LeftMenuScroller(QScrollArea* area, QWidget* columns) : QObject(area), m_area(area), m_columns(columns)
+    {
+        columns->installEventFilter(this);
+        area->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize
+            || event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, [this] { fit(); }, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+private:
+    void fit()
+    {
+        const QSize wanted = m_columns->sizeHint();
+        const bool bar = wanted.height() > m_area->height();
+        const int width = wanted.width() + (bar ? m_area->verticalScrollBar()->sizeHint().width() : 0);
+        if (m_area->width() != width)
+            m_area->setFixedWidth(width);
+    }
+    QScrollArea* m_area;
+    QWidget* m_columns;
+};
+
+} // namespace
+
+void Tfrm_MainWindow::BuildLeftMenuScroller()
+{
+    auto* central = qobject_cast<QBoxLayout*>(ui->centralwidget->layout());
+    if (!central)
+        return;
+    const int at = central->indexOf(ui->LeftMenuPanelIcons);
+    auto* columns = new QWidget;
+    columns->setObjectName(QStringLiteral("LeftMenuColumns"));
+    auto* row = new QHBoxLayout(columns);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    central->removeWidget(ui->LeftMenuPanelIcons);
+    central->removeWidget(ui->LeftMenuPanelCaption);
+    row->addWidget(ui->LeftMenuPanelIcons);
+    row->addWidget(ui->LeftMenuPanelCaption);
+    auto* area = new QScrollArea;
+    area->setObjectName(QStringLiteral("LeftMenuScrollArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setWidgetResizable(true);
+    area->setStyleSheet(QStringLiteral("QScrollArea, #LeftMenuColumns { background: #242424; }"));
+    area->setWidget(columns);
+    area->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    central->insertWidget(std::max(at, 0), area);
+    new LeftMenuScroller(area, columns);
+}
+
 void Tfrm_MainWindow::BuildModuleMenu()
 {
+    BuildLeftMenuScroller();
     using Handler = void (Tfrm_MainWindow::*)();
     auto onClick = [this](QAbstractButton* box, Handler handler) {
         connect(box, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
@@ -243,7 +312,7 @@ void Tfrm_MainWindow::SaveSelectionMode()
         r.closeKey();
     } catch (...) {
         DataModule1->ShowInfoMessage(QStringLiteral(
-            "ВНИМАНИЕ не удалось сохранить выбранный способ выделения. Ключ регистра Windows "
+            "ВНИМАНИЕ не удалось сохранить выбранный способ выделения. Ключ настроек "
             "[\\SOFTWARE\\Quillary CRM\\Forms\\SETTINGS\\CONTACT_SELECT_TYPE_BY_STATE] "));
     }
 }
@@ -368,13 +437,29 @@ void Tfrm_MainWindow::FormResize()
     try {
         QWidget* dock = ui->DockSiteMessage;
         const int gridTop = dxDBGrid1->mapTo(dock->parentWidget(), QPoint(0, 0)).y();
-        dock->move(width() - dock->width() - 100, gridTop + dxDBGrid1->height() - dock->height());
+        // the counterparty grid may lie on a page not shown: the dock stays inside the
+        // window whatever the grid's place, its caption and close button in sight
+        const QRect area = dock->parentWidget()->rect();
+        const int left = std::clamp(width() - dock->width() - 100, 0, std::max(0, area.width() - dock->width()));
+        const int top = std::clamp(gridTop + dxDBGrid1->height() - dock->height(), 0,
+                                   std::max(0, area.height() - dock->height()));
+        dock->move(left, top);
     } catch (...) {
     }
 }
 
 void Tfrm_MainWindow::ShowPhoneStatusMessage(bool PhoneOn, const QString& Text)
 {
+    // the status closes by itself after the alerts' display time; a new status starts it again
+    auto* closing = ui->DockSiteMessage->findChild<QTimer*>(QStringLiteral("DockSiteMessageTimer"));
+    if (!closing) {
+        closing = new QTimer(ui->DockSiteMessage);
+        closing->setObjectName(QStringLiteral("DockSiteMessageTimer"));
+        closing->setSingleShot(true);
+        connect(closing, &QTimer::timeout, this, [this] { DockPanelStatusOfTelephoneClose(); });
+    }
+    closing->start(AlertMsg ? AlertMsg->displayTime() : 7000);
+    FormResize();
     ui->DockSiteMessage->show();
     ui->DockSiteMessage->raise();
     ui->DockPanelStatusOfTelephone->show();

@@ -64,6 +64,11 @@ void Tfrm_MainWindow::BuildOpeners()
         const QList<QAction*> items = ui->dxBarPopupMenu1->actions();
         const qsizetype at = items.indexOf(ui->dxBarButtonSendCompany);
         ui->dxBarPopupMenu1->insertAction(at >= 0 ? items.value(at + 1) : nullptr, sendHistory);
+        // the curators come after the hand-over
+        auto* curators = new QAction(QStringLiteral("Назначить куратора"), this);
+        curators->setObjectName(QStringLiteral("dxBarButton130"));
+        on(curators, &Tfrm_MainWindow::dxBarButton130Click);
+        ui->dxBarPopupMenu1->insertAction(at >= 0 ? items.value(at + 1) : nullptr, curators);
     }
     on(ui->dxBarButtonHideModules, &Tfrm_MainWindow::dxBarButtonHideModulesClick);
     on(ui->dxBarButtonDictionaryNds, &Tfrm_MainWindow::dxBarButtonDictionaryNdsClick);
@@ -238,6 +243,16 @@ void Tfrm_MainWindow::dxBarButtonSendCompanyClick()
     ShowWindow(QStringLiteral("Tfrm_SendClient"), true, OpenFailed, [](TModalWindow& w) {
         w.SetCommandEnabled(QStringLiteral("ToolButton1"), true);
         w.Set("CallerKind", 3);
+    });
+}
+
+void Tfrm_MainWindow::dxBarButton130Click()
+{
+    ShowWindow(QStringLiteral("Tfrm_ListCuratorsCompany"), true, OpenFailed, [this](TModalWindow& w) {
+        const int company = ADOQuery1->active() && !ADOQuery1->isEmpty()
+                                ? ADOQuery1->fieldByName(QStringLiteral("ID_COMPANY")).asInteger()
+                                : 0;
+        w.Set("CompanyId", company).SetObject("MasterDataSource", DataSource1);
     });
 }
 

@@ -87,9 +87,13 @@ void Tfrm_MainWindow::BuildPageCommands()
     if (auto* commands = qobject_cast<QBoxLayout*>(ui->PanelNotepadCommands->layout()))
         commands->insertWidget(commands->count() - 1, allRead);
     connect(allRead, &QPushButton::clicked, this, [this] { cxButton_all_readClick(); });
-    // the deals' chance in words
-    cxGridDBBandedTableViewDeal->columnByName(QStringLiteral("cxGridDBBandedTableViewDealColumn_CHANCE"))->OnGetDisplayText =
-        [](grid::Column*, int, QString& text) { text = ChanceDisplayText(text); };
+    // the deals' chance in words, on screen and in an export
+    grid::Column* chance =
+        cxGridDBBandedTableViewDeal->columnByName(QStringLiteral("cxGridDBBandedTableViewDealColumn_CHANCE"));
+    chance->OnGetDisplayText = [](grid::Column*, int, QString& text) { text = ChanceDisplayText(text); };
+    chance->OnExportValue = [](grid::Column* column, int record) -> QVariant {
+        return column->view()->displayText(record, column);
+    };
     // the counterparties hidden from the last search
     connect(ui->cxButton15, &QPushButton::clicked, this, [this] { cxButton15Click(); });
     // the analytics page: "Обновить" on its bar, "Сохранить в ini файл" in the pivot's menu

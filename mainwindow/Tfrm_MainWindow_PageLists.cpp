@@ -4,11 +4,13 @@
 // completes (its SQL, its "Показать", "Добавить" and report openers).
 #include "TDataModule1.h"
 #include "Tfrm_MainWindow.h"
+#include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_MainWindow.h"
+#include <QDate>
 #include <QPushButton>
 
 void Tfrm_MainWindow::BuildPageLists()
@@ -130,7 +132,9 @@ void Tfrm_MainWindow::dxBarLargeButton90Click()
 
 void Tfrm_MainWindow::ToolButton45Click()
 {
-    // a new mailing comes with the mailings page
+    // a new mailing, dated today
+    ShowWindow(QStringLiteral("Tfrm_AddListSendingEmails"), false, QStringLiteral("Ошибка вызова окна "),
+               [](TModalWindow& w) { w.Set("Date", QDate::currentDate()).Set("Mode", 1); });
 }
 
 void Tfrm_MainWindow::dxBarButton267Click()
@@ -138,10 +142,6 @@ void Tfrm_MainWindow::dxBarButton267Click()
     // the mailing's recipients list comes with the mailings page
 }
 
-void Tfrm_MainWindow::cxButton3Click() {}
-void Tfrm_MainWindow::Label30Click() {}
-void Tfrm_MainWindow::Label29Click() {}
-void Tfrm_MainWindow::Label32Click() {}
 
 void Tfrm_MainWindow::RunViewFilterCommand(grid::TableView* View)
 {

@@ -350,7 +350,7 @@ void Tfrm_MainWindow::cxBarEditItemShowCurrentProjectsPropertiesEditValueChanged
     // a registry failure reaches the caller, after the option and the selector changed
     reg::Registry r(reg::Root::CurrentUser);
     if (!r.openKey(ConstantKey, true))
-        throw reg::RegistryError(QStringLiteral("Не удалось открыть ключ реестра ") + ConstantKey);
+        throw reg::RegistryError(QStringLiteral("Не удалось открыть ключ настроек ") + ConstantKey);
     r.writeInteger(QStringLiteral("ShowCurrentProjects"), on ? 1 : 0);
     r.closeKey();
 }

@@ -289,7 +289,7 @@ report::Report* Tfrm_MainWindow::LoadPeriodReport(TModalWindow& Window, const QS
 {
     reg::Registry r(reg::Root::LocalMachine);
     if (!r.openKeyReadOnly(HelpKey))
-        DataModule1->ShowPlainMessage(QStringLiteral("Не могу получить доступ к ветке в реестре Windows "
+        DataModule1->ShowPlainMessage(QStringLiteral("Не могу получить доступ к ветке в настройках "
                                                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
     const QString templateFile = r.readString(TemplateValue);
     r.closeKey();

@@ -95,8 +95,7 @@ void Tfrm_MainWindow::cxButtonShowProjectFromPeriodClick()
     const QString condition = BuildProjectFilter(ProjectListFilter);
     ADOQuery_select_project->close();
     ADOQuery_select_project->setSql(PeriodPreludeSql);
-    ADOQuery_select_project->SQL() << LoadModuleMainSql(3) << filter << condition;
-    ADOQuery_select_project->setReadOnlyText(QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 3)"));
+    ADOQuery_select_project->SQL() << LoadModuleMainSql(3, ADOQuery_select_project) << filter << condition;
     ADOQuery_SELECT_PROPERTIES->close();
     ADOQuery_SELECT_PROPERTIES->setSql(PeriodPreludeSql);
     ADOQuery_SELECT_PROPERTIES->SQL() << ProjectPropertiesSql << filter << condition << QStringLiteral(" ORDER BY 2 ");

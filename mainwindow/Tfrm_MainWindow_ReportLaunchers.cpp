@@ -41,14 +41,15 @@ void Tfrm_MainWindow::BuildReportLaunchers()
 }
 
 void Tfrm_MainWindow::LaunchReportWindow(const QString& ClassName, int ReportId, const QString& Refusal,
-                                         const QStringList& ExportCommands)
+                                         const QStringList& ExportCommands, std::optional<int> TopOffset)
 {
     if (!DataModule1->CanUseReport(GetCurrentUserGroupId(), ReportId)) {
         DataModule1->ShowInfoMessage(Refusal);
         return;
     }
-    ShowWindow(ClassName, true, OpenFailed2, [this, ExportCommands](TModalWindow& w) {
-        w.Window()->setGeometry(ReportArea());
+    ShowWindow(ClassName, true, OpenFailed2, [this, ExportCommands, TopOffset](TModalWindow& w) {
+        if (TopOffset)
+            w.Window()->setGeometry(ReportArea(*TopOffset));
         for (const QString& command : ExportCommands)
             w.SetCommandEnabled(command, DataModule1->GeneralRights.ReportSave);
     });
@@ -73,6 +74,19 @@ void Tfrm_MainWindow::suiURLLabel1Click() { LaunchReportWindow(QStringLiteral("T
 void Tfrm_MainWindow::URLLabel_reports_processClick()
 {
     LaunchReportWindow(QStringLiteral("Tfrm_ReportProcess"), 7, RefusedNoComma, {Export});
+}
+
+void Tfrm_MainWindow::cxButton3Click() { LaunchReportWindow(QStringLiteral("Tfrm_ReportZvonVstr"), 1, Refused, {Export}); }
+
+// the documents report sits 20 pixels lower than the others
+void Tfrm_MainWindow::Label30Click() { LaunchReportWindow(QStringLiteral("Tfrm_ReportDocument"), 3, Refused, {}, 20); }
+
+void Tfrm_MainWindow::Label29Click() { LaunchReportWindow(QStringLiteral("Tfrm_ReportReytingTovar"), 6, Refused, {Export}); }
+
+// the sales funnel keeps its own size and place
+void Tfrm_MainWindow::Label32Click()
+{
+    LaunchReportWindow(QStringLiteral("Tfrm_ReportVaronka"), 8, Refused, {}, std::nullopt);
 }
 
 void Tfrm_MainWindow::TileControlReportsItemDealClick()

@@ -155,7 +155,7 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
         TaskRowHeightSaved = false;
         // 2. progress list
         w->ClearProgress();
-        w->AddProgressLine(QStringLiteral("[OK] ВХОД В MSSQL"), Tfrm_ConectWindow::ProgressImageOk);
+        w->AddProgressLine(QStringLiteral("[OK] ВХОД В PostgreSQL"), Tfrm_ConectWindow::ProgressImageOk);
         w->AddProgressLine(QStringLiteral("УСПЕШНО "), Tfrm_ConectWindow::ProgressImageNone);
         // 3. the messenger's floating window starts at the left edge
         if (ui->DockPanel_Community->isFloating())
@@ -192,7 +192,6 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
         if (w->CurrentUserId != 0 && w->UserEnabled) {
             w->SetProgressTextColor(Qt::white);
             w->AddProgressLine(QStringLiteral("[OK] ЛОГИН И ПАРОЛЬ "), Tfrm_ConectWindow::ProgressImageOk);
-            SetStatusPanelText(5, w->CurrentUserName);
             // members of the database's owner role administer the database
             ado::Query owner(dm->ADOConnection1);
             owner.setSql(QStringLiteral("SELECT pg_has_role(current_user, 'db_owner', 'MEMBER') AS IS_OWNER"));
@@ -241,8 +240,10 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
             return;
         }
 
-        // 10. the first heartbeat at once, then the session log row
+        // 10. the session is the user's: the status bar names him; the first heartbeat at
+        // once, then the session log row
         if (w->CurrentUserId != 0) {
+            SetStatusPanelText(5, w->CurrentUserName);
             try {
                 Timer_user_onlineTimer();
             } catch (...) {
@@ -344,11 +345,11 @@ void Tfrm_MainWindow::ADOConnection1AfterConnect(QObject* /*Sender*/)
             reg::Registry r(reg::Root::CurrentUser);
             if (!r.keyExists(ConstantKey)) {
                 dm->ShowPlainMessage(QStringLiteral(
-                    "Не могу получить доступ к ветке в реестре Windows [HKEY_CURRENT_USER\\SOFTWARE\\Quillary "
+                    "Не могу получить доступ к ветке в настройках [HKEY_CURRENT_USER\\SOFTWARE\\Quillary "
                     "TessoraBASE\\Constant], для сохранения реквизитов подключения. "));
             } else {
                 if (!r.openKey(ConstantKey, true))
-                    throw reg::RegistryError(QStringLiteral("Не удается открыть ключ реестра ") + ConstantKey);
+                    throw reg::RegistryError(QStringLiteral("Не удается открыть ключ настроек ") + ConstantKey);
                 r.writeString(QStringLiteral("SERVER"), w->ui->Edit_ServerName->text());
                 r.writeString(QStringLiteral("LOGIN"), w->ui->Edit1->text());
                 r.writeString(QStringLiteral("BASE"), w->ui->Edit_base_name->text());

@@ -237,8 +237,7 @@ void Tfrm_MainWindow::SetStockDocListsSql(const QString& Condition)
     const QString readFilter = DataModule1->ReadFilterOf(6);
     ADOQueryStockDoc->close();
     ADOQueryStockDoc->setConnection(DataModule1->ADOConnection1);
-    ADOQueryStockDoc->setSql(LoadModuleMainSql(6) + readFilter + Condition);
-    ADOQueryStockDoc->setReadOnlyText(QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 6)"));
+    ADOQueryStockDoc->setSql(LoadModuleMainSql(6, ADOQueryStockDoc) + readFilter + Condition);
     // the lines of exactly the listed documents
     ADOQueryStockDocTovar->close();
     ADOQueryStockDocTovar->setConnection(DataModule1->ADOConnection1);

@@ -413,7 +413,7 @@ void Tfrm_MainWindow::ToolButton66Click()
         " INNER JOIN PRIZNAK_CONTACT ON (PRIZNAK_CONTACT.ID_PRIZNAK_CONTACT = list_contact_company.ID_PRIZNAK_CONTACT)\n"
         " INNER JOIN COMPANY ON (COMPANY.ID_COMPANY = list_contact_company.ID_COMPANY)");
     ADOQuery_plan->close();
-    ADOQuery_plan->setSql(LoadModuleMainSql(2));
+    ADOQuery_plan->setSql(LoadModuleMainSql(2, ADOQuery_plan));
     ADOQuery_plan->SQL() << filter << condition;
     ado::Query* users = DataModule1->ADOQuery_SELECT_ALL_USERS;
     users->close();

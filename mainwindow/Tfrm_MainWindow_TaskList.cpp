@@ -83,8 +83,7 @@ void Tfrm_MainWindow::BuildTaskFilter()
     // 4. the list
     ADOQuery_plan->close();
     ADOQuery_plan->setSql(PeriodPreludeSql);
-    ADOQuery_plan->SQL() << LoadModuleMainSql(2) << filter << overlap << fragment;
-    ADOQuery_plan->setReadOnlyText(QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 2)"));
+    ADOQuery_plan->SQL() << LoadModuleMainSql(2, ADOQuery_plan) << filter << overlap << fragment;
     // 5. the users who have tasks in it
     ado::Query* users = DataModule1->ADOQuery_SELECT_ALL_USERS;
     users->close();

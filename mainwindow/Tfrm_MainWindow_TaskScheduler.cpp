@@ -150,7 +150,5 @@ void Tfrm_MainWindow::dxBarButton145Click()
         DataModule1->ShowInfoMessage(ExceptionText(e));
         return;
     }
-    // "Exсel" with a Cyrillic "с", as users know the question
-    if (DataModule1->AskYesNo(QStringLiteral("Открыть Exсel для просмотра Вашего файла ?")))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    OfferToOpenExport(file);
 }

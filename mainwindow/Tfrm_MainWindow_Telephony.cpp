@@ -12,6 +12,10 @@
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -65,6 +69,21 @@ void Tfrm_MainWindow::BuildTelephony()
     ADOQuery_Phones->setSql(
         QStringLiteral("select * from list_telephones where id_company =:id_company ORDER BY ID_TELPHONE"));
     connect(ui->BarLargeButton_SIPLIST, &QAction::triggered, this, [this] { BarLargeButton_SIPLISTClick(); });
+    // "Открыть телефон" on the ribbon's main tab and the phone button of the status bar
+    const QIcon phoneIcon = style()->standardIcon(QStyle::SP_MediaVolume);
+    auto* openPhone = new QAction(phoneIcon, QStringLiteral("Открыть телефон"), this);
+    openPhone->setObjectName(QStringLiteral("dxBarButton131"));
+    connect(openPhone, &QAction::triggered, this, [this] { dxBarButton131Click(); });
+    if (auto* bar = findChild<QToolBar*>(QStringLiteral("dxBarCommunity")))
+        bar->addAction(openPhone);
+    auto* phoneButton = new QToolButton(ui->StatusBar1);
+    phoneButton->setObjectName(QStringLiteral("ButtonStatusBarPhone"));
+    phoneButton->setIcon(phoneIcon);
+    phoneButton->setToolTip(QStringLiteral("Открыть телефон"));
+    phoneButton->setAccessibleName(QStringLiteral("Открыть телефон"));
+    phoneButton->setAutoRaise(true);
+    connect(phoneButton, &QToolButton::clicked, this, [this] { dxBarButton131Click(); });
+    ui->StatusBar1->addPermanentWidget(phoneButton);
 }
 
 void Tfrm_MainWindow::dxBarButton131Click()

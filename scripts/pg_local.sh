@@ -14,6 +14,14 @@ as_pg() {
   fi
 }
 
+# random_password LENGTH: letters and digits from /dev/urandom (every command of the
+# pipe reads its input to the end, so none is cut off by SIGPIPE under pipefail)
+random_password() {
+  local chars
+  chars="$(head -c 256 /dev/urandom | base64 -w0 | tr -dc 'A-Za-z0-9')"
+  printf '%s\n' "${chars:0:$1}"
+}
+
 # free_port START: prints the first port from START on that nobody listens on
 free_port() {
   local port="$1"
@@ -41,6 +49,26 @@ pg_start() {
   local data="$1" port="$2" log="$3"; shift 3
   as_pg "$PG_BIN/pg_ctl" -D "$data" -l "$log" -w -t 60 \
     -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories=$data $*" start >/dev/null
+}
+
+# pg_start_free DATADIR FROM LOGFILE [extra postgres options]: starts the cluster on the
+# first free port from FROM on and prints that port. Another program may take the port
+# between the check and the start: then a few other ports are tried before giving up.
+pg_start_free() {
+  local data="$1" from="$2" log="$3"; shift 3
+  local attempt port
+  for attempt in 1 2 3 4 5; do
+    port="$(free_port "$from")"
+    if pg_start "$data" "$port" "$log" "$@"; then
+      echo "$port"
+      return 0
+    fi
+    from=$((port + 1 + RANDOM % 100))
+    sleep 1
+  done
+  echo "The PostgreSQL server did not start; its log ($log):" >&2
+  cat "$log" >&2 || true
+  return 1
 }
 
 pg_stop() {

@@ -35,14 +35,7 @@ case "${1:-}" in
     ;;
 esac
 
-# the program and the two tools it needs; the tests are built by scripts/test.sh
-TAVRIN_BUILD_TARGETS="tavrindesk tavrindesk-db tavrindesk-settings"
-source "$ROOT/scripts/setup.sh"
 source "$ROOT/scripts/pg_local.sh"
-
-SETTINGS="$BUILD_DIR/core/tavrindesk-settings"
-DBTOOL="$BUILD_DIR/db/tavrindesk-db"
-PROGRAM="$BUILD_DIR/tavrindesk"
 DBNAME=tavrindesk
 APP_ROLE=tavrindesk_app
 
@@ -101,6 +94,14 @@ if [ "$action" = stop ]; then
   exit 0
 fi
 
+# the program and the two tools it needs (stopping the server needs none of them);
+# the tests are built by scripts/test.sh
+TAVRIN_BUILD_TARGETS="tavrindesk tavrindesk-db tavrindesk-settings"
+source "$ROOT/scripts/setup.sh"
+SETTINGS="$BUILD_DIR/core/tavrindesk-settings"
+DBTOOL="$BUILD_DIR/db/tavrindesk-db"
+PROGRAM="$BUILD_DIR/tavrindesk"
+
 if [ "$action" = set-password ]; then
   if [ ! -f "$PGDATA_DIR/PG_VERSION" ] || [ ! -f "$PORT_FILE" ]; then
     echo "There is no private database in $DATA_ROOT (run bash scripts/run.sh first)." >&2
@@ -118,7 +119,9 @@ rc=$?
 set -e
 private_server=""
 if [ -f "$PORT_FILE" ]; then private_server="127.0.0.1,$(cat "$PORT_FILE")"; fi
-stored_server="$(printf '%s\n' "$stored" | head -n 1)"
+# (no pipe into a reader that stops early: with pipefail its writer's SIGPIPE would end
+# the script)
+stored_server="${stored%%$'\n'*}"
 # a database of another server is that server's administrator's; the private one is
 # brought up to date below at every start
 if [ $rc -eq 0 ] && [ "$stored_server" != "$private_server" ]; then
@@ -141,18 +144,24 @@ if [ ! -f "$PGDATA_DIR/PG_VERSION" ]; then
   else
     pg_init "$PGDATA_DIR" "$SUPERUSER"
   fi
-  free_port 54329 >"$PORT_FILE"
   fresh_cluster=1
 fi
+if [ $fresh_cluster -eq 1 ]; then
+  # a new cluster takes the first free port from 54329 on (another if that one is
+  # taken before the server binds it)
+  new_port="$(pg_start_free "$PGDATA_DIR" 54329 "$SERVER_LOG")"
+  echo "$new_port" >"$PORT_FILE"
+else
+  start_server
+fi
 PORT="$(cat "$PORT_FILE")"
-start_server
 if [ $fresh_cluster -eq 1 ] && [ "$(id -u)" -eq 0 ]; then
   as_pg "$PG_BIN/psql" -h "$PGDATA_DIR" -p "$PORT" -U postgres -d postgres -qc "CREATE ROLE root SUPERUSER LOGIN" >/dev/null
 fi
 
 SUPER_ARGS=(--host "$PGDATA_DIR" --port "$PORT" --user "$SUPERUSER" --dbname "$DBNAME")
-if psql -h "$PGDATA_DIR" -p "$PORT" -U "$SUPERUSER" -d postgres -tAc \
-     "SELECT 1 FROM pg_database WHERE datname = '$DBNAME'" 2>/dev/null | grep -q 1; then
+if [ "$(psql -h "$PGDATA_DIR" -p "$PORT" -U "$SUPERUSER" -d postgres -tAc \
+        "SELECT 1 FROM pg_database WHERE datname = '$DBNAME'" 2>/dev/null)" = 1 ]; then
   "$DBTOOL" upgrade "${SUPER_ARGS[@]}"
 else
   "$DBTOOL" create "${SUPER_ARGS[@]}"
@@ -163,7 +172,7 @@ fi
 
 # the program logs in to the server with a role of its own; its password is
 # new at every set-up and kept only in protected form in the settings
-APP_PASSWORD="$(head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)"
+APP_PASSWORD="$(random_password 24)"
 export APP_PASSWORD
 "$DBTOOL" create-login "${SUPER_ARGS[@]}" --role "$APP_ROLE" --password-env APP_PASSWORD
 "$SETTINGS" store --server "127.0.0.1,$PORT" --base "$DBNAME" --user "$APP_ROLE" --password-env APP_PASSWORD

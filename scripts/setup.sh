@@ -14,14 +14,15 @@ PACKAGES=(
   qt6-charts-dev libqt6opengl6-dev
   libsodium-dev libpq-dev
   libxlsxwriter-dev libzip-dev libpugixml-dev python3-docx
-  libzint-dev qt6-image-formats-plugins poppler-utils unrtf
+  libzint-dev qt6-image-formats-plugins poppler-utils unrtf python3-openpyxl
+  libgmime-3.0-dev libcurl4-openssl-dev python3-aiosmtpd openssl
   postgresql-15 postgresql-contrib tzdata
   fonts-dejavu-core fonts-liberation2
 )
 
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if [[ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != *"install ok installed"* ]]; then
     missing+=("$p")
   fi
 done

@@ -15,32 +15,19 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 export TAVRIN_TEST_PGUSER=tavrin_test
-export TAVRIN_TEST_PGPASSWORD="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)"
+export TAVRIN_TEST_PGPASSWORD="$(random_password 20)"
 export TAVRIN_TEST_PGHOST=127.0.0.1
 export TAVRIN_TEST_TEMPLATE=tavrin_template
 export TAVRIN_TEST_PGSOCKET="$DATA"   # local socket folder, for peer authentication
+export TAVRIN_TEST_PGLOG="$WORK/server.log"   # the server's log, for tests of what it records
 PWFILE="$WORK/pw"
 printf '%s\n' "$TAVRIN_TEST_PGPASSWORD" >"$PWFILE"
 if [ "$(id -u)" -eq 0 ]; then chown postgres "$PWFILE"; fi
 pg_init "$DATA" "$TAVRIN_TEST_PGUSER" "$PWFILE"
 rm -f "$PWFILE"
-# Another run may take the free port between the check and the start: try a few
-# other ports before giving up.
-PORT_FROM=55432
-for ATTEMPT in 1 2 3 4 5; do
-  export TAVRIN_TEST_PGPORT="$(free_port "$PORT_FROM")"
-  if pg_start "$DATA" "$TAVRIN_TEST_PGPORT" "$WORK/server.log" \
-       "-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300"; then
-    break
-  fi
-  if [ "$ATTEMPT" -eq 5 ]; then
-    echo "The test server did not start; its log:" >&2
-    cat "$WORK/server.log" >&2 || true
-    exit 1
-  fi
-  PORT_FROM=$((TAVRIN_TEST_PGPORT + 1 + RANDOM % 100))
-  sleep 1
-done
+TAVRIN_TEST_PGPORT="$(pg_start_free "$DATA" 55432 "$WORK/server.log" \
+  "-c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300")"
+export TAVRIN_TEST_PGPORT
 
 PGPASSWORD="$TAVRIN_TEST_PGPASSWORD" "$BUILD_DIR/db/tavrindesk-db" create \
   --host 127.0.0.1 --port "$TAVRIN_TEST_PGPORT" --user "$TAVRIN_TEST_PGUSER" \
@@ -48,8 +35,29 @@ PGPASSWORD="$TAVRIN_TEST_PGPASSWORD" "$BUILD_DIR/db/tavrindesk-db" create \
 
 
 export TAVRIN_TEST_APPUSER=tavrin_app
-export TAVRIN_TEST_APPPASSWORD="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20)"
+export TAVRIN_TEST_APPPASSWORD="$(random_password 20)"
 PGPASSWORD="$TAVRIN_TEST_PGPASSWORD" "$BUILD_DIR/db/tavrindesk-db" create-login \
   --host 127.0.0.1 --port "$TAVRIN_TEST_PGPORT" --user "$TAVRIN_TEST_PGUSER" \
   --db-password-env PGPASSWORD --dbname "$TAVRIN_TEST_TEMPLATE" \
   --role "$TAVRIN_TEST_APPUSER" --password-env TAVRIN_TEST_APPPASSWORD
+
+# The fixtures of the tests state the reference rows they rely on, keys included: the
+# template starts with the built-in task types, project template and statuses, step and
+# document statuses and payment status taken out again (tst_builtinrows checks that the
+# database the tool makes has them).
+PGPASSWORD="$TAVRIN_TEST_PGPASSWORD" psql -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$TAVRIN_TEST_PGPORT" \
+  -U "$TAVRIN_TEST_PGUSER" -d "$TAVRIN_TEST_TEMPLATE" >/dev/null <<'SQL'
+SET ROLE tavrindesk_owner;
+DELETE FROM dbo.VID_CONTACT;
+DELETE FROM dbo.LIST_SPR_PROJECT;
+DELETE FROM dbo.LIST_SPR_PRIZNAK_PROJECT;
+DELETE FROM dbo.LIST_PRIZNAK_STEP_PROGECT;
+DELETE FROM dbo.PRIZNAK_DOCUMENTS;
+DELETE FROM dbo.SUB_PRIZNAK_MANY;
+ALTER TABLE dbo.VID_CONTACT ALTER COLUMN ID_VID_CONTACT RESTART WITH 1;
+ALTER TABLE dbo.LIST_SPR_PROJECT ALTER COLUMN ID_LIST_SPR_PROJECT RESTART WITH 1;
+ALTER TABLE dbo.LIST_SPR_PRIZNAK_PROJECT ALTER COLUMN ID_PRIZNAK_PROJECT RESTART WITH 1;
+ALTER TABLE dbo.LIST_PRIZNAK_STEP_PROGECT ALTER COLUMN ID_LIST_PRIZNAK_STEP_PROGECT RESTART WITH 1;
+ALTER TABLE dbo.PRIZNAK_DOCUMENTS ALTER COLUMN ID_PRIZNAK_DOCUMENT RESTART WITH 1;
+ALTER TABLE dbo.SUB_PRIZNAK_MANY ALTER COLUMN ID_SUB_PRIZNAK_MANY RESTART WITH 1;
+SQL

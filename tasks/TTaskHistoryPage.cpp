@@ -113,10 +113,9 @@ void TTaskHistoryPage::OpenForCompany(int Company)
         QString filter = DataModule1->ReadFilterOf(2);
         if (filter.trimmed().isEmpty())
             filter = QStringLiteral(" WHERE (isnull(LIST_CONTACT_COMPANY.TRASH,0) = 0) ");
-        ADOQuery_history->setSql((MainWindowLink ? MainWindowLink->LoadModuleMainSql(2) : QString()) + QLatin1Char('\n')
+        ADOQuery_history->setSql((MainWindowLink ? MainWindowLink->LoadModuleMainSql(2, ADOQuery_history) : QString()) + QLatin1Char('\n')
                                  + filter
                                  + QStringLiteral("\n AND (LIST_CONTACT_COMPANY.ID_COMPANY = :ID_COMPANY) "));
-        ADOQuery_history->setReadOnlyText(QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 2)"));
         ADOQuery_history->paramByName(QStringLiteral("ID_COMPANY")).setDataType(QMetaType::Int);
         ADOQuery_history->paramByName(QStringLiteral("ID_COMPANY")).setValue(Company);
         m_company = Company;

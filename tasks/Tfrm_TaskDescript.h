@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Ui { class Tfrm_TaskDescript; }
@@ -70,7 +71,8 @@ public:
     ado::Query* ADOQuery_MANAGER = nullptr;         // executor
     ado::Query* ADOQuery_MANAGER_EXE = nullptr;     // assigner
     ado::Query* ADOQuery_WEB = nullptr;             // URL_COMPANY
-    ado::Query* ADOQuery_TIMEZONE = nullptr;        // the city's TIMEZONE_OFFSET
+    ado::Query* ADOQuery_CITY = nullptr;            // the counterparty's CITY
+    std::optional<int> CompanyTimeZoneOffset;      // its city's zone (CityTimeZoneOffset), none when unknown
     ado::Query* ADOQuery_TELEPHONES = nullptr;
     ado::Query* ADOQuery_TIP_TELEPHONES = nullptr;
     ado::Query* ADOQuery_EMAIL = nullptr;

@@ -4,6 +4,7 @@
 #include "Tfrm_TaskDescript.h"
 #include "CardDialogSupport.h"
 #include "ErrorText.h"
+#include "Geography.h"
 #include "MainWindowLink.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
@@ -54,10 +55,7 @@ void Tfrm_TaskDescript::BuildDetails()
     ADOQuery_MANAGER = query("ADOQuery_MANAGER", userSql("ID_MANAGER"));
     ADOQuery_MANAGER_EXE = query("ADOQuery_MANAGER_EXE", userSql("ID_MANAGER_EXE"));
     ADOQuery_WEB = query("ADOQuery_WEB", QStringLiteral("SELECT URL_COMPANY FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"));
-    ADOQuery_TIMEZONE = query("ADOQuery_TIMEZONE", QStringLiteral(
-        "SELECT S_CITY.TIMEZONE_OFFSET FROM COMPANY INNER JOIN S_CITY "
-        "ON lower(btrim(S_CITY.NAME::text)) = lower(btrim(coalesce(COMPANY.CITY::text, ''))) "
-        "WHERE COMPANY.ID_COMPANY = :ID_COMPANY ORDER BY S_CITY.ID LIMIT 1"));
+    ADOQuery_CITY = query("ADOQuery_CITY", QStringLiteral("SELECT CITY FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"));
     ADOQuery_TIP_TELEPHONES = query("ADOQuery_TIP_TELEPHONES",
                                     QStringLiteral("SELECT TIP_TELEPHONES FROM LIST_TIP_TELEPHONES ORDER BY TIP_TELEPHONES"));
 
@@ -97,7 +95,10 @@ void Tfrm_TaskDescript::OpenDetails()
     reopen(ADOQuery_WEB, {"ID_COMPANY"});
     DBHyperLinkEdit_web->setValue(ADOQuery_WEB->isEmpty() ? QVariant()
                                                           : ADOQuery_WEB->fieldByName(QStringLiteral("URL_COMPANY")).value());
-    reopen(ADOQuery_TIMEZONE, {"ID_COMPANY"});
+    reopen(ADOQuery_CITY, {"ID_COMPANY"});
+    CompanyTimeZoneOffset.reset();
+    if (!ADOQuery_CITY->isEmpty())
+        CompanyTimeZoneOffset = CityTimeZoneOffset(ADOQuery_CITY->fieldByName(QStringLiteral("CITY")).asString());
     // the type and state lists are the data module's shared lookups
     for (ado::Query* lookup : {DataModule1->ADOQuery_LIST_VID_CONTACT, DataModule1->ADOQuery_LIST_PRIZNAK_CONTAKT})
         if (lookup && !lookup->active())
@@ -322,11 +323,7 @@ QTime Tfrm_TaskDescript::CompanyLocalTime(const QDateTime& UtcNow, int Offset)
 
 void Tfrm_TaskDescript::TimerCompanyTimeTimer()
 {
-    QTime shown = QTime::currentTime();
-    if (ADOQuery_TIMEZONE->active() && !ADOQuery_TIMEZONE->isEmpty()) {
-        const ado::Field offset = ADOQuery_TIMEZONE->fieldByName(QStringLiteral("TIMEZONE_OFFSET"));
-        if (!offset.isNull())
-            shown = CompanyLocalTime(QDateTime::currentDateTimeUtc(), offset.asInteger());
-    }
-    ui->cxTimeEdit_company_time->setTime(shown);
+    ui->cxTimeEdit_company_time->setTime(CompanyTimeZoneOffset
+                                             ? CompanyLocalTime(QDateTime::currentDateTimeUtc(), *CompanyTimeZoneOffset)
+                                             : QTime::currentTime());
 }

@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -397,6 +398,20 @@ void actAsOwner(Connection& c)
     c.exec(QByteArrayLiteral("SET search_path TO dbo, public"));
 }
 
+// Keeps the values of parameters (a password among them) out of the server's log for
+// the rest of the session, whatever the server logs of statements. Must run before
+// actAsOwner: only a superuser may change these settings.
+void keepParametersOutOfLog(Connection& c)
+{
+    try {
+        c.exec(QByteArrayLiteral("SET log_parameter_max_length = 0"));
+        c.exec(QByteArrayLiteral("SET log_parameter_max_length_on_error = 0"));
+    } catch (const Failure& e) {
+        throw Failure{QStringLiteral("no password was sent: the server would write it to its log, and this role may "
+                                     "not turn that off (connect as a superuser): %1").arg(e.message)};
+    }
+}
+
 // Applies every file not yet recorded, each in its own transaction together with
 // its record, as the owner role. A recorded file whose content changed stops the run
 // before anything is applied. Afterwards the program gets its column privileges on
@@ -626,16 +641,45 @@ AdminPlacement makeAdministrator(Connection& c, const QString& userId)
     return AdminPlacement{department, group, newDepartment, newGroup};
 }
 
+// The id of the one row of `table` whose `nameColumn` is `name`; a missing name or a
+// name that several rows share is refused, naming what the table holds.
+int existingByName(Connection& c, const QString& table, const QString& idColumn, const QString& nameColumn,
+                   const QString& name, const QString& what, const QString& option)
+{
+    const QList<Row> found = c.rows(QStringLiteral("SELECT %1 FROM dbo.%2 WHERE %3 = $1 ORDER BY %1")
+                                        .arg(idColumn, table, nameColumn), {name.toUtf8()});
+    if (found.size() == 1)
+        return found.first().value(0).toInt();
+    if (found.size() > 1)
+        throw Failure{QStringLiteral("%1 %2s are named \"%3\"; rename one of them first").arg(found.size()).arg(what, name)};
+    QStringList names;
+    for (const Row& r : c.rows(QStringLiteral("SELECT %1 FROM dbo.%2 WHERE %1 IS NOT NULL ORDER BY %1")
+                                   .arg(nameColumn, table)))
+        names << QStringLiteral("\"%1\"").arg(r.value(0));
+    throw Failure{QStringLiteral("no %1 is named \"%2\" (%3: %4); no user was added")
+                      .arg(what, name, option,
+                           names.isEmpty() ? QStringLiteral("the database has none") : QStringLiteral("existing ones are ")
+                                                                                           + names.join(QStringLiteral(", ")))};
+}
+
 int cmdAddUser(const Options& o, const QString& login, const QString& name, const QString& passwordEnv,
-               bool generate, bool administrator)
+               bool generate, bool administrator, const std::optional<QString>& groupName,
+               const std::optional<QString>& departmentName)
 {
     if (login.trimmed().isEmpty())
         throw Failure{QStringLiteral("add-user needs --login"), 2};
     if (name.trimmed().isEmpty())
         throw Failure{QStringLiteral("add-user needs --name"), 2};
+    if (administrator && (groupName || departmentName))
+        throw Failure{QStringLiteral("add-user takes either --administrator or --group/--department, not both"), 2};
+    if (groupName && groupName->trimmed().isEmpty())
+        throw Failure{QStringLiteral("--group needs the name of a rights group"), 2};
+    if (departmentName && departmentName->trimmed().isEmpty())
+        throw Failure{QStringLiteral("--department needs the name of a department"), 2};
     const QByteArray password = newPassword(QStringLiteral("add-user"), passwordEnv, generate);
 
     Connection c(o, o.dbname);
+    keepParametersOutOfLog(c);
     actAsOwner(c);
     QString id;
     AdminPlacement placement;
@@ -652,6 +696,20 @@ int cmdAddUser(const Options& o, const QString& login, const QString& name, cons
         id = r.value(0).value(0);
         if (administrator)
             placement = makeAdministrator(c, id);
+        if (groupName) {
+            placement.group = existingByName(c, QStringLiteral("GROUPS"), QStringLiteral("ID_GROUP"),
+                                             QStringLiteral("DISCRIPT_GROUP1"), *groupName,
+                                             QStringLiteral("rights group"), QStringLiteral("--group"));
+            c.rows(QStringLiteral("UPDATE dbo.MANAGERS SET ID_GROUP = $2::integer WHERE ID_MANAGER = $1::integer"),
+                   {id.toUtf8(), QByteArray::number(placement.group)});
+        }
+        if (departmentName) {
+            placement.department = existingByName(c, QStringLiteral("GROUPS_COMPANY"), QStringLiteral("ID_GROUP_COMPANY"),
+                                                  QStringLiteral("DISCRIPT_GROUP_COMPANY"), *departmentName,
+                                                  QStringLiteral("department"), QStringLiteral("--department"));
+            c.rows(QStringLiteral("UPDATE dbo.MANAGERS SET ID_GROUP_COMPANY = $2::integer WHERE ID_MANAGER = $1::integer"),
+                   {id.toUtf8(), QByteArray::number(placement.department)});
+        }
         t.commit();
     }
     say(QStringLiteral("added user \"%1\" (ID_MANAGER %2)").arg(login, id));
@@ -665,6 +723,10 @@ int cmdAddUser(const Options& o, const QString& login, const QString& name, cons
                 .arg(placement.group)
                 .arg(placement.newGroup ? QStringLiteral(" with every right") : QString()));
     }
+    if (groupName)
+        say(QStringLiteral("in rights group \"%1\" (ID_GROUP %2)").arg(*groupName).arg(placement.group));
+    if (departmentName)
+        say(QStringLiteral("in department \"%1\" (ID_GROUP_COMPANY %2)").arg(*departmentName).arg(placement.department));
     if (generate)
         printPassword(login, password);
     return 0;
@@ -679,6 +741,7 @@ int cmdSetPassword(const Options& o, const QString& login, const QString& passwo
     const QByteArray password = newPassword(QStringLiteral("set-password"), passwordEnv, generate);
 
     Connection c(o, o.dbname);
+    keepParametersOutOfLog(c);
     actAsOwner(c);
     {
         Transaction t(c);
@@ -774,7 +837,7 @@ int main(int argc, char* argv[])
         "  upgrade       apply the files not yet applied\n"
         "  status        list applied and pending files\n"
         "  add-user      add a CRM user: --login L --name N (--password-env VAR | --generate-password)\n"
-        "                [--administrator]\n"
+        "                [--administrator | [--group G] [--department D]]\n"
         "  create-login  create or update a login role: --role R --password-env VAR\n"
         "  set-password  give a CRM user a new password: --login L (--password-env VAR |\n"
         "                --generate-password)\n\n"
@@ -804,9 +867,13 @@ int main(int argc, char* argv[])
     const QCommandLineOption administrator(QStringLiteral("administrator"),
         QStringLiteral("add-user: put the user into the rights group \"Администраторы\" and the department "
                        "\"Администрация\" (both created when missing; a new group gets every right)."));
+    const QCommandLineOption group(QStringLiteral("group"),
+        QStringLiteral("add-user: put the user into this existing rights group."), QStringLiteral("name"));
+    const QCommandLineOption department(QStringLiteral("department"),
+        QStringLiteral("add-user: put the user into this existing department."), QStringLiteral("name"));
     const QCommandLineOption role(QStringLiteral("role"), QStringLiteral("create-login: the role."), QStringLiteral("role"));
     parser.addOptions({host, port, user, passwordEnv, dbPasswordEnv, dbname, sqlDir, ifMissing, login, name, generate,
-                       administrator, role});
+                       administrator, group, department, role});
 
     if (!parser.parse(QCoreApplication::arguments())) {
         say(parser.errorText());
@@ -854,7 +921,9 @@ int main(int argc, char* argv[])
             return cmdStatus(o);
         if (command == QLatin1String("add-user"))
             return cmdAddUser(o, parser.value(login), parser.value(name), parser.value(passwordEnv), parser.isSet(generate),
-                              parser.isSet(administrator));
+                              parser.isSet(administrator),
+                              parser.isSet(group) ? std::optional(parser.value(group)) : std::nullopt,
+                              parser.isSet(department) ? std::optional(parser.value(department)) : std::nullopt);
         if (command == QLatin1String("set-password"))
             return cmdSetPassword(o, parser.value(login), parser.value(passwordEnv), parser.isSet(generate));
         if (command == QLatin1String("create-login"))

@@ -21,6 +21,8 @@ namespace {
 bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 bool isIdentChar(QChar c) { return isNameChar(c) || c == QLatin1Char('$'); }
+// the server ends a "--" comment at a carriage return as well as at a line feed
+bool endsLineComment(QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); }
 
 // PostgreSQL type OIDs the layer maps
 enum : Oid {
@@ -152,7 +154,7 @@ bool onlyBlanksAndComments(const QString& s)
         if (s[i].isSpace()) {
             ++i;
         } else if (s[i] == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
-            while (i < n && s[i] != QLatin1Char('\n'))
+            while (i < n && !endsLineComment(s[i]))
                 ++i;
         } else if (s[i] == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
             const int close = int(s.indexOf(QStringLiteral("*/"), i + 2));
@@ -209,7 +211,7 @@ SqlScan scanSql(const QString& sql)
                 ++i;
             }
         } else if (c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n'))
+            while (i < n && !endsLineComment(sql[i]))
                 ++i;
         } else if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
             int depth = 1;
@@ -301,7 +303,7 @@ std::vector<bool> topLevelCode(const QString& sql)
                 ++i;
             }
         } else if (c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n'))
+            while (i < n && !endsLineComment(sql[i]))
                 ++i;
         } else if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
             int nested = 1;
@@ -484,7 +486,7 @@ QString firstWord(const QString& statement)
         if (statement[i].isSpace() || statement[i] == QLatin1Char('(')) {
             ++i;
         } else if (statement.mid(i, 2) == QLatin1String("--")) {
-            while (i < n && statement[i] != QLatin1Char('\n'))
+            while (i < n && !endsLineComment(statement[i]))
                 ++i;
         } else if (statement.mid(i, 2) == QLatin1String("/*")) {
             const int close = int(statement.indexOf(QStringLiteral("*/"), i + 2));
@@ -746,20 +748,17 @@ PgResult exec(PGconn* conn, const QString& sql, const QList<PgValue>& params)
     if (sql.contains(QChar(0)))
         throw Error(NulCharacterMessage);
     const QByteArray text = sql.toUtf8();
-    PGresult* raw = nullptr;
-    if (params.isEmpty()) {
-        raw = PQexec(conn, text.constData());
-    } else {
-        std::vector<Oid> types;
-        std::vector<const char*> values;
-        for (const PgValue& p : params) {
-            types.push_back(p.type);
-            values.push_back(p.null ? nullptr : p.text.constData());
-        }
-        raw = PQexecParams(conn, text.constData(), int(params.size()), types.data(), values.data(),
-                           nullptr, nullptr, 0);
+    // always the extended protocol, also without parameters: the server then runs one
+    // statement and refuses a text that holds a second one, whatever the client's
+    // scanner made of it
+    std::vector<Oid> types;
+    std::vector<const char*> values;
+    for (const PgValue& p : params) {
+        types.push_back(p.type);
+        values.push_back(p.null ? nullptr : p.text.constData());
     }
-    PgResult res(raw);
+    PgResult res(PQexecParams(conn, text.constData(), int(params.size()), types.data(), values.data(), nullptr,
+                              nullptr, 0));
     const ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
         throwFailure(conn, res.get());
@@ -777,12 +776,20 @@ PgResult execReadOnly(PGconn* conn, const QString& sql, const QList<PgValue>& pa
 {
     const bool own = PQtransactionStatus(conn) == PQTRANS_IDLE;
     // inside a transaction of the caller: a savepoint whose end also ends the setting
-    exec(conn, own ? QStringLiteral("BEGIN READ ONLY")
-                   : QStringLiteral("SAVEPOINT ado_read_only; SET LOCAL transaction_read_only = on"));
+    if (own) {
+        exec(conn, QStringLiteral("BEGIN READ ONLY"));
+    } else {
+        exec(conn, QStringLiteral("SAVEPOINT ado_read_only"));
+        exec(conn, QStringLiteral("SET LOCAL transaction_read_only = on"));
+    }
     try {
         PgResult r = exec(conn, sql, params);
-        exec(conn, own ? QStringLiteral("COMMIT")
-                       : QStringLiteral("ROLLBACK TO SAVEPOINT ado_read_only; RELEASE SAVEPOINT ado_read_only"));
+        if (own) {
+            exec(conn, QStringLiteral("COMMIT"));
+        } else {
+            exec(conn, QStringLiteral("ROLLBACK TO SAVEPOINT ado_read_only"));
+            exec(conn, QStringLiteral("RELEASE SAVEPOINT ado_read_only"));
+        }
         return r;
     } catch (...) {
         if (PQstatus(conn) == CONNECTION_OK)
@@ -794,11 +801,9 @@ PgResult execReadOnly(PGconn* conn, const QString& sql, const QList<PgValue>& pa
 
 PgResult execText(PGconn* conn, const QString& sql, const Parameters& params, bool untyped)
 {
+    // each statement of the text is sent on its own (the extended protocol takes one)
     const QList<BoundStatement> statements = bindStatements(sql, &params);
-    bool anyParams = false;
-    for (const BoundStatement& st : statements)
-        anyParams = anyParams || !st.names.isEmpty();
-    if (!anyParams)
+    if (statements.isEmpty())
         return exec(conn, sql);
     auto run = [&](const BoundStatement& st) {
         QList<PgValue> values;

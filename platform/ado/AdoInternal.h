@@ -106,9 +106,9 @@ PGconn* handle(const Connection& c);
 // the server's message of a failed result / connection, trailing newlines removed
 QString errorText(PGconn* conn, const PGresult* res);
 
-// Runs one statement (no parameters: the simple protocol, so a text of several
-// statements runs as one implicit transaction). Throws ado::Error, connectionLost
-// set when the connection went down.
+// Runs one statement, always through the extended protocol (also without
+// parameters): the server refuses a text of several statements. Throws ado::Error,
+// connectionLost set when the connection went down.
 PgResult exec(PGconn* conn, const QString& sql, const QList<PgValue>& params = {});
 // throws the ado::Error of a failed result (the server's text, its error code, and
 // whether the connection went down)
@@ -118,7 +118,7 @@ PgResult exec(PGconn* conn, const QString& sql, const QList<PgValue>& params = {
 // that would write fails, and nothing it did stays.
 PgResult execReadOnly(PGconn* conn, const QString& sql, const QList<PgValue>& params = {});
 // Runs an SQL text with ":NAME" parameters taken from `params`; a text of several
-// statements with parameters runs statement by statement inside one transaction.
+// statements runs statement by statement inside one transaction.
 // Returns the last statement's result.
 PgResult execText(PGconn* conn, const QString& sql, const Parameters& params, bool untyped = false);
 int affectedRows(const PGresult* res);

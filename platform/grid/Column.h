@@ -91,6 +91,9 @@ public:
     // The program's text of a footer or group summary value of the column (before the
     // summary's pattern is applied): gets the grid's text and may change it.
     std::function<void(Column* column, const QVariant& value, QString& text)> OnGetSummaryText;
+    // What an export writes for a data cell the program draws or words itself (a flag's
+    // picture, a number shown in words); without it the export writes the value.
+    std::function<QVariant(Column* column, int record)> OnExportValue;
 
 Q_SIGNALS:
     void changed();

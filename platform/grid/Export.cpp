@@ -16,7 +16,8 @@ namespace {
 // rows in display order (a list read on demand is walked page by page)
 class ViewTable : public xlsx::TableSource {
 public:
-    explicit ViewTable(const TableView& view) : m_view(view), m_columns(view.visibleColumns())
+    ViewTable(const TableView& view, const QString& sheetName)
+        : m_view(view), m_columns(view.visibleColumns()), m_sheetName(sheetName)
     {
         ado::DataSet* ds = view.dataSet();
         m_ds = ds && ds->active() ? ds : nullptr;
@@ -24,10 +25,14 @@ public:
             m_fields << (m_ds && !c->fieldName().isEmpty() ? m_ds->fieldIndex(c->fieldName()) : -1);
     }
     int columnCount() const override { return int(m_columns.size()); }
+    // a column drawn without a caption (a check box, a flag) is headed by its other name
     QString headerText(int column) const override
     {
-        return m_columns[column]->headerText();
+        const Column* c = m_columns[column];
+        const QString caption = c->headerText();
+        return caption.trimmed().isEmpty() && !c->alternateCaption().isEmpty() ? c->alternateCaption() : caption;
     }
+    QString sheetName() const override { return m_sheetName; }
     // a list read on demand is walked without counting it first
     int rowCount() const override { return m_view.rowCount(); }
     bool hasRow(int row) const override { return m_view.hasRow(row); }
@@ -43,11 +48,17 @@ public:
         const bool edited = m_ds && m_record == m_ds->recNo() && m_ds->state() == ado::DataSetState::Edit;
         const QVariant raw = !m_ds || edited ? m_view.value(m_record, c)
                            : m_fields[column] >= 0 ? m_ds->value(m_record, m_fields[column]) : QVariant();
+        // a cell the program draws or words itself (its OnExportValue), and a key shown by
+        // its list's text, are written as the grid shows them
+        if (c->OnExportValue)
+            return c->OnExportValue(c, m_record);
+        if (!c->editor().lookupItems.isEmpty())
+            return raw.isNull() || !raw.isValid() ? QVariant() : QVariant(m_view.displayText(m_record, c));
         switch (c->editorKind()) {
         case EditorKind::Image:
             return {};
         case EditorKind::CheckBox:
-            return isChecked(raw);   // a NULL check box is unchecked
+            return isChecked(raw) ? QStringLiteral("✓") : QString();   // a NULL check box is unchecked
         case EditorKind::HyperLink:
             return raw.isValid() && !raw.isNull() ? QVariant(m_view.displayText(m_record, c)) : QVariant();
         default:
@@ -63,6 +74,7 @@ private:
     QList<Column*> m_columns;
     ado::DataSet* m_ds = nullptr;
     QList<int> m_fields;            // field index of each column
+    QString m_sheetName;
     mutable int m_lastRow = -1;
     mutable int m_record = -1;
 };
@@ -72,13 +84,14 @@ private:
 xlsx::ExportResult exportToXlsx(const TableView& view, const QString& fileName, const xlsx::ExportOptions& options)
 {
     try {
-        return xlsx::exportTable(ViewTable(view), fileName, options);
+        return xlsx::exportTable(ViewTable(view, options.sheetName), fileName, options);
     } catch (const xlsx::Error& e) {
         throw GridError(e.message());
     }
 }
 
-xlsx::ExportResult exportToXlsxWithProgress(const TableView& view, const QString& fileName, QWidget* parent)
+xlsx::ExportResult exportToXlsxWithProgress(const TableView& view, const QString& fileName, QWidget* parent,
+                                            const QString& sheetName)
 {
     QProgressDialog progress(parent);
     progress.setObjectName(QStringLiteral("ExportProgress"));
@@ -90,6 +103,7 @@ xlsx::ExportResult exportToXlsxWithProgress(const TableView& view, const QString
     progress.setAutoReset(false);
     progress.setMinimumWidth(360);
     xlsx::ExportOptions options;
+    options.sheetName = sheetName;
     options.progress = [&progress](int written, int total) {
         if (total >= 0) {
             progress.setMaximum(std::max(total, 1));

@@ -197,7 +197,7 @@ void Registry::closeKey()
 void Registry::requireOpen() const
 {
     if (!m_open)
-        throw RegistryError(QStringLiteral("Ключ реестра не открыт"));
+        throw RegistryError(QStringLiteral("Ключ настроек не открыт"));
 }
 
 void Registry::checkStatus() const

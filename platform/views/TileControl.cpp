@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QStyleOptionFocusRect>
 #include <QTimer>
 #include <algorithm>
@@ -80,6 +82,13 @@ void TileItem::setTileSize(Size size)
     m_size = size;
     if (TileControl* c = control())
         c->relayout();
+}
+
+void TileItem::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    if (TileControl* c = control())
+        c->ensureItemVisible(this);
 }
 
 void TileItem::setVisible(bool visible)
@@ -201,6 +210,10 @@ bool TileGroup::event(QEvent* event)
 
 TileControl::TileControl(QWidget* parent) : QWidget(parent)
 {
+    m_scrollBar = new QScrollBar(Qt::Horizontal, this);
+    m_scrollBar->setObjectName(QStringLiteral("TileControlScrollBar"));
+    m_scrollBar->hide();
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this] { relayout(); });
     setAutoFillBackground(false);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, DarkBackground);
@@ -358,7 +371,9 @@ QSize TileControl::placeGroups(int height, bool apply) const
 {
     const int rows = rowsFor(height, m_indentVert, m_itemSize);
     const int step = m_itemSize + ItemSpacing;
-    int x = m_indentHorz;
+    // the groups move left by the scrolled distance
+    int x = m_indentHorz - (apply && m_scrollBar && !m_scrollBar->isHidden() ? m_scrollBar->value() : 0);
+    const int left = x;
     bool any = false;
     for (TileGroup* g : groups()) {
         if (g->isHidden())
@@ -384,14 +399,59 @@ QSize TileControl::placeGroups(int height, bool apply) const
         }
         x += width;
     }
-    return {x + m_indentHorz, 2 * m_indentVert + rows * step - ItemSpacing};
+    return {x - left + 2 * m_indentHorz, 2 * m_indentVert + rows * step - ItemSpacing};
 }
 
 void TileControl::relayout()
 {
-    placeGroups(height(), true);
+    if (m_inRelayout)
+        return;
+    m_inRelayout = true;
+    // groups wider than the control: the rows get the room above the scroll bar
+    const int barHeight = m_scrollBar->sizeHint().height();
+    int room = height();
+    int content = placeGroups(room, false).width();
+    const bool scrolls = content > width() && height() - barHeight >= 2 * m_indentVert + m_itemSize;
+    if (scrolls) {
+        room = height() - barHeight;
+        content = placeGroups(room, false).width();
+        m_scrollBar->setGeometry(0, height() - barHeight, width(), barHeight);
+        m_scrollBar->setRange(0, std::max(0, content - width()));
+        m_scrollBar->setPageStep(width());
+        m_scrollBar->setSingleStep(m_itemSize + ItemSpacing);
+        m_scrollBar->show();
+        m_scrollBar->raise();
+    } else {
+        m_scrollBar->hide();
+        m_scrollBar->setValue(0);
+    }
+    placeGroups(room, true);
+    m_inRelayout = false;
     updateGeometry();
     update();
+}
+
+void TileControl::ensureItemVisible(TileItem* item)
+{
+    if (!item || m_scrollBar->isHidden() || !isAncestorOf(item))
+        return;
+    const QRect r(item->mapTo(this, QPoint(0, 0)), item->size());
+    if (r.left() < 0)
+        m_scrollBar->setValue(m_scrollBar->value() + r.left() - m_indentHorz);
+    else if (r.right() >= width())
+        m_scrollBar->setValue(m_scrollBar->value() + r.right() - width() + 1 + m_indentHorz);
+}
+
+void TileControl::wheelEvent(QWheelEvent* event)
+{
+    if (m_scrollBar->isHidden()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    const QPoint delta = event->angleDelta();
+    const int steps = (delta.x() != 0 ? delta.x() : delta.y()) / 120;
+    m_scrollBar->setValue(m_scrollBar->value() - steps * m_scrollBar->singleStep());
+    event->accept();
 }
 
 QSize TileControl::sizeHint() const

@@ -3,11 +3,15 @@
 // groups side by side on a dark control. Hidden groups and hidden tiles take no
 // space. The three classes can be promoted in Qt Designer files: a TileControl holds
 // TileGroup widgets, a TileGroup holds TileItem buttons, each in the order of the
-// form. Tiles are real buttons (focus, Space, clicked()).
+// form. Tiles are real buttons (focus, Space, clicked()). Groups wider than the
+// control scroll sideways: a scroll bar appears along the bottom, the wheel scrolls,
+// and a tile that takes the focus is brought into view.
 #include <QAbstractButton>
 #include <QColor>
 #include <QList>
 #include <QWidget>
+
+class QScrollBar;
 
 namespace views {
 
@@ -53,6 +57,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QString m_second;
@@ -107,6 +112,10 @@ public:
 
     // places the groups and tiles again (done by itself on every change)
     void relayout();
+    // the sideways scroll bar, shown while the groups are wider than the control
+    QScrollBar* horizontalScrollBar() const { return m_scrollBar; }
+    // scrolls so that the tile is wholly in view (as far as the control is wide)
+    void ensureItemVisible(TileItem* item);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -114,12 +123,15 @@ protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     friend class TileItem;
     friend class TileGroup;
     void scheduleRelayout();
     QSize placeGroups(int height, bool apply) const;
+    QScrollBar* m_scrollBar = nullptr;
+    bool m_inRelayout = false;
     int m_itemSize = 100;
     int m_indentHorz = 10;
     int m_indentVert = 10;

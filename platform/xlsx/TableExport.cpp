@@ -8,7 +8,10 @@ ExportResult exportTable(const TableSource& source, const QString& fileName, con
 {
     ExportResult result;
     WorkbookWriter book(fileName);
-    SheetWriter& sheet = book.addSheet(source.sheetName());
+    QString sheetName = source.sheetName();
+    if (sheetName.isEmpty())
+        sheetName = options.sheetName.isEmpty() ? QStringLiteral("Лист1") : options.sheetName;
+    SheetWriter& sheet = book.addSheet(sheetName);
     const int columns = source.columnCount();
     QStringList header;
     header.reserve(columns);

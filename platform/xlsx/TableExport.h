@@ -27,11 +27,13 @@ public:
     virtual QVariant value(int row, int column) const = 0;
     // width in pixels; 0 leaves the sheet's default width
     virtual int columnWidth(int column) const { Q_UNUSED(column); return 0; }
-    // the sheet's name; empty gives "Sheet1"
+    // the sheet's name; empty gives ExportOptions::sheetName, else "Лист1"
     virtual QString sheetName() const { return QString(); }
 };
 
 struct ExportOptions {
+    // the sheet's name when the source gives none; empty: "Лист1"
+    QString sheetName;
     // told the rows written so far and the total (-1 when not known) at the start, about
     // ten times a second while rows are written, and at the end; answers false to cancel
     std::function<bool(int written, int total)> progress;

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QTime>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <zip.h>
 
@@ -24,6 +25,15 @@ QString zipErrorText(int code)
     zip_error_fini(&e);
     return text;
 }
+
+// The most a part of the package may take once inflated: a small file cannot make
+// the reader take more memory or time than a workbook of that size.
+constexpr qint64 MaxPartBytes = qint64(512) << 20;
+// The size of a sheet in the format: rows 1 to 1048576, columns A to XFD.
+constexpr int MaxRows = 1048576;
+constexpr int MaxColumns = 16384;
+// The most cells readSheet keeps (every row is as wide as its last cell).
+constexpr qint64 MaxSheetCells = 20'000'000;
 
 // One XML part of the package, parsed as it is inflated, a block at a time.
 class XmlPart {
@@ -116,6 +126,10 @@ private:
         if (n < 0)
             throw Error(QStringLiteral("%1: %2: %3").arg(m_fileName, m_entry,
                                                          QString::fromLocal8Bit(zip_file_strerror(m_file))));
+        m_inflated += n;
+        if (m_inflated > MaxPartBytes)
+            throw Error(QStringLiteral("%1: %2: the part unpacks to more than %3 MB, the most this reader takes")
+                            .arg(m_fileName, m_entry).arg(MaxPartBytes >> 20));
         if (n == 0)
             m_eof = true;
         else
@@ -127,6 +141,7 @@ private:
     zip_file_t* m_file = nullptr;
     QXmlStreamReader m_xml;
     bool m_eof = false;
+    qint64 m_inflated = 0;
 };
 
 // "_xHHHH_" escapes of characters XML cannot carry ("_x000D_" for a carriage return)
@@ -283,22 +298,25 @@ Cell::Type typeOfKind(FormatKind k)
     return Cell::Type::Number;
 }
 
-// "B12" -> column 1, row 11; false when the reference is not one
+// "B12" -> column 1, row 11; false when the reference is not one. Letters and
+// digits are counted only as far as a sheet reaches, so that no reference can
+// overflow: the caller checks the result against MaxRows and MaxColumns.
 bool parseReference(QStringView ref, int* row, int* column)
 {
-    int c = 0, r = 0;
+    qint64 c = 0, r = 0;
     qsizetype i = 0;
-    for (; i < ref.size() && ref.at(i).isLetter(); ++i)
-        c = c * 26 + (ref.at(i).toUpper().unicode() - u'A' + 1);
+    for (; i < ref.size() && ((ref.at(i) >= u'A' && ref.at(i) <= u'Z') || (ref.at(i) >= u'a' && ref.at(i) <= u'z'));
+         ++i)
+        c = std::min<qint64>(c * 26 + (ref.at(i).toUpper().unicode() - u'A' + 1), qint64(MaxColumns) + 1);
     if (i == 0 || i == ref.size())
         return false;
     for (; i < ref.size(); ++i) {
-        if (!ref.at(i).isDigit())
+        if (ref.at(i) < u'0' || ref.at(i) > u'9')
             return false;
-        r = r * 10 + (ref.at(i).unicode() - u'0');
+        r = std::min<qint64>(r * 10 + (ref.at(i).unicode() - u'0'), qint64(MaxRows) + 1);
     }
-    *row = r - 1;
-    *column = c - 1;
+    *row = int(r - 1);
+    *column = int(c - 1);
     return r > 0;
 }
 
@@ -464,9 +482,10 @@ struct WorkbookReader::Private {
         while (!xml.atEnd()) {
             xml.next();
             if (xml.isStart(QLatin1StringView("sst"))) {
+                // the count is the file's word: room for a modest number at most ahead
                 const int count = xml.attribute(QLatin1StringView("uniqueCount")).toInt();
                 if (count > 0)
-                    sharedStrings.reserve(count);
+                    sharedStrings.reserve(std::min(count, 1 << 16));
             } else if (xml.isStart(QLatin1StringView("si"))) {
                 sharedStrings << unescapeText(xml.stringItemText());
             }
@@ -561,6 +580,11 @@ void WorkbookReader::readRows(int sheet, const std::function<bool(int, const QLi
             bool ok = false;
             const int r = xml.attributeView(QLatin1StringView("r")).toInt(&ok);
             row = ok && r > 0 ? r - 1 : row + 1;
+            if (row >= MaxRows)
+                throw Error(QStringLiteral("%1: sheet \"%2\": row %3 lies beyond the last row of a sheet (%4)")
+                                .arg(d->fileName, d->sheetNames.at(sheet),
+                                     ok ? xml.attribute(QLatin1StringView("r")) : QString::number(qint64(row) + 1))
+                                .arg(MaxRows));
             column = -1;
             cells.clear();
             rowHasValue = false;
@@ -573,6 +597,12 @@ void WorkbookReader::readRows(int sheet, const std::function<bool(int, const QLi
             if (!ref.isEmpty() && !parseReference(ref, &r, &c))
                 throw Error(QStringLiteral("%1: sheet \"%2\": bad cell reference \"%3\"")
                                 .arg(d->fileName, d->sheetNames.at(sheet), ref.toString()));
+            if (r < 0 || r >= MaxRows || c >= MaxColumns)
+                throw Error(QStringLiteral("%1: sheet \"%2\": cell %3 lies outside a sheet (rows 1 to %4, columns A "
+                                           "to XFD)")
+                                .arg(d->fileName, d->sheetNames.at(sheet),
+                                     ref.isEmpty() ? QStringLiteral("R%1C%2").arg(r + 1).arg(c + 1) : ref.toString())
+                                .arg(MaxRows));
             column = c;
             const QString t = xml.attribute(QLatin1StringView("t"));
             const int style = xml.attributeView(QLatin1StringView("s")).toInt();
@@ -641,7 +671,13 @@ SheetData WorkbookReader::readSheet(int sheet) const
     SheetData data;
     if (sheet >= 0 && sheet < d->sheetNames.size())
         data.name = d->sheetNames.at(sheet);
+    qint64 kept = 0;
     readRows(sheet, [&](int row, const QList<Cell>& cells) {
+        kept += cells.size();
+        if (kept > MaxSheetCells)
+            throw Error(QStringLiteral("%1: sheet \"%2\" holds more than %3 cells (each row counted to its last "
+                                       "cell), the most this reader keeps")
+                            .arg(d->fileName, data.name).arg(MaxSheetCells));
         if (row >= int(data.rows.size()))
             data.rows.resize(size_t(row) + 1);
         data.rows[size_t(row)] = cells;

@@ -4,12 +4,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QTime>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <locale.h>
+#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 namespace xlsx {
@@ -208,18 +210,23 @@ void SheetWriter::write(const QVariant& value, lxw_format* textFormat)
 WorkbookWriter::WorkbookWriter(const QString& fileName) : WorkbookWriter(fileName, Options()) {}
 
 WorkbookWriter::WorkbookWriter(const QString& fileName, const Options& options)
-    : m_fileName(fileName), m_nativeName(QFile::encodeName(fileName)), m_options(options)
+    : m_fileName(fileName), m_options(options)
 {
-    // libxlsxwriter opens the target only when the workbook is closed: find out now
-    // whether it can be written at all, before any row is produced
-    const bool existed = QFileInfo::exists(fileName);
-    errno = 0;
-    std::FILE* probe = std::fopen(m_nativeName.constData(), "ab");
-    if (!probe)
+    // The workbook is written under a temporary name in the target's folder and takes
+    // the target's name only once it is complete: a failed export leaves an earlier
+    // file of that name as it was. libxlsxwriter opens its file only when the workbook
+    // is closed: the temporary file made now shows at once whether the folder can be
+    // written, before any row is produced.
+    const QFileInfo target(fileName);
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                             + QStringLiteral(".XXXXXX"));
+    temporary.setAutoRemove(false);
+    if (!temporary.open())
         throw Error(QStringLiteral("%1: %2: %3").arg(fileName, libraryText(LXW_ERROR_CREATING_XLSX_FILE),
-                                                     QString::fromLocal8Bit(std::strerror(errno))));
-    std::fclose(probe);
-    m_createdFile = !existed;
+                                                     temporary.errorString()));
+    m_temporaryName = temporary.fileName();
+    m_nativeName = QFile::encodeName(m_temporaryName);
+    temporary.close();
 
     lxw_workbook_options opts{};
     opts.constant_memory = options.constantMemory ? LXW_TRUE : LXW_FALSE;
@@ -227,8 +234,7 @@ WorkbookWriter::WorkbookWriter(const QString& fileName, const Options& options)
     opts.use_zip64 = LXW_TRUE;   // large sheets pass 4 GB of XML before compression sooner than one thinks
     m_book = workbook_new_opt(m_nativeName.constData(), &opts);
     if (!m_book) {
-        if (m_createdFile)
-            QFile::remove(fileName);
+        QFile::remove(m_temporaryName);
         throw Error(QStringLiteral("%1: %2").arg(fileName, libraryText(LXW_ERROR_MEMORY_MALLOC_FAILED)));
     }
     m_header = workbook_add_format(m_book);
@@ -255,8 +261,7 @@ void WorkbookWriter::discard()
     const CNumbers numbers;
     lxw_workbook_free(m_book);
     m_book = nullptr;
-    if (m_createdFile)
-        QFile::remove(m_fileName);
+    QFile::remove(m_temporaryName);
 }
 
 SheetWriter& WorkbookWriter::addSheet(const QString& name)
@@ -303,8 +308,30 @@ void WorkbookWriter::close()
     const CNumbers numbers;
     const lxw_error e = workbook_close(book);   // frees the workbook whatever happens
     if (e != LXW_NO_ERROR) {
-        QFile::remove(m_fileName);
+        QFile::remove(m_temporaryName);
         throw Error(QStringLiteral("%1: %2").arg(m_fileName, libraryText(e)));
+    }
+    // the temporary file is readable by its owner only: the export keeps the permissions
+    // of the file it replaces, or gets those of any new file of the user
+    QFileDevice::Permissions permissions = QFileInfo(m_fileName).permissions();
+    if (!QFileInfo::exists(m_fileName)) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        permissions = {};
+        const std::pair<mode_t, QFileDevice::Permission> bits[] = {
+            {S_IRUSR, QFileDevice::ReadOwner}, {S_IWUSR, QFileDevice::WriteOwner}, {S_IRGRP, QFileDevice::ReadGroup},
+            {S_IWGRP, QFileDevice::WriteGroup}, {S_IROTH, QFileDevice::ReadOther}, {S_IWOTH, QFileDevice::WriteOther}};
+        for (const auto& [bit, permission] : bits)
+            if (!(mask & bit))
+                permissions |= permission;
+    }
+    QFile::setPermissions(m_temporaryName, permissions | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // rename() replaces an earlier file in one step: it is there whole, old or new
+    errno = 0;
+    if (std::rename(m_nativeName.constData(), QFile::encodeName(m_fileName).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(m_temporaryName);
+        throw Error(QStringLiteral("%1: %2: %3").arg(m_fileName, libraryText(LXW_ERROR_CREATING_XLSX_FILE), reason));
     }
 }
 

@@ -106,7 +106,7 @@ public:
     SheetWriter& sheet(int index) { return *m_sheets.at(size_t(index)); }
 
     // writes the file and releases the workbook; throws on failure (the
-    // incomplete file is removed)
+    // incomplete file is removed, an earlier file of the same name stays as it was)
     void close();
     bool isClosed() const { return m_book == nullptr; }
 
@@ -116,10 +116,10 @@ private:
     void discard();
 
     QString m_fileName;
-    QByteArray m_nativeName;
+    QString m_temporaryName;   // the file written until close() gives it the target's name
+    QByteArray m_nativeName;   // of the temporary file
     Options m_options;
     lxw_workbook* m_book = nullptr;
-    bool m_createdFile = false;
     std::vector<std::unique_ptr<SheetWriter>> m_sheets;
     lxw_format* m_header = nullptr;
     lxw_format* m_date = nullptr;

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     DataModule1->LoadReadFilters(1, 7);
     ado::Query* list = mw->ADOQuery_plan;
     list->setConnection(DataModule1->ADOConnection1);
-    list->setSql(mw->LoadModuleMainSql(2) + QLatin1Char('\n') + DataModule1->ReadFilterOf(2));
+    list->setSql(mw->LoadModuleMainSql(2, list) + QLatin1Char('\n') + DataModule1->ReadFilterOf(2));
 
     grid::TableView view;
     view.setDataSource(mw->DataSource_plan);

@@ -131,7 +131,7 @@ int main(int argc, char** argv)
     Tfrm_MainWindow* mw = bench::openMainWindow(db, 10, 7, QStringLiteral("Пользователь 0"));
     DataModule1->LoadReadFilters(10, 7);
     mw->ADOQuery1->setConnection(DataModule1->ADOConnection1);
-    mw->ADOQuery1->setSql(mw->LoadModuleMainSql(1) + QLatin1Char('\n') + DataModule1->ReadFilterOf(1)
+    mw->ADOQuery1->setSql(mw->LoadModuleMainSql(1, mw->ADOQuery1) + QLatin1Char('\n') + DataModule1->ReadFilterOf(1)
                           + QStringLiteral("\nORDER BY COMPANY.ID_COMPANY"));
     mw->ADOQuery1->open();
     std::printf("counterparties listed: %d\n", mw->ADOQuery1->recordCount());

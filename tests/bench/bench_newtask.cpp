@@ -96,7 +96,7 @@ int main(int argc, char** argv)
     for (ado::Query* q : mw->PageLists())
         q->setConnection(DataModule1->ADOConnection1);
     mw->ADOQuery1->setConnection(DataModule1->ADOConnection1);
-    mw->ADOQuery1->setSql(mw->LoadModuleMainSql(1) + QLatin1Char('\n') + DataModule1->ReadFilterOf(1)
+    mw->ADOQuery1->setSql(mw->LoadModuleMainSql(1, mw->ADOQuery1) + QLatin1Char('\n') + DataModule1->ReadFilterOf(1)
                           + QStringLiteral("\nORDER BY COMPANY.ID_COMPANY"));
     mw->ADOQuery1->open();
     std::printf("counterparties listed: %d\n", mw->ADOQuery1->recordCount());

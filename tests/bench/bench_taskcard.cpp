@@ -47,7 +47,8 @@ int main(int argc, char** argv)
 
     auto openCard = [&](int taskId) {
         ado::Query list(DataModule1->ADOConnection1);
-        list.setSql(mw->LoadModuleMainSql(2) + QStringLiteral(" WHERE LIST_CONTACT_COMPANY.ID_CONTACT = %1").arg(taskId));
+        list.setSql(mw->LoadModuleMainSql(2, &list)
+                    + QStringLiteral(" WHERE LIST_CONTACT_COMPANY.ID_CONTACT = %1").arg(taskId));
         list.open();
         ado::DataSource source(&list);
         auto card = std::make_unique<Tfrm_TaskDescript>(nullptr);

@@ -53,7 +53,7 @@ int main(int argc, char** argv)
         shown = w->ADOQuery1->recordCount();
         w->close();
     };
-    const QString text = Tfrm_ContactCompany::HistorySql(mw->LoadModuleMainSql(2), DataModule1->ReadFilterOf(2));
+    const QString text = Tfrm_ContactCompany::HistorySql(mw->LoadModuleMainSql(2, nullptr), DataModule1->ReadFilterOf(2));
     auto readRows = [&] {
         ado::Query q(DataModule1->ADOConnection1);
         q.setSql(text);

@@ -88,7 +88,7 @@ int main(int argc, char** argv)
     const QString readFilter = DataModule1->ReadFilterOf(2);
     const QString range = QStringLiteral(" AND list_contact_company.DATA_CONTACT_FINAL BETWEEN :DAT1 AND :DAT2 ");
     auto list = copyOf(mw->ADOQuery_plan, QString(), period);
-    auto listPlain = copyOf(nullptr, mw->LoadModuleMainSql(2) + QLatin1Char('\n') + readFilter + range, period);
+    auto listPlain = copyOf(nullptr, mw->LoadModuleMainSql(2, nullptr) + QLatin1Char('\n') + readFilter + range, period);
     ado::Query* usersOfList = DataModule1->ADOQuery_SELECT_ALL_USERS;
     auto users = copyOf(usersOfList, QString(), period);
     auto usersPlain = copyOf(nullptr,

@@ -215,12 +215,15 @@ private Q_SLOTS:
         MainWindowLink = &main;
         Tfrm_ConectWindow login;
         frm_ConectWindow = &login;
-        exec("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, HIDDEN_MODULES) VALUES (41, 'я', 0), (42, 'другой', 0)");
+        ownerExec("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, HIDDEN_MODULES) "
+                  "VALUES (41, 'я', 0), (42, 'другой', 0)");
+        // the database lets a user store only their own choice of modules
+        testdb::logInAs(m_dm->ADOConnection1, 41);
         login.CurrentUserId = 41;
 
         // the current mask: nothing is stored and the menu is not laid out
         m_dm->HiddenModulesMask = 9;
-        exec("UPDATE MANAGERS SET HIDDEN_MODULES = 77 WHERE ID_MANAGER = 41");
+        ownerExec("UPDATE MANAGERS SET HIDDEN_MODULES = 77 WHERE ID_MANAGER = 41");
         m_dm->SaveHiddenModules(9, true);
         QCOMPARE(scalar("SELECT HIDDEN_MODULES FROM MANAGERS WHERE ID_MANAGER = 41"), 77);
         QCOMPARE(main.layouts, 0);

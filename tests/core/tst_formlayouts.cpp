@@ -239,8 +239,8 @@ private Q_SLOTS:
         registerField("ADD_OLD", "varchar", plain, "True", 1);
         registerField("ADD_GONE", "varchar", plain);              // not in the card's dataset
         registerField("ADD bad;name", "varchar", plain);          // refused as a name
-        exec("INSERT INTO SETTING_LIST_SPR (ID, SPR_NAME, SQL_TEXT, DEFAULT_SPR) VALUES "
-             "(1, 'Города', 'SELECT 1 AS ID, ''Москва'' AS NAME', 2)");
+        ownerExec("INSERT INTO SETTING_LIST_SPR (ID, SPR_NAME, SQL_TEXT, DEFAULT_SPR) VALUES "
+                  "(1, 'Города', 'SELECT 1 AS ID, ''Москва'' AS NAME', 2)");
 
         InstallCardFormFactory(4, [this] { return new fixture::Tfrm_TaskDescript(m_dm->ADOConnection1); });
         InstallCardFormFactory(6, [this] { return new fixture::Tfrm_Project(m_dm->ADOConnection1); });

@@ -155,12 +155,12 @@ private Q_SLOTS:
             << QVariantMap{{"-", "-"}} << legacy << true << 2 << "srv,5433" << "old-secret" << "2" << "";
         QTest::newRow("no keys at all")
             << QVariantMap{{"-", "-"}} << QVariantMap{{"-", "-"}} << false << 0 << "" << "" << "<no key>"
-            << "Не могу получить доступ к ветке в реестре Windows [HKEY_LOCAL_MACHINE";
+            << "Не могу получить доступ к ветке в настройках [HKEY_LOCAL_MACHINE";
         QVariantMap broken = full;
         broken.remove("TIP_CONECT");
         QTest::newRow("user key without mode")
             << broken << QVariantMap{} << true << 0 << "srv,5433" << "" << "<no value>"
-            << "ВНИМАНИЕ не удается получить доступ к реестру  Windows проверьте права доступа к ветке: "
+            << "ВНИМАНИЕ не удается получить доступ к настройкам проверьте права доступа к ветке: "
                "[HKEY_CURRENT_USER";
     }
     void loadSettings()
@@ -330,7 +330,7 @@ private Q_SLOTS:
         QVERIFY(!DataModule1->ADOConnection1->connected());
         const QStringList lines = treeLines(w);
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines[0], QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "));
+        QCOMPARE(lines[0], QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА PostgreSQL  "));
         QVERIFY(!lines[1].isEmpty());
         QVERIFY(!w->ui->GroupBox2->isHidden());   // the panel opened
         QCOMPARE(w->width(), 1230);
@@ -378,11 +378,8 @@ private Q_SLOTS:
         QCOMPARE(connects, 2);
 
         // the hidden user list puts the chosen user's login into the login box
-        ado::Command add(DataModule1->ADOConnection1);
-        add.setCommandText("INSERT INTO MANAGERS (MANAGER_NAME, LOGIN, ENABLED) VALUES (:N, :L, 'True')");
-        add.paramByName("N").setValue(QStringLiteral("Иванов Иван"));
-        add.paramByName("L").setValue(QStringLiteral("ivanov"));
-        add.execute();
+        testdb::execAsOwner(s.database, "INSERT INTO MANAGERS (MANAGER_NAME, LOGIN, ENABLED) "
+                                        "VALUES ('Иванов Иван', 'ivanov', 'True')");
         w->ui->ComboBox_SelectUsers->setCurrentText(QStringLiteral("Иванов Иван"));
         QCOMPARE(w->ui->Edit1->text(), QStringLiteral("ivanov"));
 
@@ -453,7 +450,7 @@ private Q_SLOTS:
         QCOMPARE(connects, 0);
         QVERIFY(!DataModule1->ADOConnection1->connected());
         const QStringList lines = treeLines(w);
-        QCOMPARE(lines.value(0), QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "));
+        QCOMPARE(lines.value(0), QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА PostgreSQL  "));
         QVERIFY2(lines.value(1).contains(QStringLiteral("chmod 600")), qPrintable(lines.value(1)));
         QVERIFY(!w->ui->GroupBox2->isHidden());
         testenv::grabTo(w, QStringLiteral("login_key_file_refused.png"));
@@ -513,7 +510,7 @@ private Q_SLOTS:
         w->show();
         QCOMPARE(script.texts(TMessageScript::Info),
                  QStringList{"ВНИМАНИЕ не удается скопировать реквизиты подключения по умолчанию в новую ветку "
-                             "регистра Windows : [HKEY_CURRENT_USER\\Software\\Quillary TessoraBASE\\Constant] "
+                             "настроек : [HKEY_CURRENT_USER\\Software\\Quillary TessoraBASE\\Constant] "
                              "укажите реквизиты подключений в ручную"});
         QCOMPARE(w->ui->Edit_ServerName->text(), QStringLiteral("srv"));   // what was read stays
 
@@ -623,11 +620,11 @@ private Q_SLOTS:
         QVERIFY(w->ui->cxLabel6->isVisible());
         // Space on "Войти" logs in (here the server does not answer)
         QTest::keyClick(w->ui->ButtonLogIn, Qt::Key_Space);
-        QCOMPARE(treeLines(w).value(0), QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "));
+        QCOMPARE(treeLines(w).value(0), QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА PostgreSQL  "));
         // a click on the caption inside the button is the button's click
         w->ClearProgress();
         QTest::mouseClick(w->ui->Label2, Qt::LeftButton);
-        QCOMPARE(treeLines(w).value(0), QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "));
+        QCOMPARE(treeLines(w).value(0), QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА PostgreSQL  "));
     }
 
     void grabWithPanel()

@@ -336,6 +336,28 @@ private Q_SLOTS:
         QCOMPARE(list->ADOQuery_SELECT->locate(key, id), !gone);
     }
 
+    // Only a type still in use gets the types' own text: any other failure of the delete
+    // (here the server's refusal as for a lost connection) is said in its own words.
+    void typeDeleteOtherFailure()
+    {
+        exec("CREATE FUNCTION dbo.TEST_FAIL_DELETE() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+             "RAISE EXCEPTION 'соединение с сервером потеряно' USING ERRCODE = 'connection_failure'; END $$");
+        exec("CREATE TRIGGER TEST_FAIL_DELETE BEFORE DELETE ON dbo.VID_COMPANY "
+             "FOR EACH ROW EXECUTE FUNCTION dbo.TEST_FAIL_DELETE()");
+        auto w = shown(QStringLiteral("Tfrm_SelectTipCompany"));
+        TReferenceListWindow* list = listOf(*w);
+        QVERIFY(list->ADOQuery_SELECT->locate(list->Shape().KeyField, 3));
+        script.answers = {true};
+        list->DeleteClick();
+        exec("DROP TRIGGER TEST_FAIL_DELETE ON dbo.VID_COMPANY");
+        exec("DROP FUNCTION dbo.TEST_FAIL_DELETE()");
+        QCOMPARE(script.texts().size(), 2);
+        QVERIFY2(script.texts().last().contains(QStringLiteral("соединение с сервером потеряно")),
+                 qPrintable(script.texts().last()));
+        QVERIFY(!script.texts().contains(QStringLiteral("Запись не удалена имеются активные связи")));
+        QVERIFY(list->ADOQuery_SELECT->locate(list->Shape().KeyField, 3));
+    }
+
     // Gestures: a double click or Enter on a row picks where the list picks, with
     // "Выбрать" on or off as each list wants; no target: the window just closes.
     void gestures_data()

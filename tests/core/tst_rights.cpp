@@ -186,6 +186,12 @@ private Q_SLOTS:
                  .arg(ProjectWithMyTask).arg(TaskOfProject));
 
         m_dm = testcore::connectedDataModule(m_db);
+        // rights rows are written by an administrator of users: the module's connection
+        // logs in as one, so that the fixtures of each test may change them
+        testdb::execAsOwner(m_db.database, "INSERT INTO SETTINGS_ADMIN_USER_OTHER (ID_GROUP, USE_ADMIN_USERS_LIST) "
+                                           "VALUES (990, 'True'); INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, "
+                                           "ID_GROUP) VALUES (990, 'Администратор прав', 990)");
+        testdb::logInAs(m_dm->ADOConnection1, 990);
         InstallMessageScript(&m_script);
     }
 
@@ -463,6 +469,7 @@ private Q_SLOTS:
             QVERIFY(f.isEmpty());
         m_dm->ADOConnection1->setSettings(settings);
         m_dm->ADOConnection1->open();
+        testdb::logInAs(m_dm->ADOConnection1, 990);   // the rights fixtures' administrator again
     }
 
     // --- record and report checks ---

@@ -14,6 +14,7 @@
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "ReferenceListDriver.h"
 #include "Tfrm_SoftPhone.h"
 #include "Tfrm_TempMessage.h"
 #include "WindowHooks.h"
@@ -588,6 +589,33 @@ private Q_SLOTS:
         QCOMPARE(stored("SELECT GRAJD_ANKT FROM COMPANY WHERE ID_COMPANY = 2").toString(), QStringLiteral("Франция"));
     }
 
+    // "Регион": the real list window with the regions; the chosen one waits in the row
+    // for "Сохранить".
+    void regionPick()
+    {
+        admin::InstallAdminServices();
+        exec("INSERT INTO S_REGION (NAME) VALUES ('Поволжье'), ('Урал')");
+        QStringList offered;
+        bool saveEnabled = false;
+        QString shown;
+        QVERIFY(withCard(2, [&](TCompanyCard* c) {
+            auto* e = c->findChild<layout::DataEditor*>(QStringLiteral("EditREGION"));
+            // the list window is driven once it is up
+            testwin::chooseInReferenceListWhenShown(this, offered, QStringLiteral("Поволжье"));
+            e->clickButton(0);
+            saveEnabled = c->findChild<QAction*>(QStringLiteral("ActionSave"))->isEnabled();
+            shown = e->value().toString();
+            c->ToolButton5Click();
+        }));
+        offered.sort();
+        QCOMPARE(offered, (QStringList{"Поволжье", "Урал"}));
+        QVERIFY(saveEnabled);
+        QCOMPARE(shown, QStringLiteral("Поволжье"));
+        QCOMPARE(stored("SELECT REGION FROM COMPANY WHERE ID_COMPANY = 2").toString(), QStringLiteral("Поволжье"));
+        QVERIFY(said(TMessageScript::Plain).isEmpty());
+        exec("DELETE FROM S_REGION");
+    }
+
     void maskedDates_data()
     {
         QTest::addColumn<QString>("typed");
@@ -752,7 +780,7 @@ private Q_SLOTS:
         testwin::install(QStringLiteral("Tfrm_ReportCompanyDiscript"), spec);
         QVERIFY(withCard(1, [&](TCompanyCard* c) { c->ServiceCommand(c->ActionNamed(QStringLiteral("N_PRINT"))); }));
         const QStringList plain = said(TMessageScript::Plain);
-        QCOMPARE(plain.value(0), QStringLiteral("Не могу получить доступ к ветке в реестре Windows "
+        QCOMPARE(plain.value(0), QStringLiteral("Не могу получить доступ к ветке в настройках "
                                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
         QVERIFY(plain.value(1).startsWith(QStringLiteral("Ошибка вызова отчета ")));
     }

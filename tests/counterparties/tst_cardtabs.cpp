@@ -426,6 +426,27 @@ private Q_SLOTS:
         const QList<testwin::Record> shown = testwin::recordsOf(QStringLiteral("Tfrm_InsertContact"));
         QCOMPARE(shown.size(), 2);
         QVERIFY(shown.first().fields.value("RefreshCallerTasks").toBool());
+        // nothing was edited: nothing was asked
+        QCOMPARE(said(TMessageScript::Question), QStringList());
+    }
+
+    // "Сохранить изменения в текущей задаче ?" only while a task row holds an edit
+    void newTaskAsksOnlyAboutAnEdit()
+    {
+        testwin::Spec spec;
+        spec.queries = {{QStringLiteral("ADOQuery_COMPANY"), QStringLiteral("SELECT * FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY")}};
+        testwin::install(QStringLiteral("Tfrm_InsertContact"), spec);
+        script.answers = {false};
+        QVERIFY(withTab(1, QStringLiteral("tasks"), [&](TCompanyCard*, TCardTab* t) {
+            QVERIFY(t->SaveButton->isEnabled());   // on from the card's opening
+            t->AddButton->trigger();
+            QCOMPARE(said(TMessageScript::Question), QStringList());
+            t->List->edit();
+            t->AddButton->trigger();
+            t->List->cancel();
+        }));
+        QCOMPARE(said(TMessageScript::Question), QStringList{"Сохранить изменения в текущей задаче ?"});
+        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_InsertContact")).size(), 2);
     }
 
     void pictureAboveTheLimit()

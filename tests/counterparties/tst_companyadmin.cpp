@@ -106,6 +106,8 @@ class TestCompanyAdmin : public QObject {
         }
     }
     int count(const QString& sql) { return testmain::scalarOf(db, sql).toInt(); }
+    // messages are read by their sender and recipient only: counted as the owner
+    int stored(const QString& sql) { return testmain::storedOf(db, sql).toInt(); }
     void grab(QWidget* w, const QString& name)
     {
         const QString dir = qEnvironmentVariable("TAVRIN_GRAB_DIR", QDir::tempPath());
@@ -574,9 +576,9 @@ private Q_SLOTS:
         QCOMPARE(count("SELECT id_group_company FROM COMPANY WHERE ID_COMPANY = 201"), 5);
         QCOMPARE(count("SELECT count(*) FROM DRIVE_COMPANY WHERE ID_COMPANY = 201 AND ID_MANAGER_SENDER = 10 "
                        "AND ID_MANAGER_RECEIVER = 12 AND DATA_SEND = CAST(localtimestamp AS date)"), 1);
-        QCOMPARE(count("SELECT count(*) FROM LIST_NOTEPAD_TXT WHERE ID_MANAGER = 12 AND ID_MANAGER_SEND = 10 "
+        QCOMPARE(stored("SELECT count(*) FROM LIST_NOTEPAD_TXT WHERE ID_MANAGER = 12 AND ID_MANAGER_SEND = 10 "
                        "AND TEXT_MESSAGE = 'Вам передана компания: Альфа'"), 1);
-        QCOMPARE(count("SELECT count(*) FROM LIST_HISTORY_NOTEPAD h JOIN LIST_NOTEPAD_TXT n "
+        QCOMPARE(stored("SELECT count(*) FROM LIST_HISTORY_NOTEPAD h JOIN LIST_NOTEPAD_TXT n "
                        "ON n.ID_NOTEPAD_TXT = h.ID_NOTEPAD_TXT WHERE h.ID_PRIZNAK_NOTEPAD_MESSAGE = 2"), 1);
         // the main list was read again and stands on the counterparty, now another user's
         QCOMPARE(mw->ADOQuery1->fieldByName(QStringLiteral("ID_COMPANY")).asInteger(), 201);
@@ -605,7 +607,7 @@ private Q_SLOTS:
         w->ToolButton1Click();
         QCOMPARE(script.texts(), QStringList{said});
         QCOMPARE(count("SELECT count(*) FROM DRIVE_COMPANY"), handed.size());
-        QCOMPARE(count("SELECT count(*) FROM LIST_NOTEPAD_TXT WHERE ID_MANAGER = 12"), handed.size());
+        QCOMPARE(stored("SELECT count(*) FROM LIST_NOTEPAD_TXT WHERE ID_MANAGER = 12"), handed.size());
         QCOMPARE(count("SELECT count(*) FROM COMPANY WHERE ID_MANAGER = 12"), handed.size());
         for (int id : handed)
             QCOMPARE(count(QStringLiteral("SELECT ID_MANAGER_SENDER FROM DRIVE_COMPANY WHERE ID_COMPANY = %1").arg(id)), 10);
@@ -635,7 +637,7 @@ private Q_SLOTS:
         QCOMPARE(script.texts(), QStringList{said});
         QVERIFY(w->isVisible());
         QCOMPARE(count("SELECT count(*) FROM DRIVE_COMPANY"), 0);
-        QCOMPARE(count("SELECT count(*) FROM LIST_NOTEPAD_TXT"), 0);
+        QCOMPARE(stored("SELECT count(*) FROM LIST_NOTEPAD_TXT"), 0);
     }
 
     void sendToTheResponsibleUserLogsBoth()
@@ -688,7 +690,7 @@ private Q_SLOTS:
         QVERIFY(cardClosed);
         QCOMPARE(count("SELECT count(*) FROM DRIVE_COMPANY"), 1);
         QCOMPARE(count("SELECT ID_MANAGER FROM COMPANY WHERE ID_COMPANY = 202"), 12);
-        QCOMPARE(count("SELECT count(*) FROM LIST_NOTEPAD_TXT WHERE TEXT_MESSAGE = 'Вам передана компания: Альфа дубль'"), 1);
+        QCOMPARE(stored("SELECT count(*) FROM LIST_NOTEPAD_TXT WHERE TEXT_MESSAGE = 'Вам передана компания: Альфа дубль'"), 1);
         QVERIFY(script.texts().contains("Контрагент передан "));
     }
 

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
@@ -16,8 +17,31 @@ const char* const ServerPasswordVariable = "TST_DBTOOL_SERVER_PASSWORD";
 const QString AdminGroup = QStringLiteral("Администраторы");
 const QString AdminDepartment = QStringLiteral("Администрация");
 
-// add-user on the database of `s`, the password generated
-testdb::ToolRun addUser(const ado::ConnectionSettings& s, const QString& login, bool administrator)
+// add-user or set-password on the database of `s`, connected as the superuser
+testdb::ToolRun runAsSuperuser(const ado::ConnectionSettings& s, const QStringList& commandArgs)
+{
+    const ado::ConnectionSettings admin = testdb::serverSettings();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(ServerPasswordVariable), admin.password);
+    return testdb::runDbTool(QStringList{commandArgs.value(0), QStringLiteral("--host"), s.host, QStringLiteral("--port"),
+                                         QString::number(s.port), QStringLiteral("--user"), admin.user,
+                                         QStringLiteral("--db-password-env"), QString::fromLatin1(ServerPasswordVariable),
+                                         QStringLiteral("--dbname"), s.database}
+                                 + commandArgs.mid(1),
+                             env);
+}
+
+// the password the tool printed for a generated one
+QString printedPassword(const testdb::ToolRun& r, const QString& login)
+{
+    for (const QString& line : r.out.split(QLatin1Char('\n')))
+        if (line.startsWith(login + QStringLiteral(" password: ")))
+            return line.mid(login.size() + 11).trimmed();
+    return {};
+}
+
+// add-user on the database of `s`, the password generated, with `extra` options
+testdb::ToolRun addUser(const ado::ConnectionSettings& s, const QString& login, const QStringList& extra)
 {
     // the tool connects as the superuser and writes as the owner role
     const ado::ConnectionSettings admin = testdb::serverSettings();
@@ -28,9 +52,12 @@ testdb::ToolRun addUser(const ado::ConnectionSettings& s, const QString& login, 
                      QString::fromLatin1(ServerPasswordVariable), QStringLiteral("--dbname"), s.database,
                      QStringLiteral("--login"), login, QStringLiteral("--name"), QStringLiteral("Администратор ") + login,
                      QStringLiteral("--generate-password")};
-    if (administrator)
-        args << QStringLiteral("--administrator");
-    return testdb::runDbTool(args, env);
+    return testdb::runDbTool(args + extra, env);
+}
+
+testdb::ToolRun addUser(const ado::ConnectionSettings& s, const QString& login, bool administrator)
+{
+    return addUser(s, login, administrator ? QStringList{QStringLiteral("--administrator")} : QStringList());
 }
 
 // the rights row of a module as an administrators' group gets it: exact texts
@@ -56,6 +83,9 @@ private Q_SLOTS:
     void addAdministrators_data();
     void addAdministrators();
     void failedAdministratorLeavesNothing();
+    void groupAndDepartment_data();
+    void groupAndDepartment();
+    void passwordsStayOutOfTheServerLog();
 };
 
 void TestDbTool::addAdministrators_data()
@@ -175,6 +205,93 @@ void TestDbTool::failedAdministratorLeavesNothing()
     QVERIFY2(r.err.contains(QLatin1String("refuse_all")), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
     QCOMPARE(testdb::scalar(&c, rows).toString(), before);
+}
+
+<<<<<<< HEAD
+void TestDbTool::groupAndDepartment_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("placed");  // "group/department" of the new user, or the error's words
+    const QString g = QStringLiteral("--group"), d = QStringLiteral("--department");
+    QTest::newRow("both") << QStringList{g, QStringLiteral("Менеджеры"), d, QStringLiteral("Продажи")} << 0
+                          << QStringLiteral("Менеджеры/Продажи");
+    QTest::newRow("name in other case") << QStringList{g, QStringLiteral("менеджеры"), d, QStringLiteral("ПРОДАЖИ")}
+                                        << 0 << QStringLiteral("Менеджеры/Продажи");
+    QTest::newRow("group only") << QStringList{g, QStringLiteral("Менеджеры")} << 0 << QStringLiteral("Менеджеры/-");
+    QTest::newRow("department only") << QStringList{d, QStringLiteral("Продажи")} << 0 << QStringLiteral("-/Продажи");
+    QTest::newRow("unknown group") << QStringList{g, QStringLiteral("Бухгалтерия"), d, QStringLiteral("Продажи")} << 1
+                                   << QStringLiteral("no rights group is named \"Бухгалтерия\" (--group: existing ones "
+                                                     "are \"Двойные\", \"Двойные\", \"Менеджеры\")");
+    QTest::newRow("unknown department") << QStringList{g, QStringLiteral("Менеджеры"), d, QStringLiteral("Склад")} << 1
+                                        << QStringLiteral("no department is named \"Склад\"");
+    QTest::newRow("shared name") << QStringList{g, QStringLiteral("Двойные")} << 1
+                                 << QStringLiteral("2 rights groups are named \"Двойные\"");
+    QTest::newRow("empty name") << QStringList{g, QString()} << 2 << QStringLiteral("--group needs the name");
+    QTest::newRow("with administrator") << QStringList{QStringLiteral("--administrator"), g, QStringLiteral("Менеджеры")}
+                                        << 2 << QStringLiteral("either --administrator or --group/--department");
+}
+
+void TestDbTool::groupAndDepartment()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, placed);
+    const ado::ConnectionSettings s = testdb::freshDatabase(QStringLiteral("gd"));
+    testdb::execAsOwner(s.database, QStringLiteral(
+        "INSERT INTO GROUPS_COMPANY (DISCRIPT_GROUP_COMPANY) VALUES ('Продажи');"
+        "INSERT INTO GROUPS (DISCRIPT_GROUP1) VALUES ('Менеджеры'), ('Двойные'), ('Двойные')"));
+    const testdb::ToolRun r = addUser(s, QStringLiteral("second"), options);
+    QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
+
+    ado::Connection c;
+    c.setSettings(s);
+    c.open();
+    const QString user = testdb::scalar(&c, QStringLiteral(
+        "SELECT coalesce(g.DISCRIPT_GROUP1::text, '-') || '/' || coalesce(d.DISCRIPT_GROUP_COMPANY::text, '-') "
+        "FROM MANAGERS m LEFT JOIN GROUPS g ON g.ID_GROUP = m.ID_GROUP "
+        "LEFT JOIN GROUPS_COMPANY d ON d.ID_GROUP_COMPANY = m.ID_GROUP_COMPANY WHERE m.LOGIN = 'second'")).toString();
+    if (exitCode == 0) {
+        QCOMPARE(user, placed);
+        return;
+    }
+    // refused as a whole: no user, and the reason said
+    QVERIFY2(r.err.contains(placed), qPrintable(r.err));
+    QVERIFY(user.isEmpty());
+    QVERIFY(r.out.isEmpty());
+=======
+// The tool sends a CRM user's password as a parameter; a server that logs every
+// statement must not write it to its log.
+void TestDbTool::passwordsStayOutOfTheServerLog()
+{
+    const QString logPath = QString::fromLocal8Bit(qgetenv("TAVRIN_TEST_PGLOG"));
+    QVERIFY2(QFileInfo(logPath).isReadable(), "TAVRIN_TEST_PGLOG names no readable server log");
+    const ado::ConnectionSettings s = testdb::freshDatabase(QStringLiteral("log"));
+    testdb::execAsSuperuser(s.database, QStringLiteral("ALTER DATABASE %1 SET log_statement = 'all'").arg(s.database));
+    QFile log(logPath);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    log.seek(log.size());
+
+    const QString login = QStringLiteral("logged_") + QString::number(QCoreApplication::applicationPid());
+    const testdb::ToolRun added = runAsSuperuser(s, {QStringLiteral("add-user"), QStringLiteral("--login"), login,
+                                                     QStringLiteral("--name"), QStringLiteral("Журнал"),
+                                                     QStringLiteral("--generate-password")});
+    QVERIFY2(added.exitCode == 0, qPrintable(added.err));
+    const testdb::ToolRun changed = runAsSuperuser(s, {QStringLiteral("set-password"), QStringLiteral("--login"), login,
+                                                       QStringLiteral("--generate-password")});
+    QVERIFY2(changed.exitCode == 0, qPrintable(changed.err));
+    const QString first = printedPassword(added, login), second = printedPassword(changed, login);
+    QVERIFY2(first.size() == 12 && second.size() == 12, qPrintable(added.out + changed.out));
+
+    const QString written = QString::fromUtf8(log.readAll());
+    // the statements were logged, their values were not
+    QVERIFY2(written.contains(QLatin1String("SET_MANAGER_PASSWORD"))
+                 && written.contains(QLatin1String("INSERT INTO dbo.MANAGERS")),
+             "the server logged no statement of the tool");
+    QVERIFY2(!written.contains(first), "add-user's password is in the server log");
+    QVERIFY2(!written.contains(second), "set-password's password is in the server log");
+    QVERIFY(!written.contains(login + QLatin1Char('\'')));   // no parameter value at all
+>>>>>>> issue-56
 }
 
 QTEST_MAIN(TestDbTool)

@@ -46,7 +46,7 @@ void TestPrivateServer::stopAndStartUnderAnOpenConnection()
                  .toBool(), false);
     QCOMPARE(testdb::scalar(&connection, QStringLiteral("SELECT pg_has_role('tavrindesk_program', 'MEMBER')")).toBool(),
              true);
-    testdb::exec(&connection, QStringLiteral("INSERT INTO MANAGERS (LOGIN, MANAGER_NAME) VALUES ('before_stop', 'Иванов')"));
+    testdb::exec(&connection, QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME) VALUES ('before_stop')"));
     SERVER_STEP(server->execAsOwner(QStringLiteral("INSERT INTO MANAGERS (LOGIN) VALUES ('superuser_row')")));
     QVERIFY(!connection.isConnectionLost());
 
@@ -68,8 +68,8 @@ void TestPrivateServer::stopAndStartUnderAnOpenConnection()
     fresh.setSettings(settings);
     fresh.open();
     QVERIFY(!fresh.isConnectionLost());
-    QCOMPARE(testdb::scalar(&fresh, QStringLiteral("SELECT MANAGER_NAME FROM MANAGERS WHERE LOGIN = 'before_stop'"))
-                 .toString(), QStringLiteral("Иванов"));
+    QCOMPARE(testdb::scalar(&fresh, QStringLiteral("SELECT count(*) FROM COMPANY WHERE COMPANY_NAME = 'before_stop'"))
+                 .toInt(), 1);
     QCOMPARE(testdb::scalar(&fresh, QStringLiteral("SELECT count(*) FROM MANAGERS WHERE LOGIN = 'superuser_row'"))
                  .toInt(), 1);
 
@@ -77,7 +77,7 @@ void TestPrivateServer::stopAndStartUnderAnOpenConnection()
     connection.close();
     connection.open();
     QVERIFY(!connection.isConnectionLost());
-    QCOMPARE(testdb::scalar(&connection, QStringLiteral("SELECT count(*) FROM MANAGERS WHERE LOGIN = 'before_stop'"))
+    QCOMPARE(testdb::scalar(&connection, QStringLiteral("SELECT count(*) FROM COMPANY WHERE COMPANY_NAME = 'before_stop'"))
                  .toInt(), 1);
 
     // a second round works the same way

@@ -25,7 +25,8 @@ const char* const AdminPasswordVariable = "TST_PRIVILEGES_ADMIN_PASSWORD";
 
 QString sourceDbDir()
 {
-    return QDir::cleanPath(QStringLiteral(TAVRIN_SOURCE_DIR) + QStringLiteral("/db"));
+    // the source tree as the build names it: __FILE__ may be spelt relative to the build
+    return QDir::cleanPath(QStringLiteral(TAVRIN_SOURCE_DIR "/db"));
 }
 
 // the tool, connected as the superuser to `database`
@@ -49,10 +50,7 @@ testdb::ToolRun tool(const QString& command, const QString& database, const QStr
 // a connection of the program's login (the data layer's, as the program has it)
 std::unique_ptr<ado::Connection> programConnection(const ado::ConnectionSettings& s)
 {
-    auto c = std::make_unique<ado::Connection>();
-    c->setSettings(s);
-    c->open();
-    return c;
+    return testdb::openConnection(s);
 }
 
 // the message of the error a statement ends with; empty when it succeeds
@@ -68,12 +66,7 @@ QString failureOf(ado::Connection* c, const QString& sql)
 
 QVariant value(ado::Connection* c, const QString& sql, const QVariantList& params = {})
 {
-    ado::Query q(c);
-    q.setSql(sql);
-    for (int i = 0; i < params.size(); ++i)
-        q.parameters().at(i).setValue(params[i]);
-    q.open();
-    return q.isEmpty() ? QVariant() : q.field(0).value();
+    return testdb::scalar(c, sql, params);
 }
 
 } // namespace
@@ -190,7 +183,7 @@ void TestPrivileges::refusedStatements_data()
     QTest::newRow("CREATE RULE") << "CREATE RULE planted AS ON INSERT TO COMPANY DO ALSO NOTIFY x"
                                  << "SELECT NOT EXISTS (SELECT FROM pg_rules WHERE rulename = 'planted')";
     QTest::newRow("CREATE POLICY") << "CREATE POLICY planted ON COMPANY USING (true)"
-                                   << "SELECT NOT EXISTS (SELECT FROM pg_policy)";
+                                   << "SELECT NOT EXISTS (SELECT FROM pg_policy WHERE polname = 'planted')";
     QTest::newRow("SELECT PASWORD") << "SELECT PASWORD FROM MANAGERS" << QString();
     QTest::newRow("SELECT *") << "SELECT * FROM MANAGERS" << QString();
     QTest::newRow("PASWORD in a condition") << "SELECT ID_MANAGER FROM MANAGERS WHERE PASWORD LIKE '$2%'" << QString();
@@ -518,7 +511,8 @@ void TestPrivileges::customFieldColumnWaitsBriefly()
     ownerExec("DELETE FROM MANAGERS WHERE LOGIN = 'cf_wait'");
     addUser("cf_wait", "w", 1);
     auto holder = programConnection(m_db);
-    testdb::exec(holder.get(), "BEGIN; SELECT count(*) FROM COMPANY");
+    testdb::exec(holder.get(), "BEGIN");
+    testdb::exec(holder.get(), "SELECT count(*) FROM COMPANY");
     auto c = programConnection(m_db);
     QVERIFY(!value(c.get(), "SELECT CHECK_MANAGER_LOGIN('cf_wait', 'w')").isNull());
     QElapsedTimer t;

@@ -5,6 +5,7 @@
 #include "TestDatabase.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -30,11 +31,13 @@ class TestRunCommand : public QObject {
         return env;
     }
 
-    Run run(const QStringList& args = {})
+    Run run(const QStringList& args = {}, const QString& buildDir = QStringLiteral(TAVRIN_BUILD_ROOT))
     {
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("TAVRIN_BUILD_DIR"), buildDir);
         return testdb::runProgram(QStringLiteral("bash"),
                                   QStringList{QStringLiteral(TAVRIN_SOURCE_DIR) + QStringLiteral("/scripts/run.sh")} + args,
-                                  environment(), 300000);
+                                  env, 300000);
     }
 
 private Q_SLOTS:
@@ -102,9 +105,12 @@ private Q_SLOTS:
         QVERIFY(r.exitCode != 0);
         QVERIFY(r.err.contains(QStringLiteral("no user has the login \"nobody\"")));
 
-        r = run({QStringLiteral("--stop")});
+        // stopping builds nothing: a build folder that is not there stays so
+        const QString noBuild = m_dir.filePath(QStringLiteral("no-build"));
+        r = run({QStringLiteral("--stop")}, noBuild);
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.contains(QStringLiteral("is stopped")), qPrintable(r.out + r.err));
+        QVERIFY(!QFileInfo::exists(noBuild));
         r = run({QStringLiteral("--stop")});
         QVERIFY(r.out.contains(QStringLiteral("is not running")));
         r = run({QStringLiteral("--no-such-option")});

@@ -24,7 +24,8 @@ const char* const kPasswordVar = "TST_SCHEMA_SERVER_PASSWORD";
 
 QString sourceDbDir()
 {
-    return QDir::cleanPath(QStringLiteral(TAVRIN_SOURCE_DIR) + QStringLiteral("/db"));
+    // the source tree as the build names it: __FILE__ may be spelt relative to the build
+    return QDir::cleanPath(QStringLiteral(TAVRIN_SOURCE_DIR "/db"));
 }
 
 QSqlDatabase openDatabase(const ado::ConnectionSettings& s, const QString& database = QString(),
@@ -174,7 +175,8 @@ void TestSchema::initTestCase()
         QVERIFY(run(role, QStringLiteral("SET ROLE %1").arg(QLatin1String(testdb::OwnerRole))));
     }
 
-    QSqlQuery q(m_db);
+    // users are added by those who administer them: the owner role here
+    QSqlQuery q(m_owner);
     QVERIFY(run(q, QStringLiteral("INSERT INTO MANAGERS (MANAGER_NAME, LOGIN, ENABLED) "
                                   "VALUES (:NAME, :LOGIN, 'True') RETURNING ID_MANAGER"),
                 {{QStringLiteral("NAME"), QStringLiteral("ПРИВЕТ Мир")},
@@ -768,9 +770,9 @@ void TestSchema::toolCreateLogin()
         QVERIFY(q.next());
         QVERIFY(q.value(0).toBool());
         QVERIFY(q.value(2).toBool());
-        QVERIFY2(q.exec(QStringLiteral("INSERT INTO MANAGERS (LOGIN) VALUES ('made_by_login') RETURNING ID_MANAGER")),
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME) VALUES ('made_by_login') RETURNING ID_COMPANY")),
                  qPrintable(q.lastError().text()));
-        QVERIFY2(q.exec(QStringLiteral("DELETE FROM MANAGERS WHERE LOGIN = 'made_by_login'")),
+        QVERIFY2(q.exec(QStringLiteral("DELETE FROM COMPANY WHERE COMPANY_NAME = 'made_by_login'")),
                  qPrintable(q.lastError().text()));
         QVERIFY(q.exec(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user")));
         QVERIFY(q.next());

@@ -15,6 +15,7 @@
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_DealCard.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_NewTxtNotePad.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
 #include "grid/CardView.h"
@@ -27,6 +28,7 @@
 #include "report/Report.h"
 #include "ui_Tfrm_DealCard.h"
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +37,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -540,13 +543,23 @@ private Q_SLOTS:
     }
     void userMessage()
     {
-        testwin::install(QStringLiteral("Tfrm_NewTxtNotePad"));
+        // the real message window, read while it is up and closed unsent
+        tasks::InstallMessageWindows();
         open(200);
+        QString recipient;
+        bool choose = true, shown = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* w = qobject_cast<Tfrm_NewTxtNotePad*>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            shown = true;
+            recipient = w->RecipientName;
+            choose = w->ChooseRecipients;
+            w->reject();
+        });
         card->UserMessageClick(false);
-        const testwin::Record r = testwin::recordsOf(QStringLiteral("Tfrm_NewTxtNotePad")).value(0);
-        QVERIFY(r.shown);
-        QCOMPARE(r.fields.value(QStringLiteral("RecipientName")).toString(), QStringLiteral("Вера Козлова"));
-        QCOMPARE(r.fields.value(QStringLiteral("ChooseRecipients")).toInt(), 0);
+        QVERIFY(shown);
+        QCOMPARE(recipient, QStringLiteral("Вера Козлова"));
+        QVERIFY(!choose);
     }
 
     // --- "Управление" ---
@@ -636,7 +649,7 @@ private Q_SLOTS:
         card->dxBarButtonPrint->trigger();
         const QStringList said = script.texts(TMessageScript::Plain);
         QCOMPARE(said.size(), 2);
-        QCOMPARE(said[0], QStringLiteral("Не могу получить доступ к ветке в реестре Windows "
+        QCOMPARE(said[0], QStringLiteral("Не могу получить доступ к ветке в настройках "
                                          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
         QVERIFY2(said[1].startsWith(QStringLiteral("Ошибка вызова отчета ")), qPrintable(said[1]));
         QVERIFY(!testwin::recordsOf(QStringLiteral("Tfrm_ReportToProgect")).value(0).shown);

@@ -481,7 +481,7 @@ private Q_SLOTS:
                         "WHERE ID_LIST_STEP_PROGECT_COMPANY = 61").toString(), Me);
         QCOMPARE(scalar("SELECT ID_PRIZNAK_CONTACT FROM LIST_CONTACT_COMPANY WHERE ID_CONTACT = 905").toInt(), 1);
         // the next step's responsible and the project's are told
-        QVERIFY(scalar("SELECT count(*) FROM LIST_NOTEPAD_TXT").toInt() >= 1);
+        QVERIFY(testmain::storedOf(db, "SELECT count(*) FROM LIST_NOTEPAD_TXT").toInt() >= 1);
         QVERIFY(!WindowGlobal(QStringLiteral("Tfrm_Project")));
         // the steps grid's clear button: the responsible removed, the row stamped at once
         exec("UPDATE LIST_STEPS_PROGECT_COMPANY SET MANAGER_NAME_CHANCH_VALUE = NULL");
@@ -667,7 +667,7 @@ private Q_SLOTS:
         card->MessagesDeleteClick();
         QCOMPARE(script.texts(TMessageScript::Plain),
                  QStringList{QStringLiteral("Удалить запись может только автор сообщения.")});
-        QCOMPARE(scalar("SELECT count(*) FROM LIST_NOTEPAD_TXT").toInt(), 2);
+        QCOMPARE(testmain::storedOf(db, "SELECT count(*) FROM LIST_NOTEPAD_TXT").toInt(), 2);
         // the answer goes to the sender, with the three lines
         card->MessagesAnswerClick();
         testwin::Record answer = testwin::recordsOf(QStringLiteral("Tfrm_NewTxtNotePad")).value(0);
@@ -686,7 +686,7 @@ private Q_SLOTS:
         script.answers = {true};
         card->MessagesDeleteClick();
         QCOMPARE(script.texts(TMessageScript::Question), QStringList{QStringLiteral("Удалить запись?")});
-        QCOMPARE(scalar("SELECT count(*) FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 2").toInt(), 0);
+        QCOMPARE(testmain::storedOf(db, "SELECT count(*) FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 2").toInt(), 0);
     }
 
     // --- custom fields ---

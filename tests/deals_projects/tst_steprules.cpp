@@ -83,6 +83,8 @@ private Q_SLOTS:
         exec("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED) VALUES (10, 'Анна', 'anna', 'True'), "
              "(11, 'Борис', 'boris', 'True'), (12, 'Вера', 'vera', 'True'), (13, 'Глеб', 'gleb', 'True'), "
              "(14, 'Дина', 'dina', 'True')");
+        // notices are stored in the name of the user the connection serves
+        testdb::logInAs(DataModule1->ADOConnection1, 10);
         exec("INSERT INTO LIST_PRIZNAK_STEP_PROGECT (ID_LIST_PRIZNAK_STEP_PROGECT, FINAL) VALUES (1, 'False'), "
              "(2, 'True'), (3, 'True')");
         exec("INSERT INTO LIST_PROJECT_COMPANY (ID_LIST_PROJECT_COMPANY, ID_COMPANY) VALUES (70, 1)");

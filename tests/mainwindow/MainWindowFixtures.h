@@ -83,6 +83,13 @@ inline QList<int> companyIdsOf(ado::DataSet* list)
     return ids;
 }
 
+// One value as the owner of the schema reads it: also rows that no user of the program
+// may read (another user's messages), and whatever the program's connection is doing.
+inline QVariant storedOf(const ado::ConnectionSettings& s, const QString& sql)
+{
+    return testdb::scalarAsOwner(s.database, sql);
+}
+
 // One value read on a connection of its own (what the database holds, whatever the
 // program's connection is doing).
 inline QVariant scalarOf(const ado::ConnectionSettings& s, const QString& sql)
@@ -127,7 +134,7 @@ inline void logInStill(Tfrm_MainWindow* mw, const ado::ConnectionSettings& s, co
 inline void openModuleList(Tfrm_MainWindow* mw, ado::Query* list, int module, const QString& orderBy)
 {
     list->close();
-    list->setSql(mw->LoadModuleMainSql(module) + QLatin1Char('\n') + DataModule1->ReadFilterOf(module)
+    list->setSql(mw->LoadModuleMainSql(module, list) + QLatin1Char('\n') + DataModule1->ReadFilterOf(module)
                  + QStringLiteral("\nORDER BY ") + orderBy);
     list->open();
 }

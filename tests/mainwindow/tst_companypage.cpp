@@ -14,8 +14,11 @@
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "AdminWindows.h"
 #include "Tfrm_ConectWindow.h"
+#include "Tfrm_ListCuratorsCompany.h"
 #include "Tfrm_MainWindow.h"
+#include "ReferenceListDriver.h"
 #include "ado/Query.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_MainWindow.h"
@@ -24,8 +27,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 const QString Password = QStringLiteral("Пароль-1");
@@ -455,10 +462,78 @@ private Q_SLOTS:
         QCOMPARE(texts.count(QStringLiteral("Обновить")), 1);
         int last = -1;
         for (const char* text : {"Подробнее", "Добавить", "Задача", "История", "Документ", "Звонок", "Изменить",
-                                 "Передать другому", "В корзину", "Обновить"}) {
+                                 "Передать другому", "Назначить куратора", "В корзину", "Обновить"}) {
             const int at = texts.indexOf(QString::fromUtf8(text));
             QVERIFY2(at > last, text);
             last = at;
+        }
+    }
+
+    // "Назначить куратора" of the grid's menu: the real curators window on the focused
+    // counterparty, bound to the list's row.
+    void curatorsFromMenu()
+    {
+        counterparties::InstallCounterpartyAdminWindows();
+        QVERIFY(mw->ADOQuery1->locate(QStringLiteral("ID_COMPANY"), 125));
+        QAction* curators = nullptr;
+        for (QAction* a : ui()->dxBarPopupMenu1->actions())
+            if (a->text() == QStringLiteral("Назначить куратора"))
+                curators = a;
+        QVERIFY(curators);
+        int company = 0, rows = -1;
+        bool bound = false;
+        QTimer::singleShot(0, this, [&] {
+            Tfrm_ListCuratorsCompany* w = frm_ListCuratorsCompany;
+            QVERIFY(w && w->isVisible());
+            company = w->CompanyId;
+            bound = w->MasterDataSourceObject() == mw->DataSource1;
+            rows = w->ADOQuery_SELECT->active() ? w->ADOQuery_SELECT->recordCount() : -1;
+            w->reject();
+        });
+        curators->trigger();
+        QCOMPARE(company, 125);
+        QVERIFY(bound);
+        QCOMPARE(rows, 1);   // the one curator of 125
+        QVERIFY(!frm_ListCuratorsCompany);
+        QVERIFY2(script.said.empty(), qPrintable(script.texts().join('\n')));
+    }
+
+    // The region column's "...": the real list window with the regions; the chosen one
+    // goes into the row, which waits in edit for its save.
+    void regionPicker()
+    {
+        admin::InstallAdminServices();
+        exec("INSERT INTO S_REGION (NAME) VALUES ('Поволжье'), ('Урал')");
+        QVERIFY(mw->ADOQuery1->locate(QStringLiteral("ID_COMPANY"), 102));
+        QStringList offered;
+        testwin::chooseInReferenceListWhenShown(this, offered, QStringLiteral("Урал"));
+        mw->dxDBGrid1REGIONPropertiesButtonClick();
+        offered.sort();
+        QCOMPARE(offered, (QStringList{"Поволжье", "Урал"}));
+        QVERIFY(!frm_ShowSpr);
+        QCOMPARE(mw->ADOQuery1->state(), ado::DataSetState::Edit);
+        QCOMPARE(mw->ADOQuery1->fieldByName(QStringLiteral("REGION")).asString(), QStringLiteral("Урал"));
+        mw->ADOQuery1->cancel();
+        QVERIFY2(script.said.empty(), qPrintable(script.texts().join('\n')));
+        exec("DELETE FROM S_REGION");
+    }
+
+    // "Открыть телефон" on the ribbon and the status bar's phone button open the phone as
+    // the left menu's phone item does (the caption column of the left menu is hidden).
+    void openPhoneCommands()
+    {
+        auto* ribbon = mw->findChild<QAction*>(QStringLiteral("dxBarButton131"));
+        QVERIFY(ribbon);
+        QCOMPARE(ribbon->text(), QStringLiteral("Открыть телефон"));
+        QVERIFY(mw->findChild<QToolBar*>(QStringLiteral("dxBarCommunity"))->actions().contains(ribbon));
+        auto* button = ui()->StatusBar1->findChild<QToolButton*>(QStringLiteral("ButtonStatusBarPhone"));
+        QVERIFY(button);
+        for (const std::function<void()>& press :
+             {std::function<void()>([ribbon] { ribbon->trigger(); }), std::function<void()>([button] { button->click(); })}) {
+            ui()->LeftMenuPanelCaption->show();
+            script.said.clear();
+            press();
+            QVERIFY(ui()->LeftMenuPanelCaption->isHidden());
         }
     }
 

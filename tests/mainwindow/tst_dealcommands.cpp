@@ -8,16 +8,21 @@
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "NewDealHooks.h"
+#include "Tfrm_ChangeDealDates.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
 #include "grid/TableView.h"
+#include "ui_Tfrm_ChangeDealDates.h"
 #include "ui_Tfrm_MainWindow.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 const QString Password = QStringLiteral("Пароль-1");
@@ -123,6 +128,40 @@ private Q_SLOTS:
         listMarch();
         mw->dxBarButtonDealChangeStateForSelectedClick();
         QCOMPARE(stored(1, "ID_STATUS_DEAL").toInt(), 1);
+    }
+
+    // "Перенести" with the real deal dates window: the pending edit is stored first, the
+    // window gets the list and its view with "Все отмеченные" ticked and enabled, and
+    // moves the ticked deals the user may change.
+    void changeDatesOfTicked()
+    {
+        deals_projects::InstallNewDealWindows();
+        exec("UPDATE LIST_DEAL SET DATE_START = '2026-03-10', NOTE = NULL");
+        listMarch();
+        QVERIFY(deals()->locate(QStringLiteral("ID_DEAL"), 4));
+        deals()->edit();
+        deals()->fieldByName(QStringLiteral("NOTE")).setValue(QStringLiteral("перезвонить"));
+        bool ticked = false, enabled = false, givenList = false, givenView = false, sawStored = false;
+        QTimer::singleShot(0, this, [&] {
+            Tfrm_ChangeDealDates* w = frm_ChangeDealDates;
+            QVERIFY(w && w->isVisible());
+            sawStored = stored(4, "NOTE").toString() == QStringLiteral("перезвонить");
+            ticked = w->ui->CheckBoxAllMarked->isChecked();
+            enabled = w->ui->CheckBoxAllMarked->isEnabled();
+            givenList = w->CallerDealQuery == deals();
+            givenView = w->CallerView == view();
+            w->ui->cxDateEditStart->setDate(QDate(2026, 3, 17));
+            w->ui->ButtonMove->click();
+        });
+        mw->ToolButtonChangeDealDates->trigger();
+        QVERIFY(sawStored && ticked && enabled && givenList && givenView);
+        QVERIFY(!frm_ChangeDealDates);
+        QCOMPARE(stored(1, "DATE_START").toDate(), QDate(2026, 3, 17));
+        QCOMPARE(stored(3, "DATE_START").toDate(), QDate(2026, 3, 17));
+        QCOMPARE(stored(2, "DATE_START").toDate(), QDate(2026, 3, 10));   // another user's counterparty
+        QCOMPARE(stored(4, "DATE_START").toDate(), QDate(2026, 3, 10));   // not ticked
+        QVERIFY(mw->dxBarPopupMenuDeal->actions().contains(mw->ToolButtonChangeDealDates));
+        exec("UPDATE LIST_DEAL SET DATE_START = '2026-03-10', NOTE = NULL");
     }
 
     // The hand-over: refused on an empty list and on a focused deal the user may not

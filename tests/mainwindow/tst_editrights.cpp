@@ -111,7 +111,7 @@ class TestEditRights : public QObject {
         mw->ADOQueryStockDocTovar->setSql(QStringLiteral("SELECT * FROM LIST_STOCK_DOC_TOVAR ORDER BY ID_LIST_STOCK_DOC_TOVAR"));
         mw->ADOQueryStockDocTovar->open();
         mw->ADOQuery_LIST_ATTACH_DOC->close();
-        mw->ADOQuery_LIST_ATTACH_DOC->setSql(mw->LoadModuleMainSql(12) + QStringLiteral("\nORDER BY ID_LIST_ATACH_DOC"));
+        mw->ADOQuery_LIST_ATTACH_DOC->setSql(mw->LoadModuleMainSql(12, mw->ADOQuery_LIST_ATTACH_DOC) + QStringLiteral("\nORDER BY ID_LIST_ATACH_DOC"));
         mw->ADOQuery_LIST_ATTACH_DOC->open();
         mw->ADOQuery_SELECT_LIST_SENDING_MAILS->close();
         mw->ADOQuery_SELECT_LIST_SENDING_MAILS->setSql(QStringLiteral("SELECT * FROM LIST_SENDING_EMAILS ORDER BY ID_LIST_SENDING_EMAILS"));

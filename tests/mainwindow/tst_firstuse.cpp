@@ -28,10 +28,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -43,6 +46,7 @@ constexpr int Me = 10;
 const QString MyName = QStringLiteral("Пользователь 10");
 
 using testmain::scalarOf;
+using testmain::storedOf;
 
 template <typename T>
 void whenModalShows(std::function<void(T*)> action, bool& done)
@@ -75,6 +79,18 @@ class TestFirstUse : public QObject {
     QRect screenArea() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
     void logInAsMe(const QString& password = Password) { testmain::logIn(s, QStringLiteral("me"), password); }
+
+    // the main window maximized in a session, the left menu with or without its captions
+    bool showLoggedIn(bool captions)
+    {
+        logInAsMe();
+        mw->showMaximized();
+        if (!QTest::qWaitForWindowExposed(mw))
+            return false;
+        mw->ui->LeftMenuPanelCaption->setVisible(captions);
+        QTest::qWait(50);
+        return true;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -137,6 +153,59 @@ private Q_SLOTS:
         QVERIFY(mw->width() <= screenArea().width());
     }
 
+    // At 1366x768 every entry of the left menu can be reached, "Сервис" the last of them,
+    // with the captions shown or not: the menu scrolls when the window is lower than it.
+    void leftMenuReachesItsLastEntry_data() { communityDockStaysOnScreen_data(); }
+    void leftMenuReachesItsLastEntry()
+    {
+        QFETCH(bool, captions);
+        QVERIFY(showLoggedIn(captions));
+        auto* area = mw->findChild<QScrollArea*>(QStringLiteral("LeftMenuScrollArea"));
+        QVERIFY(area);
+        QWidget* last = captions ? static_cast<QWidget*>(mw->ui->box_caption_menu_service)
+                                 : static_cast<QWidget*>(mw->ui->box_menu_service);
+        area->ensureWidgetVisible(last, 0, 0);
+        QTest::qWait(50);
+        const QRect shown(last->mapTo(mw, QPoint(0, 0)), last->size());
+        QVERIFY2(mw->rect().contains(shown), qPrintable(QStringLiteral("%1,%2 in %3x%4").arg(shown.x()).arg(shown.y())
+                                                            .arg(mw->width()).arg(mw->height())));
+        QVERIFY(area->viewport()->rect().contains(QRect(last->mapTo(area->viewport(), QPoint(0, 0)), last->size())));
+        // the pages start where the menu ends
+        QTRY_COMPARE(mw->ui->suiPageControl1->mapTo(mw, QPoint(0, 0)).x(),
+                     area->mapTo(mw, QPoint(area->width(), 0)).x());
+        QVERIFY(mw->frameGeometry().width() <= screenArea().width());
+        testenv::grabTo(mw, captions ? "left_menu_captions.png" : "left_menu_icons.png");
+    }
+
+    // The analytics page's OLAP commands: "OLAP ОТЧЕТЫ" turns to the pivot's tab, "Экспорт"
+    // writes the pivot, "Экспорт графика" says why there is nothing to write.
+    void olapCommands()
+    {
+        logInAsMe();
+        mw->ui->dxBarLargeButton97->setEnabled(true);
+        mw->ui->dxBarLargeButton97->trigger();
+        QCOMPARE(mw->ui->suiPageControl1->currentIndex(), 8);
+        QCOMPARE(mw->ui->PageControlReport->currentWidget(), mw->ui->cxTabSheetReportOlap);
+        QMenu* pivot = mw->ui->ExportReportBarSubItem->menu();
+        QVERIFY(pivot);
+        QStringList captions;
+        for (QAction* a : pivot->actions())
+            captions << a->text();
+        QCOMPARE(captions, (QStringList{"Экспортировать в EXCEL", "Экспортировать в TXT", "Экспортировать в HTML",
+                                        "Экспортировать в XML"}));
+        QTemporaryDir dir;
+        mw->exportAnswer = dir.filePath(QStringLiteral("отчет.dat"));
+        pivot->actions().at(1)->trigger();
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("отчет.txt"))));
+        QMenu* chart = mw->ui->ExportGraphBarSubItem->menu();
+        QVERIFY(chart);
+        QCOMPARE(chart->actions().size(), 3);
+        script.said.clear();
+        for (QAction* a : chart->actions())
+            a->trigger();
+        QCOMPARE(script.texts(TMessageScript::Info), QStringList(3, Tfrm_MainWindow::NoOlapChartText));
+    }
+
     // The messenger dock beside the pages when they both fit the screen; floating inside
     // the screen when they do not. Either way the main window stays within the screen,
     // also after the dock is closed.
@@ -149,11 +218,7 @@ private Q_SLOTS:
     void communityDockStaysOnScreen()
     {
         QFETCH(bool, captions);
-        logInAsMe();
-        mw->showMaximized();
-        QVERIFY(QTest::qWaitForWindowExposed(mw));
-        mw->ui->LeftMenuPanelCaption->setVisible(captions);
-        QTest::qWait(50);
+        QVERIFY(showLoggedIn(captions));
         const QRect area = screenArea();
         QVERIFY(mw->frameGeometry().width() <= area.width());
         mw->dxStart_CommunityClick();
@@ -191,8 +256,8 @@ private Q_SLOTS:
         }, done);
         mw->ToolButton2Click();   // "Новое" of the dock
         QVERIFY(done);
-        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_NOTEPAD_TXT").toInt(), 1);
-        QCOMPARE(scalarOf(s, "SELECT ID_MANAGER || ' ' || ID_MANAGER_SEND || ' ' || ID_PRIZNAK_NOTEPAD_MESSAGE || ' ' || "
+        QCOMPARE(storedOf(s, "SELECT count(*) FROM LIST_NOTEPAD_TXT").toInt(), 1);
+        QCOMPARE(storedOf(s, "SELECT ID_MANAGER || ' ' || ID_MANAGER_SEND || ' ' || ID_PRIZNAK_NOTEPAD_MESSAGE || ' ' || "
                              "(DATE_READ IS NULL) FROM LIST_NOTEPAD_TXT").toString(),
                  QStringLiteral("10 10 2 true"));
         // it is in the list the dock shows, and stays unread there
@@ -205,11 +270,14 @@ private Q_SLOTS:
         QCOMPARE(mw->AlertMsg->windows().size(), 1);
         QCOMPARE(mw->AlertMsg->windows().first()->lines(),
                  (QStringList{QStringLiteral("От: ") + MyName, QStringLiteral("Не забыть позвонить")}));
-        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT").toInt(), 2);
-        // the user opens the unread list: now it is read, with its history row
+        QCOMPARE(storedOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT").toInt(), 2);
+        // the user shows the unread list: it stands on the message, still unread; a click
+        // on the message opens it: now it is read, with its history row
         QTest::mouseClick(mw->ui->suiButton7, Qt::LeftButton);
-        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT").toInt(), 1);
-        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD WHERE ID_PRIZNAK_NOTEPAD_MESSAGE = 1").toInt(), 1);
+        QCOMPARE(storedOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT").toInt(), 2);
+        Q_EMIT mw->dxDBGrid_notepadDBBandedTableView1->cellClicked(mw->ADOQuery_SELECT_LIST_NOTEPAD->recNo(), nullptr);
+        QCOMPARE(storedOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT").toInt(), 1);
+        QCOMPARE(storedOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD WHERE ID_PRIZNAK_NOTEPAD_MESSAGE = 1").toInt(), 1);
         mw->AlertMsg->closeAll();
     }
 
@@ -334,6 +402,16 @@ private Q_SLOTS:
         for (int c = 0; c < data.columnCount(); ++c)
             cut = cut || data.value(longRow + 1, c).toString().size() == 32767;
         QVERIFY(cut);
+
+        // "Да" with no program of the desktop for workbooks: the user is told so
+        script.said.clear();
+        mw->exportAnswer = dir.filePath(QStringLiteral("открыть.xlsx"));
+        script.answers = {true};
+        mw->ui->BarButton_excel1->trigger();
+        QVERIFY(QFileInfo::exists(mw->exportAnswer));
+        QCOMPARE(script.texts(TMessageScript::Info).last(),
+                 QStringLiteral("Не удалось открыть файл %1: на компьютере нет программы, которая его показывает.")
+                     .arg(QDir::toNativeSeparators(mw->exportAnswer)));
 
         // a long list: the progress window counts the rows and its cancel leaves no file
         testdb::execAsOwner(s.database, QStringLiteral(

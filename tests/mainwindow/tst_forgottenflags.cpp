@@ -528,7 +528,7 @@ private Q_SLOTS:
         QDir::setCurrent(before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"rep7.ini"});
 
-        openList(mw->ADOQueryStockDoc, mw->LoadModuleMainSql(6) + QStringLiteral("\nWHERE false"));
+        openList(mw->ADOQueryStockDoc, mw->LoadModuleMainSql(6, mw->ADOQueryStockDoc) + QStringLiteral("\nWHERE false"));
         DataModule1->ModuleRights[6].BlockAddButton = true;
         ui()->dxBarButtonStockDocCreateOnBasis->trigger();
         QVERIFY(script.said.empty());

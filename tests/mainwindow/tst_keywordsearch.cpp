@@ -92,7 +92,7 @@ class TestKeywordSearch : public QObject {
     void openPageList(ado::Query* list, int module)
     {
         list->close();
-        list->setSql(mw->LoadModuleMainSql(module) + QLatin1Char('\n') + DataModule1->ReadFilterOf(module));
+        list->setSql(mw->LoadModuleMainSql(module, list) + QLatin1Char('\n') + DataModule1->ReadFilterOf(module));
         list->open();
     }
     // a window for one search, shown (not modal)
@@ -422,7 +422,7 @@ private Q_SLOTS:
         QFETCH(Ints, found);
         auto* query = mw->findChild<ado::Query*>(list);
         query->close();
-        query->setSql(kind == 40 ? mw->SqlAttachedFiles : mw->LoadModuleMainSql(kind));
+        query->setSql(kind == 40 ? mw->SqlAttachedFiles : mw->LoadModuleMainSql(kind, query));
         grid::TableView view;
         addColumn(&view, column, column);
         auto w = window(kind, &view, query);

@@ -145,7 +145,7 @@ class TestListPageTiles : public QObject {
     void openList(ado::Query* list, int module, const QString& order)
     {
         list->close();
-        list->setSql(mw->LoadModuleMainSql(module) + QLatin1Char('\n') + DataModule1->ReadFilterOf(module)
+        list->setSql(mw->LoadModuleMainSql(module, list) + QLatin1Char('\n') + DataModule1->ReadFilterOf(module)
                      + QStringLiteral("\nORDER BY ") + order);
         list->open();
     }

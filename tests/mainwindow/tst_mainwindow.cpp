@@ -687,7 +687,7 @@ private Q_SLOTS:
         QDesktopServices::setUrlHandler("https", &catcher, "open");
         mw->ToolButton_helpClick();
         QCOMPARE(script.texts(TMessageScript::Plain),
-                 QStringList{"Не могу получить доступ к ветке в реестре Windows "
+                 QStringList{"Не могу получить доступ к ветке в настройках "
                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "});
         QVERIFY(catcher.opened.isEmpty());
 
@@ -730,6 +730,11 @@ private Q_SLOTS:
         QDesktopServices::setUrlHandler("file", &catcher, "open");
         const QString shipped = QStringLiteral(TAVRIN_SHIPPED_REGISTRY_FILE);
         QVERIFY2(QFileInfo::exists(shipped), qPrintable(shipped));
+        auto contents = [&shipped] {
+            QFile f(shipped);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray shippedBefore = contents();
         reg::Registry::setShippedMachineFile(shipped);
         mw->ToolButton_helpClick();
         QVERIFY2(script.said.empty(), qPrintable(script.said.empty() ? QString() : script.said.front().text));
@@ -746,6 +751,9 @@ private Q_SLOTS:
         QDesktopServices::setUrlHandler("https", &catcher, "open");
         mw->ToolButton_helpClick();
         QCOMPARE(catcher.opened.last(), QUrl("https://help.example.org/crm"));
+        // the administrator's setting went to the administrator's file: what the build
+        // ships is as it was built
+        QCOMPARE(contents(), shippedBefore);
         reg::Registry::setShippedMachineFile(QString());
         QDesktopServices::unsetUrlHandler("file");
         QDesktopServices::unsetUrlHandler("https");

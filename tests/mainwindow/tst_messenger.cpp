@@ -214,10 +214,13 @@ private Q_SLOTS:
         QCOMPARE(alert->lines(), (QStringList{QStringLiteral("От: Пользователь 20"), text}));
         mw->AlertMsg->closeAll();
 
-        // the user looks at today's incoming messages: the message is read
+        // the user looks at today's incoming messages: the list stands on the message,
+        // unread until the user opens it with a click
         mw->suiButton5Click();
         QCOMPARE(shownTexts(mw), QStringList{text});
         const int id = scalar("SELECT max(ID_NOTEPAD_TXT) FROM LIST_NOTEPAD_TXT").toInt();
+        QCOMPARE(stateOf(id), 2);
+        Q_EMIT view()->cellClicked(list()->recNo(), nullptr);
         QCOMPARE(stateOf(id), 1);
         QVERIFY(!scalar(QStringLiteral("SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = %1").arg(id)).isNull());
         QCOMPARE(history(id), 1);
@@ -293,11 +296,11 @@ private Q_SLOTS:
         QCOMPARE(view()->bandCaption(0), QStringLiteral("Исходящие"));
         QCOMPARE(ui()->URLLabel_OUT->property("borderColor").value<QColor>(), highlight);
         QCOMPARE(ui()->URLLabel_IN->property("borderColor").value<QColor>(), QColor(0xc0, 0xc0, 0xc0));
-        // the outgoing filter chosen before does not hide the unread ones (message 1 was
-        // read when today's list stood on it)
-        QCOMPARE(stateOf(1), 1);
+        // the outgoing filter chosen before does not hide the unread ones (message 1, which
+        // today's list stood on without the user opening it, is still among them)
+        QCOMPARE(stateOf(1), 2);
         ui()->suiButton7->click();
-        QCOMPARE(shownIds(mw), (QList<int>{4, 7}));
+        QCOMPARE(shownIds(mw), (QList<int>{1, 4, 7}));
         QVERIFY(!ui()->URLLabel_OUT->isEnabled());
         QCOMPARE(view()->bandCaption(0), QStringLiteral("Входящие"));
         ui()->suiButton4->click();
@@ -490,7 +493,9 @@ private Q_SLOTS:
         const QColor red(0xff, 0, 0), green(0, 0xc0, 0);
         grid::Column* state = view()->columnByFieldName(QStringLiteral("ID_PRIZNAK_NOTEPAD_MESSAGE"));
         grid::Column* colour = view()->columnByFieldName(QStringLiteral("COLOR_SCHLURER"));
-        // the message to himself was read when the list stood on it
+        // the message to himself is read when he opens it
+        QCOMPARE(stateOf(11), 2);
+        Q_EMIT view()->cellClicked(list()->recNo(), nullptr);
         QCOMPARE(stateOf(11), 1);
         QCOMPARE(view()->displayText(list()->recNo(), state), QStringLiteral("Прочитано"));
         QCOMPARE(grid::colorOfValue(view()->value(list()->recNo(), colour)), green);

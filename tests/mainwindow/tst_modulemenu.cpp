@@ -26,6 +26,7 @@
 #include "ui_Tfrm_About.h"
 #include "ui_Tfrm_AboutDevel.h"
 #include "ui_Tfrm_MainWindow.h"
+#include "views/AlertWindow.h"
 #include "views/TileControl.h"
 #include "views/filter/FilterBuilderDialog.h"
 #include "views/menu/MenuBox.h"
@@ -100,7 +101,7 @@ class TestModuleMenu : public QObject {
     void openList(ado::Query* list, int module, const QString& key)
     {
         list->close();
-        list->setSql(mw->LoadModuleMainSql(module) + QLatin1Char('\n') + DataModule1->ReadFilterOf(module)
+        list->setSql(mw->LoadModuleMainSql(module, list) + QLatin1Char('\n') + DataModule1->ReadFilterOf(module)
                      + QStringLiteral("\nORDER BY ") + key);
         list->open();
     }
@@ -687,6 +688,60 @@ private Q_SLOTS:
         QCOMPARE(said(TMessageScript::Plain), QStringList{"Ошибка вызова окна  Tfrm_ReportABC" + NotConnected});
     }
 
+    // The launchers of the tiles ЗАДАЧИ, ДОКУМЕНТЫ, РЕЙТИНГ and ВОРОНКА ПРОДАЖ: the
+    // report right, then the window (still missing: said so), laid over the report area
+    // (the documents 20 lower, the funnel where it stands) with "Экспорт" by ReportSave.
+    void analyticsLaunchers_data()
+    {
+        QTest::addColumn<int>("launcher");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("top");          // -1: the window keeps its place
+        QTest::addColumn<bool>("exports");
+        QTest::newRow("ЗАДАЧИ") << 0 << "Tfrm_ReportZvonVstr" << 0 << true;
+        QTest::newRow("ДОКУМЕНТЫ") << 1 << "Tfrm_ReportDocument" << 20 << false;
+        QTest::newRow("РЕЙТИНГ") << 2 << "Tfrm_ReportReytingTovar" << 0 << true;
+        QTest::newRow("ВОРОНКА ПРОДАЖ") << 3 << "Tfrm_ReportVaronka" << -1 << false;
+    }
+    void analyticsLaunchers()
+    {
+        QFETCH(int, launcher);
+        QFETCH(QString, window);
+        QFETCH(int, top);
+        QFETCH(bool, exports);
+        const auto run = [&] {
+            switch (launcher) {
+            case 0: mw->Tfrm_MainWindow::cxButton3Click(); break;
+            case 1: mw->Tfrm_MainWindow::Label30Click(); break;
+            case 2: mw->Tfrm_MainWindow::Label29Click(); break;
+            default: mw->Tfrm_MainWindow::Label32Click(); break;
+            }
+        };
+        ui()->suiPageControl1->setCurrentIndex(8);
+        layOut();
+        // refused: nothing made
+        DataModule1->GeneralRights.ReportAll = false;
+        run();
+        QCOMPARE(said(TMessageScript::Info), QStringList{"У Вас недостаточно прав доступа, на открытие этого отчета."});
+        script.said.clear();
+        // granted, the window not in the program yet: said, not silent
+        DataModule1->GeneralRights.ReportAll = true;
+        DataModule1->GeneralRights.ReportSave = false;
+        run();
+        QCOMPARE(said(TMessageScript::Plain), QStringList{"Ошибка вызова окна  " + window + NotConnected});
+        script.said.clear();
+        // a stand-in for the missing window: placed and offered as its opener wants
+        const QRect own(30, 40, 500, 300);
+        testwin::install(window, Spec{.commands = {"ToolButton37"},
+                                      .build = [own](testwin::FixtureWindow* w) { w->setGeometry(own); }});
+        run();
+        QVERIFY(allSaid().isEmpty());
+        const QList<Record> r = testwin::recordsOf(window);
+        QCOMPARE(r.size(), 1);
+        QVERIFY(r[0].shown && r[0].globalNamedIt && r[0].deleted);
+        QCOMPARE(r[0].disabled.contains("ToolButton37"), exports);
+        QCOMPARE(r[0].geometry, top < 0 ? own : mw->ReportArea(top));
+    }
+
     // --- commands of the page grids ---
 
     void filterBuilderCommands()
@@ -759,7 +814,7 @@ private Q_SLOTS:
         ui()->dxBarButtonContactTablePaintRecords->trigger();
         QVERIFY(mw->PaintWholeTaskRow);
         QCOMPARE(said(TMessageScript::Info),
-                 QStringList{"ВНИМАНИЕ не удалось сохранить выбранный способ выделения. Ключ регистра Windows "
+                 QStringList{"ВНИМАНИЕ не удалось сохранить выбранный способ выделения. Ключ настроек "
                              "[\\SOFTWARE\\Quillary CRM\\Forms\\SETTINGS\\CONTACT_SELECT_TYPE_BY_STATE] "});
         mw->PaintWholeTaskRow = false;
     }
@@ -1226,6 +1281,22 @@ private Q_SLOTS:
         testenv::grabTo(mw, QStringLiteral("phone_status_dock.png"));
         ui()->DockPanelStatusOfTelephoneCloseButton->click();
         QVERIFY(ui()->DockSiteMessage->isHidden());
+
+        // with the counterparty list on a page not shown, the dock and its close button
+        // stay inside the window; it closes by itself after the alerts' display time
+        mw->AlertMsg->setDisplayTime(300);
+        for (int page = 0; page < ui()->suiPageControl1->count(); ++page) {
+            ui()->suiPageControl1->setCurrentIndex(page);
+            mw->resize(1366, 768);
+            mw->grab();
+            mw->ShowPhoneStatusMessage(false, QStringLiteral("Ваш телефон выключен."));
+            const QRect inWindow(ui()->DockPanelStatusOfTelephoneCloseButton->mapTo(mw, QPoint(0, 0)),
+                                 ui()->DockPanelStatusOfTelephoneCloseButton->size());
+            QVERIFY2(mw->rect().contains(inWindow), qPrintable(QStringLiteral("page %1").arg(page)));
+        }
+        QVERIFY(!ui()->DockSiteMessage->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(ui()->DockSiteMessage->isHidden(), 3000);
+        mw->AlertMsg->setDisplayTime(7000);
     }
 
     void aboutWindows()

@@ -22,6 +22,7 @@
 #include "ui_Tfrm_Filter2.h"
 #include "ui_Tfrm_MainWindow.h"
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -106,7 +107,7 @@ class TestPageCommands : public QObject {
     {
         testmain::openModuleLists(mw);
         mw->ADOQuery_LIST_ATTACH_DOC->close();
-        mw->ADOQuery_LIST_ATTACH_DOC->setSql(mw->LoadModuleMainSql(12)
+        mw->ADOQuery_LIST_ATTACH_DOC->setSql(mw->LoadModuleMainSql(12, mw->ADOQuery_LIST_ATTACH_DOC)
                                              + QStringLiteral("\nWHERE coalesce(LIST_ATACH_DOCUMENTS.TRASH, 0) = 0 ORDER BY ID_LIST_ATACH_DOC"));
         mw->ADOQuery_LIST_ATTACH_DOC->open();
         mw->ADOQuery_StepsProjects->close();
@@ -253,7 +254,7 @@ private Q_SLOTS:
         list->close();
         ui()->dxBarButton247->trigger();
         QVERIFY(!list->active());
-        list->setSql(mw->LoadModuleMainSql(5) + QStringLiteral("\nWHERE false"));
+        list->setSql(mw->LoadModuleMainSql(5, list) + QStringLiteral("\nWHERE false"));
         list->open();
         ui()->dxBarButton247->trigger();
         QVERIFY(list->active());
@@ -450,15 +451,29 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QString, box);
         QFETCH(bool, goods);
-        testwin::install(QStringLiteral("Tfrm_Filter2"));
+        // the real search window, read while it is up and closed unused
+        mainwindow::InstallSearchWindows();
+        QVariantMap fields;
+        int shown = 0;
+        bool globalNamedIt = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* w = qobject_cast<Tfrm_Filter2*>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            ++shown;
+            globalNamedIt = frm_Filter2 == w;
+            for (const char* field : {"SearchKind", "CallerGroupId", "CallerUserId", "SourceView", "ListQuery",
+                                      "ResultPanel", "ResultLabel", "CancelCheckBox", "DetailQuery", "DetailView"})
+                fields.insert(QLatin1String(field), w->property(field));
+            w->reject();
+        });
         mw->findChild<QAction*>(command)->trigger();
-        QCOMPARE(testwin::records().size(), 1);
-        const Record r = testwin::records()[0];
-        QVERIFY(r.shown && r.globalNamedIt && r.deleted);
-        auto object = [&](const char* field) { return r.fields.value(field).value<QObject*>(); };
-        QCOMPARE(r.fields.value("SearchKind"), QVariant(kind));
-        QCOMPARE(r.fields.value("CallerGroupId"), QVariant(7));
-        QCOMPARE(r.fields.value("CallerUserId"), QVariant(10));
+        QCOMPARE(shown, 1);
+        QVERIFY(globalNamedIt);
+        QVERIFY(!frm_Filter2);
+        auto object = [&](const char* field) { return fields.value(QLatin1String(field)).value<QObject*>(); };
+        QCOMPARE(fields.value("SearchKind"), QVariant(kind));
+        QCOMPARE(fields.value("CallerGroupId"), QVariant(7));
+        QCOMPARE(fields.value("CallerUserId"), QVariant(10));
         QCOMPARE(object("SourceView"), static_cast<QObject*>(viewOf(view)));
         QCOMPARE(object("ListQuery"), static_cast<QObject*>(query(list)));
         QCOMPARE(object("ResultPanel")->objectName(), panel);

@@ -566,7 +566,7 @@ private Q_SLOTS:
                  "(11, 1, 1, '2024-03-01', '2024-03-31', 0, 10, 0)");
         }
         ado::Query q(DataModule1->ADOConnection1);
-        q.setSql(PeriodPreludeSql + mw->LoadModuleMainSql(3) + QLatin1Char('\n') + DataModule1->ReadFilterOf(3)
+        q.setSql(PeriodPreludeSql + mw->LoadModuleMainSql(3, &q) + QLatin1Char('\n') + DataModule1->ReadFilterOf(3)
                  + QLatin1Char('\n') + mw->BuildProjectFilter(kind)
                  + QStringLiteral("\nORDER BY LIST_PROJECT_COMPANY.ID_LIST_PROJECT_COMPANY"));
         // the bounds the lists pass: the first day at 00:00:00, the last at 23:59:59

@@ -9,6 +9,7 @@
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
 #include "NeighbourServices.h"
+#include "ProgramHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -78,6 +79,7 @@ private Q_SLOTS:
                                                         "VALUES (1, 'Альфа', 10), (2, 'Бета', 10)"));
         mw = testmain::newLoggedInWindows(db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        InstallProgramHooks();
         generalRights = DataModule1->GeneralRights;
         mw->resize(1366, 860);
         mw->show();
@@ -337,6 +339,10 @@ private Q_SLOTS:
         QCOMPARE(catcher.opened.last(), QUrl("https://crm.example.org/web"));
         QDesktopServices::unsetUrlHandler("https");
         QVERIFY(allSaid().isEmpty());
+        // a desktop without a browser: the user learns why nothing opened
+        ui()->box_menu_cloud->click();
+        QCOMPARE(allSaid(), QStringList{QStringLiteral("Не удалось открыть облачные интерфейсы https://crm.example.org/web: "
+                                                       "на компьютере нет программы, которая открывает веб-адреса.")});
     }
 
     // --- the service screen ---
@@ -443,7 +449,8 @@ private Q_SLOTS:
             g.UseRunAdminFields = false;
         else if (right == QLatin1String("UseImportFromExcel"))
             g.UseImportFromExcel = false;
-        testwin::install(window, Spec{.widgets = {"CHOICE_PANEL"}});
+        // built windows are the program's own, watched as their callers show them
+        testwin::standInOrWatch(window, Spec{.widgets = {"CHOICE_PANEL"}});
         auto* item = mw->findChild<views::TileItem*>(tile);
         QVERIFY(item);
         item->click();

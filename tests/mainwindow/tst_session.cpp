@@ -52,6 +52,7 @@ const QString NoRightsWarning = QStringLiteral(
     "пользователь относится [Группе] можно в [Справочнике пользователей].");
 
 using testmain::scalarOf;
+using testmain::storedOf;
 
 QStringList progressLines(int* images = nullptr, int imageOf = -1)
 {
@@ -188,7 +189,7 @@ private Q_SLOTS:
         QVERIFY(w->Timer1->isActive());
         QVERIFY(w->ui->Edit2->text().isEmpty());   // the CRM password does not stay in the window
         QVERIFY(timersRunning());
-        QCOMPARE(progressLines(), (QStringList{"[OK] ВХОД В MSSQL", "УСПЕШНО ", "[OK] ЛОГИН И ПАРОЛЬ ",
+        QCOMPARE(progressLines(), (QStringList{"[OK] ВХОД В PostgreSQL", "УСПЕШНО ", "[OK] ЛОГИН И ПАРОЛЬ ",
                                                "[OK] ГРУППА", "[OK] ОТДЕЛ"}));
         QCOMPARE(mw->StatusPanelText(5), QStringLiteral("Пользователь 10"));
         QCOMPARE(mw->ui->UserName1->text(), QStringLiteral("Пользователь 10"));
@@ -341,7 +342,7 @@ private Q_SLOTS:
         QCOMPARE(w->ui->Edit2->text(), password);   // kept for another try
         int image = 0;
         const QStringList shown = progressLines(&image, 2);
-        QCOMPARE(shown, (QStringList{"[OK] ВХОД В MSSQL", "УСПЕШНО "} + lines));
+        QCOMPARE(shown, (QStringList{"[OK] ВХОД В PostgreSQL", "УСПЕШНО "} + lines));
         QCOMPARE(image, int(Tfrm_ConectWindow::ProgressImageError));
         QCOMPARE(w->ProgressTextColor(), colour);
         testenv::grabTo(w, QStringLiteral("login_refused_%1.png").arg(QTest::currentDataTag()).replace(' ', '_'));
@@ -382,10 +383,13 @@ private Q_SLOTS:
         const ado::ConnectionSettings s = adminDatabase();
         exec(s.database, QStringLiteral("UPDATE MANAGERS SET ONLINE = 1, REGONLINE = GETDATE() - interval '%1' "
                                         "WHERE ID_MANAGER = 10").arg(heartbeatAge));
+        mw->SetStatusPanelText(5, QStringLiteral("Прежний пользователь"));
         logIn(s, "admin", AdminPassword);
         Tfrm_ConectWindow* w = frm_ConectWindow;
         if (refused) {
             QCOMPARE(w->CurrentUserId, 0);
+            // the refused user's name never reaches the status bar
+            QVERIFY(mw->StatusPanelText(5) != QStringLiteral("Пользователь 10"));
             QVERIFY(!DataModule1->ADOConnection1->connected());
             QVERIFY(timersStopped());
             QVERIFY(!w->Timer1->isActive());
@@ -399,6 +403,7 @@ private Q_SLOTS:
             QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_COUNTRY").toInt(), 0);
         } else {
             QCOMPARE(w->CurrentUserId, 10);
+            QCOMPARE(mw->StatusPanelText(5), QStringLiteral("Пользователь 10"));
             QVERIFY(timersRunning());
             QVERIFY2(script.said.empty(), qPrintable(allSaid(script)));
         }
@@ -410,11 +415,15 @@ private Q_SLOTS:
         const ado::ConnectionSettings s = testdb::freshDatabase();
         const QStringList ages{"0 seconds", "5 seconds", "14.5 seconds", "15 seconds", "16 seconds", "59 seconds",
                                "2 minutes"};
+        // one client statement: GETDATE() is the same instant for the heartbeats and the
+        // sweep, however slowly the server runs them
+        QString block = QStringLiteral("DO $$ BEGIN\n");
         for (int i = 0; i < ages.size(); ++i)
-            exec(s.database, QStringLiteral("INSERT INTO MANAGERS (ID_MANAGER, ONLINE, REGONLINE) VALUES "
-                                            "(%1, 1, GETDATE() - interval '%2')").arg(i + 1).arg(ages[i]));
-        exec(s.database, "INSERT INTO MANAGERS (ID_MANAGER, ONLINE, REGONLINE) VALUES (100, 1, NULL)");
-        exec(s.database, TDataModule1::StalePresenceSql);
+            block += QStringLiteral("INSERT INTO MANAGERS (ID_MANAGER, ONLINE, REGONLINE) VALUES "
+                                    "(%1, 1, GETDATE() - interval '%2');\n").arg(i + 1).arg(ages[i]);
+        block += QStringLiteral("INSERT INTO MANAGERS (ID_MANAGER, ONLINE, REGONLINE) VALUES (100, 1, NULL);\n")
+                 + TDataModule1::StalePresenceSql + QStringLiteral(";\nEND $$");
+        exec(s.database, block);
         QCOMPARE(scalarOf(s, "SELECT string_agg(ID_MANAGER::text || ':' || ONLINE::text, ' ' ORDER BY ID_MANAGER) "
                              "FROM MANAGERS").toString(),
                  QStringLiteral("1:1 2:1 3:1 4:2 5:2 6:2 7:2 100:2"));
@@ -593,7 +602,7 @@ private Q_SLOTS:
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
         QCOMPARE(int(script.said.size()), 1);
         QCOMPARE(script.said.front().kind, TMessageScript::Plain);
-        QVERIFY(script.said.front().text.startsWith("Не могу получить доступ к ветке в реестре Windows "
+        QVERIFY(script.said.front().text.startsWith("Не могу получить доступ к ветке в настройках "
                                                     "[HKEY_CURRENT_USER\\SOFTWARE\\Quillary TessoraBASE\\Constant]"));
         reg::Registry r(reg::Root::CurrentUser);
         QVERIFY(r.keyExists(Tfrm_MainWindow::ConstantKey));
@@ -612,7 +621,7 @@ private Q_SLOTS:
         QCOMPARE(w->CurrentUserId, 0);
         QVERIFY(timersStopped());
         QVERIFY(!w->Timer1->isActive());
-        QCOMPARE(progressLines().value(0), QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА MS SQL  "));
+        QCOMPARE(progressLines().value(0), QStringLiteral("ОШИБКА АВТОРИЗАЦИЯ НА PostgreSQL  "));
         QCOMPARE(scalarOf(s, "SELECT ONLINE FROM MANAGERS WHERE ID_MANAGER = 10").toInt(), 2);
         QVERIFY(mw->dxDBGrid1->isHidden());
         QCOMPARE(mw->StatusPanelText(5), QString());
@@ -731,29 +740,35 @@ private Q_SLOTS:
                          "(1, 10, 20, 'Вам письмо', CAST(GETDATE() AS date), GETDATE(), 2), "
                          "(2, 20, 10, 'От меня', CAST(GETDATE() AS date), GETDATE(), 2)");
         logIn(s, "admin", AdminPassword);
-        // the dock opens on the unread list (its label is shown), which focuses message 1
+        // the dock opens on the unread list (its label is shown), standing on message 1:
+        // the user has not opened it, it stays unread
         mw->dxStart_CommunityClick();
         QVERIFY(!mw->ui->DockPanel_Community->isHidden());
         QCOMPARE(mw->ADOQuery_SELECT_LIST_NOTEPAD->recordCount(), 1);
-        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 1);
-        QVERIFY(!scalarOf(s, "SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").isNull());
-        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD WHERE ID_NOTEPAD_TXT = 1 AND "
+        QCOMPARE(storedOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 2);
+        QVERIFY(storedOf(s, "SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").isNull());
+        QCOMPARE(storedOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 0);
+        // a click on it opens it: read
+        Q_EMIT mw->dxDBGrid_notepadDBBandedTableView1->cellClicked(mw->ADOQuery_SELECT_LIST_NOTEPAD->recNo(), nullptr);
+        QCOMPARE(storedOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 1);
+        QVERIFY(!storedOf(s, "SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").isNull());
+        QCOMPARE(storedOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD WHERE ID_NOTEPAD_TXT = 1 AND "
                              "ID_PRIZNAK_NOTEPAD_MESSAGE = 1").toInt(), 1);
         // focusing it again changes nothing
         mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
-        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
+        QCOMPARE(storedOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
         // today's list has both; the message the user sent keeps its state
         mw->MenuItem28Click();
         QCOMPARE(mw->ADOQuery_SELECT_LIST_NOTEPAD->recordCount(), 2);
         QVERIFY(mw->ADOQuery_SELECT_LIST_NOTEPAD->locate("ID_NOTEPAD_TXT", 2));
         mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
-        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 2").toInt(), 2);
-        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
+        QCOMPARE(storedOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 2").toInt(), 2);
+        QCOMPARE(storedOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
         // an empty list: nothing happens
         exec(s.database, "DELETE FROM LIST_NOTEPAD_TXT");
         mw->ToolButton71Click();
         mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
-        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
+        QCOMPARE(storedOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
     }
 
     // Marking read writes the message's state and its history row together: when the
@@ -776,9 +791,9 @@ private Q_SLOTS:
         ado::Query* list = mw->ADOQuery_SELECT_LIST_NOTEPAD;
         QVERIFY(list->locate("ID_NOTEPAD_TXT", 1));
         QVERIFY_THROWS_EXCEPTION(std::exception, mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged());
-        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 2);
-        QVERIFY(scalarOf(s, "SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").isNull());
-        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 0);
+        QCOMPARE(storedOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 2);
+        QVERIFY(storedOf(s, "SELECT DATE_READ FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").isNull());
+        QCOMPARE(storedOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 0);
         QCOMPARE(list->fieldByName("ID_PRIZNAK_NOTEPAD_MESSAGE").asInteger(), 2);
         QVERIFY(list->fieldByName("DATE_READ").isNull());
         QCOMPARE(list->state(), ado::DataSetState::Browse);
@@ -786,8 +801,8 @@ private Q_SLOTS:
         exec(s.database, "ALTER TABLE LIST_HISTORY_NOTEPAD DROP CONSTRAINT refused");
         mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
         mw->dxDBGrid_notepadDBBandedTableView1FocusedRecordChanged();
-        QCOMPARE(scalarOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 1);
-        QCOMPARE(scalarOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
+        QCOMPARE(storedOf(s, "SELECT ID_PRIZNAK_NOTEPAD_MESSAGE FROM LIST_NOTEPAD_TXT WHERE ID_NOTEPAD_TXT = 1").toInt(), 1);
+        QCOMPARE(storedOf(s, "SELECT count(*) FROM LIST_HISTORY_NOTEPAD").toInt(), 1);
     }
 
     // The reply to today's message quotes it, several lines kept, to its sender.

@@ -242,6 +242,7 @@ private Q_SLOTS:
         m_db = testdb::freshDatabase();
         testdb::execAsOwner(m_db.database, QString::fromUtf8(Fixture));
         m_dm = testcore::connectedDataModule(m_db);
+        testdb::logInAs(m_dm->ADOConnection1, Me);   // the messages are read by their users only
         DataModule1 = m_dm.get();
         InstallMessageScript(&m_script);
     }
@@ -706,22 +707,26 @@ private Q_SLOTS:
         const QString stored1 = storedModuleSql(1);
         QVERIFY(stored1.startsWith(QStringLiteral("SELECT COMPANY.*")));
         QVERIFY(stored1.endsWith(QLatin1Char('\n')));
-        QCOMPARE(window.LoadModuleMainSql(1), stored1);
+        // the list that takes the text is marked read-only by the same call
+        ado::Query list(m_dm->ADOConnection1);
+        QCOMPARE(window.LoadModuleMainSql(1, &list), stored1);
+        QCOMPARE(list.readOnlyText(), QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 1)"));
         QVERIFY(!q->active());
         QVERIFY(m_script.said.empty());
 
-        QCOMPARE(window.LoadModuleMainSql(20), storedModuleSql(20));
+        QCOMPARE(window.LoadModuleMainSql(20, &list), storedModuleSql(20));
+        QCOMPARE(list.readOnlyText(), QStringLiteral("SETTING_MODULE_SQL.MAIN_SQL (модуль 20)"));
         QVERIFY(!q->active());
-        QCOMPARE(window.LoadModuleMainSql(1), stored1);
+        QCOMPARE(window.LoadModuleMainSql(1, nullptr), stored1);
         QVERIFY(!q->active());
         QVERIFY(m_script.said.empty());
 
         const QString missing = QStringLiteral("В настройках модуля с кодом № 99 не найден текст запроса SQL, ошибка "
                                                "может повлиять  на стабильность работы системы. ");
-        QCOMPARE(window.LoadModuleMainSql(99), QString());
+        QCOMPARE(window.LoadModuleMainSql(99, nullptr), QString());
         QVERIFY(!q->active());
         QCOMPARE(m_script.texts(TMessageScript::Info), QStringList{missing});
-        QCOMPARE(window.LoadModuleMainSql(99), QString());
+        QCOMPARE(window.LoadModuleMainSql(99, nullptr), QString());
         QCOMPARE(m_script.texts(TMessageScript::Info), QStringList({missing, missing}));
         QCOMPARE(m_script.said.size(), size_t(2));
         QVERIFY(!q->active());
@@ -733,13 +738,13 @@ private Q_SLOTS:
         Tfrm_MainWindow window;
         testdb::execAsOwner(m_db.database, QStringLiteral(
             "INSERT INTO SETTING_MODULE_SQL (ID_MODULE, MAIN_SQL) VALUES (97, NULL), (98, '  SELECT 1 AS X  ')"));
-        QCOMPARE(window.LoadModuleMainSql(97), QString());
+        QCOMPARE(window.LoadModuleMainSql(97, nullptr), QString());
         QCOMPARE(m_script.texts(TMessageScript::Info).size(), 1);
         QVERIFY(m_script.texts(TMessageScript::Info).constFirst().contains(QStringLiteral("№ 97 ")));
-        QCOMPARE(window.LoadModuleMainSql(98), QStringLiteral("  SELECT 1 AS X  "));
+        QCOMPARE(window.LoadModuleMainSql(98, nullptr), QStringLiteral("  SELECT 1 AS X  "));
         testdb::execAsOwner(m_db.database,
                                 QStringLiteral("UPDATE SETTING_MODULE_SQL SET MAIN_SQL = 'SELECT 2 AS X' WHERE ID_MODULE = 98"));
-        QCOMPARE(window.LoadModuleMainSql(98), QStringLiteral("SELECT 2 AS X"));
+        QCOMPARE(window.LoadModuleMainSql(98, nullptr), QStringLiteral("SELECT 2 AS X"));
         QCOMPARE(m_script.said.size(), size_t(1));
         testdb::execAsOwner(m_db.database, QStringLiteral("DELETE FROM SETTING_MODULE_SQL WHERE ID_MODULE IN (97, 98)"));
     }

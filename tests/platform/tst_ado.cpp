@@ -1,6 +1,7 @@
 // The data layer against a real PostgreSQL: connection, parameters, datasets,
 // edit/post, stored functions, transactions, master-detail and the item model.
 #include "TestDatabase.h"
+#include "ado/AdoInternal.h"
 #include "ado/Connection.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void textValuesTravelWhole();
     void storedTextsRunReadOnly_data();
     void storedTextsRunReadOnly();
+    void serverRunsOneStatementPerText();
     void castsRepeatedNamesAndNulls();
     void textComparesWithoutCase();
     void numericIsExact();
@@ -351,6 +353,17 @@ void TestAdo::storedTextsRunReadOnly_data()
         << items + QStringLiteral("; DELETE FROM dbo.T_ITEMS") << false << false << QStringLiteral("больше одного");
     QTest::newRow("a second statement, on demand")
         << items + QStringLiteral("; DELETE FROM dbo.T_ITEMS") << true << false << QStringLiteral("больше одного");
+    // the server ends a -- comment at a carriage return: what follows is a statement
+    const QString afterReturn = items + QStringLiteral(" --\r; COMMIT; UPDATE dbo.T_ITEMS SET QTY = 99");
+    QTest::newRow("a comment ended by a carriage return") << afterReturn << false << false
+                                                          << QStringLiteral("больше одного");
+    QTest::newRow("a comment ended by a carriage return, on demand") << afterReturn << true << false
+                                                                     << QStringLiteral("больше одного");
+    QTest::newRow("a comment ended by a carriage return, in a transaction")
+        << afterReturn << false << true << QStringLiteral("больше одного");
+    QTest::newRow("a write before the SELECT")
+        << QStringLiteral("UPDATE dbo.T_ITEMS SET QTY = 99; ") + items << false << false
+        << QStringLiteral("больше одного");
     QTest::newRow("an UPDATE") << QStringLiteral("UPDATE dbo.T_ITEMS SET QTY = 99 RETURNING ID, NAME") << false << false
                                << QStringLiteral("изменить данные");
     QTest::newRow("a writing CTE") << QStringLiteral("WITH d AS (DELETE FROM dbo.T_LINES RETURNING ID) SELECT * FROM d")
@@ -406,6 +419,19 @@ void TestAdo::storedTextsRunReadOnly()
         exec(QStringLiteral("DELETE FROM dbo.T_LOG"));
     }
     QCOMPARE(scalar(state).toString(), before);
+}
+
+// Whatever the client's scanner makes of a text, the server is handed it as one
+// statement: a second one is refused and nothing of the text runs.
+void TestAdo::serverRunsOneStatementPerText()
+{
+    const QString before = scalar(QStringLiteral("SELECT count(*) FROM dbo.T_ITEMS")).toString();
+    for (const QList<detail::PgValue>& params : {QList<detail::PgValue>{}, {detail::toPg(1, QMetaType::Int, false)}}) {
+        const QString sql = params.isEmpty() ? QStringLiteral("SELECT 1; DELETE FROM dbo.T_ITEMS")
+                                             : QStringLiteral("SELECT $1::int; DELETE FROM dbo.T_ITEMS");
+        QVERIFY_THROWS_EXCEPTION(Error, detail::exec(detail::handle(*m_conn), sql, params));
+    }
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM dbo.T_ITEMS")).toString(), before);
 }
 
 void TestAdo::parametersAreValuesNotSql()

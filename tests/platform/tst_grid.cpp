@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void cardViewAndVerticalGrid();
     void bandedListLooksRight();
     void exportToWorkbook();
+    void exportMatchesTheGrid();
     void exportLazyList();
 
 private:
@@ -217,7 +219,8 @@ void TestGrid::checkBoxValues()
     QCOMPARE(view.viewModel()->data(idx, Qt::CheckStateRole).toInt(), state);
     QCOMPARE(view.viewModel()->data(idx, Qt::DisplayRole).toString(), QString());
 
-    // a card shows the same value the same way, and the export writes it as that boolean
+    // a card shows the same value the same way, and the export writes it as the grid
+    // shows it: a tick, or nothing
     CardView card;
     card.setDataSource(&src);
     CardRow* r = card.addRow(QStringLiteral("V"));
@@ -231,7 +234,7 @@ void TestGrid::checkBoxValues()
     exportToXlsx(view, file);
     xlsx::WorkbookReader reader(file);
     const xlsx::SheetData sheet = reader.readSheet(0);
-    QCOMPARE(sheet.value(1, 0).toBool(), state == int(Qt::Checked));
+    QCOMPARE(sheet.value(1, 0).toString(), state == int(Qt::Checked) ? QStringLiteral("✓") : QString());
 }
 
 // ---------------------------------------------------------------- binding, sorting, filter
@@ -1223,23 +1226,84 @@ void TestGrid::exportToWorkbook()
     for (int r = 1; r < sheet.rowCount(); ++r)
         ids << sheet.value(r, 1).toInt();
     QCOMPARE(ids, (QList<int>{5, 4, 3, 2, 1}));
-    // row of ID 3: numbers as numbers, an empty date, booleans
+    // row of ID 3: numbers as numbers, an empty date, check boxes as the grid shows them
     QCOMPARE(sheet.cell(3, 0).type, xlsx::Cell::Type::Number);
     QCOMPARE(sheet.cell(3, 0).decimal()->toString(), QStringLiteral("0.1"));
     QCOMPARE(sheet.cell(3, 1).type, xlsx::Cell::Type::Number);
     QCOMPARE(sheet.value(3, 2).toString(), QStringLiteral("Сидоров"));
     QVERIFY(sheet.cell(3, 3).isEmpty());
-    QCOMPARE(sheet.cell(3, 4).type, xlsx::Cell::Type::Boolean);
-    QCOMPARE(sheet.value(3, 4), QVariant(false));
-    QCOMPARE(sheet.value(3, 5), QVariant(true));              // the client-side mark
+    QVERIFY(sheet.cell(3, 4).isEmpty());                      // not ticked
+    QCOMPARE(sheet.value(3, 5).toString(), QStringLiteral("✓"));   // the client-side mark
     // row of ID 1: a date with its time; a NULL amount of ID 4 stays empty
     QCOMPARE(sheet.cell(5, 3).type, xlsx::Cell::Type::DateTime);
     QCOMPARE(sheet.value(5, 3).toDateTime(), QDateTime(QDate(2026, 1, 5), QTime(10, 0)));
     QVERIFY(sheet.cell(2, 0).isEmpty());
-    QCOMPARE(sheet.value(4, 4), QVariant(false));             // NULL check box: unchecked
+    QVERIFY(sheet.cell(4, 4).isEmpty());                      // NULL check box: unchecked
 
     // a file that cannot be written reaches the caller
     QVERIFY_THROWS_EXCEPTION(GridError, exportToXlsx(view, dir.filePath(QStringLiteral("no/such/folder/x.xlsx"))));
+}
+
+// The workbook as another program reads it (python3-openpyxl): the sheet's name, and
+// lookup, check and drawn flag columns written as the grid shows them, each headed.
+void TestGrid::exportMatchesTheGrid()
+{
+    auto q = itemsQuery(QStringLiteral("where ID <= 3"));
+    ado::DataSource src(q.get());
+    TableView view;
+    view.setDataSource(&src);
+    addItemColumns(view);
+    view.columnByFieldName("DAT")->setVisible(false);
+    view.columnByFieldName("SITE")->setVisible(false);
+    view.columnByFieldName("AMOUNT")->setVisible(false);
+    EditorProperties kinds;
+    kinds.lookupItems = {{1, QStringLiteral("Клиент")}, {2, QStringLiteral("Поставщик")}};
+    view.columnByFieldName("ID")->setEditor(kinds);
+    view.columnByFieldName("ID")->setCaption(QStringLiteral("Тип"));
+    Column* check = view.columnByFieldName("FLAG");
+    check->setEditor(EditorProperties::ofKind(EditorKind::CheckBox));
+    check->setCaption(QString());
+    check->setAlternateCaption(QStringLiteral("Отметка"));
+    // a drawn flag with no caption of its own, worded by the program for exports
+    Column* star = view.columnByFieldName("ischeck");
+    star->setEditor(EditorProperties::ofKind(EditorKind::Image));
+    star->setCaption(QString());
+    star->setAlternateCaption(QStringLiteral("Избранное"));
+    Column* name = view.columnByFieldName("NAME");
+    star->OnExportValue = [name](Column* c, int record) -> QVariant {
+        return c->view()->value(record, name).toString() == QStringLiteral("петров") ? QStringLiteral("★") : QVariant();
+    };
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("контрагенты.xlsx"));
+    exportToXlsx(view, file, xlsx::ExportOptions{.sheetName = QStringLiteral("Контрагенты")});
+    const QString readBack = QStringLiteral(
+        "import sys, openpyxl\n"
+        "book = openpyxl.load_workbook(sys.argv[1])\n"
+        "sheet = book.worksheets[0]\n"
+        "print(sheet.title)\n"
+        "for row in sheet.iter_rows(values_only=True):\n"
+        "    print('|'.join('' if v is None else str(v) for v in row))\n");
+    // the system's interpreter, for which the Debian package installs the reader
+    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                                 : QStringLiteral("python3");
+    auto read = [&](const QString& path) {
+        const testdb::ToolRun r = testdb::runProgram(python, {QStringLiteral("-c"), readBack, path},
+                                                     QProcessEnvironment::systemEnvironment(), 60000);
+        if (r.exitCode != 0)
+            qWarning("python3-openpyxl: %s", qPrintable(r.err));
+        return r.out;
+    };
+    QCOMPARE(read(file), QStringLiteral("Контрагенты\n"
+                                        "Тип|NAME|Отметка|Избранное\n"
+                                        "Клиент|Иванов|✓|\n"
+                                        "Поставщик|петров||★\n"
+                                        "3|Сидоров||\n"));
+
+    // a list the program names nothing gets the sheet name a Russian Excel gives
+    const QString plain = dir.filePath(QStringLiteral("plain.xlsx"));
+    exportToXlsx(view, plain);
+    QVERIFY(read(plain).startsWith(QStringLiteral("Лист1\n")));
 }
 
 void TestGrid::exportLazyList()

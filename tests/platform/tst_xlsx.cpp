@@ -4,6 +4,8 @@
 #include "xlsx/TableExport.h"
 #include "xlsx/WorkbookReader.h"
 #include "xlsx/WorkbookWriter.h"
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -76,6 +78,9 @@ private Q_SLOTS:
     void failuresThrow_data();
     void failuresThrow();
     void abandonedWorkbookLeavesNoFile();
+    void failedCloseKeepsEarlierFile();
+    void malformedWorkbooksAreRefused_data();
+    void malformedWorkbooksAreRefused();
     void longTextsAreCut_data();
     void longTextsAreCut();
     void progressAndCancel_data();
@@ -601,9 +606,11 @@ void TestXlsx::abandonedWorkbookLeavesNoFile()
     {
         xlsx::WorkbookWriter book(fresh);
         book.addSheet().writeRow({QStringLiteral("не дописано")});
-        QVERIFY(QFileInfo::exists(fresh));   // the target is claimed at once
+        QVERIFY(!QFileInfo::exists(fresh));   // the target's name is taken only by a whole file
     }
     QVERIFY(!QFileInfo::exists(fresh));
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".abandoned.xlsx.*")}, QDir::Files | QDir::Hidden),
+             QStringList());
 
     // an abandoned export over an earlier file leaves that file as it was
     const QString earlier = path(QStringLiteral("earlier.xlsx"));
@@ -617,6 +624,125 @@ void TestXlsx::abandonedWorkbookLeavesNoFile()
         book.addSheet().writeRow({QStringLiteral("новое")});
     }
     QCOMPARE(xlsx::WorkbookReader(earlier).readSheet(0).value(0, 0), QVariant(QStringLiteral("прежнее")));
+}
+
+void TestXlsx::malformedWorkbooksAreRefused_data()
+{
+    QTest::addColumn<QString>("rows");      // the sheetData of the only sheet
+    QTest::addColumn<QString>("strings");   // the sst element's attributes
+    QTest::addColumn<QString>("expected");  // part of the message; empty: read whole
+    QTest::newRow("last cell of a sheet") << "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>" << ""
+                                          << "";
+    QTest::newRow("column past XFD") << "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>" << ""
+                                     << "cell XFE1 lies outside a sheet";
+    QTest::newRow("column ZZZZZZ") << "<row r=\"1\"><c r=\"ZZZZZZ1\"><v>1</v></c></row>" << ""
+                                   << "cell ZZZZZZ1 lies outside a sheet";
+    QTest::newRow("row past 1048576") << "<row><c r=\"A1048577\"><v>1</v></c></row>" << ""
+                                      << "cell A1048577 lies outside a sheet";
+    QTest::newRow("row of twenty digits") << "<row><c r=\"B99999999999999999999\"><v>1</v></c></row>" << ""
+                                          << "cell B99999999999999999999 lies outside";
+    QTest::newRow("row element past the last row") << "<row r=\"1048577\"><c><v>1</v></c></row>" << ""
+                                                   << "row 1048577 lies beyond the last row";
+    QTest::newRow("cells without references past XFD")
+        << "<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>" << "" << "cell R1C16385 lies outside";
+    QTest::newRow("letters of another alphabet") << "<row r=\"1\"><c r=\"АБ1\"><v>1</v></c></row>" << ""
+                                                 << "bad cell reference \"АБ1\"";
+    QTest::newRow("string count beyond belief") << "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                                                << "count=\"2147483647\" uniqueCount=\"2147483647\"" << "";
+    QTest::newRow("missing shared string") << "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>" << ""
+                                           << "cell A1 names a missing shared string";
+}
+
+// A workbook that names cells outside a sheet or claims more than it holds is refused
+// with a message that names the place, and costs no more than its size.
+void TestXlsx::malformedWorkbooksAreRefused()
+{
+    QFETCH(QString, rows);
+    QFETCH(QString, strings);
+    QFETCH(QString, expected);
+    const QByteArray rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"r1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+    const QByteArray bookRels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"a\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+        "<Relationship Id=\"b\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
+    const QByteArray workbook =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<sheets><sheet name=\"Лист1\" sheetId=\"1\" r:id=\"a\"/></sheets></workbook>";
+    const QByteArray sst = (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                           "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" ")
+                            + strings + QStringLiteral("><si><t>строка</t></si></sst>")).toUtf8();
+    const QByteArray sheet = (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                             "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
+                                             "2006/main\"><sheetData>")
+                              + rows + QStringLiteral("</sheetData></worksheet>")).toUtf8();
+    const QString file = path(QStringLiteral("malformed.xlsx"));
+    writeZip(file, {{QStringLiteral("_rels/.rels"), rels},
+                    {QStringLiteral("xl/_rels/workbook.xml.rels"), bookRels},
+                    {QStringLiteral("xl/workbook.xml"), workbook},
+                    {QStringLiteral("xl/sharedStrings.xml"), sst},
+                    {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}});
+    QString message;
+    try {
+        const xlsx::SheetData data = xlsx::WorkbookReader(file).readSheet(0);
+        QVERIFY(data.rows.size() >= 1);
+    } catch (const xlsx::Error& e) {
+        message = e.message();
+    }
+    if (expected.isEmpty())
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+    else
+        QVERIFY2(message.contains(expected) && message.contains(QStringLiteral("Лист1")), qPrintable(message));
+}
+
+// An export whose writing fails at the end leaves the earlier file of that name byte
+// for byte, and no temporary file; a successful one replaces it.
+void TestXlsx::failedCloseKeepsEarlierFile()
+{
+    const QString earlier = path(QStringLiteral("kept.xlsx"));
+    {
+        xlsx::WorkbookWriter book(earlier);
+        book.addSheet().writeRow({QStringLiteral("прежнее")});
+        book.close();
+    }
+    auto bytes = [&] {
+        QFile f(earlier);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    QVERIFY(!before.isEmpty());
+    auto temporaries = [&] {
+        return QDir(m_dir.path()).entryList({QStringLiteral(".kept.xlsx.*")}, QDir::AllEntries | QDir::Hidden);
+    };
+    {
+        xlsx::WorkbookWriter book(earlier);
+        book.addSheet().writeRow({QStringLiteral("новое")});
+        // the file being written cannot be written at the end (a folder took its name)
+        const QStringList pending = temporaries();
+        QCOMPARE(pending.size(), 1);
+        const QString blocked = m_dir.filePath(pending.first());
+        QVERIFY(QFile::remove(blocked));
+        QVERIFY(QDir().mkdir(blocked));
+        QVERIFY_THROWS_EXCEPTION(xlsx::Error, book.close());
+        QVERIFY(QDir().rmdir(blocked));
+    }
+    QCOMPARE(bytes(), before);
+    QCOMPARE(temporaries(), QStringList());
+    {
+        xlsx::WorkbookWriter book(earlier);
+        book.addSheet().writeRow({QStringLiteral("новое")});
+        book.close();
+    }
+    QCOMPARE(xlsx::WorkbookReader(earlier).readSheet(0).value(0, 0), QVariant(QStringLiteral("новое")));
+    QCOMPARE(temporaries(), QStringList());
 }
 
 // A text longer than a cell holds is cut to the limit, never in the middle of a

@@ -6,6 +6,7 @@
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "TestDatabase.h"
 #include "ado/Connection.h"
 
 namespace bench {
@@ -16,6 +17,11 @@ inline Tfrm_MainWindow* openMainWindow(const ado::ConnectionSettings& db, int us
     DataModule1 = new TDataModule1(nullptr);
     DataModule1->ADOConnection1->setSettings(db);
     DataModule1->ADOConnection1->open();
+    // the database knows whom the connection serves, as after the log-in window
+    if (userId > 0
+        && testdb::scalarAsOwner(db.database, QStringLiteral("SELECT count(*) FROM MANAGERS WHERE ID_MANAGER = %1")
+                                                  .arg(userId)).toInt() == 1)
+        testdb::logInAs(DataModule1->ADOConnection1, userId);
     frm_ConectWindow = new Tfrm_ConectWindow(nullptr);
     frm_ConectWindow->CurrentUserId = userId;
     if (groupId)

@@ -1,14 +1,19 @@
 #include "FixtureWindows.h"
 #include "NeighbourServices.h"
+#include "PendingWindows.h"
+#include "ProductWindows.h"
 #include "TDataModule1.h"
 #include "ado/Query.h"
 #include "grid/Editors.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMap>
+#include <QMetaProperty>
 #include <QPointer>
 #include <QTimer>
 
@@ -19,8 +24,101 @@ namespace {
 QList<Record> g_records;
 QMap<QString, QPointer<QDialog>> g_globals;
 QStringList g_installed;
+QMap<QString, std::function<void(QDialog*)>> g_watched;
+
+// records the real windows of the watched classes as they are shown modally
+class Watcher : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || g_watched.isEmpty())
+            return false;
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (!dialog || !dialog->isModal() || dialog->property("testwinWatched").toBool())
+            return false;
+        const QString className = QLatin1String(dialog->metaObject()->className());
+        if (!g_watched.contains(className))
+            return false;
+        dialog->setProperty("testwinWatched", true);
+        Record r;
+        r.className = className;
+        r.shown = true;
+        r.geometry = dialog->geometry();
+        r.globalNamedIt = WindowGlobal(className) == dialog;
+        const QMetaObject* meta = dialog->metaObject();
+        for (int i = QDialog::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
+            r.fields.insert(QLatin1String(meta->property(i).name()), meta->property(i).read(dialog));
+        for (const QByteArray& name : dialog->dynamicPropertyNames())
+            r.fields.insert(QString::fromLatin1(name), dialog->property(name.constData()));
+        for (QWidget* w : dialog->findChildren<QWidget*>())
+            if (!w->objectName().isEmpty()) {
+                if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden())
+                    r.hidden << w->objectName();
+                if (!w->isEnabled())
+                    r.disabled << w->objectName();
+            }
+        for (QAction* a : dialog->findChildren<QAction*>())
+            if (!a->isEnabled())
+                r.disabled << a->objectName();
+        g_records << r;
+        const int index = int(g_records.size()) - 1;
+        QObject::connect(dialog, &QObject::destroyed, [index, className] {
+            if (index < g_records.size() && g_records[index].className == className)
+                g_records[index].deleted = true;
+        });
+        const std::function<void(QDialog*)> whileShown = g_watched.value(className);
+        QTimer::singleShot(0, dialog, [dialog, whileShown] {
+            if (whileShown)
+                whileShown(dialog);
+            dialog->reject();
+        });
+        return false;
+    }
+};
+
+// Older tests of callers that still replace a built window by a stand-in, with the
+// classes each replaces. A test moved to the real window leaves this table; a new test
+// never enters it.
+const QMap<QString, QStringList> g_standInsOfBuiltWindows{
+    {QStringLiteral("tst_cardgeneral"), {"Tfrm_ListHoldings", "Tfrm_SelectCountry", "Tfrm_SelectSprDescriptContactMan", "Tfrm_SerchCompanyInDoc"}},
+    {QStringLiteral("tst_cardtabs"), {"Tfrm_InsertContact", "Tfrm_ListDescauntTovar", "Tfrm_PerenosContact", "Tfrm_TaskDescript"}},
+    {QStringLiteral("tst_dealcardtabs"), {"Tfrm_InsertContact", "Tfrm_PerenosContact"}},
+    {QStringLiteral("tst_documentspage"), {"Tfrm_Company_discript"}},
+    {QStringLiteral("tst_editrights"), {"Tfrm_Project", "Tfrm_TaskDescript"}},
+    {QStringLiteral("tst_financestock"), {"Tfrm_InsertContact", "Tfrm_ListDescauntTovar"}},
+    {QStringLiteral("tst_forgottenflags"), {"Tfrm_SelectPriznakDocuments"}},
+    {QStringLiteral("tst_launchers"), {"Tfrm_ListBank", "Tfrm_ListSprInformInCompany", "Tfrm_ListSprRodDeayt", "Tfrm_ListStatusContactMan", "Tfrm_SelectListStandartCel", "Tfrm_SelectListStandartOtvet", "Tfrm_SelectListStatusContact", "Tfrm_SelectListStatusStepsProgect", "Tfrm_SelectListTipTel", "Tfrm_SelectPriznakContact", "Tfrm_SelectPriznakDocuments", "Tfrm_SelectPriznalProject", "Tfrm_SelectStockDocState", "Tfrm_SelectStockDocType", "Tfrm_SelectTimeZone", "Tfrm_SelectTipCompany", "Tfrm_SelectTipContact", "Tfrm_SelectTipProject"}},
+    {QStringLiteral("tst_modulemenu"), {"Tfrm_Company_discript", "Tfrm_Company_discript_fiz", "Tfrm_InsertCompany", "Tfrm_InsertContact", "Tfrm_SelectAlgorithm", "Tfrm_SelectCountry", "Tfrm_SelectGoodType", "Tfrm_SelectGroupCompany", "Tfrm_SelectStock", "Tfrm_SendClient", "Tfrm_SetStockDocEntity", "Tfrm_SoftPhone", "Tfrm_UpdGroupCompany"}},
+    {QStringLiteral("tst_newcounterpartysave"), {"Tfrm_BuildAddress", "Tfrm_InsertContact", "Tfrm_ListSprInformInCompany", "Tfrm_ListSprRodDeayt", "Tfrm_SelectCity", "Tfrm_SelectCountry", "Tfrm_SelectRegion", "Tfrm_SelectSprDescriptContactMan", "Tfrm_SetFIO"}},
+    {QStringLiteral("tst_newdeal"), {"Tfrm_DealCard", "Tfrm_InsertCompany", "Tfrm_SerchCompanyInDoc"}},
+    {QStringLiteral("tst_openers"), {"Tfrm_DealCard", "Tfrm_InsertCompany", "Tfrm_Project", "Tfrm_SearchCompanyAccessLimited", "Tfrm_SetStockDocEntity", "Tfrm_SoftPhone", "Tfrm_TaskDescript"}},
+    {QStringLiteral("tst_projectcard"), {"Tfrm_ContactMan", "Tfrm_ContactManDiscript", "Tfrm_HistoryProject", "Tfrm_NewTxtNotePad", "Tfrm_PerenosDateEndProgect", "Tfrm_Project"}},
+    {QStringLiteral("tst_projectspage"), {"Tfrm_InsertContact", "Tfrm_MergeCompanies", "Tfrm_SelectTipCompany"}},
+    {QStringLiteral("tst_taskcard"), {"Tfrm_AddNewDeal", "Tfrm_DealCard", "Tfrm_InsertContact", "Tfrm_PerenosContact", "Tfrm_SelectTipRun_Task"}},
+    {QStringLiteral("tst_taskhistory"), {"Tfrm_InsertContact", "Tfrm_TaskDescript"}},
+    {QStringLiteral("tst_taskspage"), {"Tfrm_ContactCompany", "Tfrm_ContactMan", "Tfrm_HistoryRetimeContact", "Tfrm_InsertContact", "Tfrm_PerenosContact", "Tfrm_SelectPictureContact", "Tfrm_SelectTipRun_Task"}},
+    {QStringLiteral("tst_templatehistory"), {"Tfrm_AddNewStepInTemplate", "Tfrm_AddNewTaskInTemplate", "Tfrm_HistoryProject", "Tfrm_PerenosDateEndProgect", "Tfrm_SelectListStandartCel"}},
+};
 
 } // namespace
+
+bool mayStandIn(const QString& className)
+{
+    // a name the program never opens is the test's own
+    if (IsPendingWindow(className) || !productWindowNames().contains(className))
+        return true;
+    const QString test = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return g_standInsOfBuiltWindows.value(test).contains(className);
+}
+
+QStringList standInsOfBuiltWindows()
+{
+    QStringList names;
+    for (const QStringList& classes : g_standInsOfBuiltWindows)
+        names << classes;
+    names.removeDuplicates();
+    return names;
+}
 
 FixtureWindow::FixtureWindow(const QString& className, const Spec& spec, int record)
     : QDialog(nullptr), m_class(className), m_spec(spec), m_record(record)
@@ -131,6 +229,9 @@ void FixtureWindow::ChangePhoneState(bool On, bool ShowErrors)
 
 void install(const QString& className, const Spec& spec, bool withGlobal)
 {
+    if (!mayStandIn(className))
+        throw std::logic_error((className + QStringLiteral(": the program has this window; drive the real one "
+                                                           "through its controls")).toStdString());
     TWindowHook hook;
     hook.Create = [className, spec]() -> QDialog* {
         Record r;
@@ -144,6 +245,24 @@ void install(const QString& className, const Spec& spec, bool withGlobal)
     }
     InstallWindowHook(className, hook);
     g_installed << className;
+}
+
+void watch(const QString& className, std::function<void(QDialog*)> whileShown)
+{
+    static Watcher* watcher = nullptr;
+    if (!watcher) {
+        watcher = new Watcher;
+        QCoreApplication::instance()->installEventFilter(watcher);
+    }
+    g_watched.insert(className, std::move(whileShown));
+}
+
+void standInOrWatch(const QString& className, const Spec& spec)
+{
+    if (mayStandIn(className))
+        install(className, spec);
+    else
+        watch(className);
 }
 
 QDialog* global(const QString& className) { return g_globals.value(className); }
@@ -166,6 +285,7 @@ void reset()
     for (const QString& name : g_installed)
         RemoveWindowHook(name);
     g_installed.clear();
+    g_watched.clear();
     g_records.clear();
     g_globals.clear();
 }

@@ -68,8 +68,21 @@ private:
     int m_record;
 };
 
-// Installs a fixture for the class; with a global pointer the fixture keeps one.
+// Whether a test may replace the class by a fixture: a window still pending
+// (PendingWindows.h), a class the program never names, or one of the older tests' own
+// remaining stand-ins of built windows.
+bool mayStandIn(const QString& className);
+// every built window that some older test still replaces
+QStringList standInsOfBuiltWindows();
+// Installs a fixture for the class; with a global pointer the fixture keeps one. A
+// built window (one the program hooks) is refused: throws std::logic_error.
 void install(const QString& className, const Spec& spec = {}, bool withGlobal = true);
+// Watches the real window of a built class: when its caller shows it modally it is
+// recorded as a fixture records itself (its fields are its dynamic and declared
+// properties), WhileShown runs on it, and it is closed unused (rejected).
+void watch(const QString& className, std::function<void(QDialog*)> whileShown = {});
+// a fixture where one may stand in, else the real window watched
+void standInOrWatch(const QString& className, const Spec& spec = {});
 // the fixture's global pointer of the class (null when none or gone)
 QDialog* global(const QString& className);
 // sets the fixture's global pointer (a long-lived window made by a test)

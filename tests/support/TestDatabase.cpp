@@ -160,6 +160,40 @@ QVariant scalar(ado::Connection* connection, const QString& sql)
     return q.field(0).value();
 }
 
+QVariant scalar(ado::Connection* connection, const QString& sql, const QVariantList& params)
+{
+    ado::Query q(connection);
+    q.setSql(sql);
+    for (int i = 0; i < params.size(); ++i)
+        q.parameters().at(i).setValue(params[i]);
+    q.open();
+    return q.isEmpty() ? QVariant() : q.field(0).value();
+}
+
+std::unique_ptr<ado::Connection> openConnection(const ado::ConnectionSettings& database)
+{
+    auto c = std::make_unique<ado::Connection>();
+    c->setSettings(database);
+    c->open();
+    return c;
+}
+
+void logInAs(ado::Connection* connection, int managerId)
+{
+    const QString login = scalarAsOwner(connection->settings().database,
+        QStringLiteral("UPDATE MANAGERS SET LOGIN = coalesce(LOGIN, 'fixture_user_%1'), ENABLED = 'True', "
+                       "PASWORD = crypt('fixture', gen_salt('bf', 12)) WHERE ID_MANAGER = %1 RETURNING LOGIN")
+            .arg(managerId)).toString();
+    if (login.isEmpty())
+        throw ado::Error(QStringLiteral("no user %1 to log in as").arg(managerId));
+    ado::Query q(connection);
+    q.setSql(QStringLiteral("SELECT CHECK_MANAGER_LOGIN(:L, 'fixture')"));
+    q.parameters().at(0).setValue(login);
+    q.open();
+    if (q.field(0).value().toInt() != managerId)
+        throw ado::Error(QStringLiteral("the log-in as user %1 (%2) found another user or none").arg(managerId).arg(login));
+}
+
 QString dbToolPath()
 {
     const QString fromEnv = QString::fromLocal8Bit(qgetenv("TAVRIN_DB_TOOL"));

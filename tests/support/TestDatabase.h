@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 namespace testdb {
 
@@ -48,6 +49,16 @@ void execOn(const ado::ConnectionSettings& database, const QString& sql);
 void exec(ado::Connection* connection, const QString& sql);
 // The first column of the first row of a SELECT on an open connection.
 QVariant scalar(ado::Connection* connection, const QString& sql);
+// The same with ":NAME" parameters given in the order they appear; an invalid QVariant
+// when there is no row.
+QVariant scalar(ado::Connection* connection, const QString& sql, const QVariantList& params);
+// A connection of the data layer of its own, open on `database` (as the program has it).
+std::unique_ptr<ado::Connection> openConnection(const ado::ConnectionSettings& database);
+// Logs the connection in as the fixture user `managerId`, as the program's log-in does
+// (CHECK_MANAGER_LOGIN binds the connection to the user): the database then knows whom
+// the connection serves. The user is given a login when it has none, a password and
+// ENABLED 'True' first, as the owner role.
+void logInAs(ado::Connection* connection, int managerId);
 
 // The project's database tool of this build ($TAVRIN_DB_TOOL when set).
 QString dbToolPath();

@@ -38,7 +38,12 @@ QString systemConfigDir() { return tempDir() ? tempDir()->path() + QStringLitera
 
 static void writeSystemEntry(const QString& entry, const QVariant& value)
 {
+    // a machine value of the test goes to its own system folder, never into the shipped
+    // defaults of the build (which every test and a second run read)
+    const QString shipped = reg::Registry::shippedMachineFile();
+    reg::Registry::setShippedMachineFile(QString());
     const QString file = reg::Registry::fileName(reg::Root::LocalMachine);
+    reg::Registry::setShippedMachineFile(shipped);
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSettings s(file, QSettings::IniFormat);
     s.setValue(entry, value);

@@ -184,6 +184,8 @@ private Q_SLOTS:
         QVERIFY(taskTypeId > 1);
         frm_ConectWindow = new Tfrm_ConectWindow(nullptr);
         frm_ConectWindow->CurrentUserId = Sender;
+        // the database stores messages only in the name of the user the connection serves
+        testdb::logInAs(DataModule1->ADOConnection1, Sender);
     }
     void cleanupTestCase()
     {
@@ -448,12 +450,12 @@ private Q_SLOTS:
         selectItem(window->ui->ListBox_1, "Сидоров");
         window->ToolButton1Click();
         // meanwhile Петров is renamed and another user takes the name "Сидоров"
-        testdb::exec(DataModule1->ADOConnection1, QStringLiteral(
+        testdb::execAsOwner(DataModule1->ADOConnection1->settings().database, QStringLiteral(
             "UPDATE MANAGERS SET MANAGER_NAME = 'Петров-Водкин' WHERE ID_MANAGER = 102; "
             "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED) VALUES (105, 'Сидоров', 'sid2', 'True')"));
         window->Memo_notepad()->setPlainText(QStringLiteral("по ключу"));
         window->ToolButton2Click();
-        testdb::exec(DataModule1->ADOConnection1, QStringLiteral(
+        testdb::execAsOwner(DataModule1->ADOConnection1->settings().database, QStringLiteral(
             "DELETE FROM MANAGERS WHERE ID_MANAGER = 105; "
             "UPDATE MANAGERS SET MANAGER_NAME = 'Петров' WHERE ID_MANAGER = 102"));
         QVERIFY(script.said.empty());

@@ -284,7 +284,7 @@ private Q_SLOTS:
     void readOnlyCallerForbids()
     {
         ado::Query list(DataModule1->ADOConnection1);
-        list.setSql(mw->LoadModuleMainSql(2) + QStringLiteral(" ORDER BY ID_CONTACT"));
+        list.setSql(mw->LoadModuleMainSql(2, &list) + QStringLiteral(" ORDER BY ID_CONTACT"));
         list.setReadOnly(true);
         list.open();
         ado::DataSource source(&list);
@@ -537,11 +537,11 @@ private Q_SLOTS:
         Tfrm_TaskDescript* c = open(101);
         QVERIFY(c->TimerCompanyTime->isActive());
         QCOMPARE(c->TimerCompanyTime->interval(), 30000);
-        QCOMPARE(c->ADOQuery_TIMEZONE->fieldByName(QStringLiteral("TIMEZONE_OFFSET")).asInteger(), -5);
+        QCOMPARE(c->CompanyTimeZoneOffset, std::optional<int>(-5));
         const int expected = Tfrm_TaskDescript::CompanyLocalTime(QDateTime::currentDateTimeUtc(), -5).hour();
         QCOMPARE(c->ui->cxTimeEdit_company_time->time().hour(), expected);
         plan()->locate(QStringLiteral("ID_CONTACT"), 104);
-        QVERIFY(c->ADOQuery_TIMEZONE->isEmpty());
+        QVERIFY(!c->CompanyTimeZoneOffset);
         QCOMPARE(c->ui->cxTimeEdit_company_time->time().hour(), QTime::currentTime().hour());
     }
 

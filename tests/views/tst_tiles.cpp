@@ -7,6 +7,8 @@
 #include "views/TileControl.h"
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -61,6 +63,7 @@ private Q_SLOTS:
     void largeTilesAndSeveralRows();
     void coloursReadBack();
     void clicksByMouseAndKeyboard();
+    void groupsWiderThanTheControlScroll();
     void tilesLookRight();
 
     void alertsStandBottomRightStackedWithoutOverlap();
@@ -119,6 +122,49 @@ void TestTiles::largeTilesAndSeveralRows()
     QCOMPARE(pos(2), QPoint(120, 120));
     t.items[4]->setTileSize(TileItem::ExtraLarge);
     QCOMPARE(t.items[4]->size(), QSize(210, 210));
+}
+
+// Groups wider than the control: a scroll bar along the bottom reaches every tile (by
+// the bar, the wheel, or the focus moving onto a tile); wide enough, the bar goes.
+void TestTiles::groupsWiderThanTheControlScroll()
+{
+    Tiles t;
+    t.control.resize(400, 170);
+    t.control.show();
+    t.control.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t.control));
+    QScrollBar* bar = t.control.horizontalScrollBar();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->geometry().bottom(), t.control.height() - 1);
+    QCOMPARE(bar->maximum(), 10 + 320 + 40 + 210 + 10 - 400);
+    // every tile stays above the bar
+    for (TileItem* item : t.items)
+        QVERIFY(item->mapTo(&t.control, QPoint(0, item->height())).y() <= bar->y());
+    bar->setValue(bar->maximum());
+    const QRect last(t.items[4]->mapTo(&t.control, QPoint(0, 0)), t.items[4]->size());
+    QVERIFY(QRect(0, 0, 400, bar->y()).contains(last));
+    // the focus moving onto a tile out of view brings it into view
+    bar->setValue(0);
+    t.items[4]->setFocus();
+    QTRY_VERIFY(t.items[4]->hasFocus());
+    QCOMPARE(bar->value(), bar->maximum());
+    t.items[0]->setFocus();
+    QTRY_VERIFY(t.items[0]->hasFocus());
+    QCOMPARE(t.items[0]->mapTo(&t.control, QPoint(0, 0)).x(), 10);
+    // the wheel scrolls sideways
+    QWheelEvent wheel(QPointF(200, 50), t.control.mapToGlobal(QPointF(200, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&t.control, &wheel);
+    QVERIFY(bar->value() > 0);
+    // clicks still reach a scrolled tile
+    QSignalSpy clicked(t.items[4], &QAbstractButton::clicked);
+    bar->setValue(bar->maximum());
+    QTest::mouseClick(t.items[4], Qt::LeftButton);
+    QCOMPARE(clicked.count(), 1);
+    // wide enough: no bar, the tiles where they were
+    t.control.resize(900, 170);
+    QVERIFY(bar->isHidden());
+    QCOMPARE(t.xs(), (QList<int>{10, 120, 230, 370, 480}));
 }
 
 void TestTiles::coloursReadBack()

@@ -1,33 +1,14 @@
 // Program start-up: the application object, the long-lived windows in their
 // fixed order, the message loop.
-#include "TProcess.h"
-#include "Tfrm_ConectWindow.h"
+#include "ErrorText.h"
 #include "MainWindowLink.h"
+#include "ProgramHooks.h"
 #include "TApplication.h"
 #include "TDataModule1.h"
-#include "ErrorText.h"
-#include "Tfrm_Filter2.h"
+#include "TProcess.h"
+#include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_MessageTimeContact.h"
-#include "Tfrm_NewTxtNotePad.h"
-#include "TaskListHooks.h"
-#include "NewTaskHooks.h"
-#include "NewDealHooks.h"
-#include "NewProjectHooks.h"
-#include "ProjectCardHooks.h"
-#include "DealCardHooks.h"
-#include "ContactCardHooks.h"
-#include "TaskCardHooks.h"
-#include "ContactPersonDialogHooks.h"
-#include "ChannelPickerHooks.h"
-#include "RequisitesWindowHooks.h"
-#include "TaskHistoryHooks.h"
-#include "ProjectTemplateHistoryHooks.h"
-#include "Tfrm_SerchCompanyInDoc.h"
-#include "Tfrm_SearchCompanyAccessLimited.h"
-#include "Tfrm_ShowSpr.h"
-#include "Tfrm_SoftPhone.h"
-#include "StockWindowHooks.h"
 #include "Tfrm_SetDiscount.h"
 #include "ado/Decimal.h"
 #include <cstdio>
@@ -54,27 +35,8 @@ int main(int argc, char* argv[])
         MainWindowLink = frm_MainWindow;
         // 3. the login window, holder of the session fields
         frm_ConectWindow = new Tfrm_ConectWindow(nullptr);
-        // entry points of the subsystems that the core calls
-        admin::InstallAdminServices();
-        counterparties::InstallCounterpartyWindows();
-        counterparties::InstallCompanyPicker();
-        tasks::InstallMessageWindows();
-        tasks::InstallReferenceListWindows();
-        tasks::InstallNewTaskWindows();
-        deals_projects::InstallNewDealWindows();
-        deals_projects::InstallNewProjectWindows();
-        tasks::InstallContactCardWindows();
-        tasks::InstallTaskCardWindows();
-        tasks::InstallContactPersonDialogs();
-        counterparties::InstallChannelPickers();
-        counterparties::InstallRequisitesWindows();
-        counterparties::InstallTaskHistoryWindow();
-        communications::InstallCommunicationWindows();
-        mainwindow::InstallSearchWindows();
-        deals_projects::InstallProjectTemplateHistoryWindows();
-        deals_projects::InstallProjectCardWindows();
-        deals_projects::InstallDealCardWindows();
-        stock::InstallStockWindows();
+        // entry points of the subsystems that the core calls, and every window's hook
+        InstallProgramHooks();
         // 4. the due-task reminder
         frm_MessageTimeContact = new Tfrm_MessageTimeContact(nullptr);
         // 5-36. the long-lived dialogs and list windows of the other subsystems, each

@@ -1,0 +1,47 @@
+#include "ProgramHooks.h"
+#include "ChannelPickerHooks.h"
+#include "ContactCardHooks.h"
+#include "ContactPersonDialogHooks.h"
+#include "DealCardHooks.h"
+#include "NewDealHooks.h"
+#include "NewProjectHooks.h"
+#include "NewTaskHooks.h"
+#include "ProjectCardHooks.h"
+#include "ProjectTemplateHistoryHooks.h"
+#include "RequisitesWindowHooks.h"
+#include "StatusListHooks.h"
+#include "StockWindowHooks.h"
+#include "TaskCardHooks.h"
+#include "TaskHistoryHooks.h"
+#include "TaskListHooks.h"
+#include "Tfrm_Filter2.h"
+#include "Tfrm_NewTxtNotePad.h"
+#include "Tfrm_SearchCompanyAccessLimited.h"
+#include "Tfrm_SerchCompanyInDoc.h"
+#include "Tfrm_ShowSpr.h"
+#include "Tfrm_SoftPhone.h"
+
+void InstallProgramHooks()
+{
+    admin::InstallAdminServices();
+    counterparties::InstallCounterpartyWindows();
+    counterparties::InstallCompanyPicker();
+    tasks::InstallMessageWindows();
+    tasks::InstallReferenceListWindows();
+    tasks::InstallNewTaskWindows();
+    deals_projects::InstallNewDealWindows();
+    deals_projects::InstallNewProjectWindows();
+    tasks::InstallContactCardWindows();
+    tasks::InstallTaskCardWindows();
+    tasks::InstallContactPersonDialogs();
+    counterparties::InstallChannelPickers();
+    counterparties::InstallRequisitesWindows();
+    counterparties::InstallTaskHistoryWindow();
+    communications::InstallCommunicationWindows();
+    mainwindow::InstallSearchWindows();
+    deals_projects::InstallProjectTemplateHistoryWindows();
+    deals_projects::InstallProjectCardWindows();
+    deals_projects::InstallDealCardWindows();
+    deals_projects::InstallStatusListWindows();
+    stock::InstallStockWindows();
+}

@@ -1,0 +1,88 @@
+#include "PendingWindows.h"
+
+namespace {
+
+// by the module that brings them
+const QStringList g_pending{
+    // the administration module
+    QStringLiteral("Tfrm_AdminAddFieldModule"),
+    QStringLiteral("Tfrm_AdminAddSpr"),
+    QStringLiteral("Tfrm_CreateNewFieldModule"),
+    QStringLiteral("Tfrm_ExScriptSQL"),
+    QStringLiteral("Tfrm_FormConfigMaster"),
+    QStringLiteral("Tfrm_HideModules"),
+    QStringLiteral("Tfrm_ListSpr"),
+    QStringLiteral("Tfrm_ListTrash"),
+    QStringLiteral("Tfrm_PrintUtils"),
+    QStringLiteral("Tfrm_SelectGroupUser"),
+    QStringLiteral("Tfrm_SelectUserToContact"),
+    QStringLiteral("Tfrm_SelectUsers"),
+    QStringLiteral("Tfrm_SelectVisibleFieldGrid"),
+    // documents
+    QStringLiteral("Tfrm_AttachFile"),
+    QStringLiteral("Tfrm_InsertDoc"),
+    QStringLiteral("Tfrm_ListSprRequis"),
+    QStringLiteral("Tfrm_Requis"),
+    QStringLiteral("Tfrm_SelectListSprOsnovDoc"),
+    QStringLiteral("Tfrm_SelectListSprOsnovDocCompany"),
+    QStringLiteral("Tfrm_SelectTipDocuments"),
+    // finance
+    QStringLiteral("Tfrm_ActiveCurrency"),
+    QStringLiteral("Tfrm_InsertMany"),
+    QStringLiteral("Tfrm_ListExchange"),
+    QStringLiteral("Tfrm_SelectFormsOplat"),
+    QStringLiteral("Tfrm_SelectNDS"),
+    QStringLiteral("Tfrm_SelectPriznakOpl"),
+    QStringLiteral("Tfrm_SetSchetMony"),
+    QStringLiteral("Tfrm_SetStatMony"),
+    QStringLiteral("Tfrm_SumFinans"),
+    QStringLiteral("Tfrm_UpdateMany"),
+    // goods and stock
+    QStringLiteral("Tfrm_SetDocNaOsnov"),
+    QStringLiteral("Tfrm_StockDocCard"),
+    QStringLiteral("Tfrm_TovarCard"),
+    // deals and projects
+    QStringLiteral("Tfrm_SeTipProcess"),
+    QStringLiteral("Tfrm_SelectDealState"),
+    QStringLiteral("Tfrm_SelectDealType"),
+    QStringLiteral("Tfrm_SelectValuePrametrs"),
+    QStringLiteral("Tfrm_SetDeal"),
+    QStringLiteral("Tfrm_SetDealType"),
+    QStringLiteral("Tfrm_SetProcess"),
+    QStringLiteral("Tfrm_SetProjectStepFinalState"),
+    QStringLiteral("Tfrm_ProjectTemplate"),
+    // client communications
+    QStringLiteral("Tfrm_AddListSendingEmails"),
+    QStringLiteral("Tfrm_InviteToDashboard"),
+    QStringLiteral("Tfrm_ListSipChanel"),
+    // imports
+    QStringLiteral("Tfrm_DataPumpFromExcel"),
+    QStringLiteral("Tfrm_ImportProductList"),
+    // reports and analytics
+    QStringLiteral("Tfrm_ReportABC"),
+    QStringLiteral("Tfrm_ReportCompanyDiscript"),
+    QStringLiteral("Tfrm_ReportDay"),
+    QStringLiteral("Tfrm_ReportDeal"),
+    QStringLiteral("Tfrm_ReportDocument"),
+    QStringLiteral("Tfrm_ReportFullClients"),
+    QStringLiteral("Tfrm_ReportHapyDay"),
+    QStringLiteral("Tfrm_ReportInventory"),
+    QStringLiteral("Tfrm_ReportLogCall"),
+    QStringLiteral("Tfrm_ReportPlanDay"),
+    QStringLiteral("Tfrm_ReportPlati"),
+    QStringLiteral("Tfrm_ReportProcess"),
+    QStringLiteral("Tfrm_ReportProdTovar"),
+    QStringLiteral("Tfrm_ReportReytingTovar"),
+    QStringLiteral("Tfrm_ReportTaskDocFin"),
+    QStringLiteral("Tfrm_ReportTimeManager"),
+    QStringLiteral("Tfrm_ReportToProgect"),
+    QStringLiteral("Tfrm_ReportTurnoverBalanceSheet"),
+    QStringLiteral("Tfrm_ReportVaronka"),
+    QStringLiteral("Tfrm_ReportZvonVstr"),
+};
+
+} // namespace
+
+const QStringList& PendingWindows() { return g_pending; }
+
+bool IsPendingWindow(const QString& ClassName) { return g_pending.contains(ClassName); }

@@ -1,0 +1,28 @@
+#pragma once
+// Drives the reference-list window (Tfrm_ShowSpr) of a test once it is up: the names it
+// offers are read, the row named Choice is made current and chosen with "Выбрать".
+// Scheduled before the call that shows the window; runs inside its modal loop.
+#include "Tfrm_ShowSpr.h"
+#include "ado/Query.h"
+#include <QAbstractButton>
+#include <QApplication>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+
+namespace testwin {
+
+inline void chooseInReferenceListWhenShown(QObject* Context, QStringList& Offered, const QString& Choice)
+{
+    QTimer::singleShot(0, Context, [&Offered, Choice] {
+        auto* w = qobject_cast<Tfrm_ShowSpr*>(QApplication::activeModalWidget());
+        QVERIFY(w && w->isVisible());
+        const int name = w->ADOQuery1->fieldIndex(QStringLiteral("NAME"));
+        for (int r = 0; r < w->ADOQuery1->recordCount(); ++r)
+            Offered << w->ADOQuery1->value(r, name).toString();
+        QVERIFY(w->ADOQuery1->locate(QStringLiteral("NAME"), Choice));
+        w->findChild<QAbstractButton*>(QStringLiteral("ToolButton1"))->click();
+    });
+}
+
+} // namespace testwin
