@@ -40,6 +40,7 @@ const QStringList g_pending{
     // goods and stock
     QStringLiteral("Tfrm_SetDocNaOsnov"),
     QStringLiteral("Tfrm_StockDocCard"),
+    QStringLiteral("Tfrm_StockDocCardReport"),
     QStringLiteral("Tfrm_TovarCard"),
     // deals and projects
     QStringLiteral("Tfrm_SeTipProcess"),

@@ -158,7 +158,7 @@ void Tfrm_SelectStockDocType::ApplyGate(bool Allowed)
     ui->dxBarButtonFastReport->setEnabled(Allowed);
 }
 
-void Tfrm_SelectStockDocType::ReportDeleteFailure(const QString& Message)
+void Tfrm_SelectStockDocType::ReportDeleteFailure(const QString& Message, const QString&)
 {
     DataModule1->ShowPlainMessage(QStringLiteral("Запись не удалена: имеются активные связи ") + Message);
 }

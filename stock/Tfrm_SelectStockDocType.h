@@ -45,7 +45,7 @@ public:
 protected:
     void AfterOpen() override;
     void ApplyGate(bool Allowed) override;
-    void ReportDeleteFailure(const QString& Message) override;
+    void ReportDeleteFailure(const QString& Message, const QString& SqlState) override;
     void OnDoubleClick() override {}
     void OnEnterOnRow() override {}
     void done(int result) override;
