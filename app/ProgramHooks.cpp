@@ -10,6 +10,7 @@
 #include "ProjectTemplateHistoryHooks.h"
 #include "RequisitesWindowHooks.h"
 #include "StatusListHooks.h"
+#include "StockWindowHooks.h"
 #include "TaskCardHooks.h"
 #include "TaskHistoryHooks.h"
 #include "TaskListHooks.h"
@@ -42,4 +43,5 @@ void InstallProgramHooks()
     deals_projects::InstallProjectCardWindows();
     deals_projects::InstallDealCardWindows();
     deals_projects::InstallStatusListWindows();
+    stock::InstallStockWindows();
 }

@@ -9,6 +9,7 @@
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_MessageTimeContact.h"
+#include "Tfrm_SetDiscount.h"
 #include "ado/Decimal.h"
 #include <cstdio>
 
@@ -52,6 +53,7 @@ int main(int argc, char* argv[])
         // Tfrm_AddNewTaskInTemplate, Tfrm_SetDiscount, Tfrm_KPIReport,
         // Tfrm_ReportProdTovarOld, Tfrm_SetDeal. Each keeps its global pointer frm_<Name>
         // beside its class. Creating a window opens no dataset and no connection.
+        frm_SetDiscount = new Tfrm_SetDiscount(nullptr);
         frm_MainWindow->showMaximized();
         app.exec();
         // uploads still running are let finish: their rows are stored
@@ -61,6 +63,8 @@ int main(int argc, char* argv[])
     } catch (...) {
         TApplication::ShowException(QString());
     }
+    delete frm_SetDiscount;
+    frm_SetDiscount = nullptr;
     delete frm_MessageTimeContact;
     frm_MessageTimeContact = nullptr;
     delete frm_ConectWindow;

@@ -21,7 +21,6 @@ const QStringList g_pending{
     // documents
     QStringLiteral("Tfrm_AttachFile"),
     QStringLiteral("Tfrm_InsertDoc"),
-    QStringLiteral("Tfrm_ListDescauntTovar"),
     QStringLiteral("Tfrm_ListSprRequis"),
     QStringLiteral("Tfrm_Requis"),
     QStringLiteral("Tfrm_SelectListSprOsnovDoc"),
@@ -39,13 +38,9 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_SumFinans"),
     QStringLiteral("Tfrm_UpdateMany"),
     // goods and stock
-    QStringLiteral("Tfrm_SelectGoodType"),
-    QStringLiteral("Tfrm_SelectStock"),
-    QStringLiteral("Tfrm_SelectStockDocState"),
-    QStringLiteral("Tfrm_SelectStockDocType"),
     QStringLiteral("Tfrm_SetDocNaOsnov"),
-    QStringLiteral("Tfrm_SetStockDocEntity"),
     QStringLiteral("Tfrm_StockDocCard"),
+    QStringLiteral("Tfrm_StockDocCardReport"),
     QStringLiteral("Tfrm_TovarCard"),
     // deals and projects
     QStringLiteral("Tfrm_SeTipProcess"),

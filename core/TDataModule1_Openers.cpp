@@ -111,7 +111,7 @@ void TDataModule1::OpenStockDocCard(ado::DataSet* ListQuery, int CompanyId, bool
             // the kind of the new document first; no kind, no card
             TModalWindow chooser(QStringLiteral("Tfrm_SetStockDocEntity"), false);
             if (chooser.ShowModal() == QDialog::Accepted)
-                entity = chooser.Get("ChosenEntity").toInt();
+                entity = chooser.Get("Entity").toInt();
             if (entity == 0)
                 return;
         }

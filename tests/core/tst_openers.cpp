@@ -357,7 +357,7 @@ private Q_SLOTS:
         QFETCH(int, entity);
         QFETCH(QString, message);
         testwin::install(QStringLiteral("Tfrm_SetStockDocEntity"),
-                         Spec{.result = chooserResult, .resultFields = {{"ChosenEntity", chosen}}});
+                         Spec{.result = chooserResult, .resultFields = {{"Entity", chosen}}});
         testwin::install(QStringLiteral("Tfrm_StockDocCard"), Spec{.buttonEditors = {"cxDBButtonEditCompany"}});
         ado::Query* docs = list(ListState(state));
         DataModule1->OpenStockDocCard(docs, 9, printOnly, lock, isNew ? 2 : 0, isNew, 31);

@@ -432,7 +432,7 @@ private Q_SLOTS:
         QFETCH(bool, blocked);
         QFETCH(int, cards);
         QFETCH(QString, message);
-        testwin::install(QStringLiteral("Tfrm_SetStockDocEntity"), Spec{.resultFields = {{"ChosenEntity", 2}}});
+        testwin::install(QStringLiteral("Tfrm_SetStockDocEntity"), Spec{.resultFields = {{"Entity", 2}}});
         testwin::install(QStringLiteral("Tfrm_StockDocCard"), Spec{.buttonEditors = {"cxDBButtonEditCompany"}});
         DataModule1->ModuleRights[6].BlockAddButton = blocked;
         if (listOpen)

@@ -1,0 +1,30 @@
+// The creation hooks of the warehouse module's reference lists and dialogs.
+#include "StockWindowHooks.h"
+#include "Tfrm_ListDescauntTovar.h"
+#include "Tfrm_SelectGoodType.h"
+#include "Tfrm_SelectListUnitcodes.h"
+#include "Tfrm_SelectStock.h"
+#include "Tfrm_SelectStockDocState.h"
+#include "Tfrm_SelectStockDocType.h"
+#include "Tfrm_SelectTovarGroup.h"
+#include "Tfrm_SetDiscount.h"
+#include "Tfrm_SetStockDocEntity.h"
+#include "WindowHooks.h"
+
+namespace stock {
+
+void InstallStockWindows()
+{
+    InstallWindowHook<Tfrm_SelectStock>(QStringLiteral("Tfrm_SelectStock"), &frm_SelectStock);
+    InstallWindowHook<Tfrm_SelectGoodType>(QStringLiteral("Tfrm_SelectGoodType"), &frm_SelectGoodType);
+    InstallWindowHook<Tfrm_SelectStockDocState>(QStringLiteral("Tfrm_SelectStockDocState"),
+                                                &frm_SelectStockDocState);
+    InstallWindowHook<Tfrm_SelectStockDocType>(QStringLiteral("Tfrm_SelectStockDocType"));
+    InstallWindowHook<Tfrm_SelectListUnitcodes>(QStringLiteral("Tfrm_SelectListUnitcodes"), &frm_SelectListUnitcodes);
+    InstallWindowHook<Tfrm_SelectTovarGroup>(QStringLiteral("Tfrm_SelectTovarGroup"), &frm_SelectTovarGroup);
+    InstallWindowHook<Tfrm_SetStockDocEntity>(QStringLiteral("Tfrm_SetStockDocEntity"));
+    InstallWindowHook<Tfrm_ListDescauntTovar>(QStringLiteral("Tfrm_ListDescauntTovar"));
+    InstallWindowHook<Tfrm_SetDiscount>(QStringLiteral("Tfrm_SetDiscount"), &frm_SetDiscount);
+}
+
+} // namespace stock
