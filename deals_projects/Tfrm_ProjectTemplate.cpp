@@ -250,7 +250,6 @@ void Tfrm_ProjectTemplate::BuildGrids()
         v->setDataSource(m_sources[i]);
         v->setEditing(true);
         v->setFooter(true);
-        v->setColumnAutoWidth(true);
         v->setEmptyText(QStringLiteral("<Нет данных>"));
         // an edit typed in a cell waits for Enter, another row, a page change or "Готово"
         v->OnEditValuePosting = [](grid::TableView*, grid::Column*, bool& post) { post = false; };
@@ -289,7 +288,6 @@ void Tfrm_ProjectTemplate::BuildGrids()
     auto manager = [this](grid::Column* c, bool Step, const QString& Placeholder) {
         grid::EditorProperties p = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
         p.readOnly = true;
-        p.alwaysShowButton = true;
         p.buttons = {grid::EditorButton{grid::EditorButton::Text, QStringLiteral("X")}, grid::EditorButton{}};
         p.onButtonClick = [this, Step](QObject*, int index) {
             if (Step)

@@ -59,11 +59,16 @@ void Tfrm_ProjectTemplate::AddPropertyClick()
         if (!ADOQuery_SPR_PROPERTIES->active())
             return;
         PostIfModified(ADOQuery_SPR_PROPERTIES);
+        // the grid shows stored rows only: the row is stored at once (stamped with the
+        // template as every parameter row), its name then typed in the grid
         ADOQuery_SPR_PROPERTIES->insert();
-        cxGridPropertiesView->setFocus();
+        ADOQuery_SPR_PROPERTIES->post();
+        cxGridPropertiesView->setFocusedRecord(ADOQuery_SPR_PROPERTIES->recNo());
         cxGridPropertiesView->setFocusedColumn(cxGridPropertiesView->column(0));
-        if (isVisible())
+        if (isVisible()) {
+            cxGridPropertiesView->setFocus();
             cxGridPropertiesView->showEditor();
+        }
     });
 }
 

@@ -161,6 +161,8 @@ private Q_SLOTS:
         QVERIFY(!w->ui->ButtonBack->isHidden());
         // a parameter added is stamped with the template
         w->AddPropertyClick();
+        QCOMPARE(scalar("SELECT count(*) FROM LIST_SPR_PROPERTIES_PROGECT WHERE ID_LIST_SPR_PROJECT = 1").toInt(), 2);
+        w->ADOQuery_SPR_PROPERTIES->edit();
         w->ADOQuery_SPR_PROPERTIES->fieldByName(QStringLiteral("PROPERTIES_PROGECT")).setValue(QStringLiteral("Цвет"));
         const char* pages[] = {"template_name.png", "template_parameters.png", "template_values.png",
                                "template_steps.png", "template_tasks.png"};
