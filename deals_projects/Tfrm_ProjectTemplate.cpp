@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QShowEvent>
 #include <QTabBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -251,18 +250,14 @@ void Tfrm_ProjectTemplate::BuildGrids()
         v->setEditing(true);
         v->setFooter(true);
         v->setEmptyText(QStringLiteral("<Нет данных>"));
-        // an edit typed in a cell waits for Enter, another row, a page change or "Готово"
-        v->OnEditValuePosting = [](grid::TableView*, grid::Column*, bool& post) { post = false; };
-        v->OnEditKeyDown = [this, rows = s.rows](grid::TableView*, grid::Column*, int key) {
-            if (key != Qt::Key_Return && key != Qt::Key_Enter)
-                return;
-            QTimer::singleShot(0, this, [this, rows] {
-                Guarded([&] {
-                    if (rows->active() && !rows->isEmpty() && rows->state() == ado::DataSetState::Browse)
-                        rows->edit();
-                    PostIfModified(rows);
-                });
-            });
+        // an edit typed in a cell waits for Enter, another row, a page change or "Готово";
+        // Enter in the cell's editor stores the row once the editor hands its value over
+        v->OnEditKeyDown = [this](grid::TableView*, grid::Column*, int key) {
+            m_enterPosts = key == Qt::Key_Return || key == Qt::Key_Enter;
+        };
+        v->OnEditValuePosting = [this](grid::TableView*, grid::Column*, bool& post) {
+            post = m_enterPosts;
+            m_enterPosts = false;
         };
         ++i;
     }

@@ -117,6 +117,7 @@ private:
     grid::Column* m_taskGoalMemo = nullptr;
     bool m_rowRefused = false;
     bool m_loadingPickers = false;
+    bool m_enterPosts = false;   // the cell editor's value came with Enter
 };
 
 extern Tfrm_ProjectTemplate* frm_ProjectTemplate;

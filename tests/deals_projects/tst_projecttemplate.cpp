@@ -162,6 +162,14 @@ private Q_SLOTS:
         // a parameter added is stamped with the template
         w->AddPropertyClick();
         QCOMPARE(scalar("SELECT count(*) FROM LIST_SPR_PROPERTIES_PROGECT WHERE ID_LIST_SPR_PROJECT = 1").toInt(), 2);
+        // its name typed in the cell's editor; Enter stores it
+        auto* cellEditor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(cellEditor);
+        cellEditor->setText(QStringLiteral("Цвет"));
+        QTest::keyClick(cellEditor, Qt::Key_Return);
+        QTest::qWait(50);
+        QCOMPARE(w->ADOQuery_SPR_PROPERTIES->state(), ado::DataSetState::Browse);
+        QCOMPARE(scalar("SELECT count(*) FROM LIST_SPR_PROPERTIES_PROGECT WHERE PROPERTIES_PROGECT = 'Цвет'").toInt(), 1);
         w->ADOQuery_SPR_PROPERTIES->edit();
         w->ADOQuery_SPR_PROPERTIES->fieldByName(QStringLiteral("PROPERTIES_PROGECT")).setValue(QStringLiteral("Цвет"));
         const char* pages[] = {"template_name.png", "template_parameters.png", "template_values.png",
