@@ -7,9 +7,11 @@
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
+#include "grid/Editors.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_ProjectTemplate.h"
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -129,6 +131,15 @@ Tfrm_ProjectTemplate::Tfrm_ProjectTemplate(QWidget* Owner)
                                    ui->dxBarButtonMoreSteps});
     repeatInMenu(cxGridTasksView, {ui->dxBarButtonAddTask, ui->dxBarButtonEditTask, ui->dxBarButtonDeleteTask,
                                    ui->dxBarButtonMoreTasks});
+    // the responsible's cell editor offers its buttons; its text is not typed into
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        auto* editor = now ? qobject_cast<grid::ButtonEditor*>(now->parentWidget()) : nullptr;
+        grid::TableView* view = editor ? grid::TableView::ownerOfEditor(editor) : nullptr;
+        if (!view || (view != cxGridStepsView && view != cxGridTasksView) || !view->editorColumn()
+            || view->editorColumn()->fieldName() != QLatin1String("MANAGER_NAME"))
+            return;
+        editor->lineEdit()->setReadOnly(true);
+    });
     connect(ui->cxLookupComboBoxProperty, &QComboBox::activated, this, [this] { PropertyChosen(); });
     connect(ui->cxLookupComboBoxStep, &QComboBox::activated, this, [this] { StepChosen(); });
     ShowPageButtons();
@@ -255,9 +266,17 @@ void Tfrm_ProjectTemplate::BuildGrids()
         v->OnEditKeyDown = [this](grid::TableView*, grid::Column*, int key) {
             m_enterPosts = key == Qt::Key_Return || key == Qt::Key_Enter;
         };
-        v->OnEditValuePosting = [this](grid::TableView*, grid::Column*, bool& post) {
+        v->OnEditValuePosting = [this, rows = s.rows](grid::TableView*, grid::Column* c, bool& post) {
             post = m_enterPosts;
             m_enterPosts = false;
+            // the responsible's name is not typed: its cell holds only the clear and pick buttons
+            if (c && c->fieldName() == QLatin1String("MANAGER_NAME")) {
+                post = false;
+                const QStringList changed = rows->modifiedFields();
+                if (changed.isEmpty()
+                    || (changed.size() == 1 && changed.first().compare(c->fieldName(), Qt::CaseInsensitive) == 0))
+                    rows->cancel();
+            }
         };
         ++i;
     }
@@ -282,7 +301,6 @@ void Tfrm_ProjectTemplate::BuildGrids()
     // the responsible user: a clear button and a pick button; the name itself is not typed
     auto manager = [this](grid::Column* c, bool Step, const QString& Placeholder) {
         grid::EditorProperties p = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
-        p.readOnly = true;
         p.buttons = {grid::EditorButton{grid::EditorButton::Text, QStringLiteral("X")}, grid::EditorButton{}};
         p.onButtonClick = [this, Step](QObject*, int index) {
             if (Step)
