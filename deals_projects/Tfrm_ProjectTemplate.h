@@ -102,6 +102,8 @@ private:
     void OpenItemDialog(bool Step, int NewMode);
     void ClearManager(ado::DataSet* Rows);
     void PickManager(ado::DataSet* Rows, const char* KeyProperty, const QString& KeyField, int Mode);
+    // the value or task list reopened for the row chosen in its picker
+    void ReloadChosen(QComboBox* Picker, ado::Query* Rows, const QString& Key);
     void ReloadSteps();
     void ReloadTasks();
     static void CollectOrderNumbers(const ado::DataSet* Rows, QStringList& Numbers, int& Highest);

@@ -89,19 +89,25 @@ void Tfrm_ProjectTemplate::DeletePropertyClick()
     });
 }
 
-void Tfrm_ProjectTemplate::PropertyChosen()
+void Tfrm_ProjectTemplate::ReloadChosen(QComboBox* Picker, ado::Query* Rows, const QString& Key)
 {
     if (m_loadingPickers)
         return;
-    Guarded([this] {
+    Guarded([&] {
         PostPendingEdits();
-        ADOQuery_SPR_VALUES_PROPERTIES->close();
-        const QVariant chosen = ui->cxLookupComboBoxProperty->currentData();
+        Rows->close();
+        const QVariant chosen = Picker->currentData();
         if (!chosen.isValid())
             return;
-        ADOQuery_SPR_VALUES_PROPERTIES->paramByName(QStringLiteral("ID_LIST_PROPERTIES_PROGECT")).setValue(chosen);
-        ADOQuery_SPR_VALUES_PROPERTIES->open();
+        Rows->paramByName(Key).setValue(chosen);
+        Rows->open();
     });
+}
+
+void Tfrm_ProjectTemplate::PropertyChosen()
+{
+    ReloadChosen(ui->cxLookupComboBoxProperty, ADOQuery_SPR_VALUES_PROPERTIES,
+                 QStringLiteral("ID_LIST_PROPERTIES_PROGECT"));
 }
 
 void Tfrm_ProjectTemplate::AddValueClick()
@@ -234,17 +240,7 @@ void Tfrm_ProjectTemplate::DeleteStepClick()
 
 void Tfrm_ProjectTemplate::StepChosen()
 {
-    if (m_loadingPickers)
-        return;
-    Guarded([this] {
-        PostPendingEdits();
-        ADOQuery_SPR_TASKS_PROGECT->close();
-        const QVariant chosen = ui->cxLookupComboBoxStep->currentData();
-        if (!chosen.isValid())
-            return;
-        ADOQuery_SPR_TASKS_PROGECT->paramByName(QStringLiteral("ID_LIST_SPR_STEPS_PROGECT")).setValue(chosen);
-        ADOQuery_SPR_TASKS_PROGECT->open();
-    });
+    ReloadChosen(ui->cxLookupComboBoxStep, ADOQuery_SPR_TASKS_PROGECT, QStringLiteral("ID_LIST_SPR_STEPS_PROGECT"));
 }
 
 void Tfrm_ProjectTemplate::AddTaskClick()
