@@ -2,7 +2,9 @@
 // without parameters and steps, the caption after a rename, the order numbers handed to
 // the step and task dialogs, the row checks whoever posts, page changes stopped by a
 // refused row, steps kept while they have tasks, the responsible placeholders and their
-// clearing; and the database's own rules for deleting templates and parameters.
+// clearing, the standard goal; the database's own rules for deleting templates and
+// parameters; and the templates list: a copy equal to its original, a usage check that
+// fails keeping the template, "Добавить" opening the editor, the list without the right.
 #include "CoreFixtures.h"
 #include "FixtureWindows.h"
 #include "MessageSeam.h"
@@ -429,6 +431,37 @@ private Q_SLOTS:
         QCOMPARE(opened[1].fields.value("Mode").toInt(), 5);
         QCOMPARE(opened[1].fields.value("TaskTemplateId").toInt(), 30);
 
+        // a standard goal lands in the task's goal and waits there, in edit, for the post
+        testwin::Spec goals;
+        goals.whileShown = [](testwin::FixtureWindow* p) {
+            auto* rows = qobject_cast<ado::DataSet*>(p->property("TargetFieldDataSet").value<QObject*>());
+            rows->edit();
+            rows->fieldByName(p->property("TargetField").toString()).setValue(QStringLiteral("Собрать"));
+        };
+        testwin::install(QStringLiteral("Tfrm_SelectListStandartCel"), goals);
+        w->PickTaskGoalClick();
+        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_SelectListStandartCel")).size(), 1);
+        QCOMPARE(w->ADOQuery_SPR_TASKS_PROGECT->state(), ado::DataSetState::Edit);
+        QCOMPARE(tv->displayText(0, tv->columnByFieldName(QStringLiteral("TASK_TARGET"))), QStringLiteral("Собрать"));
+        QCOMPARE(scalar("SELECT TASK_TARGET FROM LIST_SPR_TASK_PROJECT WHERE ID_LIST_SPR_TASK_PROJECT = 30").toString(),
+                 QStringLiteral("Привезти"));
+        QVERIFY(w->PostPendingEdits());
+        QCOMPARE(scalar("SELECT TASK_TARGET FROM LIST_SPR_TASK_PROJECT WHERE ID_LIST_SPR_TASK_PROJECT = 30").toString(),
+                 QStringLiteral("Собрать"));
+        // "Показать больше" swaps the one-line goal for the multi-line one, and back
+        auto goalColumns = [tv] {
+            QStringList shown;
+            for (int i = 0; i < tv->columnCount(); ++i)
+                if (tv->column(i)->fieldName() == QLatin1String("TASK_TARGET") && tv->column(i)->visible())
+                    shown << (tv->column(i)->editorKind() == grid::EditorKind::Memo ? "memo" : "line");
+            return shown;
+        };
+        QCOMPARE(goalColumns(), QStringList{"line"});
+        w->MoreTasksClick();
+        QCOMPARE(goalColumns(), QStringList{"memo"});
+        w->MoreTasksClick();
+        QCOMPARE(goalColumns(), QStringList{"line"});
+
         // the task removed, the step goes too
         script.said.clear();
         w->DeleteTaskClick();
@@ -506,6 +539,18 @@ private Q_SLOTS:
         QVERIFY(copy > 2);
         QCOMPARE(scalar(shape.arg(copy)).toString(), scalar(shape.arg(1)).toString());
         QVERIFY(scalar(shape.arg(1)).toString().contains(QStringLiteral("Привезти")));
+
+        // a usage check that cannot be read keeps the template, and says why
+        script.said.clear();
+        script.answers = {true};
+        list->ADOQueryCheckRemove->setSql(QStringLiteral("SELECT no_such_column FROM LIST_PROJECT_COMPANY"));
+        QVERIFY(list->ADOQuery_SELECT->locate(QStringLiteral("ID_LIST_SPR_PROJECT"), copy));
+        list->DeleteClick();
+        QCOMPARE(script.texts(TMessageScript::Plain).size(), 1);
+        QCOMPARE(script.texts(TMessageScript::Question), QStringList());
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM LIST_SPR_PROJECT WHERE ID_LIST_SPR_PROJECT = %1").arg(copy))
+                     .toInt(),
+                 1);
 
         // "Добавить": stored with strict order off, then handed to the editor
         testwin::install(QStringLiteral("Tfrm_ProjectTemplate"));
