@@ -16,6 +16,7 @@
 #include "Tfrm_ProjectTemplate.h"
 #include "Tfrm_SelectTipProject.h"
 #include "WindowHooks.h"
+#include "ado/Connection.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
 #include "grid/TableView.h"
@@ -484,7 +485,24 @@ private Q_SLOTS:
         q.execSql();
         QCOMPARE(scalar("SELECT count(*) FROM LIST_SPR_VALUES_PROPERTIES_PROGECT").toInt(), 0);
 
-        exec("INSERT INTO LIST_PROJECT_COMPANY (ID_COMPANY, ID_LIST_SPR_PROJECT) VALUES (1, 1)");
+        // a project being saved by another user holds its template: a delete meanwhile
+        // waits for it (here: gives up waiting) and then sees the project
+        {
+            ado::Connection other;
+            other.setSettings(db);
+            other.open();
+            ado::Transaction saving(other);
+            ado::Query insert(&other);
+            insert.setSql(QStringLiteral("INSERT INTO LIST_PROJECT_COMPANY (ID_COMPANY, ID_LIST_SPR_PROJECT) VALUES (1, 1)"));
+            insert.execSql();
+            q.setSql(QStringLiteral("SET lock_timeout = '300ms'"));
+            q.execSql();
+            q.setSql(QStringLiteral("DELETE FROM LIST_SPR_PROJECT WHERE ID_LIST_SPR_PROJECT = 1"));
+            QVERIFY_THROWS_EXCEPTION(ado::Error, q.execSql());
+            saving.commit();
+        }
+        q.setSql(QStringLiteral("SET lock_timeout = 0"));
+        q.execSql();
         q.setSql(QStringLiteral("DELETE FROM LIST_SPR_PROJECT WHERE ID_LIST_SPR_PROJECT = 1"));
         try {
             q.execSql();
