@@ -60,6 +60,11 @@ Tfrm_SelectTipProject::Tfrm_SelectTipProject(QWidget* Owner)
     dxBarButtonCopy = ui->dxBarButtonCopy;
     connect(dxBarButtonDetails, &QAbstractButton::clicked, this, [this] { DetailsClick(); });
     connect(dxBarButtonCopy, &QAbstractButton::clicked, this, [this] { CopyClick(); });
+    // a template added is opened in the editor at once
+    if (dxBarButton1) {
+        disconnect(dxBarButton1, SIGNAL(clicked(bool)), this, nullptr);
+        connect(dxBarButton1, &QAbstractButton::clicked, this, [this] { AddAndOpenClick(); });
+    }
     // the context menu holds the bar's commands too
     if (PopupMenu1) {
         auto item = [this](QAbstractButton* b, QAbstractButton* before) {
@@ -119,12 +124,19 @@ bool Tfrm_SelectTipProject::BeforeDelete()
 {
     if (ADOQuery_SELECT->state() == ado::DataSetState::Insert)
         return true;   // a row never stored is used by nothing
-    ADOQueryCheckRemove->close();
-    ADOQueryCheckRemove->paramByName(QStringLiteral("ID_LIST_SPR_PROJECT"))
-        .setValue(ADOQuery_SELECT->fieldByName(QStringLiteral("ID_LIST_SPR_PROJECT")).value());
-    ADOQueryCheckRemove->open();
-    const bool used = !ADOQueryCheckRemove->isEmpty();
-    ADOQueryCheckRemove->close();
+    bool used = false;
+    try {
+        ADOQueryCheckRemove->close();
+        ADOQueryCheckRemove->paramByName(QStringLiteral("ID_LIST_SPR_PROJECT"))
+            .setValue(ADOQuery_SELECT->fieldByName(QStringLiteral("ID_LIST_SPR_PROJECT")).value());
+        ADOQueryCheckRemove->open();
+        used = !ADOQueryCheckRemove->isEmpty();
+        ADOQueryCheckRemove->close();
+    } catch (const std::exception& e) {
+        // a template whose use cannot be checked is kept
+        DataModule1->ShowPlainMessage(ExceptionText(e));
+        return false;
+    }
     if (used) {
         DataModule1->ShowInfoMessage(QStringLiteral("Невозможно удалить шаблон, так как имеются связанные с ним "
                                                     "проекты. Удалите проекты и попробуйте еще раз."));
@@ -136,6 +148,16 @@ bool Tfrm_SelectTipProject::BeforeDelete()
 void Tfrm_SelectTipProject::OnDoubleClick()
 {
     if (EditAllowed())
+        DetailsClick();
+}
+
+void Tfrm_SelectTipProject::AddAndOpenClick()
+{
+    const int before = ADOQuery_SELECT->active() ? ADOQuery_SELECT->recordCount() : -1;
+    AddClick();
+    // the row written (strict order off, no name yet) goes to the editor
+    if (before >= 0 && ADOQuery_SELECT->active() && ADOQuery_SELECT->recordCount() > before
+        && ADOQuery_SELECT->state() == ado::DataSetState::Browse)
         DetailsClick();
 }
 

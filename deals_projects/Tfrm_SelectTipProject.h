@@ -21,6 +21,7 @@ public:
 
     Q_INVOKABLE void DetailsClick();   // the current template in the template editor
     Q_INVOKABLE void CopyClick();      // a copy of the current template
+    Q_INVOKABLE void AddAndOpenClick();   // "Добавить": a new template, opened in the editor
 
     std::unique_ptr<Ui::Tfrm_SelectTipProject> ui;
 

@@ -2,8 +2,10 @@
 // offscreen: ticking "Это финал" asks first and stores only on yes, a list without a
 // final status says so after a post and cannot be closed, and the documents' list
 // hands a status back in its pick mode. The project templates list: the strict order
-// asked for, a template in use kept, a copy with its parts, the editor not there yet.
+// asked for, a template in use kept, a copy with its parts, the editor opened on the
+// current template.
 #include "CoreFixtures.h"
+#include "FixtureWindows.h"
 #include "MessageSeam.h"
 #include "StatusListHooks.h"
 #include "TDataModule1.h"
@@ -238,11 +240,17 @@ void TestStatusLists::projectTemplates()
              QStringLiteral("Адрес=Склад"));
     QCOMPARE(scalar("SELECT count(*) FROM LIST_SPR_STEPS_PROGECT WHERE ID_LIST_SPR_PROJECT = 1").toInt(), 2);
 
-    // the template editor comes with its own window: the command says so
+    // "Подробнее" hands the current template to the editor
     script.said.clear();
+    testwin::reset();
+    testwin::install(QStringLiteral("Tfrm_ProjectTemplate"));
+    QVERIFY(list->ADOQuery_SELECT->locate(QStringLiteral("NAME_PROJECT"), QStringLiteral("Монтаж")));
     list->DetailsClick();
-    QCOMPARE(script.texts(TMessageScript::Plain).size(), 1);
-    QVERIFY(script.texts(TMessageScript::Plain).first().startsWith(QStringLiteral("Ошибка вызова окна  Tfrm_ProjectTemplate")));
+    QCOMPARE(script.texts(), QStringList());
+    QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_ProjectTemplate")).size(), 1);
+    QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_ProjectTemplate")).first().fields.value("TemplateId").toInt(), 1);
+    QCOMPARE(list->ADOQuery_SELECT->fieldByName(QStringLiteral("NAME_PROJECT")).asString(), QStringLiteral("Монтаж"));
+    deals_projects::InstallStatusListWindows();
     testenv::grabTo(list, QStringLiteral("project_templates.png"));
     list->close();
 }
