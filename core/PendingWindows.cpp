@@ -51,7 +51,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_SetDealType"),
     QStringLiteral("Tfrm_SetProcess"),
     QStringLiteral("Tfrm_SetProjectStepFinalState"),
-    QStringLiteral("Tfrm_ProjectTemplate"),
     // client communications
     QStringLiteral("Tfrm_AddListSendingEmails"),
     QStringLiteral("Tfrm_InviteToDashboard"),
