@@ -7,6 +7,7 @@
 #include "Tfrm_ListCurrency.h"
 #include "ado/Query.h"
 #include "ui_Tfrm_CurrencySettings.h"
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -37,6 +38,8 @@ Tfrm_CurrencySettings::Tfrm_CurrencySettings(QWidget* Owner)
     for (QLabel* label : findChildren<QLabel*>())
         if (label->objectName().startsWith(QStringLiteral("LabelCURRENCY")))
             label->setMinimumWidth(300);
+    for (QGridLayout* grid : findChildren<QGridLayout*>())
+        grid->setColumnStretch(1, 1);
     ui->EditCURRENCYCodeName->setMaxLength(3);
     ui->EditCURRENCYCode->setMaxLength(3);
     connect(ui->ButtonSave, &QAbstractButton::clicked, this, [this] { SaveClick(); });
