@@ -29,8 +29,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_SelectTipDocuments"),
     // finance
     QStringLiteral("Tfrm_InsertMany"),
-    QStringLiteral("Tfrm_SetSchetMony"),
-    QStringLiteral("Tfrm_SetStatMony"),
     QStringLiteral("Tfrm_SumFinans"),
     QStringLiteral("Tfrm_UpdateMany"),
     // goods and stock

@@ -7,6 +7,8 @@
 #include "Tfrm_SelectFormsOplat.h"
 #include "Tfrm_SelectNDS.h"
 #include "Tfrm_SelectPriznakOpl.h"
+#include "Tfrm_SetSchetMony.h"
+#include "Tfrm_SetStatMony.h"
 #include "WindowHooks.h"
 
 namespace finance {
@@ -18,6 +20,8 @@ void InstallFinanceWindows()
     InstallWindowHook<Tfrm_ActiveCurrency>(QStringLiteral("Tfrm_ActiveCurrency"), &frm_ActiveCurrency);
     InstallWindowHook<Tfrm_ListExchange>(QStringLiteral("Tfrm_ListExchange"), &frm_ListExchange);
     InstallWindowHook<Tfrm_SelectNDS>(QStringLiteral("Tfrm_SelectNDS"), &frm_SelectNDS);
+    InstallWindowHook<Tfrm_SetSchetMony>(QStringLiteral("Tfrm_SetSchetMony"), &frm_SetSchetMony);
+    InstallWindowHook<Tfrm_SetStatMony>(QStringLiteral("Tfrm_SetStatMony"), &frm_SetStatMony);
     // the rates of today after every log-in, on the long-lived import window
     NeighbourServices().ImportTodayRates = [] {
         if (!frm_ImportExchange)
