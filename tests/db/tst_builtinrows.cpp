@@ -82,6 +82,9 @@ void TestBuiltInRows::newDatabaseHasThem()
     QCOMPARE(rowsOf(name), QString(AllBuiltIn).replace(QStringLiteral("payment status: 1 Оплачено\n"),
                                                        QStringLiteral("payment status: 1 Оплачено\n"
                                                                       "payment status: 2 К оплате\n")));
+    QCOMPARE(testdb::scalarAsOwner(name, QStringLiteral("SELECT string_agg(ID_PRIZNAK_MANY || ' ' || DISCRIPTION, "
+                                                        "'; ') FROM PRIZNAK_MANYS")).toString(),
+             QStringLiteral("1 Безналичный расчет"));
     // the next rows users add get keys after the built-in ones
     testdb::execAsOwner(name, QStringLiteral("INSERT INTO VID_CONTACT (DISCRIPTION_VID_CONTCT) VALUES ('Письмо');"
                                              "INSERT INTO SUB_PRIZNAK_MANY (DISCRIPTION_SUB_MANY) VALUES ('Ожидается')"));

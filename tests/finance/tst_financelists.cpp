@@ -49,18 +49,15 @@ private Q_SLOTS:
         DataModule1->GeneralRights.UseSpr = true;
         exec("DELETE FROM LIST_MANYS; DELETE FROM LIST_SPR_NDS; "
              "DELETE FROM PRIZNAK_MANYS WHERE ID_PRIZNAK_MANY > 1; "
+             "INSERT INTO PRIZNAK_MANYS (ID_PRIZNAK_MANY, DISCRIPTION) VALUES (1, 'Безналичный расчет') "
+             "ON CONFLICT DO NOTHING; "
+             "SELECT setval(pg_get_serial_sequence('dbo.priznak_manys', 'id_priznak_many'), 1); "
              "DELETE FROM SUB_PRIZNAK_MANY WHERE ID_SUB_PRIZNAK_MANY > 2");
         exec("INSERT INTO SUB_PRIZNAK_MANY (ID_SUB_PRIZNAK_MANY, DISCRIPTION_SUB_MANY) "
              "VALUES (1, 'Оплачено'), (2, 'К оплате') ON CONFLICT DO NOTHING; "
              "SELECT setval(pg_get_serial_sequence('dbo.sub_priznak_many', 'id_sub_priznak_many'), 2)");
     }
     void cleanup() { InstallMessageScript(nullptr); }
-
-    // The built-in payment form 1 a new database has.
-    void builtInForm()
-    {
-        QCOMPARE(scalar("SELECT count(*) FROM PRIZNAK_MANYS WHERE ID_PRIZNAK_MANY = 1").toInt(), 1);
-    }
 
     // Adding, deleting and editing in place follow the reference-list right.
     void rightGate_data()
