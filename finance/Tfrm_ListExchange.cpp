@@ -98,6 +98,9 @@ void Tfrm_ListExchange::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     CentreInsideScreen(this);
+    // without a caller's editor there is nothing to choose into
+    if (!RateEdit)
+        CHOICE_PANEL->hide();
     const bool allowed = DataModule1 && DataModule1->GeneralRights.UseSpr;
     for (QAbstractButton* b : {ui->dxBarButtonAdd, ui->dxBarButtonDelete, ui->dxBarButtonImport})
         b->setEnabled(allowed);
