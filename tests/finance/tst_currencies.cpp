@@ -1,6 +1,7 @@
 // The currencies in use, the classifier and the word forms over a real PostgreSQL,
 // offscreen: priorities kept 1..n by the window's commands, activation and its question,
 // the reference-list right, the literal search, the codes' masks, and grabs.
+#include "FinanceTestBase.h"
 #include "CoreFixtures.h"
 #include "FinanceHooks.h"
 #include "MessageSeam.h"
@@ -22,13 +23,9 @@
 #include <QTimer>
 #include <QtTest>
 
-class TestCurrencies : public QObject {
+class TestCurrencies : public FinanceTestBase {
     Q_OBJECT
-    TMessageScript script;
-    ado::ConnectionSettings db;
 
-    void exec(const QString& sql) { testdb::execAsOwner(db.database, sql); }
-    QVariant scalar(const QString& sql) { return testdb::scalarAsOwner(db.database, sql); }
     // the active currencies' ids in priority order, with their priorities
     QString order()
     {
@@ -42,24 +39,11 @@ class TestCurrencies : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qApp->setQuitOnLastWindowClosed(false);
-        testcore::createGlobalDataModule();
-        db = testdb::freshDatabase();
-        DataModule1->ADOConnection1->setSettings(db);
-        DataModule1->ADOConnection1->open();
-        finance::InstallFinanceWindows();
-    }
-    void cleanupTestCase()
-    {
-        DataModule1->ADOConnection1->close();
-        testcore::deleteGlobalDataModule();
-    }
+    void initTestCase() { openDatabase(); }
+    void cleanupTestCase() { closeDatabase(); }
     void init()
     {
-        testcore::beginScriptedTest(script);
-        DataModule1->GeneralRights.UseSpr = true;
+        beginTest();
         exec("DELETE FROM LIST_EXCHANGE_RATES; DELETE FROM LIST_CURRENCY WHERE CURRENCYID > 3; "
              "UPDATE LIST_CURRENCY SET CURRENCYIsActive = 'True', CURRENCYPriority = CURRENCYID; "
              "INSERT INTO LIST_CURRENCY (CURRENCYID, CURRENCYCode, CURRENCYCodeName, CURRENCYNomSg, CURRENCYIsActive, "

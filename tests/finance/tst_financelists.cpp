@@ -1,6 +1,7 @@
 // The payment forms, payment statuses and VAT rates over a real PostgreSQL, offscreen:
 // the reference-list right, status 1 and used rows kept, the VAT picker's results, and
 // grabs of the windows.
+#include "FinanceTestBase.h"
 #include "CoreFixtures.h"
 #include "FinanceHooks.h"
 #include "MessageSeam.h"
@@ -20,33 +21,16 @@
 #include <QTimer>
 #include <QtTest>
 
-class TestFinanceLists : public QObject {
+class TestFinanceLists : public FinanceTestBase {
     Q_OBJECT
-    TMessageScript script;
-    ado::ConnectionSettings db;
 
-    void exec(const QString& sql) { testdb::execAsOwner(db.database, sql); }
-    QVariant scalar(const QString& sql) { return testdb::scalarAsOwner(db.database, sql); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qApp->setQuitOnLastWindowClosed(false);
-        testcore::createGlobalDataModule();
-        db = testdb::freshDatabase();
-        DataModule1->ADOConnection1->setSettings(db);
-        DataModule1->ADOConnection1->open();
-        finance::InstallFinanceWindows();
-    }
-    void cleanupTestCase()
-    {
-        DataModule1->ADOConnection1->close();
-        testcore::deleteGlobalDataModule();
-    }
+    void initTestCase() { openDatabase(); }
+    void cleanupTestCase() { closeDatabase(); }
     void init()
     {
-        testcore::beginScriptedTest(script);
-        DataModule1->GeneralRights.UseSpr = true;
+        beginTest();
         exec("DELETE FROM LIST_MANYS; DELETE FROM LIST_SPR_NDS; "
              "DELETE FROM PRIZNAK_MANYS WHERE ID_PRIZNAK_MANY > 1; "
              "INSERT INTO PRIZNAK_MANYS (ID_PRIZNAK_MANY, DISCRIPTION) VALUES (1, 'Безналичный расчет') "

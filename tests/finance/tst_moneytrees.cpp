@@ -2,6 +2,7 @@
 // subsections, deleting refused for a used account, a section with rows under it and a
 // usage check that fails, the picker handing its key to the caller's query, the right,
 // the question on closing, and grabs.
+#include "FinanceTestBase.h"
 #include "CoreFixtures.h"
 #include "FinanceHooks.h"
 #include "MessageSeam.h"
@@ -20,33 +21,16 @@
 #include <QTreeView>
 #include <QtTest>
 
-class TestMoneyTrees : public QObject {
+class TestMoneyTrees : public FinanceTestBase {
     Q_OBJECT
-    TMessageScript script;
-    ado::ConnectionSettings db;
 
-    void exec(const QString& sql) { testdb::execAsOwner(db.database, sql); }
-    QVariant scalar(const QString& sql) { return testdb::scalarAsOwner(db.database, sql); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qApp->setQuitOnLastWindowClosed(false);
-        testcore::createGlobalDataModule();
-        db = testdb::freshDatabase();
-        DataModule1->ADOConnection1->setSettings(db);
-        DataModule1->ADOConnection1->open();
-        finance::InstallFinanceWindows();
-    }
-    void cleanupTestCase()
-    {
-        DataModule1->ADOConnection1->close();
-        testcore::deleteGlobalDataModule();
-    }
+    void initTestCase() { openDatabase(); }
+    void cleanupTestCase() { closeDatabase(); }
     void init()
     {
-        testcore::beginScriptedTest(script);
-        DataModule1->GeneralRights.UseSpr = true;
+        beginTest();
         exec("DELETE FROM LIST_MANYS; ALTER TABLE LIST_SPR_SCHETS_MONY DISABLE TRIGGER USER; "
              "ALTER TABLE LIST_SPR_STAT_MONY DISABLE TRIGGER USER; DELETE FROM LIST_SPR_SCHETS_MONY; "
              "DELETE FROM LIST_SPR_STAT_MONY; ALTER TABLE LIST_SPR_SCHETS_MONY ENABLE TRIGGER USER; "

@@ -4,6 +4,7 @@
 // stalled service ending within the time-out while the log-in import completes, the
 // daily document fetched once per log-in; the list's "Сегодня" without tomorrow, the
 // picker writing the rate, the hand entry; and grabs.
+#include "FinanceTestBase.h"
 #include "CoreFixtures.h"
 #include "FinanceHooks.h"
 #include "MessageSeam.h"
@@ -91,14 +92,10 @@ const QByteArray PeriodPath = "/scripts/XML_dynamic.asp";
 
 } // namespace
 
-class TestRates : public QObject {
+class TestRates : public FinanceTestBase {
     Q_OBJECT
-    TMessageScript script;
-    ado::ConnectionSettings db;
     std::unique_ptr<LoopbackRates> peer;
 
-    void exec(const QString& sql) { testdb::execAsOwner(db.database, sql); }
-    QVariant scalar(const QString& sql) { return testdb::scalarAsOwner(db.database, sql); }
     QString rates()
     {
         return scalar("SELECT coalesce(string_agg(CURRENCYID || '@' || to_char(EXCHANGEDate, 'DD.MM') || '=' || "
@@ -115,24 +112,11 @@ class TestRates : public QObject {
     ado::Decimal dec(const char* text) { return *ado::Decimal::fromString(QString::fromLatin1(text)); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qApp->setQuitOnLastWindowClosed(false);
-        testcore::createGlobalDataModule();
-        db = testdb::freshDatabase();
-        DataModule1->ADOConnection1->setSettings(db);
-        DataModule1->ADOConnection1->open();
-        finance::InstallFinanceWindows();
-    }
-    void cleanupTestCase()
-    {
-        DataModule1->ADOConnection1->close();
-        testcore::deleteGlobalDataModule();
-    }
+    void initTestCase() { openDatabase(); }
+    void cleanupTestCase() { closeDatabase(); }
     void init()
     {
-        testcore::beginScriptedTest(script);
-        DataModule1->GeneralRights.UseSpr = true;
+        beginTest();
         QLocale::setDefault(QLocale::c());
         peer = std::make_unique<LoopbackRates>();
         peer->documents.insert(DailyPath, fixture("daily_1251.xml"));
