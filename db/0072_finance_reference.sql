@@ -149,6 +149,16 @@ BEGIN
     PERFORM dbo.RENUMBER_CURRENCY_PRIORITIES();
 END $$;
 
+-- A currency deleted from the classifier leaves no gap among those in use.
+CREATE FUNCTION dbo.RENUMBER_CURRENCIES_AFTER_DELETE() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM dbo.RENUMBER_CURRENCY_PRIORITIES();
+    RETURN NULL;
+END $$;
+CREATE TRIGGER LIST_CURRENCY_RENUMBER AFTER DELETE ON dbo.LIST_CURRENCY
+    FOR EACH STATEMENT EXECUTE FUNCTION dbo.RENUMBER_CURRENCIES_AFTER_DELETE();
+
 -- Rows still in use are kept: payment forms and statuses named by payments, currencies named by rates, accounts, payments or documents, accounts and
 -- articles named by payments, and sections that still hold rows.
 CREATE FUNCTION dbo.REFUSE_DELETE_FINANCE_ROW() RETURNS trigger

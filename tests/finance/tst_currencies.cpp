@@ -90,6 +90,29 @@ private Q_SLOTS:
         QVERIFY(script.said.empty());
     }
 
+    // Deleting a currency in use from the classifier leaves the others 1..n and
+    // reloads nothing wrongly; a currency with rates is kept.
+    void classifierDelete()
+    {
+        exec("UPDATE LIST_CURRENCY SET CURRENCYIsActive = 'True', CURRENCYPriority = 2 WHERE CURRENCYID = 4; "
+             "UPDATE LIST_CURRENCY SET CURRENCYPriority = 3 WHERE CURRENCYID = 2; "
+             "UPDATE LIST_CURRENCY SET CURRENCYPriority = 4 WHERE CURRENCYID = 3");
+        Tfrm_ListCurrency classifier;
+        classifier.show();
+        QVERIFY(classifier.ADOQuery_SELECT->locate("CURRENCYID", 4));
+        classifier.cxGrid1DBTableView1->setFocusedRecord(classifier.ADOQuery_SELECT->recNo());
+        script.answers = {true};
+        classifier.DeleteClick();
+        QCOMPARE(order(), QStringLiteral("1:1 2:2 3:3"));
+        exec("SELECT dbo.ADD_EXCHANGE_RATE(3, 99, '2026-03-05')");
+        QVERIFY(classifier.ADOQuery_SELECT->locate("CURRENCYID", 3));
+        classifier.cxGrid1DBTableView1->setFocusedRecord(classifier.ADOQuery_SELECT->recNo());
+        script.answers = {true};
+        classifier.DeleteClick();
+        QCOMPARE(scalar("SELECT count(*) FROM LIST_CURRENCY WHERE CURRENCYID = 3").toInt(), 1);
+        QVERIFY(script.texts(TMessageScript::Plain).value(0).contains(QStringLiteral("активные связи")));
+    }
+
     // Without the reference-list right only "Обновить" is on; the classifier's
     // activation and editing are gated too.
     void rightGate()
