@@ -3,6 +3,7 @@
 #include "ContactCardHooks.h"
 #include "ContactPersonDialogHooks.h"
 #include "DealCardHooks.h"
+#include "FinanceHooks.h"
 #include "NewDealHooks.h"
 #include "NewProjectHooks.h"
 #include "NewTaskHooks.h"
@@ -44,4 +45,5 @@ void InstallProgramHooks()
     deals_projects::InstallDealCardWindows();
     deals_projects::InstallStatusListWindows();
     stock::InstallStockWindows();
+    finance::InstallFinanceWindows();
 }

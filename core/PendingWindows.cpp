@@ -27,14 +27,7 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_SelectListSprOsnovDocCompany"),
     QStringLiteral("Tfrm_SelectTipDocuments"),
     // finance
-    QStringLiteral("Tfrm_ActiveCurrency"),
     QStringLiteral("Tfrm_InsertMany"),
-    QStringLiteral("Tfrm_ListExchange"),
-    QStringLiteral("Tfrm_SelectFormsOplat"),
-    QStringLiteral("Tfrm_SelectNDS"),
-    QStringLiteral("Tfrm_SelectPriznakOpl"),
-    QStringLiteral("Tfrm_SetSchetMony"),
-    QStringLiteral("Tfrm_SetStatMony"),
     QStringLiteral("Tfrm_SumFinans"),
     QStringLiteral("Tfrm_UpdateMany"),
     // goods and stock

@@ -78,14 +78,20 @@ void TestBuiltInRows::newDatabaseHasThem()
     testdb::execAsSuperuser(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
     const testdb::ToolRun r = runTool(QStringLiteral("create"), name);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QCOMPARE(rowsOf(name), AllBuiltIn);
+    // the finance file adds payment status 2, the one the project card's commission writes
+    QCOMPARE(rowsOf(name), QString(AllBuiltIn).replace(QStringLiteral("payment status: 1 Оплачено\n"),
+                                                       QStringLiteral("payment status: 1 Оплачено\n"
+                                                                      "payment status: 2 К оплате\n")));
+    QCOMPARE(testdb::scalarAsOwner(name, QStringLiteral("SELECT string_agg(ID_PRIZNAK_MANY || ' ' || DISCRIPTION, "
+                                                        "'; ') FROM PRIZNAK_MANYS")).toString(),
+             QStringLiteral("1 Безналичный расчет"));
     // the next rows users add get keys after the built-in ones
     testdb::execAsOwner(name, QStringLiteral("INSERT INTO VID_CONTACT (DISCRIPTION_VID_CONTCT) VALUES ('Письмо');"
                                              "INSERT INTO SUB_PRIZNAK_MANY (DISCRIPTION_SUB_MANY) VALUES ('Ожидается')"));
     QCOMPARE(testdb::scalarAsOwner(name, QStringLiteral("SELECT max(ID_VID_CONTACT) || ' ' || "
                                                         "(SELECT max(ID_SUB_PRIZNAK_MANY) FROM SUB_PRIZNAK_MANY) "
                                                         "FROM VID_CONTACT")).toString(),
-             QStringLiteral("3 2"));
+             QStringLiteral("3 3"));
     testdb::execAsSuperuser(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
 }
 

@@ -1,0 +1,5 @@
+#pragma once
+namespace finance {
+// The creation hooks of the finance windows.
+void InstallFinanceWindows();
+}
