@@ -12,17 +12,21 @@
 
 namespace {
 
+// "contains" as the trigram indexes of the searched columns are built: the citext value
+// as text, matched without regard to case (what LIKE on citext does)
+QString like(const QString& column) { return QStringLiteral("CAST(") + column + QStringLiteral(" AS text) ILIKE :KEYWORD"); }
+
 // "contains" over a subquery of a table of the counterparty
 QString rowOf(const QString& table, const QString& columns)
 {
     QStringList parts;
     for (const QString& c : columns.split(QLatin1Char('|')))
-        parts << QStringLiteral("t.") + c + QStringLiteral(" LIKE :KEYWORD");
+        parts << like(QStringLiteral("t.") + c);
     return QStringLiteral("EXISTS (SELECT 1 FROM ") + table + QStringLiteral(" t WHERE t.ID_COMPANY = COMPANY.ID_COMPANY AND (")
         + parts.join(QStringLiteral(" OR ")) + QStringLiteral("))");
 }
 
-QString contains(const QString& column) { return QStringLiteral("COMPANY.") + column + QStringLiteral(" LIKE :KEYWORD"); }
+QString contains(const QString& column) { return like(QStringLiteral("COMPANY.") + column); }
 
 } // namespace
 
