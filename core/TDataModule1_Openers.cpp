@@ -10,8 +10,10 @@
 #include "ado/Query.h"
 #include <QAbstractButton>
 #include <QDialog>
+#include <QSet>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -157,40 +159,60 @@ int TDataModule1::RunNewCounterpartyDialog(bool SkipNextStepChooser, bool Disabl
 
 QString TDataModule1::ListCompaniesOutsideQuery(ado::Query* ListQuery, const QString& Condition)
 {
-    QString ids;
+    if (!ListQuery)
+        return {};
     try {
-        if (!ListQuery)
-            return ids;
-        ado::Query outside(ADOConnection1);
-        ado::SqlText& sql = outside.SQL();
-        sql.add(QStringLiteral("select c1.ID_COMPANY       from (select ID_COMPANY    from company    where "
-                               "(isnull(COMPANY.TRASH,0) = 0)"));
-        sql.add(QStringLiteral(" AND "));
-        sql.add(Condition);
-        sql.add(QStringLiteral(") as c1 "));
-        sql.add(QStringLiteral("\tleft join ("));
-        sql.add(ListQuery->SQL().text());
-        sql.add(QStringLiteral(") as c2 on c1.ID_COMPANY = c2.ID_COMPANY "));
-        sql.add(QStringLiteral("where c2.ID_COMPANY is null"));
-        // the condition and the list take their values from the list's parameters
-        ado::Parameters& own = outside.parameters();
-        for (ado::Parameter& p : own) {
-            if (const ado::Parameter* listParam = ListQuery->parameters().findParam(p.name())) {
-                p.setDataType(listParam->dataType());
-                p.setValue(listParam->value());
+        // the values of the condition's parameters are the list's, by name
+        auto takeListValues = [ListQuery](ado::Query& q) {
+            for (ado::Parameter& p : q.parameters()) {
+                if (const ado::Parameter* listParam = ListQuery->parameters().findParam(p.name())) {
+                    p.setDataType(listParam->dataType());
+                    p.setValue(listParam->value());
+                }
             }
+        };
+        // one pass of the condition alone (the searched columns are indexed): every
+        // counterparty outside the recycle bin that meets it
+        ado::Query hits(ADOConnection1);
+        hits.SQL() << QStringLiteral("SELECT COMPANY.ID_COMPANY FROM COMPANY WHERE (isnull(COMPANY.TRASH,0) = 0) AND ")
+                   << Condition << QStringLiteral("ORDER BY COMPANY.ID_COMPANY");
+        takeListValues(hits);
+        hits.open();
+        std::vector<qlonglong> found;
+        for (int row = 0; hits.hasRecord(row); ++row)
+            found.push_back(hits.value(row, 0).toLongLong());
+        if (found.empty())
+            return {};
+
+        // the ones of them the list holds: read from its rows when it holds them all,
+        // else asked of the list's statement for these ids only
+        QSet<qlonglong> listed;
+        const int key = ListQuery->active() ? ListQuery->fieldIndex(QStringLiteral("ID_COMPANY")) : -1;
+        if (key >= 0 && !ListQuery->isLazy()) {
+            ListQuery->forEachRow([&](int row) { listed.insert(ListQuery->value(row, key).toLongLong()); });
+        } else {
+            QStringList idTexts;
+            for (qlonglong id : found)
+                idTexts << QString::number(id);
+            ado::Query inList(ADOConnection1);
+            inList.SQL() << QStringLiteral("SELECT l.ID_COMPANY FROM (") << ListQuery->SQL().text()
+                         << QStringLiteral(") AS l WHERE l.ID_COMPANY = ANY(CAST(:OUTSIDE_HIT_IDS AS integer[]))");
+            takeListValues(inList);
+            inList.paramByName(QStringLiteral("OUTSIDE_HIT_IDS"))
+                .setValue(QLatin1Char('{') + idTexts.join(QLatin1Char(',')) + QLatin1Char('}'));
+            inList.open();
+            for (int row = 0; inList.hasRecord(row); ++row)
+                listed.insert(inList.value(row, 0).toLongLong());
         }
-        outside.open();
-        for (outside.first(); !outside.eof(); outside.next())
-            ids += QString::number(outside.fieldByName(QStringLiteral("ID_COMPANY")).asLargeInt())
-                + QStringLiteral(", ");
-        ids.chop(2);
+        QStringList ids;
+        for (qlonglong id : found)
+            if (!listed.contains(id))
+                ids << QString::number(id);
+        return ids.join(QStringLiteral(", "));
     } catch (...) {
-        // the ids collected so far are the answer; an id cut by the last ", " is kept whole
-        if (ids.endsWith(QStringLiteral(", ")))
-            ids.chop(2);
+        // a condition the server refuses finds nobody hidden
+        return {};
     }
-    return ids;
 }
 
 void TDataModule1::ShowHiddenCompanies(const QString& IdList)

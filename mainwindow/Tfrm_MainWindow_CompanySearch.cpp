@@ -12,17 +12,32 @@
 
 namespace {
 
-// "contains" over a subquery of a table of the counterparty
+// "contains" as the trigram indexes of the searched columns are built: the citext value
+// as text, matched without regard to case (what LIKE on citext does)
+QString like(const QString& column) { return QStringLiteral("CAST(") + column + QStringLiteral(" AS text) ILIKE :KEYWORD"); }
+
+// the counterparties with a row of `table` whose column (one of the columns "A|B")
+// contains the text
 QString rowOf(const QString& table, const QString& columns)
 {
     QStringList parts;
     for (const QString& c : columns.split(QLatin1Char('|')))
-        parts << QStringLiteral("t.") + c + QStringLiteral(" LIKE :KEYWORD");
-    return QStringLiteral("EXISTS (SELECT 1 FROM ") + table + QStringLiteral(" t WHERE t.ID_COMPANY = COMPANY.ID_COMPANY AND (")
-        + parts.join(QStringLiteral(" OR ")) + QStringLiteral("))");
+        parts << like(QStringLiteral("t.") + c);
+    return QStringLiteral("SELECT t.ID_COMPANY FROM ") + table + QStringLiteral(" t WHERE ") + parts.join(QStringLiteral(" OR "));
 }
 
-QString contains(const QString& column) { return QStringLiteral("COMPANY.") + column + QStringLiteral(" LIKE :KEYWORD"); }
+// the counterparties whose own column contains the text, as a row source
+QString ownRow(const QString& column) { return QStringLiteral("SELECT c.ID_COMPANY FROM COMPANY c WHERE ") + like(QStringLiteral("c.") + column); }
+
+// the counterparty among those of the row sources: each source read from its own
+// column's index, the union looked up by key (an OR of subqueries would read every
+// counterparty)
+QString anyOf(const QStringList& sources)
+{
+    return QStringLiteral("COMPANY.ID_COMPANY IN (") + sources.join(QStringLiteral(" UNION ALL ")) + QLatin1Char(')');
+}
+
+QString contains(const QString& column) { return like(QStringLiteral("COMPANY.") + column); }
 
 } // namespace
 
@@ -38,34 +53,31 @@ QString Tfrm_MainWindow::BuildCompanyKeywordFilter(int Field)
     const QString person = QStringLiteral("LIST_REQUIS_FIZ");
     QString c;
     switch (Field) {
-    case 2: c = contains(QStringLiteral("ADRES")) + QStringLiteral(" OR ")
-                + rowOf(QStringLiteral("LIST_ADD_ADDRESS_COMPANY"), QStringLiteral("ADD_ADDRESS_COMPANY")); break;
-    case 3: c = rowOf(QStringLiteral("LIST_CONTACT_MAN"), QStringLiteral("CONTACT_MAN_NAME")); break;
-    case 4: c = rowOf(QStringLiteral("LIST_TELEPHONES"), QStringLiteral("TELEPHONE")); break;
-    case 5: c = rowOf(QStringLiteral("LIST_EMAIL_CLIENT"), QStringLiteral("email")); break;
+    case 2: c = anyOf({ownRow(QStringLiteral("ADRES")),
+                       rowOf(QStringLiteral("LIST_ADD_ADDRESS_COMPANY"), QStringLiteral("ADD_ADDRESS_COMPANY"))}); break;
+    case 3: c = anyOf({rowOf(QStringLiteral("LIST_CONTACT_MAN"), QStringLiteral("CONTACT_MAN_NAME"))}); break;
+    case 4: c = anyOf({rowOf(QStringLiteral("LIST_TELEPHONES"), QStringLiteral("TELEPHONE"))}); break;
+    case 5: c = anyOf({rowOf(QStringLiteral("LIST_EMAIL_CLIENT"), QStringLiteral("email"))}); break;
     case 6: c = contains(QStringLiteral("FAM_FIZ")); break;
     case 7: c = contains(QStringLiteral("NAME_FIZ")); break;
     case 8: c = contains(QStringLiteral("ROD_DEYATEL")); break;
-    case 9: c = rowOf(QStringLiteral("LIST_CONTACT_COMPANY"), QStringLiteral("REZULTAT_CONTACT")); break;
-    case 10: c = rowOf(QStringLiteral("LIST_CONTACT_COMPANY"), QStringLiteral("PRIMECHANIE")); break;
+    case 9: c = anyOf({rowOf(QStringLiteral("LIST_CONTACT_COMPANY"), QStringLiteral("REZULTAT_CONTACT"))}); break;
+    case 10: c = anyOf({rowOf(QStringLiteral("LIST_CONTACT_COMPANY"), QStringLiteral("PRIMECHANIE"))}); break;
     case 11: c = contains(QStringLiteral("DOP_INF")); break;
     case 12: c = contains(QStringLiteral("CITY")); break;
     case 13: c = contains(QStringLiteral("INFORM_IN_COMPANY")); break;
     case 14: c = contains(QStringLiteral("NAME_LAT_FIZ")); break;
     case 15: c = contains(QStringLiteral("FAM_LAT_FIZ")); break;
-    case 16: c = rowOf(legal, QStringLiteral("INN")) + QStringLiteral(" OR ") + rowOf(person, QStringLiteral("INN_REQUIS_FIZ")); break;
-    case 17: c = rowOf(legal, QStringLiteral("KPP")); break;
-    case 18: c = rowOf(legal, QStringLiteral("RS")) + QStringLiteral(" OR ") + rowOf(person, QStringLiteral("RS_REQUIS_FIZ")); break;
-    case 19: c = rowOf(legal, QStringLiteral("KS")) + QStringLiteral(" OR ") + rowOf(person, QStringLiteral("KS_REQUIS_FIZ")); break;
-    case 20: c = rowOf(legal, QStringLiteral("FULL_NAME|KR_NAME")) + QStringLiteral(" OR ")
-                 + rowOf(person, QStringLiteral("FIO_REQUIS_FIZ")); break;
-    case 21: c = rowOf(legal, QStringLiteral("ADRES_YUR")) + QStringLiteral(" OR ")
-                 + rowOf(person, QStringLiteral("ADDRES_PROPIS")); break;
-    case 22: c = rowOf(legal, QStringLiteral("ADRES_FACT")) + QStringLiteral(" OR ")
-                 + rowOf(person, QStringLiteral("ADDRES_FACT")); break;
-    case 23: c = rowOf(legal, QStringLiteral("DIR_NAME")); break;
-    case 24: c = contains(QStringLiteral("URL_COMPANY")) + QStringLiteral(" OR ")
-                 + rowOf(QStringLiteral("LIST_ADD_URL_ADDRESS_COMPANY"), QStringLiteral("ADD_URL_ADDRESS_COMPANY")); break;
+    case 16: c = anyOf({rowOf(legal, QStringLiteral("INN")), rowOf(person, QStringLiteral("INN_REQUIS_FIZ"))}); break;
+    case 17: c = anyOf({rowOf(legal, QStringLiteral("KPP"))}); break;
+    case 18: c = anyOf({rowOf(legal, QStringLiteral("RS")), rowOf(person, QStringLiteral("RS_REQUIS_FIZ"))}); break;
+    case 19: c = anyOf({rowOf(legal, QStringLiteral("KS")), rowOf(person, QStringLiteral("KS_REQUIS_FIZ"))}); break;
+    case 20: c = anyOf({rowOf(legal, QStringLiteral("FULL_NAME|KR_NAME")), rowOf(person, QStringLiteral("FIO_REQUIS_FIZ"))}); break;
+    case 21: c = anyOf({rowOf(legal, QStringLiteral("ADRES_YUR")), rowOf(person, QStringLiteral("ADDRES_PROPIS"))}); break;
+    case 22: c = anyOf({rowOf(legal, QStringLiteral("ADRES_FACT")), rowOf(person, QStringLiteral("ADDRES_FACT"))}); break;
+    case 23: c = anyOf({rowOf(legal, QStringLiteral("DIR_NAME"))}); break;
+    case 24: c = anyOf({ownRow(QStringLiteral("URL_COMPANY")),
+                        rowOf(QStringLiteral("LIST_ADD_URL_ADDRESS_COMPANY"), QStringLiteral("ADD_URL_ADDRESS_COMPANY"))}); break;
     case 25:
         c = QStringLiteral("EXISTS (SELECT 1 FROM LIST_CURATOR_COMPANY t JOIN MANAGERS m ON m.ID_MANAGER = t.ID_MANAGER "
                            "WHERE t.ID_COMPANY = COMPANY.ID_COMPANY AND m.MANAGER_NAME LIKE :KEYWORD)");

@@ -13,8 +13,10 @@
 namespace bench {
 
 // companyName: the SQL expression of a counterparty's name over its number i
+// count: the number of counterparties (200,000 unless given)
 inline void fillCounterparties(const QString& database,
-                               const QString& companyName = QStringLiteral("'ООО Контрагент ' || i"))
+                               const QString& companyName = QStringLiteral("'ООО Контрагент ' || i"),
+                               int count = 200000)
 {
     auto exec = [&](const QString& sql) { testdb::execAsOwner(database, sql); };
     exec(QStringLiteral("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED) "
@@ -29,11 +31,11 @@ inline void fillCounterparties(const QString& database,
                         "SELECT i, %1, 'Город ' || (i % 300), 'ул. Садовая, ' || (i % 170), "
                         "lpad((7700000000 + i)::text, 10, '0'), 1 + (i * 7) % 20, 1 + (i * 3) % 10, 1 + i % 5, "
                         "CASE WHEN i % 100 = 0 THEN 'True' ELSE 'False' END, CASE WHEN i % 50 = 0 THEN 1 ELSE 0 END "
-                        "FROM generate_series(1, 200000) i")
-             .arg(companyName));
+                        "FROM generate_series(1, %2) i")
+             .arg(companyName, QString::number(count)));
     exec(QStringLiteral("INSERT INTO LIST_CURATOR_COMPANY (ID_COMPANY, ID_MANAGER) "
-                        "SELECT i, 1 + (i * 11) % 20 FROM generate_series(1, 200000) i "
-                        "UNION ALL SELECT i, 1 + (i * 13 + 5) % 20 FROM generate_series(1, 200000) i"));
+                        "SELECT i, 1 + (i * 11) % 20 FROM generate_series(1, %1) i "
+                        "UNION ALL SELECT i, 1 + (i * 13 + 5) % 20 FROM generate_series(1, %1) i").arg(count));
     // group 7 reaches department 3 and reads own, curated and department rows
     exec(QStringLiteral("INSERT INTO GROUPS_COMPANY_ADMIN_USER (ID_GROUP, id_group_company) VALUES (7, 3)"));
     exec(QStringLiteral("INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, GROUPS_READ, ONLY_USER_READ, "
