@@ -207,7 +207,6 @@ void TestDbTool::failedAdministratorLeavesNothing()
     QCOMPARE(testdb::scalar(&c, rows).toString(), before);
 }
 
-<<<<<<< HEAD
 void TestDbTool::groupAndDepartment_data()
 {
     QTest::addColumn<QStringList>("options");
@@ -259,7 +258,8 @@ void TestDbTool::groupAndDepartment()
     QVERIFY2(r.err.contains(placed), qPrintable(r.err));
     QVERIFY(user.isEmpty());
     QVERIFY(r.out.isEmpty());
-=======
+}
+
 // The tool sends a CRM user's password as a parameter; a server that logs every
 // statement must not write it to its log.
 void TestDbTool::passwordsStayOutOfTheServerLog()
@@ -291,7 +291,6 @@ void TestDbTool::passwordsStayOutOfTheServerLog()
     QVERIFY2(!written.contains(first), "add-user's password is in the server log");
     QVERIFY2(!written.contains(second), "set-password's password is in the server log");
     QVERIFY(!written.contains(login + QLatin1Char('\'')));   // no parameter value at all
->>>>>>> issue-56
 }
 
 QTEST_MAIN(TestDbTool)
