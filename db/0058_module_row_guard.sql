@@ -15,7 +15,9 @@
 --   EXECUTER_EDIT      the user is responsible for or executes the row (a project also
 --                      through one of its tasks)
 -- The row is judged as it stands before the change: handing a row over to another user
--- stays possible for whoever may edit it.
+-- stays possible for whoever may edit it. Ticking a row (ID_CH) and marking it with the
+-- user's colour (MARKER_ON, ID_MANAGER_MARKER) are open to every user on every row the
+-- lists show, as the lists have it; a change of nothing else passes.
 --
 -- A connection nobody has logged in on changes none of these rows (the program binds
 -- its connection at log-in; its other connections only read). tavrindesk-db and the
@@ -81,6 +83,11 @@ BEGIN
             USING ERRCODE = 'insufficient_privilege';
     END IF;
     old_row := to_jsonb(OLD);
+    -- the user's own tick and marker on a row are no change of the row
+    IF TG_OP = 'UPDATE'
+       AND to_jsonb(NEW) - ARRAY['id_ch', 'marker_on', 'id_manager_marker'] = old_row - ARRAY['id_ch', 'marker_on', 'id_manager_marker'] THEN
+        RETURN NEW;
+    END IF;
     IF dbo.MANAGER_CAN_EDIT_RECORD(caller, TG_ARGV[0]::integer, (old_row ->> TG_ARGV[2])::integer,
                                    (old_row ->> TG_ARGV[1])::integer) IS NOT TRUE THEN
         RAISE EXCEPTION 'Недостаточно прав: изменять % (код %) Вам не разрешено.', TG_ARGV[3],

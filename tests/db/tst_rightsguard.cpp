@@ -426,6 +426,19 @@ void TestRightsGuard::moduleRowsChanged_data()
         {"another department's document", deleted("LIST_DOCUMENTS", "ID_DOC", 8302), false},
         {"payment of his kind", binned("LIST_MANYS", "ID_MANY", 8401), true},
         {"another's payment", binned("LIST_MANYS", "ID_MANY", 8402), false},
+        // ticks and markers are every user's own
+        {"another's counterparty ticked",
+         {"UPDATE COMPANY SET ID_CH = 'True' WHERE ID_COMPANY = 7002",
+          "SELECT ID_CH = 'True' FROM COMPANY WHERE ID_COMPANY = 7002"},
+         true},
+        {"another's deal marked",
+         {"UPDATE LIST_DEAL SET MARKER_ON = 1, ID_MANAGER_MARKER = SESSION_MANAGER_ID() WHERE ID_DEAL = 8102",
+          "SELECT MARKER_ON = 1 FROM LIST_DEAL WHERE ID_DEAL = 8102"},
+         true},
+        {"another's deal marked and renamed",
+         {"UPDATE LIST_DEAL SET MARKER_ON = 1, NOTE = 'моя' WHERE ID_DEAL = 8102",
+          "SELECT MARKER_ON = 1 FROM LIST_DEAL WHERE ID_DEAL = 8102"},
+         false},
     };
     for (const auto& c : cases)
         QTest::newRow(c.name) << c.statement[0] << c.statement[1] << c.clerkMay;
