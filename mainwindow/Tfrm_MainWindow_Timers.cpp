@@ -12,6 +12,7 @@
 #include "ado/Query.h"
 #include "ui_Tfrm_MainWindow.h"
 #include "views/AlertWindow.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 
@@ -41,6 +43,27 @@ QIcon presenceIcon(int online)
     return QIcon(pm);
 }
 
+// The titles of the open windows that hold a row being edited or added: what they hold
+// was not stored, and the next log-in reads their rows again.
+QStringList windowsWithUnsavedRows()
+{
+    QStringList titles;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        const QList<ado::DataSet*> sets = w->findChildren<ado::DataSet*>();
+        const bool editing = std::any_of(sets.begin(), sets.end(), [](const ado::DataSet* d) {
+            return d->state() == ado::DataSetState::Edit || d->state() == ado::DataSetState::Insert;
+        });
+        if (!editing)
+            continue;
+        const QString title = w->windowTitle().isEmpty() ? w->objectName() : w->windowTitle();
+        if (!titles.contains(title))
+            titles << title;
+    }
+    return titles;
+}
+
 } // namespace
 
 bool Tfrm_MainWindow::SessionConnected() const
@@ -58,6 +81,13 @@ void Tfrm_MainWindow::ConnectionLost(bool afterDisconnectCleanUp)
         return;
     const QScopedValueRollback<bool> losing(m_losingConnection, true);
     DataModule1->ShowPlainMessage(ConnectionLostText);
+    // changes typed into open windows cannot be stored any more: the user is told
+    // where, while the windows still show them
+    if (const QStringList unsaved = windowsWithUnsavedRows(); !unsaved.isEmpty())
+        DataModule1->ShowInfoMessage(QStringLiteral("Изменения не сохранены: %1. После повторного подключения "
+                                                    "внесите их снова.")
+                                         .arg(QStringLiteral("«") + unsaved.join(QStringLiteral("», «"))
+                                              + QStringLiteral("»")));
     if (afterDisconnectCleanUp)
         ADOConnection1AfterDisconnect(this);
     // the login window is open already when this happens during a log-in

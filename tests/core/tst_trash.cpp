@@ -89,13 +89,17 @@ private Q_SLOTS:
         frm_ConectWindow->CurrentUserId = 10;
         frm_ConectWindow->CurrentUserName = QStringLiteral("Анна Сергеевна");
         frm_ConectWindow->CurrentGroupId = 7;
-        exec("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED, COLOR_SCHLURER_MARKER) VALUES "
-             "(10, 'Анна Сергеевна', 'anna', 'True', 255), (11, 'Борис', 'boris', 'True', NULL), "
-             "(12, 'Вера', 'vera', 'True', 0)");
+        exec("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED, COLOR_SCHLURER_MARKER, ID_GROUP) VALUES "
+             "(10, 'Анна Сергеевна', 'anna', 'True', 255, 7), (11, 'Борис', 'boris', 'True', NULL, 7), "
+             "(12, 'Вера', 'vera', 'True', 0, 7)");
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) VALUES (1, 'Своя', 10), (2, 'Чужая', 11)");
-        // group 7 may edit the rows of its users' own counterparties in tasks and deals
-        exec("INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ONLY_USER_EDIT) VALUES "
-             "(7, 2, 'True'), (7, 20, 'True')");
+        // group 7 may edit the rows of its users' own counterparties in tasks and deals,
+        // and every counterparty, project, document and payment
+        exec("INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ONLY_USER_EDIT, ALL_EDIT) VALUES "
+             "(7, 2, 'True', NULL), (7, 20, 'True', NULL), (7, 1, NULL, 'True'), (7, 3, NULL, 'True'), "
+             "(7, 4, NULL, 'True'), (7, 5, NULL, 'True')");
+        // the database knows the connection's user, as after a log-in
+        testdb::logInAs(DataModule1->ADOConnection1, 10);
     }
     void cleanupTestCase()
     {
@@ -144,6 +148,9 @@ private Q_SLOTS:
         exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (7), (8) ON CONFLICT DO NOTHING; "
                             "UPDATE %1 SET TRASH = 0, MANAGER_TRASH = NULL, DATE_TRASH = NULL WHERE %2 IN (7, 8)")
                  .arg(table, key));
+        // tasks and deals of the user's own counterparty: rows he may edit
+        if (module == 2 || module == 20)
+            exec(QStringLiteral("UPDATE %1 SET ID_COMPANY = 1 WHERE %2 IN (7, 8)").arg(table, key));
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         QVERIFY(DataModule1->SendToTrash(module, 7));
         const QDateTime after = QDateTime::currentDateTime().addSecs(1);
@@ -188,7 +195,7 @@ private Q_SLOTS:
     void refusedStatementIsSaid()
     {
         exec("ALTER TABLE LIST_DEAL ADD CONSTRAINT test_refused CHECK (ID_DEAL <> 9 OR TRASH IS DISTINCT FROM 1)");
-        exec("INSERT INTO LIST_DEAL (ID_DEAL, TRASH) VALUES (9, 0)");
+        exec("INSERT INTO LIST_DEAL (ID_DEAL, TRASH, ID_COMPANY) VALUES (9, 0, 1)");
         QVERIFY(!DataModule1->SendToTrash(20, 9));
         QCOMPARE(script.said.size(), size_t(1));
         QVERIFY(script.said[0].text.startsWith(QStringLiteral("Ошибка перемещения записи в корзину: ")));

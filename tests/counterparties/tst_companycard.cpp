@@ -292,7 +292,9 @@ private Q_SLOTS:
 
     void rightAskedOncePerRow()
     {
-        // the answer of the first save holds for the row; a move to another row asks again
+        // the answer of the first save holds for the row; a move to another row asks again.
+        // The database asks on every save: a right taken away meanwhile refuses the second
+        // save there, and the refusal is said.
         mainListOn(1);
         QStringList names;
         bool refusedAfterMove = false;
@@ -304,6 +306,8 @@ private Q_SLOTS:
             c->ADOQuery1->edit();
             c->ADOQuery1->fieldByName(QStringLiteral("DOP_INF")).setValue(QStringLiteral("два"));
             c->Button_save->click();
+            QVERIFY(c->GroupBox_read_only->isHidden());   // the card did not ask again
+            c->ADOQuery1->cancel();
             names << stored("SELECT DOP_INF FROM COMPANY WHERE ID_COMPANY = 1").toString();
             c->ToolButton3->trigger();   // onto counterparty 2: asked again, refused now
             c->ADOQuery1->edit();
@@ -312,7 +316,9 @@ private Q_SLOTS:
             refusedAfterMove = c->GroupBox_read_only->isVisible();
         }));
         exec("UPDATE SETTINGS_ADMIN_USER_MODULE SET ONLY_USER_EDIT = 'True' WHERE ID_GROUP = 7");
-        QCOMPARE(names, QStringList{"два"});
+        QCOMPARE(names, QStringList{"раз"});
+        QVERIFY2(said(TMessageScript::Info).join('|').contains(QStringLiteral("Недостаточно прав")),
+                 qPrintable(said(TMessageScript::Info).join('|')));
         QVERIFY(refusedAfterMove);
         QVERIFY(stored("SELECT DOP_INF FROM COMPANY WHERE ID_COMPANY = 2").isNull());
         exec("UPDATE COMPANY SET DOP_INF = NULL");

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void messagesRead();
     void messagesChanged_data();
     void messagesChanged();
+    void moduleRowsChanged_data();
+    void moduleRowsChanged();
     void passwordGuessingIsSlowed();
 };
 
@@ -70,7 +72,47 @@ void TestRightsGuard::initTestCase()
               "AS v(id, recipient, sender, txt, project) "
               "JOIN MANAGERS r ON r.LOGIN = v.recipient JOIN MANAGERS s ON s.LOGIN = v.sender;"
               "INSERT INTO LIST_HISTORY_NOTEPAD (ID_NOTEPAD_TXT, ID_PRIZNAK_NOTEPAD_MESSAGE) VALUES (1001, 2), (1002, 2)");
-    for (const QString& login : Logins) {
+    // module rows: rg_clerk (group 6) edits counterparties he is responsible for, tasks he
+    // assigned, projects and deals he runs, documents of department 5 and payments of kind 5;
+    // the administrators edit every row. Counterparty 7001 is the clerk's, 7003 public, 7004
+    // of department 5, 7005 of kind 5, 7002 none of these.
+    ownerExec("INSERT INTO GROUPS (ID_GROUP, DISCRIPT_GROUP1) VALUES (6, 'Менеджеры');"
+              "INSERT INTO MANAGERS (LOGIN, MANAGER_NAME, PASWORD, ENABLED, ID_GROUP, HIDDEN_MODULES) VALUES "
+              "('rg_clerk', 'Менеджер', crypt('rg_clerk', gen_salt('bf', 4)), 'True', 6, 0);"
+              "INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ, ALL_EDIT, ONLY_USER_EDIT, "
+              "CREATOR_EDIT, EXECUTER_EDIT, GROUPS_EDIT, TIP_COMPANY_EDIT) VALUES "
+              "(6, 1, 'True', 'False', 'True', NULL, NULL, NULL, NULL), (6, 2, 'True', NULL, NULL, 'True', NULL, NULL, NULL), "
+              "(6, 3, 'True', NULL, NULL, NULL, 'True', NULL, NULL), (6, 4, 'True', NULL, NULL, NULL, NULL, 'True', NULL), "
+              "(6, 5, 'True', NULL, NULL, NULL, NULL, NULL, 'True'), (6, 20, 'True', NULL, NULL, NULL, 'True', NULL, NULL), "
+              "(1, 2, 'True', 'True', NULL, NULL, NULL, NULL, NULL), (1, 3, 'True', 'True', NULL, NULL, NULL, NULL, NULL), "
+              "(1, 4, 'True', 'True', NULL, NULL, NULL, NULL, NULL), (1, 5, 'True', 'True', NULL, NULL, NULL, NULL, NULL), "
+              "(1, 20, 'True', 'True', NULL, NULL, NULL, NULL, NULL);"
+              "UPDATE SETTINGS_ADMIN_USER_MODULE SET ALL_EDIT = 'True' WHERE ID_GROUP = 1 AND ID_MODULE = 1;"
+              "INSERT INTO GROUPS_COMPANY_ADMIN_USER (ID_GROUP, id_group_company) VALUES (6, 5);"
+              "INSERT INTO VID_COMPANY_ADMIN_USER (ID_GROUP, ID_VID_COMPANY) VALUES (6, 5);"
+              "INSERT INTO COMPANY (ID_COMPANY, ID_MANAGER, id_group_company, ID_VID_COMPANY, PUBLIC_COMPANY) "
+              "SELECT v.id, m.ID_MANAGER, v.dept, v.kind, v.pub FROM (VALUES (7001, 'rg_clerk', 9, 9, 'False'), "
+              "(7002, 'rg_other', 9, 9, 'False'), (7003, 'rg_other', 9, 9, 'True'), (7004, 'rg_other', 5, 9, NULL), "
+              "(7005, 'rg_other', 9, 5, NULL)) AS v(id, login, dept, kind, pub) JOIN MANAGERS m ON m.LOGIN = v.login;"
+              "INSERT INTO LIST_PROJECT_COMPANY (ID_LIST_PROJECT_COMPANY, ID_COMPANY, ID_MANAGER_VED, ID_MANAGER_CREATOR) "
+              "SELECT v.id, 7002, m.ID_MANAGER, m.ID_MANAGER FROM (VALUES (8201), (8202)) AS v(id) "
+              "JOIN MANAGERS m ON m.LOGIN = 'rg_other';"
+              // task 8001: the clerk assigned it to himself within project 8201
+              "INSERT INTO LIST_CONTACT_COMPANY (ID_CONTACT, ID_COMPANY, ID_MANAGER, ID_MANAGER_EXE, "
+              "ID_LIST_PROJECT_COMPANY) SELECT v.id, 7002, m.ID_MANAGER, m.ID_MANAGER, v.project FROM (VALUES "
+              "(8001, 'rg_clerk', 8201), (8002, 'rg_other', NULL)) AS v(id, login, project) "
+              "JOIN MANAGERS m ON m.LOGIN = v.login;"
+              // deal 8102: added by the clerk, run by another
+              "INSERT INTO LIST_DEAL (ID_DEAL, ID_COMPANY, ID_MANAGER, ID_MANAGER_ADD) "
+              "SELECT v.id, 7002, e.ID_MANAGER, c.ID_MANAGER FROM (VALUES (8101, 'rg_clerk'), (8102, 'rg_other')) "
+              "AS v(id, login) JOIN MANAGERS e ON e.LOGIN = v.login JOIN MANAGERS c ON c.LOGIN = 'rg_clerk';"
+              "INSERT INTO LIST_DOCUMENTS (ID_DOC, ID_COMPANY, ID_MANAGER, ID_MANAGER_EXE) "
+              "SELECT v.id, v.company, m.ID_MANAGER, m.ID_MANAGER FROM (VALUES (8301, 7004), (8302, 7002)) "
+              "AS v(id, company) JOIN MANAGERS m ON m.LOGIN = 'rg_other';"
+              "INSERT INTO LIST_MANYS (ID_MANY, ID_COMPANY, ID_MANAGER, ID_MANAGER_CREATOR) "
+              "SELECT v.id, v.company, m.ID_MANAGER, m.ID_MANAGER FROM (VALUES (8401, 7005), (8402, 7002)) "
+              "AS v(id, company) JOIN MANAGERS m ON m.LOGIN = 'rg_other'");
+    for (const QString& login : Logins + QStringList{"rg_clerk"}) {
         m_as[login] = testdb::openConnection(m_db);
         if (!login.isEmpty())
             QCOMPARE(testdb::scalar(m_as[login].get(), "SELECT CHECK_MANAGER_LOGIN(:L, :P) IS NOT NULL", {login, login})
@@ -339,6 +381,96 @@ void TestRightsGuard::messagesChanged()
     QVERIFY2(result == written, qPrintable(QStringLiteral("%1 rows, %2").arg(result).arg(failure)));
     QCOMPARE(owner("SELECT string_agg(concat_ws('|', ID_NOTEPAD_TXT, ID_MANAGER, ID_MANAGER_SEND, TEXT_MESSAGE), "
                    "',' ORDER BY ID_NOTEPAD_TXT) FROM LIST_NOTEPAD_TXT").toString(), before);
+}
+
+void TestRightsGuard::moduleRowsChanged_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("changed");      // true after the statement when it took effect
+    QTest::addColumn<bool>("clerkMay");        // the administrator always may, nobody never
+    auto binned = [](const char* table, const char* key, int id) {
+        return QStringList{QStringLiteral("UPDATE %1 SET TRASH = 1 WHERE %2 = %3").arg(table, key).arg(id),
+                           QStringLiteral("SELECT TRASH = 1 FROM %1 WHERE %2 = %3").arg(table, key).arg(id)};
+    };
+    auto deleted = [](const char* table, const char* key, int id) {
+        return QStringList{QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(table, key).arg(id),
+                           QStringLiteral("SELECT count(*) = 0 FROM %1 WHERE %2 = %3").arg(table, key).arg(id)};
+    };
+    const struct {
+        const char* name;
+        QStringList statement;
+        bool clerkMay;
+    } cases[] = {
+        {"own counterparty", binned("COMPANY", "ID_COMPANY", 7001), true},
+        {"another's counterparty", binned("COMPANY", "ID_COMPANY", 7002), false},
+        {"another's counterparty deleted", deleted("COMPANY", "ID_COMPANY", 7002), false},
+        {"public counterparty", binned("COMPANY", "ID_COMPANY", 7003), true},
+        {"own counterparty handed over",
+         {"UPDATE COMPANY SET ID_MANAGER = (SELECT ID_MANAGER FROM MANAGERS WHERE LOGIN = 'rg_other') "
+          "WHERE ID_COMPANY = 7001",
+          "SELECT ID_MANAGER <> (SELECT ID_MANAGER FROM MANAGERS WHERE LOGIN = 'rg_clerk') FROM COMPANY "
+          "WHERE ID_COMPANY = 7001"},
+         true},
+        {"task he assigned", binned("LIST_CONTACT_COMPANY", "ID_CONTACT", 8001), true},
+        {"another's task", binned("LIST_CONTACT_COMPANY", "ID_CONTACT", 8002), false},
+        {"another's task deleted", deleted("LIST_CONTACT_COMPANY", "ID_CONTACT", 8002), false},
+        {"both tasks at once: none",
+         {"UPDATE LIST_CONTACT_COMPANY SET TRASH = 1 WHERE ID_CONTACT IN (8001, 8002)",
+          "SELECT bool_and(TRASH = 1) FROM LIST_CONTACT_COMPANY WHERE ID_CONTACT IN (8001, 8002)"},
+         false},
+        {"project with his task", binned("LIST_PROJECT_COMPANY", "ID_LIST_PROJECT_COMPANY", 8201), true},
+        {"another's project", deleted("LIST_PROJECT_COMPANY", "ID_LIST_PROJECT_COMPANY", 8202), false},
+        {"deal he runs", binned("LIST_DEAL", "ID_DEAL", 8101), true},
+        {"deal he only added", binned("LIST_DEAL", "ID_DEAL", 8102), false},
+        {"document of his department", binned("LIST_DOCUMENTS", "ID_DOC", 8301), true},
+        {"another department's document", deleted("LIST_DOCUMENTS", "ID_DOC", 8302), false},
+        {"payment of his kind", binned("LIST_MANYS", "ID_MANY", 8401), true},
+        {"another's payment", binned("LIST_MANYS", "ID_MANY", 8402), false},
+        // ticks and markers are every user's own
+        {"another's counterparty ticked",
+         {"UPDATE COMPANY SET ID_CH = 'True' WHERE ID_COMPANY = 7002",
+          "SELECT ID_CH = 'True' FROM COMPANY WHERE ID_COMPANY = 7002"},
+         true},
+        {"another's deal marked",
+         {"UPDATE LIST_DEAL SET MARKER_ON = 1, ID_MANAGER_MARKER = SESSION_MANAGER_ID() WHERE ID_DEAL = 8102",
+          "SELECT MARKER_ON = 1 FROM LIST_DEAL WHERE ID_DEAL = 8102"},
+         true},
+        {"another's deal marked and renamed",
+         {"UPDATE LIST_DEAL SET MARKER_ON = 1, NOTE = 'моя' WHERE ID_DEAL = 8102",
+          "SELECT MARKER_ON = 1 FROM LIST_DEAL WHERE ID_DEAL = 8102"},
+         false},
+    };
+    for (const auto& c : cases)
+        QTest::newRow(c.name) << c.statement[0] << c.statement[1] << c.clerkMay;
+}
+
+void TestRightsGuard::moduleRowsChanged()
+{
+
+    QFETCH(QString, sql);
+    QFETCH(QString, changed);
+    QFETCH(bool, clerkMay);
+    const std::pair<QString, bool> attempts[] = {{QString(), false}, {"rg_clerk", clerkMay}, {"rg_admin", true}};
+    for (const auto& [login, expected] : attempts) {
+        ado::Connection* c = m_as[login].get();
+        const QString who = login.isEmpty() ? QStringLiteral("nobody") : login;
+        QString failure;
+        bool took = false;
+        {
+            ado::Transaction t(*c);   // undone: every login meets the same rows
+            try {
+                testdb::exec(c, sql);
+                took = testdb::scalar(c, changed, {}).toBool();
+            } catch (const ado::Error& e) {
+                failure = e.message();
+            }
+        }
+        QVERIFY2(took == expected, qPrintable(who + ": " + (failure.isEmpty() ? "took effect" : failure)));
+        if (!expected) {
+            const QString said = login.isEmpty() ? QStringLiteral("Изменение не сохранено") : QStringLiteral("Недостаточно прав");
+            QVERIFY2(failure.startsWith(said), qPrintable(who + ": " + failure));
+        }
+    }
 }
 
 void TestRightsGuard::passwordGuessingIsSlowed()

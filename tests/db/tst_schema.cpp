@@ -772,7 +772,9 @@ void TestSchema::toolCreateLogin()
         QVERIFY(q.value(2).toBool());
         QVERIFY2(q.exec(QStringLiteral("INSERT INTO COMPANY (COMPANY_NAME) VALUES ('made_by_login') RETURNING ID_COMPANY")),
                  qPrintable(q.lastError().text()));
-        QVERIFY2(q.exec(QStringLiteral("DELETE FROM COMPANY WHERE COMPANY_NAME = 'made_by_login'")),
+        // nobody has logged in on this connection: the row it added stays
+        QVERIFY(!q.exec(QStringLiteral("DELETE FROM COMPANY WHERE COMPANY_NAME = 'made_by_login'")));
+        QVERIFY2(q.lastError().text().contains(QStringLiteral("Изменение не сохранено")),
                  qPrintable(q.lastError().text()));
         QVERIFY(q.exec(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user")));
         QVERIFY(q.next());

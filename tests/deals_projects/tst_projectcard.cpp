@@ -192,13 +192,19 @@ private Q_SLOTS:
     {
         open(100);
         QVERIFY(card->CanEdit());
+        // the counterparty handed to another user while the card is open: the database
+        // refuses the save and the refusal is said; the typed text stays in the card
         exec("UPDATE COMPANY SET ID_MANAGER = 11 WHERE ID_COMPANY = 1");
         card->ui->Memo_prim->setPlainText(QStringLiteral("новое"));
         card->ToolButton1_SAVEClick();
         exec("UPDATE COMPANY SET ID_MANAGER = 10 WHERE ID_COMPANY = 1");
-        QVERIFY(!card->CanEdit());
-        QVERIFY(!card->ui->LabelReadOnly->isHidden());
-        QVERIFY(card->ADOQueryProject->readOnly());
+        QVERIFY2(script.texts(TMessageScript::Info).join('|').contains(QStringLiteral("Недостаточно прав")),
+                 qPrintable(script.texts(TMessageScript::Info).join('|')));
+        QVERIFY(scalar("SELECT PRIM_PROJECT_COMPANY FROM LIST_PROJECT_COMPANY WHERE ID_LIST_PROJECT_COMPANY = 100")
+                    .toString() != QStringLiteral("новое"));
+        QCOMPARE(card->ui->Memo_prim->toPlainText(), QStringLiteral("новое"));
+        // given back, the save goes through
+        card->ToolButton1_SAVEClick();
         QCOMPARE(scalar("SELECT PRIM_PROJECT_COMPANY FROM LIST_PROJECT_COMPANY WHERE ID_LIST_PROJECT_COMPANY = 100").toString(),
                  QStringLiteral("новое"));
     }

@@ -83,6 +83,9 @@ private Q_SLOTS:
         exec("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED) VALUES (10, 'Анна', 'anna', 'True'), "
              "(11, 'Борис', 'boris', 'True'), (12, 'Вера', 'vera', 'True'), (13, 'Глеб', 'gleb', 'True'), "
              "(14, 'Дина', 'dina', 'True')");
+        // the user edits every task and project
+        exec("UPDATE MANAGERS SET ID_GROUP = 7 WHERE ID_MANAGER = 10;"
+             "INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_EDIT) VALUES (7, 2, 'True'), (7, 3, 'True')");
         // notices are stored in the name of the user the connection serves
         testdb::logInAs(DataModule1->ADOConnection1, 10);
         exec("INSERT INTO LIST_PRIZNAK_STEP_PROGECT (ID_LIST_PRIZNAK_STEP_PROGECT, FINAL) VALUES (1, 'False'), "

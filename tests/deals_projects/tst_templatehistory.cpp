@@ -126,6 +126,10 @@ private Q_SLOTS:
         DataModule1->ADOConnection1->open();
         exec("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED) VALUES (10, 'Анна', 'anna', 'True'), "
              "(11, 'Борис', 'boris', 'True')");
+        // the connection serves user 10, who edits every task and project
+        exec("UPDATE MANAGERS SET ID_GROUP = 7 WHERE ID_MANAGER = 10;"
+             "INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_EDIT) VALUES (7, 2, 'True'), (7, 3, 'True')");
+        testdb::logInAs(DataModule1->ADOConnection1, 10);
         exec("INSERT INTO VID_CONTACT (ID_VID_CONTACT, DISCRIPTION_VID_CONTCT) VALUES (1, 'Звонок'), (2, 'Встреча')");
         exec("INSERT INTO LIST_STATUS_CONTACT (ID_LIST_STATUS_CONTACT, STATUS_CONTACT) VALUES (1, 'Обычная'), "
              "(2, 'Срочная')");

@@ -119,6 +119,9 @@ private Q_SLOTS:
         frm_ConectWindow->CurrentUserName = QStringLiteral("Иванов");
         frm_ConectWindow->CurrentUserId = 10;
         frm_ConectWindow->CurrentGroupId = 7;
+        // the database knows the connection's user, as after a log-in
+        exec("UPDATE MANAGERS SET ID_GROUP = 7 WHERE ID_MANAGER = 10");
+        testdb::logInAs(DataModule1->ADOConnection1, 10);
         DataModule1->LoadReadFilters(10, 7);
         for (ado::Query* q : {mw->ADOQuery_select_project, mw->ADOQuery_StepsProjects, mw->ADOQuery_SELECT_PROPERTIES})
             q->setConnection(DataModule1->ADOConnection1);

@@ -100,6 +100,23 @@ class TestSession : public QObject {
     Tfrm_MainWindow* mw = nullptr;
     std::unique_ptr<testdb::PrivateServer> server;   // for the lost-connection cases
 
+    // the private server of the lost-connection cases with its user 10, made once
+    bool startPrivateServer()
+    {
+        if (server)
+            return true;
+        try {
+            server = std::make_unique<testdb::PrivateServer>();
+        } catch (const testdb::PrivateServerError& e) {
+            qWarning("%s", qPrintable(e.message()));
+            return false;
+        }
+        server->execAsOwner("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, PASWORD, ENABLED, ID_GROUP, "
+                            "ID_GROUP_COMPANY) VALUES (10, 'Пользователь 10', 'admin', public.crypt('"
+                            + AdminPassword + "', public.gen_salt('bf', 4)), 'True', 7, 3)");
+        return true;
+    }
+
     QList<QTimer*> sessionTimers() const
     {
         return {mw->Timer_new_message_notpad_today, mw->Timer_TIME_CONTACT, mw->Timer_user_online, mw->Timer_upd_all};
@@ -1001,16 +1018,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, timer);
         QFETCH(bool, cleanUp);
-        if (!server) {
-            try {
-                server = std::make_unique<testdb::PrivateServer>();
-            } catch (const testdb::PrivateServerError& e) {
-                QFAIL(qPrintable(e.message()));
-            }
-            server->execAsOwner("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, PASWORD, ENABLED, ID_GROUP, "
-                                    "ID_GROUP_COMPANY) VALUES (10, 'Пользователь 10', 'admin', public.crypt('"
-                                    + AdminPassword + "', public.gen_salt('bf', 4)), 'True', 7, 3)");
-        }
+        QVERIFY(startPrivateServer());
         server->execAsOwner("UPDATE MANAGERS SET ONLINE = 2, COMPANY_DATA_ID = NULL");
         const ado::ConnectionSettings s = server->settings();
         logIn(s, "admin", AdminPassword);
@@ -1050,6 +1058,50 @@ private Q_SLOTS:
         QVERIFY(timersRunning());
         QCOMPARE(mw->CompanyDataScope, 4);
         QCOMPARE(mw->ui->LabelNameOfFilter->text(), QStringLiteral("Мои компании"));
+    }
+
+    // A window holding a typed, unsaved row when the connection is lost: the user is
+    // told which window's changes were not stored, before the login window opens.
+    void lostConnectionNamesUnsavedWindows()
+    {
+        QVERIFY(startPrivateServer());
+        server->execAsOwner("UPDATE MANAGERS SET ONLINE = 2, COMPANY_DATA_ID = NULL");
+        const ado::ConnectionSettings s = server->settings();
+        logIn(s, "admin", AdminPassword);
+        script.said.clear();
+        QWidget card;
+        card.setWindowTitle(QStringLiteral("Карточка проверки"));
+        auto* row = new ado::Query(DataModule1->ADOConnection1, &card);
+        row->setSql(QStringLiteral("SELECT ID_MANAGER, MANAGER_NAME FROM MANAGERS WHERE ID_MANAGER = 10"));
+        row->setUpdateTable(QStringLiteral("MANAGERS"));
+        row->setKeyFields({QStringLiteral("ID_MANAGER")});
+        row->open();
+        row->edit();
+        row->fieldByName(QStringLiteral("MANAGER_NAME")).setValue(QStringLiteral("набранное"));
+        QWidget browsing;   // a window whose rows are only shown is not named
+        browsing.setWindowTitle(QStringLiteral("Просмотр"));
+        auto* shown = new ado::Query(DataModule1->ADOConnection1, &browsing);
+        shown->setSql(QStringLiteral("SELECT ID_MANAGER FROM MANAGERS"));
+        shown->open();
+        card.show();
+        browsing.show();
+
+        server->stop();
+        QStringList saidWhenShown;
+        bool done = false;
+        whenModalShows<Tfrm_ConectWindow>([&](Tfrm_ConectWindow*) {
+            saidWhenShown = script.texts(TMessageScript::Info);
+            row->cancel();
+            server->start();
+            server->execAsOwner("UPDATE MANAGERS SET REGONLINE = REGONLINE - interval '1 minute'");
+            logIn(s, "admin", AdminPassword);
+        }, done);
+        mw->Timer_user_onlineTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        const QString expected = QStringLiteral("Изменения не сохранены: «Карточка проверки». После повторного "
+                                                "подключения внесите их снова.");
+        QVERIFY2(saidWhenShown.contains(expected), qPrintable(saidWhenShown.join('|')));
+        QVERIFY(!saidWhenShown.join('|').contains(QStringLiteral("Просмотр")));
     }
 
     // A statement of the heartbeat or the poll that the server refuses on a live

@@ -165,6 +165,11 @@ private Q_SLOTS:
         m_conn = std::make_unique<ado::Connection>();
         m_conn->setSettings(s);
         m_conn->open();
+        // the connection serves a user who may change every task, as after a log-in
+        testdb::execAsOwner(m_database, QStringLiteral(
+            "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, ID_GROUP) VALUES (98, 'Планировщик', 98);"
+            "INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_EDIT) VALUES (98, 2, 'True')"));
+        testdb::logInAs(m_conn.get(), 98);
     }
     void init()
     {
