@@ -83,7 +83,6 @@ const QMap<QString, QStringList> g_standInsOfBuiltWindows{
     {QStringLiteral("tst_cardgeneral"), {"Tfrm_ListHoldings", "Tfrm_SelectCountry", "Tfrm_SelectSprDescriptContactMan", "Tfrm_SerchCompanyInDoc"}},
     {QStringLiteral("tst_cardtabs"), {"Tfrm_InsertContact", "Tfrm_ListDescauntTovar", "Tfrm_PerenosContact", "Tfrm_TaskDescript"}},
     {QStringLiteral("tst_dealcardtabs"), {"Tfrm_InsertContact", "Tfrm_PerenosContact"}},
-    {QStringLiteral("tst_documentspage"), {"Tfrm_Company_discript"}},
     {QStringLiteral("tst_editrights"), {"Tfrm_Project", "Tfrm_TaskDescript"}},
     {QStringLiteral("tst_financestock"), {"Tfrm_InsertContact", "Tfrm_ListDescauntTovar"}},
     {QStringLiteral("tst_forgottenflags"), {"Tfrm_SelectPriznakDocuments"}},
