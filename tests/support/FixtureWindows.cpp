@@ -70,7 +70,9 @@ public:
         QTimer::singleShot(0, dialog, [dialog, whileShown] {
             if (whileShown)
                 whileShown(dialog);
-            dialog->reject();
+            // a window WhileShown closed through its controls keeps the result it gave
+            if (dialog->isVisible())
+                dialog->reject();
         });
         return false;
     }
@@ -85,7 +87,6 @@ const QMap<QString, QStringList> g_standInsOfBuiltWindows{
     {QStringLiteral("tst_dealcardtabs"), {"Tfrm_InsertContact", "Tfrm_PerenosContact"}},
     {QStringLiteral("tst_editrights"), {"Tfrm_Project", "Tfrm_TaskDescript"}},
     {QStringLiteral("tst_financestock"), {"Tfrm_InsertContact", "Tfrm_ListDescauntTovar"}},
-    {QStringLiteral("tst_forgottenflags"), {"Tfrm_SelectPriznakDocuments"}},
     {QStringLiteral("tst_launchers"), {"Tfrm_ListBank", "Tfrm_ListSprInformInCompany", "Tfrm_ListSprRodDeayt", "Tfrm_ListStatusContactMan", "Tfrm_SelectListStandartCel", "Tfrm_SelectListStandartOtvet", "Tfrm_SelectListStatusContact", "Tfrm_SelectListStatusStepsProgect", "Tfrm_SelectListTipTel", "Tfrm_SelectPriznakContact", "Tfrm_SelectPriznakDocuments", "Tfrm_SelectPriznalProject", "Tfrm_SelectStockDocState", "Tfrm_SelectStockDocType", "Tfrm_SelectTimeZone", "Tfrm_SelectTipCompany", "Tfrm_SelectTipContact", "Tfrm_SelectTipProject"}},
     {QStringLiteral("tst_modulemenu"), {"Tfrm_Company_discript", "Tfrm_Company_discript_fiz", "Tfrm_InsertCompany", "Tfrm_InsertContact", "Tfrm_SelectAlgorithm", "Tfrm_SelectCountry", "Tfrm_SelectGoodType", "Tfrm_SelectGroupCompany", "Tfrm_SelectStock", "Tfrm_SendClient", "Tfrm_SetStockDocEntity", "Tfrm_SoftPhone", "Tfrm_UpdGroupCompany"}},
     {QStringLiteral("tst_newcounterpartysave"), {"Tfrm_BuildAddress", "Tfrm_InsertContact", "Tfrm_ListSprInformInCompany", "Tfrm_ListSprRodDeayt", "Tfrm_SelectCity", "Tfrm_SelectCountry", "Tfrm_SelectRegion", "Tfrm_SelectSprDescriptContactMan", "Tfrm_SetFIO"}},
