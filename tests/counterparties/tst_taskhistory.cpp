@@ -6,13 +6,18 @@
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "NewTaskDialogDriver.h"
+#include "NewTaskHooks.h"
 #include "TDataModule1.h"
+#include "TaskCardHooks.h"
 #include "TaskHistoryHooks.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_ContactCompany.h"
+#include "Tfrm_InsertContact.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_TaskDescript.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -20,6 +25,7 @@
 #include "grid/TableView.h"
 #include "ui_Tfrm_ContactCompany.h"
 #include "xlsx/WorkbookReader.h"
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -167,18 +173,17 @@ private Q_SLOTS:
     // opener's text, and a new task still names the counterparty.
     void emptyList()
     {
-        testwin::install(QStringLiteral("Tfrm_TaskDescript"), testwin::Spec{.buttonEditors = {"DBButtonEdit_company"}});
+        // the real task card and task dialog, read while they are up and closed unused
+        tasks::InstallTaskCardWindows();
+        tasks::InstallNewTaskWindows();
+        testwin::answerTaskTypePicker();
+        testwin::watch(QStringLiteral("Tfrm_TaskDescript"));
         int given = -1;
-        testwin::Spec dialog;
-        dialog.queries.insert(QStringLiteral("ADOQuery_COMPANY"),
-                              QStringLiteral("SELECT * FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"));
-        dialog.whileShown = [&given](testwin::FixtureWindow* d) {
-            given = d->findChild<ado::Query*>(QStringLiteral("ADOQuery_COMPANY"))
-                        ->paramByName(QStringLiteral("ID_COMPANY"))
-                        .value()
-                        .toInt();
-        };
-        testwin::install(QStringLiteral("Tfrm_InsertContact"), dialog);
+        testwin::watch(QStringLiteral("Tfrm_InsertContact"), [&given](QDialog* d) {
+            auto* dialog = qobject_cast<Tfrm_InsertContact*>(d);
+            QVERIFY(dialog);
+            given = dialog->ADOQuery_COMPANY->paramByName(QStringLiteral("ID_COMPANY")).value().toInt();
+        });
         Tfrm_ContactCompany* w = open(3);
         QVERIFY(w->ADOQuery1->isEmpty());
         QVERIFY(w->Label_empty->isVisible());
@@ -197,20 +202,25 @@ private Q_SLOTS:
     // counterparty and the list is not read again.
     void commands()
     {
-        testwin::install(QStringLiteral("Tfrm_TaskDescript"), testwin::Spec{.buttonEditors = {"DBButtonEdit_company"}});
+        // the real task card and task dialog, read while they are up and closed unused
+        tasks::InstallTaskCardWindows();
+        tasks::InstallNewTaskWindows();
+        testwin::answerTaskTypePicker();
+        QList<bool> companyButtonShown;
+        testwin::watch(QStringLiteral("Tfrm_TaskDescript"), [&companyButtonShown](QDialog* d) {
+            QVERIFY(qobject_cast<Tfrm_TaskDescript*>(d));
+            QAbstractButton* button = EditorButtonOf(d->findChild<QWidget*>(QStringLiteral("DBButtonEdit_company")), 0);
+            QVERIFY(button);
+            companyButtonShown << !button->isHidden();
+        });
         int given = -1;
-        testwin::Spec dialog;
-        dialog.queries.insert(QStringLiteral("ADOQuery_COMPANY"),
-                              QStringLiteral("SELECT * FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"));
-        dialog.whileShown = [this, &given](testwin::FixtureWindow* d) {
-            given = d->findChild<ado::Query*>(QStringLiteral("ADOQuery_COMPANY"))
-                        ->paramByName(QStringLiteral("ID_COMPANY"))
-                        .value()
-                        .toInt();
+        testwin::watch(QStringLiteral("Tfrm_InsertContact"), [this, &given](QDialog* d) {
+            auto* dialog = qobject_cast<Tfrm_InsertContact*>(d);
+            QVERIFY(dialog);
+            given = dialog->ADOQuery_COMPANY->paramByName(QStringLiteral("ID_COMPANY")).value().toInt();
             exec("INSERT INTO LIST_CONTACT_COMPANY (ID_CONTACT, ID_COMPANY, ID_PRIZNAK_CONTACT, ID_MANAGER, "
                  "ID_MANAGER_EXE, TRASH) VALUES (110, 1, 1, 10, 10, 0)");
-        };
-        testwin::install(QStringLiteral("Tfrm_InsertContact"), dialog);
+        });
         Tfrm_ContactCompany* w = open(1);
         w->dxBarButtonDetails->trigger();
         QTableView* table = w->cxGrid1DBTableView1->tableWidget();
@@ -221,8 +231,8 @@ private Q_SLOTS:
             QCOMPARE(r.fields.value("CallerDataSet").value<QObject*>(), static_cast<QObject*>(w->ADOQuery1));
             QCOMPARE(r.fields.value("CallerDataSource").value<QObject*>(), static_cast<QObject*>(w->DataSource1));
             QCOMPARE(r.fields.value("CallerView").value<QObject*>(), static_cast<QObject*>(w->cxGrid1DBTableView1));
-            QVERIFY(!r.hidden.contains(QStringLiteral("DBButtonEdit_companyButton0")));
         }
+        QCOMPARE(companyButtonShown, (QList<bool>{true, true}));
         w->dxBarButtonNewTask->trigger();
         QCOMPARE(given, 1);
         QCOMPARE(w->ADOQuery1->recordCount(), 2);   // the new task waits for the next opening

@@ -6,6 +6,8 @@
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "NewTaskDialogDriver.h"
+#include "NewTaskHooks.h"
 #include "TDataModule1.h"
 #include "TDealDocumentsTab.h"
 #include "TDealFilesTab.h"
@@ -187,7 +189,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, command);
         QFETCH(QString, window);
-        testwin::install(QStringLiteral("Tfrm_PerenosContact"), withCheckBox(QStringLiteral("CheckBox_check_company")));
+        // the real reschedule dialog, read while it is up and closed unused
+        tasks::InstallNewTaskWindows();
+        testwin::watch(QStringLiteral("Tfrm_PerenosContact"));
         testwin::install(QStringLiteral("Tfrm_SelectUserToContact"),
                          withCheckBox(QStringLiteral("CheckBox_check_contact")));
         // the deal itself is the user's: the task's own counterparty decides
@@ -207,6 +211,9 @@ private Q_SLOTS:
         QVERIFY(shown.first().shown);
         QCOMPARE(shown.first().fields.value(window == QLatin1String("Tfrm_PerenosContact") ? "TaskId" : "ContactId").toInt(),
                  101);
+        QVERIFY(shown.first().hidden.contains(window == QLatin1String("Tfrm_PerenosContact")
+                                                  ? QStringLiteral("CheckBox_check_company")
+                                                  : QStringLiteral("CheckBox_check_contact")));
     }
 
     void otherColumnsWaitImportanceSavesAtOnce()
@@ -253,13 +260,13 @@ private Q_SLOTS:
 
     void insertKeyFollowsTheAddRule()
     {
-        testwin::Spec insert;
-        insert.queries = {{QStringLiteral("ADOQuery_COMPANY"), QStringLiteral("SELECT * FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY")}};
-        testwin::install(QStringLiteral("Tfrm_InsertContact"), insert);
+        // the real task dialog, read while it is up and closed unused
+        tasks::InstallNewTaskWindows();
         const auto saved = DataModule1->ModuleRights;
         for (bool blocked : {true, false}) {
             testwin::reset();
-            testwin::install(QStringLiteral("Tfrm_InsertContact"), insert);
+            testwin::answerTaskTypePicker();
+            testwin::watch(QStringLiteral("Tfrm_InsertContact"));
             DataModule1->ModuleRights[2].BlockAddButton = blocked;
             auto tab = page<TDealTasksTab>(Deal, 1, true);
             Q_EMIT tab->View->keyPressed(Qt::Key_Insert);

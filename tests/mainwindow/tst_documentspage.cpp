@@ -563,9 +563,14 @@ private Q_SLOTS:
     // "Контрагент" asks the read right: a user who may only read opens the card.
     void readOnlyUserOpensCounterparty()
     {
-        testwin::install(QStringLiteral("Tfrm_Company_discript"),
-                         testwin::Spec{.queries = {{"ADOQuery1", "SELECT * FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"}}},
-                         false);
+        // the real card, read while it is up and closed unused
+        counterparties::InstallCompanyCards();
+        int shownCompany = 0;
+        testwin::watch(QStringLiteral("Tfrm_Company_discript"), [&](QDialog* w) {
+            auto* card = qobject_cast<Tfrm_Company_discript*>(w);
+            QVERIFY(card);
+            shownCompany = card->ADOQuery1->fieldByName(QStringLiteral("ID_COMPANY")).asInteger();
+        });
         exec("UPDATE SETTINGS_ADMIN_USER_MODULE SET ALL_EDIT = 'False' WHERE ID_MODULE = 1");
         ui()->PageControl_documents->setCurrentIndex(0);
         mw->Button_list_docsClick();
@@ -574,6 +579,7 @@ private Q_SLOTS:
         exec("UPDATE SETTINGS_ADMIN_USER_MODULE SET ALL_EDIT = 'True' WHERE ID_MODULE = 1");
         QCOMPARE(testwin::records().size(), 1);
         QVERIFY(testwin::records()[0].shown);
+        QCOMPARE(shownCompany, 2);   // the document's counterparty
         QVERIFY(script.texts(TMessageScript::Info).filter(QStringLiteral("недостаточно прав")).isEmpty());
         // an empty list says so
         ui()->PageControl_documents->setCurrentIndex(1);

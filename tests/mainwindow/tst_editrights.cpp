@@ -9,7 +9,9 @@
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "ProjectCardHooks.h"
 #include "TDataModule1.h"
+#include "TaskCardHooks.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
@@ -597,8 +599,11 @@ private Q_SLOTS:
         QFETCH(bool, handled);
         for (const char* cls : {"Tfrm_InsertDoc", "Tfrm_UpdateMany"})
             testwin::install(QLatin1String(cls));
-        testwin::install(QStringLiteral("Tfrm_Project"), Spec{.buttonEditors = {"DBEdit_project_company"}});
-        testwin::install(QStringLiteral("Tfrm_TaskDescript"), Spec{.buttonEditors = {"DBButtonEdit_company"}});
+        // the real project and task cards, read while they are up and closed unused
+        deals_projects::InstallProjectCardWindows();
+        tasks::InstallTaskCardWindows();
+        testwin::watch(QStringLiteral("Tfrm_Project"));
+        testwin::watch(QStringLiteral("Tfrm_TaskDescript"));
         ado::Query* q = mw->findChild<ado::Query*>(list);
         QVERIFY(q->locate(keyField, key));
         grid::TableView* v = viewOf(view);

@@ -6,10 +6,15 @@
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "NewTaskDialogDriver.h"
+#include "NewTaskHooks.h"
+#include "StockWindowHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
+#include "Tfrm_InsertContact.h"
+#include "Tfrm_ListDescauntTovar.h"
 #include "Tfrm_MainWindow.h"
 #include "ado/Decimal.h"
 #include "ado/Query.h"
@@ -171,9 +176,15 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Список [финансовых движений] не заполнен, не удалось определить контрагента")});
         QVERIFY(testwin::records().isEmpty());
         script.said.clear();
-        testwin::Spec task;
-        task.queries.insert(QStringLiteral("ADOQuery_COMPANY"), QStringLiteral("SELECT :ID_COMPANY AS ID_COMPANY"));
-        testwin::install(QStringLiteral("Tfrm_InsertContact"), task);
+        // the real task dialog, read while it is up and closed unused
+        tasks::InstallNewTaskWindows();
+        testwin::answerTaskTypePicker();
+        QList<int> presetCompanies;
+        testwin::watch(QStringLiteral("Tfrm_InsertContact"), [&](QDialog* w) {
+            auto* dialog = qobject_cast<Tfrm_InsertContact*>(w);
+            QVERIFY(dialog);
+            presetCompanies << dialog->ADOQuery_COMPANY->paramByName(QStringLiteral("ID_COMPANY")).value().toInt();
+        });
         mw->dxBarButtonMonyTask->trigger();
         QCOMPARE(script.texts(TMessageScript::Info),
                  QStringList{QStringLiteral("Список [финансовых движений] не заполнен, не удалось определить контрагента "
@@ -186,6 +197,7 @@ private Q_SLOTS:
         mw->dxBarButtonMonyTask->trigger();
         QVERIFY(script.said.empty());
         QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_InsertContact")).size(), 2);
+        QCOMPARE(presetCompanies, (QList<int>{0, 1}));
     }
 
     // "Добавить" and Insert open the new-payment card over the list, not under the add block.
@@ -279,13 +291,16 @@ private Q_SLOTS:
         QVERIFY(mw->ADOQueryStockDoc->locate(QStringLiteral("ID_LIST_STOCK_DOC"), 601));
         ado::Query* lines = mw->ADOQueryStockDocTovar;
         QVERIFY(lines->locate(QStringLiteral("ID_LIST_STOCK_DOC_TOVAR"), 703));
-        testwin::Spec list;
-        list.whileShown = [](testwin::FixtureWindow* w) {
-            auto* ds = qobject_cast<ado::DataSet*>(w->property("FieldsDataSet").value<QObject*>());
-            ds->fieldByName(w->property("PercentField").toString()).setValue(20);
-            ds->fieldByName(w->property("NameField").toString()).setValue(QStringLiteral("Оптовая"));
-        };
-        testwin::install(QStringLiteral("Tfrm_ListDescauntTovar"), list);
+        // the real discount list: "Оптовая" chosen with "Выбрать"
+        exec("INSERT INTO LIST_DESCAUNT_TOVAR (DESCAUNT_TOVAR_NAME, DESCAUNT_TOVAR) VALUES ('Розничная', 5), "
+             "('Оптовая', 20)");
+        stock::InstallStockWindows();
+        testwin::watch(QStringLiteral("Tfrm_ListDescauntTovar"), [](QDialog* w) {
+            auto* list = qobject_cast<Tfrm_ListDescauntTovar*>(w);
+            QVERIFY(list);
+            QVERIFY(list->ADOQuery_SELECT->locate(QStringLiteral("DESCAUNT_TOVAR_NAME"), QStringLiteral("Оптовая")));
+            list->ChoiceButton->click();
+        });
         grid::TableView* view = mw->GridStockDocDBTableViewTovar;
         const grid::EditorProperties e =
             view->columnByName(QStringLiteral("GridStockDocDBTableViewTovarDISCOUNT_NAME"))->editor();

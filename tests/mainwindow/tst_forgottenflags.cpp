@@ -14,6 +14,8 @@
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_SelectPriznakDocuments.h"
+#include "StatusListHooks.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
@@ -445,9 +447,19 @@ private Q_SLOTS:
         DataModule1->LoadGroupRights(7);
         testmain::openModuleList(mw, mw->ADOQuery_LIST_DOCUMENTS, 4, QStringLiteral("ID_DOC"));
         QVERIFY(mw->ADOQuery_LIST_DOCUMENTS->locate(QStringLiteral("ID_DOC"), 407));
-        testwin::install(QStringLiteral("Tfrm_SelectPriznakDocuments"), {.result = 2});
+        // the real status list: closed unused, then "Закрыт" chosen with "Выбрать"
+        exec("INSERT INTO PRIZNAK_DOCUMENTS (ID_PRIZNAK_DOCUMENT, PRIZNAK_DOCUMENT, FINAL) VALUES (1, 'Открыт', NULL), "
+             "(3, 'Закрыт', 'True')");
+        deals_projects::InstallStatusListWindows();
+        testwin::watch(QStringLiteral("Tfrm_SelectPriznakDocuments"));
         ui()->dxBarButtonDocumentsChangeState->trigger();
-        testwin::install(QStringLiteral("Tfrm_SelectPriznakDocuments"), {.result = 1, .resultFields = {{"SelectedStatusId", 3}}});
+        testwin::watch(QStringLiteral("Tfrm_SelectPriznakDocuments"), [](QDialog* w) {
+            auto* picker = qobject_cast<Tfrm_SelectPriznakDocuments*>(w);
+            QVERIFY(picker);
+            QVERIFY(picker->ADOQuery_SELECT->locate(QStringLiteral("PRIZNAK_DOCUMENT"), QStringLiteral("Закрыт")));
+            QCOMPARE(picker->ChoiceButton->text(), QStringLiteral("Выбрать"));
+            picker->ChoiceButton->click();
+        });
         ui()->dxBarButtonDocumentsChangeState->trigger();
         exec("UPDATE SETTINGS_ADMIN_USER_MODULE SET ALL_EDIT = 'True', ONLY_USER_EDIT = NULL WHERE ID_GROUP = 7");
         exec("UPDATE COMPANY SET ID_MANAGER = 10 WHERE ID_COMPANY = 4");
@@ -463,6 +475,7 @@ private Q_SLOTS:
         QVERIFY(script.said.empty());
         // no picker at all: the window's error text
         testwin::reset();
+        RemoveWindowHook(QStringLiteral("Tfrm_SelectPriznakDocuments"));
         ui()->dxBarButtonDocumentsChangeState->trigger();
         QCOMPARE(script.texts(TMessageScript::Plain).size(), 1);
         QVERIFY(script.texts(TMessageScript::Plain)[0].startsWith(QStringLiteral("Ошибка вызова окна ")));

@@ -6,6 +6,8 @@
 #include "CoreFixtures.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "NewTaskDialogDriver.h"
+#include "NewTaskHooks.h"
 #include "ProjectCardHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
@@ -344,10 +346,10 @@ private Q_SLOTS:
     void commandsOnEmptyLists()
     {
         testwin::reset();
-        testwin::Spec insert;
-        insert.queries.insert(QStringLiteral("ADOQuery_COMPANY"), QStringLiteral("SELECT :ID_COMPANY AS ID_COMPANY"));
-        insert.result = QDialog::Rejected;
-        testwin::install(QStringLiteral("Tfrm_InsertContact"), insert);
+        // the real task dialog, its type answered, closed unused
+        tasks::InstallNewTaskWindows();
+        testwin::answerTaskTypePicker();
+        testwin::watch(QStringLiteral("Tfrm_InsertContact"));
         Ui::Tfrm_MainWindow* u = mw->ui.get();
         u->PageControl_progects->setCurrentIndex(0);
         mw->ADOQuery_select_project->close();
@@ -361,7 +363,7 @@ private Q_SLOTS:
         const QList<testwin::Record> opened = testwin::recordsOf(QStringLiteral("Tfrm_InsertContact"));
         QCOMPARE(opened.size(), 1);
         QVERIFY(opened.first().shown);
-        QVERIFY(!opened.first().fields.contains(QStringLiteral("ProjectId")));
+        QCOMPARE(opened.first().fields.value(QStringLiteral("ProjectId")).toInt(), 0);
         script.said.clear();
         mw->dxBarLargeButton40Click();
         QCOMPARE(script.texts(TMessageScript::Plain), QStringList{QStringLiteral("Список пуст, или позиция не выбрана.")});

@@ -7,6 +7,7 @@
 #include "grid/Editors.h"
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -25,6 +26,23 @@ QList<Record> g_records;
 QMap<QString, QPointer<QDialog>> g_globals;
 QStringList g_installed;
 QMap<QString, std::function<void(QDialog*)>> g_watched;
+
+// runs WhileShown on the window once it is the top modal window (a window it opens
+// from its own show, such as a picker asked first, is answered before), then closes it
+// unused unless WhileShown closed it through its controls
+void actWhenOnTop(QDialog* dialog, const std::function<void(QDialog*)>& whileShown, int delayMs = 0)
+{
+    QTimer::singleShot(delayMs, dialog, [dialog, whileShown] {
+        if (dialog->isVisible() && QApplication::activeModalWidget() != dialog) {
+            actWhenOnTop(dialog, whileShown, 10);
+            return;
+        }
+        if (whileShown)
+            whileShown(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
 
 // records the real windows of the watched classes as they are shown modally
 class Watcher : public QObject {
@@ -66,12 +84,7 @@ public:
             if (index < g_records.size() && g_records[index].className == className)
                 g_records[index].deleted = true;
         });
-        const std::function<void(QDialog*)> whileShown = g_watched.value(className);
-        QTimer::singleShot(0, dialog, [dialog, whileShown] {
-            if (whileShown)
-                whileShown(dialog);
-            dialog->reject();
-        });
+        actWhenOnTop(dialog, g_watched.value(className));
         return false;
     }
 };
@@ -82,11 +95,6 @@ public:
 const QMap<QString, QStringList> g_standInsOfBuiltWindows{
     {QStringLiteral("tst_cardgeneral"), {"Tfrm_ListHoldings", "Tfrm_SelectCountry", "Tfrm_SelectSprDescriptContactMan", "Tfrm_SerchCompanyInDoc"}},
     {QStringLiteral("tst_cardtabs"), {"Tfrm_InsertContact", "Tfrm_ListDescauntTovar", "Tfrm_PerenosContact", "Tfrm_TaskDescript"}},
-    {QStringLiteral("tst_dealcardtabs"), {"Tfrm_InsertContact", "Tfrm_PerenosContact"}},
-    {QStringLiteral("tst_documentspage"), {"Tfrm_Company_discript"}},
-    {QStringLiteral("tst_editrights"), {"Tfrm_Project", "Tfrm_TaskDescript"}},
-    {QStringLiteral("tst_financestock"), {"Tfrm_InsertContact", "Tfrm_ListDescauntTovar"}},
-    {QStringLiteral("tst_forgottenflags"), {"Tfrm_SelectPriznakDocuments"}},
     {QStringLiteral("tst_launchers"), {"Tfrm_ActiveCurrency", "Tfrm_ListBank", "Tfrm_ListExchange", "Tfrm_ListSprInformInCompany", "Tfrm_ListSprRodDeayt", "Tfrm_ListStatusContactMan", "Tfrm_SelectFormsOplat", "Tfrm_SelectListStandartCel", "Tfrm_SelectListStandartOtvet", "Tfrm_SelectListStatusContact", "Tfrm_SelectListStatusStepsProgect", "Tfrm_SelectListTipTel", "Tfrm_SelectPriznakContact", "Tfrm_SelectPriznakDocuments", "Tfrm_SelectPriznakOpl", "Tfrm_SelectPriznalProject", "Tfrm_SelectStockDocState", "Tfrm_SelectStockDocType", "Tfrm_SelectTimeZone", "Tfrm_SelectTipCompany", "Tfrm_SelectTipContact", "Tfrm_SelectTipProject", "Tfrm_SetSchetMony", "Tfrm_SetStatMony"}},
     {QStringLiteral("tst_modulemenu"), {"Tfrm_Company_discript", "Tfrm_Company_discript_fiz", "Tfrm_InsertCompany", "Tfrm_InsertContact", "Tfrm_SelectAlgorithm", "Tfrm_SelectCountry", "Tfrm_SelectGoodType", "Tfrm_SelectGroupCompany", "Tfrm_SelectNDS", "Tfrm_SelectStock", "Tfrm_SendClient", "Tfrm_SetStockDocEntity", "Tfrm_SoftPhone", "Tfrm_UpdGroupCompany"}},
     {QStringLiteral("tst_newcounterpartysave"), {"Tfrm_BuildAddress", "Tfrm_InsertContact", "Tfrm_ListSprInformInCompany", "Tfrm_ListSprRodDeayt", "Tfrm_SelectCity", "Tfrm_SelectCountry", "Tfrm_SelectRegion", "Tfrm_SelectSprDescriptContactMan", "Tfrm_SetFIO"}},
@@ -94,10 +102,9 @@ const QMap<QString, QStringList> g_standInsOfBuiltWindows{
     {QStringLiteral("tst_openers"), {"Tfrm_DealCard", "Tfrm_InsertCompany", "Tfrm_Project", "Tfrm_SearchCompanyAccessLimited", "Tfrm_SetStockDocEntity", "Tfrm_SoftPhone", "Tfrm_TaskDescript"}},
     {QStringLiteral("tst_projectcard"), {"Tfrm_ContactMan", "Tfrm_ContactManDiscript", "Tfrm_HistoryProject", "Tfrm_NewTxtNotePad", "Tfrm_PerenosDateEndProgect", "Tfrm_Project"}},
     {QStringLiteral("tst_projecttemplate"), {"Tfrm_AddNewStepInTemplate", "Tfrm_ProjectTemplate", "Tfrm_SelectListStandartCel"}},
-    {QStringLiteral("tst_projectspage"), {"Tfrm_InsertContact", "Tfrm_MergeCompanies", "Tfrm_SelectTipCompany"}},
+    {QStringLiteral("tst_projectspage"), {"Tfrm_MergeCompanies", "Tfrm_SelectTipCompany"}},
     {QStringLiteral("tst_statuslists"), {"Tfrm_ProjectTemplate"}},
-    {QStringLiteral("tst_taskcard"), {"Tfrm_AddNewDeal", "Tfrm_DealCard", "Tfrm_InsertContact", "Tfrm_PerenosContact", "Tfrm_SelectTipRun_Task"}},
-    {QStringLiteral("tst_taskhistory"), {"Tfrm_InsertContact", "Tfrm_TaskDescript"}},
+    {QStringLiteral("tst_taskcard"), {"Tfrm_AddNewDeal", "Tfrm_DealCard", "Tfrm_PerenosContact", "Tfrm_SelectTipRun_Task"}},
     {QStringLiteral("tst_taskspage"), {"Tfrm_ContactCompany", "Tfrm_ContactMan", "Tfrm_HistoryRetimeContact", "Tfrm_InsertContact", "Tfrm_PerenosContact", "Tfrm_SelectPictureContact", "Tfrm_SelectTipRun_Task"}},
     {QStringLiteral("tst_templatehistory"), {"Tfrm_AddNewStepInTemplate", "Tfrm_AddNewTaskInTemplate", "Tfrm_HistoryProject", "Tfrm_PerenosDateEndProgect", "Tfrm_SelectListStandartCel"}},
 };

@@ -79,7 +79,9 @@ QStringList standInsOfBuiltWindows();
 void install(const QString& className, const Spec& spec = {}, bool withGlobal = true);
 // Watches the real window of a built class: when its caller shows it modally it is
 // recorded as a fixture records itself (its fields are its dynamic and declared
-// properties), WhileShown runs on it, and it is closed unused (rejected).
+// properties), WhileShown runs on it once it is the top modal window (a picker it asks
+// from its own show is answered first), and it is closed unused (rejected) unless
+// WhileShown closed it through its controls (a row chosen with "Выбрать").
 void watch(const QString& className, std::function<void(QDialog*)> whileShown = {});
 // a fixture where one may stand in, else the real window watched
 void standInOrWatch(const QString& className, const Spec& spec = {});

@@ -6,12 +6,15 @@
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "NewTaskDialogDriver.h"
+#include "NewTaskHooks.h"
 #include "TDataModule1.h"
 #include "TaskCardHooks.h"
 #include "TaskCardRights.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
+#include "Tfrm_InsertContact.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_TaskDescript.h"
 #include "WindowHooks.h"
@@ -428,18 +431,22 @@ private Q_SLOTS:
 
     void newTaskForTheCounterparty()
     {
-        testwin::Spec dialog;
-        dialog.queries.insert(QStringLiteral("ADOQuery_COMPANY"), QStringLiteral("SELECT :ID_COMPANY AS ID_COMPANY"));
-        dialog.whileShown = [](testwin::FixtureWindow* w) {
-            w->setProperty("company", w->findChild<ado::Query*>(QStringLiteral("ADOQuery_COMPANY"))
-                                          ->paramByName(QStringLiteral("ID_COMPANY")).value());
-        };
-        testwin::install(QStringLiteral("Tfrm_InsertContact"), dialog);
+        // the real task dialog, its type answered, read while it is up and closed unused
+        tasks::InstallNewTaskWindows();
+        testwin::answerTaskTypePicker();
+        int company = -1;
+        testwin::watch(QStringLiteral("Tfrm_InsertContact"), [&company](QDialog* w) {
+            auto* dialog = qobject_cast<Tfrm_InsertContact*>(w);
+            QVERIFY(dialog);
+            company = dialog->ADOQuery_COMPANY->paramByName(QStringLiteral("ID_COMPANY")).value().toInt();
+        });
         Tfrm_TaskDescript* c = open(104);
         action("dxBarButton32")->trigger();
         const testwin::Record r = testwin::recordsOf(QStringLiteral("Tfrm_InsertContact")).first();
-        QCOMPARE(r.fields.value(QStringLiteral("company")).toInt(), 3);
-        QVERIFY(!r.fields.contains(QStringLiteral("TaskId")));   // nothing else preset
+        QVERIFY(r.shown);
+        QCOMPARE(company, 3);
+        for (const char* field : {"TaskId", "DealId", "ProjectId", "ProjectStepId"})   // nothing else preset
+            QCOMPARE(r.fields.value(QLatin1String(field)).toInt(), 0);
         QVERIFY(c->isVisible());
         QCOMPARE(c->TaskId(), 104);
     }
