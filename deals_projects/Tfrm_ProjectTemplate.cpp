@@ -140,17 +140,8 @@ Tfrm_ProjectTemplate::~Tfrm_ProjectTemplate()
 void Tfrm_ProjectTemplate::BuildDataSets()
 {
     ado::Connection* c = DataModule1 ? DataModule1->ADOConnection1 : nullptr;
-    auto query = [this, c](const char* Name, const QString& Sql, const QString& Table, const QString& Key) {
-        auto* q = new ado::Query(c, this);
-        q->setObjectName(QLatin1String(Name));
-        q->setSql(Sql);
-        if (Table.isEmpty()) {
-            q->setReadOnly(true);
-        } else {
-            q->setUpdateTable(Table);
-            q->setKeyFields({Key});
-        }
-        return q;
+    auto query = [this](const char* Name, const QString& Sql, const QString& Table, const QString& Key) {
+        return NewDataQuery(this, QLatin1String(Name), Sql, Table, Key);
     };
     ADOQueryProjectTemplate = query("ADOQueryProjectTemplate",
                                     QStringLiteral("SELECT * FROM LIST_SPR_PROJECT WHERE ID_LIST_SPR_PROJECT = "
