@@ -2,6 +2,7 @@
 #include "TDataModule1.h"
 #include "ado/Connection.h"
 #include "ado/DataSet.h"
+#include "grid/Column.h"
 #include "grid/RecordView.h"
 #include "grid/TableView.h"
 #include "registry/Registry.h"
@@ -322,4 +323,18 @@ void RestoreGridLayout(grid::TableView* view, const QString& registryKey, const 
     for (grid::Column* c : view->columns())
         if (!c->customizable())
             c->setVisible(false);
+}
+
+void FillLookupColumn(grid::Column* column, ado::DataSet* list, const QString& keyField, const QString& textField)
+{
+    grid::EditorProperties p = column->editor();
+    p.lookupItems.clear();
+    if (list->active()) {
+        const int key = list->fieldIndex(keyField);
+        const int text = list->fieldIndex(textField);
+        list->forEachRow([&](int row) {
+            p.lookupItems.append(views::LookupItem{list->value(row, key), list->value(row, text).toString()});
+        });
+    }
+    column->setEditor(p);
 }

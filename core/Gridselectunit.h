@@ -42,3 +42,7 @@ void RefreshKeepNextPosition(QObject* view, ado::DataSet* dataSet, const QString
 
 void SaveGridLayout(grid::TableView* view, const QString& registryKey, const QString& viewName);
 void RestoreGridLayout(grid::TableView* view, const QString& registryKey, const QString& viewName);
+
+// A lookup column's items from an open list: each row's key field shown as its text field;
+// no items when the list is not open.
+void FillLookupColumn(grid::Column* column, ado::DataSet* list, const QString& keyField, const QString& textField);

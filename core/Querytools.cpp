@@ -1,5 +1,7 @@
 #include "Querytools.h"
+#include "TDataModule1.h"
 #include "ado/DataSet.h"
+#include "ado/Query.h"
 
 bool IsDataSetModified(ado::DataSet* DataSet)
 {
@@ -24,4 +26,19 @@ QString LiteralLikePattern(const QString& Text)
     escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
     return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+ado::Query* NewDataQuery(QObject* Owner, const QString& Name, const QString& Sql, const QString& Table,
+                         const QString& KeyField)
+{
+    auto* q = new ado::Query(DataModule1 ? DataModule1->ADOConnection1 : nullptr, Owner);
+    q->setObjectName(Name);
+    q->setSql(Sql);
+    if (Table.isEmpty()) {
+        q->setReadOnly(true);
+    } else {
+        q->setUpdateTable(Table);
+        q->setKeyFields({KeyField});
+    }
+    return q;
 }

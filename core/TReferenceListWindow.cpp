@@ -69,6 +69,15 @@ void CentreInsideScreen(QWidget* Window)
     }
 }
 
+bool CentreOnFirstShow(QWidget* Window, bool& Shown)
+{
+    if (Shown)
+        return false;
+    Shown = true;
+    CentreInsideScreen(Window);
+    return true;
+}
+
 TReferenceListWindow::TReferenceListWindow(TReferenceListShape Shape, QWidget* Owner)
     : QDialog(Owner), m_shape(std::move(Shape))
 {
@@ -253,11 +262,8 @@ int TReferenceListWindow::VisibleRowCount() const { return cxGrid1DBTableView1->
 void TReferenceListWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    CentreInsideScreen(this);
-    FormShow();
+    if (CentreOnFirstShow(this, m_shown))
+        FormShow();
 }
 
 void TReferenceListWindow::FormShow()

@@ -175,3 +175,6 @@ void SetControlText(QWidget* Control, const QString& Text);
 QString ControlText(const QWidget* Control);
 // Shrinks a window to the screen's available area and centres it there.
 void CentreInsideScreen(QWidget* Window);
+// On a window's first show (Shown still false): marks it shown, centres it as above and
+// answers true; on later shows answers false and leaves the window where it is.
+bool CentreOnFirstShow(QWidget* Window, bool& Shown);

@@ -5,6 +5,7 @@
 #include "CardDialogSupport.h"
 #include "ErrorText.h"
 #include "NeighbourServices.h"
+#include "Querytools.h"
 #include "TDataModule1.h"
 #include "TDataModule_COMPANY_DESCRIPT_YUR.h"
 #include "Tfrm_ConectWindow.h"
@@ -87,16 +88,7 @@ void TCompanyCard::DeleteCompanyDataModule()
 
 ado::Query* TCompanyCard::NewQuery(const QString& Name, const QString& Sql, const QString& Table, const QString& Key)
 {
-    auto* q = new ado::Query(DataModule1 ? DataModule1->ADOConnection1 : nullptr, this);
-    q->setObjectName(Name);
-    q->setSql(Sql);
-    if (Table.isEmpty()) {
-        q->setReadOnly(true);
-    } else {
-        q->setUpdateTable(Table);
-        q->setKeyFields({Key});
-    }
-    return q;
+    return NewDataQuery(this, Name, Sql, Table, Key);
 }
 
 QAction* TCompanyCard::ActionNamed(const QString& Name) const

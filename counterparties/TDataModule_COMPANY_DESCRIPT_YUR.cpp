@@ -1,4 +1,5 @@
 #include "TDataModule_COMPANY_DESCRIPT_YUR.h"
+#include "Querytools.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
 #include "ado/DataSource.h"
@@ -7,18 +8,8 @@
 TDataModule_COMPANY_DESCRIPT_YUR::TDataModule_COMPANY_DESCRIPT_YUR(QObject* Owner) : QObject(Owner)
 {
     setObjectName(QStringLiteral("DataModule_COMPANY_DESCRIPT_YUR"));
-    ado::Connection* connection = DataModule1 ? DataModule1->ADOConnection1 : nullptr;
-    auto query = [&](const char* name, const QString& sql, const QString& table, const char* key) {
-        auto* q = new ado::Query(connection, this);
-        q->setObjectName(QLatin1String(name));
-        q->setSql(sql);
-        if (!table.isEmpty()) {
-            q->setUpdateTable(table);
-            q->setKeyFields({QLatin1String(key)});
-        } else {
-            q->setReadOnly(true);
-        }
-        return q;
+    auto query = [this](const char* name, const QString& sql, const QString& table, const char* key) {
+        return NewDataQuery(this, QLatin1String(name), sql, table, QLatin1String(key));
     };
     auto channel = [&](const char* name, const char* table, const char* key, ado::DataSource*& source) {
         const QString t = QLatin1String(table);

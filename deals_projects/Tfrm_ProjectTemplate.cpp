@@ -32,20 +32,6 @@ const QString TemplateKey = QStringLiteral("ID_LIST_SPR_PROJECT");
 // a number typed below zero is no number
 bool missingNumber(const QVariant& v) { return v.isNull() || v.toString().trimmed().isEmpty() || v.toInt() < 0; }
 
-void fillLookup(grid::Column* Column, ado::Query* List, const QString& Key, const QString& Text)
-{
-    grid::EditorProperties p = Column->editor();
-    p.lookupItems.clear();
-    if (List->active()) {
-        const int k = List->fieldIndex(Key);
-        const int t = List->fieldIndex(Text);
-        List->forEachRow([&](int row) {
-            p.lookupItems.append(views::LookupItem{List->value(row, k), List->value(row, t).toString()});
-        });
-    }
-    Column->setEditor(p);
-}
-
 // the context menu of a grid repeats the commands of its bar
 void repeatInMenu(grid::TableView* View, std::initializer_list<QAbstractButton*> Buttons)
 {
@@ -154,17 +140,8 @@ Tfrm_ProjectTemplate::~Tfrm_ProjectTemplate()
 void Tfrm_ProjectTemplate::BuildDataSets()
 {
     ado::Connection* c = DataModule1 ? DataModule1->ADOConnection1 : nullptr;
-    auto query = [this, c](const char* Name, const QString& Sql, const QString& Table, const QString& Key) {
-        auto* q = new ado::Query(c, this);
-        q->setObjectName(QLatin1String(Name));
-        q->setSql(Sql);
-        if (Table.isEmpty()) {
-            q->setReadOnly(true);
-        } else {
-            q->setUpdateTable(Table);
-            q->setKeyFields({Key});
-        }
-        return q;
+    auto query = [this](const char* Name, const QString& Sql, const QString& Table, const QString& Key) {
+        return NewDataQuery(this, QLatin1String(Name), Sql, Table, Key);
     };
     ADOQueryProjectTemplate = query("ADOQueryProjectTemplate",
                                     QStringLiteral("SELECT * FROM LIST_SPR_PROJECT WHERE ID_LIST_SPR_PROJECT = "
@@ -381,10 +358,10 @@ void Tfrm_ProjectTemplate::FormShow()
         ADOQueryProjectTemplate->open();
         ADOQuery_Task->open();
         ADOQueryTaskState->open();
-        fillLookup(cxGridTasksView->columnByFieldName(QStringLiteral("ID_VID_CONTACT")), ADOQuery_Task,
-                   QStringLiteral("ID_VID_CONTACT"), QStringLiteral("DISCRIPTION_VID_CONTCT"));
-        fillLookup(cxGridTasksView->columnByFieldName(QStringLiteral("ID_LIST_STATUS_CONTACT")), ADOQueryTaskState,
-                   QStringLiteral("ID_LIST_STATUS_CONTACT"), QStringLiteral("STATUS_CONTACT"));
+        FillLookupColumn(cxGridTasksView->columnByFieldName(QStringLiteral("ID_VID_CONTACT")), ADOQuery_Task,
+                         QStringLiteral("ID_VID_CONTACT"), QStringLiteral("DISCRIPTION_VID_CONTCT"));
+        FillLookupColumn(cxGridTasksView->columnByFieldName(QStringLiteral("ID_LIST_STATUS_CONTACT")), ADOQueryTaskState,
+                         QStringLiteral("ID_LIST_STATUS_CONTACT"), QStringLiteral("STATUS_CONTACT"));
         TemplateOpened();
     });
     cxDBTextEditName->setFocus();

@@ -156,11 +156,8 @@ void TMoneyTreeWindow::BindControls()
 void TMoneyTreeWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    CentreInsideScreen(this);
-    FormShow();
+    if (CentreOnFirstShow(this, m_shown))
+        FormShow();
 }
 
 void TMoneyTreeWindow::FormShow()

@@ -76,11 +76,8 @@ Tfrm_ActiveCurrency::~Tfrm_ActiveCurrency()
 void Tfrm_ActiveCurrency::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    CentreInsideScreen(this);
-    FormShow();
+    if (CentreOnFirstShow(this, m_shown))
+        FormShow();
 }
 
 void Tfrm_ActiveCurrency::FormShow()

@@ -63,11 +63,8 @@ QList<QLineEdit*> Tfrm_CurrencySettings::TextEdits() const
 void Tfrm_CurrencySettings::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    CentreInsideScreen(this);
-    FormShow();
+    if (CentreOnFirstShow(this, m_shown))
+        FormShow();
 }
 
 void Tfrm_CurrencySettings::FormShow()

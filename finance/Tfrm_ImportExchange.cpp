@@ -203,11 +203,8 @@ void Tfrm_ImportExchange::ImportTodayRates()
 void Tfrm_ImportExchange::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    CentreInsideScreen(this);
-    FormShow();
+    if (CentreOnFirstShow(this, m_shown))
+        FormShow();
 }
 
 void Tfrm_ImportExchange::OpenSettings()

@@ -94,10 +94,8 @@ Tfrm_ListExchange::~Tfrm_ListExchange()
 void Tfrm_ListExchange::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_shown)
+    if (!CentreOnFirstShow(this, m_shown))
         return;
-    m_shown = true;
-    CentreInsideScreen(this);
     // without a caller's editor there is nothing to choose into
     if (!RateEdit)
         CHOICE_PANEL->hide();

@@ -1,3 +1,4 @@
+#include "Gridselectunit.h"
 #include "TTaskHistoryPage.h"
 #include "ErrorText.h"
 #include "MainWindowLink.h"
@@ -9,22 +10,6 @@
 #include "layout/DataEditor.h"
 #include "ui_TTaskHistoryPage.h"
 #include <QFormLayout>
-
-namespace {
-
-void fillLookup(grid::Column* Column, ado::Query* List, const QString& Key, const QString& Text)
-{
-    grid::EditorProperties p = Column->editor();
-    p.lookupItems.clear();
-    if (List->active()) {
-        const int k = List->fieldIndex(Key);
-        const int t = List->fieldIndex(Text);
-        List->forEachRow([&](int row) { p.lookupItems.append(views::LookupItem{List->value(row, k), List->value(row, t).toString()}); });
-    }
-    Column->setEditor(p);
-}
-
-} // namespace
 
 TTaskHistoryPage::TTaskHistoryPage(QWidget* Card, QWidget* Parent)
     : TTaskPageBase(Card, Parent), ui(std::make_unique<Ui::TTaskHistoryPage>())
@@ -124,12 +109,12 @@ void TTaskHistoryPage::OpenForCompany(int Company)
             if (!q->active())
                 q->open();
         grid::TableView* v = cxGridHistoryDBTableView1;
-        fillLookup(v->columnByName(v->objectName() + QStringLiteral("ID_VID_CONTACT")),
-                   DataModule1->ADOQuery_LIST_VID_CONTACT, QStringLiteral("ID_VID_CONTACT"),
-                   QStringLiteral("DISCRIPTION_VID_CONTCT"));
-        fillLookup(v->columnByName(v->objectName() + QStringLiteral("ID_PRIZNAK_CONTACT")),
-                   DataModule1->ADOQuery_LIST_PRIZNAK_CONTAKT, QStringLiteral("ID_PRIZNAK_CONTACT"),
-                   QStringLiteral("DISCRIPTION_PRIZNAK_CONTACT"));
+        FillLookupColumn(v->columnByName(v->objectName() + QStringLiteral("ID_VID_CONTACT")),
+                         DataModule1->ADOQuery_LIST_VID_CONTACT, QStringLiteral("ID_VID_CONTACT"),
+                         QStringLiteral("DISCRIPTION_VID_CONTCT"));
+        FillLookupColumn(v->columnByName(v->objectName() + QStringLiteral("ID_PRIZNAK_CONTACT")),
+                         DataModule1->ADOQuery_LIST_PRIZNAK_CONTAKT, QStringLiteral("ID_PRIZNAK_CONTACT"),
+                         QStringLiteral("DISCRIPTION_PRIZNAK_CONTACT"));
         // the task the card shows, when the list holds it
         if (HasTask())
             ADOQuery_history->locate(QStringLiteral("ID_CONTACT"), TaskId());

@@ -1,6 +1,7 @@
 // The contact person card's tasks ("ВСЕ КОНТАКТЫ") and custom fields ("ДОПОЛНИТЕЛЬНО").
 // The tasks list shows only what the user's task read filter allows, and each change
 // of a task passes the task's edit right.
+#include "Gridselectunit.h"
 #include "Tfrm_ContactManDiscript.h"
 #include "ErrorText.h"
 #include "MainWindowLink.h"
@@ -34,19 +35,6 @@ bool editing(ado::DataSet* List)
     return List->state() == ado::DataSetState::Edit || List->state() == ado::DataSetState::Insert;
 }
 
-void fillLookup(grid::Column* Column, ado::Query* Lookup, const QString& KeyField, const QString& TextField)
-{
-    grid::EditorProperties p = Column->editor();
-    p.lookupItems.clear();
-    if (Lookup->active()) {
-        const int key = Lookup->fieldIndex(KeyField);
-        const int text = Lookup->fieldIndex(TextField);
-        Lookup->forEachRow([&](int row) {
-            p.lookupItems.append(views::LookupItem{Lookup->value(row, key), Lookup->value(row, text).toString()});
-        });
-    }
-    Column->setEditor(p);
-}
 } // namespace
 
 QString Tfrm_ContactManDiscript::TasksSql() const
@@ -207,10 +195,11 @@ void Tfrm_ContactManDiscript::BuildTasksTab()
             }
         for (grid::Column* c : TasksView->columns()) {
             if (c->fieldName() == QLatin1String("ID_VID_CONTACT"))
-                fillLookup(c, ADOQuery_VID_CONTACT, QStringLiteral("ID_VID_CONTACT"), QStringLiteral("DISCRIPTION_VID_CONTCT"));
+                FillLookupColumn(c, ADOQuery_VID_CONTACT, QStringLiteral("ID_VID_CONTACT"),
+                                 QStringLiteral("DISCRIPTION_VID_CONTCT"));
             if (c->fieldName() == QLatin1String("ID_PRIZNAK_CONTACT"))
-                fillLookup(c, ADOQuery_PRIZNAK_CONTACT, QStringLiteral("ID_PRIZNAK_CONTACT"),
-                           QStringLiteral("DISCRIPTION_PRIZNAK_CONTACT"));
+                FillLookupColumn(c, ADOQuery_PRIZNAK_CONTACT, QStringLiteral("ID_PRIZNAK_CONTACT"),
+                                 QStringLiteral("DISCRIPTION_PRIZNAK_CONTACT"));
         }
     };
     connect(TasksAdd, &QAction::triggered, this, [this] { TasksAddClick(); });

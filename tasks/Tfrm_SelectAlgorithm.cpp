@@ -229,11 +229,8 @@ void Tfrm_SelectAlgorithm::UpdateEmptyText()
 void Tfrm_SelectAlgorithm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    CentreInsideScreen(this);
-    FormShow();
+    if (CentreOnFirstShow(this, m_shown))
+        FormShow();
 }
 
 void Tfrm_SelectAlgorithm::FormShow()

@@ -1,9 +1,9 @@
 #pragma once
 // Shared types of the layout layer: node kinds, group directions, caption
 // placement, and the errors of adoption and of stored layouts.
+#include "MessageError.h"
 #include <QCoreApplication>
 #include <QString>
-#include <stdexcept>
 
 namespace layout {
 
@@ -25,13 +25,9 @@ enum class GroupDirection { Vertical, Horizontal, Tabbed };
 enum class CaptionPosition { Left, Top };
 
 // A failure of the layout layer that names its cause in words the user can read.
-class LayoutError : public std::runtime_error {
+class LayoutError : public MessageError {
 public:
-    explicit LayoutError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-private:
-    QString m_message;
+    using MessageError::MessageError;
 };
 
 // A stored layout that cannot be read; message() is the reason, in Russian. A

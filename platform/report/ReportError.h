@@ -1,17 +1,13 @@
 #pragma once
 // Errors of the report layer. Every failure is thrown as report::Error (or one of
 // its kinds below); what() and message() carry the Russian text the user sees.
-#include <QString>
-#include <stdexcept>
+#include "MessageError.h"
 
 namespace report {
 
-class Error : public std::runtime_error {
+class Error : public MessageError {
 public:
-    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-private:
-    QString m_message;
+    using MessageError::MessageError;
 };
 
 // A template that cannot be used: a bad first paragraph, unbalanced or misplaced

@@ -4,6 +4,7 @@
 // the choosing gestures with and without "Выбрать", the types' and statuses' results,
 // the cities' country filter and pick targets, the time zones and their labels.
 #include "CoreFixtures.h"
+#include "DataModuleTestBase.h"
 #include "Geography.h"
 #include "MainWindowLink.h"
 #include "MessageSeam.h"
@@ -47,14 +48,9 @@ TReferenceListWindow* listOf(TModalWindow& w) { return qobject_cast<TReferenceLi
 
 } // namespace
 
-class TestReferenceLists : public QObject {
+class TestReferenceLists : public DataModuleTestBase {
     Q_OBJECT
-    TMessageScript script;
-    ado::ConnectionSettings db;
     FakeMainWindow mainWindow;
-
-    void exec(const QString& sql) { testdb::execAsOwner(db.database, sql); }
-    QVariant scalar(const QString& sql) { return testdb::scalarAsOwner(db.database, sql); }
 
     // the window of a class, shown (not modally) with its list open
     std::unique_ptr<TModalWindow> shown(const QString& cls, bool choice = true)
@@ -87,24 +83,19 @@ class TestReferenceLists : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        qApp->setQuitOnLastWindowClosed(false);
-        testcore::createGlobalDataModule();
-        db = testdb::freshDatabase();
-        DataModule1->ADOConnection1->setSettings(db);
-        DataModule1->ADOConnection1->open();
-        MainWindowLink = &mainWindow;
-        counterparties::InstallReferenceListWindows();
+        openDatabase([this] {
+            MainWindowLink = &mainWindow;
+            counterparties::InstallReferenceListWindows();
+        });
     }
     void cleanupTestCase()
     {
         MainWindowLink = nullptr;
-        DataModule1->ADOConnection1->close();
-        testcore::deleteGlobalDataModule();
+        closeDatabase();
     }
     void init()
     {
-        testcore::beginScriptedTest(script);
-        DataModule1->GeneralRights.UseSpr = true;
+        beginTest();
         exec("DELETE FROM COMPANY; DELETE FROM VID_COMPANY WHERE ID_VID_COMPANY <> 1; DELETE FROM LIST_STATUS_COMPANY; "
              "DELETE FROM LIST_SPR_FORM_SOBST; DELETE FROM LIST_SPR_INFORM_IN_COMPANY; DELETE FROM GROUPS_COMPANY; "
              "DELETE FROM LIST_TIP_TELEPHONES; DELETE FROM S_COUNTRY; DELETE FROM S_REGION; DELETE FROM S_CITY; "

@@ -5,6 +5,7 @@
 // asked for, a template in use kept, a copy with its parts, the editor opened on the
 // current template.
 #include "CoreFixtures.h"
+#include "DataModuleTestBase.h"
 #include "FixtureWindows.h"
 #include "MessageSeam.h"
 #include "StatusListHooks.h"
@@ -22,14 +23,8 @@
 #include <QtTest>
 #include <memory>
 
-class TestStatusLists : public QObject {
+class TestStatusLists : public DataModuleTestBase {
     Q_OBJECT
-    TMessageScript script;
-    ado::ConnectionSettings db;
-
-    void exec(const QString& sql) { testdb::execAsOwner(db.database, sql); }
-    QVariant scalar(const QString& sql) { return testdb::scalarAsOwner(db.database, sql); }
-
     // ticks or clears the final mark of the row with `name`, as the grid's check box does
     static void setFinal(TFinalStatusListWindow* list, const QString& name, bool on)
     {
@@ -42,24 +37,11 @@ class TestStatusLists : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qApp->setQuitOnLastWindowClosed(false);
-        testcore::createGlobalDataModule();
-        db = testdb::freshDatabase();
-        DataModule1->ADOConnection1->setSettings(db);
-        DataModule1->ADOConnection1->open();
-        deals_projects::InstallStatusListWindows();
-    }
-    void cleanupTestCase()
-    {
-        DataModule1->ADOConnection1->close();
-        testcore::deleteGlobalDataModule();
-    }
+    void initTestCase() { openDatabase(deals_projects::InstallStatusListWindows); }
+    void cleanupTestCase() { closeDatabase(); }
     void init()
     {
-        testcore::beginScriptedTest(script);
-        DataModule1->GeneralRights.UseSpr = true;
+        beginTest();
         exec("DELETE FROM LIST_PRIZNAK_STEP_PROGECT; DELETE FROM LIST_SPR_PRIZNAK_PROJECT; DELETE FROM PRIZNAK_DOCUMENTS;"
              "INSERT INTO LIST_PRIZNAK_STEP_PROGECT (PRIZNAK_STEP_PROGECT, FINAL) VALUES ('Начат', 'False'), ('Готов', NULL);"
              "INSERT INTO LIST_SPR_PRIZNAK_PROJECT (PRIZNAK_PROJECT, FINAL) VALUES ('Новый', 'False'), ('Сдан', NULL);"

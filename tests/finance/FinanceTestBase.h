@@ -1,41 +1,9 @@
 #pragma once
-// What the finance tests share: the program's data module on a database of the test's
-// own, the finance windows hooked, the data module's messages scripted per test, and
-// statements and values read as the owner.
-#include "CoreFixtures.h"
+// The finance tests' base: the shared data-module set-up with the finance windows hooked.
+#include "DataModuleTestBase.h"
 #include "FinanceHooks.h"
-#include "MessageSeam.h"
-#include "TDataModule1.h"
-#include "TestDatabase.h"
-#include <QApplication>
-#include <QObject>
 
-class FinanceTestBase : public QObject {
+class FinanceTestBase : public DataModuleTestBase {
 protected:
-    TMessageScript script;
-    ado::ConnectionSettings db;
-
-    void exec(const QString& sql) { testdb::execAsOwner(db.database, sql); }
-    QVariant scalar(const QString& sql) { return testdb::scalarAsOwner(db.database, sql); }
-
-    void openDatabase()
-    {
-        qApp->setQuitOnLastWindowClosed(false);
-        testcore::createGlobalDataModule();
-        db = testdb::freshDatabase();
-        DataModule1->ADOConnection1->setSettings(db);
-        DataModule1->ADOConnection1->open();
-        finance::InstallFinanceWindows();
-    }
-    void closeDatabase()
-    {
-        DataModule1->ADOConnection1->close();
-        testcore::deleteGlobalDataModule();
-    }
-    // each test: the messages scripted, the reference-list right granted
-    void beginTest()
-    {
-        testcore::beginScriptedTest(script);
-        DataModule1->GeneralRights.UseSpr = true;
-    }
+    void openDatabase() { DataModuleTestBase::openDatabase(finance::InstallFinanceWindows); }
 };

@@ -50,7 +50,7 @@ private Q_SLOTS:
              "CURRENCYPriority) VALUES (4, 392, 'JPY', 'Японская иена', 'False', 0), "
              "(5, 156, 'CNY', 'Китайский юань 100%', 'False', 0)");
     }
-    void cleanup() { InstallMessageScript(nullptr); }
+    void cleanup() { endTest(); }
 
     // The window's commands: raising the first and lowering the last do nothing; any
     // move keeps 1..n and the moved currency focused; "Удалить" takes it out of use.

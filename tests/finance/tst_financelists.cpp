@@ -41,7 +41,7 @@ private Q_SLOTS:
              "VALUES (1, 'Оплачено'), (2, 'К оплате') ON CONFLICT DO NOTHING; "
              "SELECT setval(pg_get_serial_sequence('dbo.sub_priznak_many', 'id_sub_priznak_many'), 2)");
     }
-    void cleanup() { InstallMessageScript(nullptr); }
+    void cleanup() { endTest(); }
 
     // Adding, deleting and editing in place follow the reference-list right.
     void rightGate_data()

@@ -42,7 +42,7 @@ private Q_SLOTS:
         exec("SELECT setval(pg_get_serial_sequence('dbo.list_spr_schets_mony', 'id_list_spr_list_schets_mony'), 100); "
              "SELECT setval(pg_get_serial_sequence('dbo.list_spr_stat_mony', 'id_list_spr_stat_mony'), 100)");
     }
-    void cleanup() { InstallMessageScript(nullptr); }
+    void cleanup() { endTest(); }
 
     // "Раздел" beside the focused row (a top-level row, or on an empty list: -1),
     // "Подраздел" under it; each new row written at once.

@@ -2,6 +2,7 @@
 // offscreen: the choice written into a goods line (never posted) and into editors, an
 // empty list, the close box, the rights gate, bad percents and names; "Установить".
 #include "CoreFixtures.h"
+#include "DataModuleTestBase.h"
 #include "StockWindowHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
@@ -19,14 +20,8 @@
 #include <QtTest>
 #include <memory>
 
-class TestDiscounts : public QObject {
+class TestDiscounts : public DataModuleTestBase {
     Q_OBJECT
-    TMessageScript script;
-    ado::ConnectionSettings db;
-
-    void exec(const QString& sql) { testdb::execAsOwner(db.database, sql); }
-    QVariant scalar(const QString& sql) { return testdb::scalarAsOwner(db.database, sql); }
-
     // the goods line as the stock documents page holds it
     std::unique_ptr<ado::Query> goodsLine()
     {
@@ -51,30 +46,17 @@ class TestDiscounts : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qApp->setQuitOnLastWindowClosed(false);
-        testcore::createGlobalDataModule();
-        db = testdb::freshDatabase();
-        DataModule1->ADOConnection1->setSettings(db);
-        DataModule1->ADOConnection1->open();
-        stock::InstallStockWindows();
-    }
-    void cleanupTestCase()
-    {
-        DataModule1->ADOConnection1->close();
-        testcore::deleteGlobalDataModule();
-    }
+    void initTestCase() { openDatabase(stock::InstallStockWindows); }
+    void cleanupTestCase() { closeDatabase(); }
     void init()
     {
-        testcore::beginScriptedTest(script);
-        DataModule1->GeneralRights.UseSpr = true;
+        beginTest();
         exec("DELETE FROM LIST_STOCK_DOC_TOVAR; DELETE FROM LIST_DESCAUNT_TOVAR");
         exec("INSERT INTO LIST_STOCK_DOC_TOVAR (ID_LIST_STOCK_DOC_TOVAR, DISCOUNT, DISCOUNT_NAME) VALUES (1, 3, 'Старая')");
         exec("INSERT INTO LIST_DESCAUNT_TOVAR (DESCAUNT_TOVAR_NAME, DESCAUNT_TOVAR) VALUES ('Оптовая', 12.5), "
              "('Постоянный клиент', 7)");
     }
-    void cleanup() { InstallMessageScript(nullptr); }
+    void cleanup() { endTest(); }
 
     // The chosen discount reaches the line in edit; nothing is posted; an empty list
     // writes "" and 0; the close box writes nothing.

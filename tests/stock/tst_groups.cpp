@@ -3,6 +3,7 @@
 // repaints), a name saved by leaving its node, filter rows first whatever the sort,
 // the group focused on show and chosen, a failing save kept on close.
 #include "CoreFixtures.h"
+#include "DataModuleTestBase.h"
 #include "StockWindowHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
@@ -18,14 +19,8 @@
 #include <QtTest>
 #include <memory>
 
-class TestGroups : public QObject {
+class TestGroups : public DataModuleTestBase {
     Q_OBJECT
-    TMessageScript script;
-    ado::ConnectionSettings db;
-
-    void exec(const QString& sql) { testdb::execAsOwner(db.database, sql); }
-    QVariant scalar(const QString& sql) { return testdb::scalarAsOwner(db.database, sql); }
-
     std::unique_ptr<TModalWindow> shown(int selected = 0)
     {
         auto w = std::make_unique<TModalWindow>(QStringLiteral("Tfrm_SelectTovarGroup"), true);
@@ -44,20 +39,8 @@ class TestGroups : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qApp->setQuitOnLastWindowClosed(false);
-        testcore::createGlobalDataModule();
-        db = testdb::freshDatabase();
-        DataModule1->ADOConnection1->setSettings(db);
-        DataModule1->ADOConnection1->open();
-        stock::InstallStockWindows();
-    }
-    void cleanupTestCase()
-    {
-        DataModule1->ADOConnection1->close();
-        testcore::deleteGlobalDataModule();
-    }
+    void initTestCase() { openDatabase(stock::InstallStockWindows); }
+    void cleanupTestCase() { closeDatabase(); }
     void init()
     {
         testcore::beginScriptedTest(script);
@@ -68,7 +51,7 @@ private Q_SLOTS:
              "(3, NULL, 'Абразивы')");
         exec("SELECT setval(pg_get_serial_sequence('dbo.list_tovar_groups', 'id_list_tovar_groups'), 100)");
     }
-    void cleanup() { InstallMessageScript(nullptr); }
+    void cleanup() { endTest(); }
 
     // "Раздел": beside the current group; a top-level group on a top-level or filter
     // row and on an empty tree. "Подраздел": under the current group.

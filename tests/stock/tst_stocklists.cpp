@@ -3,6 +3,7 @@
 // choosing mode; the stock document states' final-state warning and the question of
 // the "final" tick; the stock document kind dialog and the card it passes the kind to.
 #include "CoreFixtures.h"
+#include "DataModuleTestBase.h"
 #include "FixtureWindows.h"
 #include "StockWindowHooks.h"
 #include "TDataModule1.h"
@@ -53,14 +54,8 @@ const QString FinalQuestion = QStringLiteral(
     "данную отметку? ");
 } // namespace
 
-class TestStockLists : public QObject {
+class TestStockLists : public DataModuleTestBase {
     Q_OBJECT
-    TMessageScript script;
-    ado::ConnectionSettings db;
-
-    void exec(const QString& sql) { testdb::execAsOwner(db.database, sql); }
-    QVariant scalar(const QString& sql) { return testdb::scalarAsOwner(db.database, sql); }
-
     std::unique_ptr<TModalWindow> shown(const QString& cls, bool pick = false)
     {
         auto w = std::make_unique<TModalWindow>(cls, false);
@@ -87,24 +82,11 @@ class TestStockLists : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qApp->setQuitOnLastWindowClosed(false);
-        testcore::createGlobalDataModule();
-        db = testdb::freshDatabase();
-        DataModule1->ADOConnection1->setSettings(db);
-        DataModule1->ADOConnection1->open();
-        stock::InstallStockWindows();
-    }
-    void cleanupTestCase()
-    {
-        DataModule1->ADOConnection1->close();
-        testcore::deleteGlobalDataModule();
-    }
+    void initTestCase() { openDatabase(stock::InstallStockWindows); }
+    void cleanupTestCase() { closeDatabase(); }
     void init()
     {
-        testcore::beginScriptedTest(script);
-        DataModule1->GeneralRights.UseSpr = true;
+        beginTest();
         exec("DELETE FROM LIST_STOCK_DOC; DELETE FROM LIST_TOVAR; DELETE FROM LIST_SPR_STOCK; "
              "DELETE FROM LIST_SPR_GOOD_TYPE; DELETE FROM LIST_SPR_STOCK_DOC_STATE; DELETE FROM LIST_SPR_STOCK_DOC_TYPE");
         exec("INSERT INTO LIST_SPR_STOCK_DOC_TYPE (ID_STOCK_DOC_TYPE, NAME, ID_STOCK_DOC_ENTITY, IS_ENABLED, DIR_REPORT, "
@@ -121,7 +103,7 @@ private Q_SLOTS:
             exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('dbo.%1', 'id_%2'), 100)")
                      .arg(QLatin1String(t), QLatin1String(t).mid(9)));
     }
-    void cleanup() { InstallMessageScript(nullptr); }
+    void cleanup() { endTest(); }
 
     void names_data()
     {

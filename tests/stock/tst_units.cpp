@@ -2,6 +2,7 @@
 // symbols, the symbol and id written for each unit type, the focused unit, the
 // keyword, an empty tree.
 #include "CoreFixtures.h"
+#include "DataModuleTestBase.h"
 #include "StockWindowHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
@@ -15,13 +16,8 @@
 #include <QtTest>
 #include <memory>
 
-class TestUnits : public QObject {
+class TestUnits : public DataModuleTestBase {
     Q_OBJECT
-    TMessageScript script;
-    ado::ConnectionSettings db;
-
-    void exec(const QString& sql) { testdb::execAsOwner(db.database, sql); }
-
     // a goods row in edit, as the goods card holds it
     std::unique_ptr<ado::Query> goods(const QVariant& unitId)
     {
@@ -48,22 +44,10 @@ class TestUnits : public QObject {
     Tfrm_SelectListUnitcodes* of(TModalWindow& w) { return qobject_cast<Tfrm_SelectListUnitcodes*>(w.Window()); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qApp->setQuitOnLastWindowClosed(false);
-        testcore::createGlobalDataModule();
-        db = testdb::freshDatabase();
-        DataModule1->ADOConnection1->setSettings(db);
-        DataModule1->ADOConnection1->open();
-        stock::InstallStockWindows();
-    }
-    void cleanupTestCase()
-    {
-        DataModule1->ADOConnection1->close();
-        testcore::deleteGlobalDataModule();
-    }
+    void initTestCase() { openDatabase(stock::InstallStockWindows); }
+    void cleanupTestCase() { closeDatabase(); }
     void init() { testcore::beginScriptedTest(script); }
-    void cleanup() { InstallMessageScript(nullptr); }
+    void cleanup() { endTest(); }
 
     void superscripts_data()
     {

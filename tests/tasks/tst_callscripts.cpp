@@ -3,6 +3,7 @@
 // messages without a script, the USE_SPR gate, marked steps painted, the tree expanded
 // on each move, pending edits posted on closing, and the layouts kept between windows.
 #include "CoreFixtures.h"
+#include "DataModuleTestBase.h"
 #include "MessageSeam.h"
 #include "TDataModule1.h"
 #include "TaskListHooks.h"
@@ -20,14 +21,8 @@
 #include <QTreeView>
 #include <QtTest>
 
-class TestCallScripts : public QObject {
+class TestCallScripts : public DataModuleTestBase {
     Q_OBJECT
-    TMessageScript script;
-    ado::ConnectionSettings db;
-
-    void exec(const QString& sql) { testdb::execAsOwner(db.database, sql); }
-    QVariant scalar(const QString& sql) { return testdb::scalarAsOwner(db.database, sql); }
-
     // the tree of a script as text: "info[*](children)" in order, * for a marked step
     QString shape(int scriptId)
     {
@@ -60,22 +55,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         testenv::isolateConfig();
-        qApp->setQuitOnLastWindowClosed(false);
-        testcore::createGlobalDataModule();
-        db = testdb::freshDatabase();
-        DataModule1->ADOConnection1->setSettings(db);
-        DataModule1->ADOConnection1->open();
-        tasks::InstallReferenceListWindows();
+        openDatabase(tasks::InstallReferenceListWindows);
     }
-    void cleanupTestCase()
-    {
-        DataModule1->ADOConnection1->close();
-        testcore::deleteGlobalDataModule();
-    }
+    void cleanupTestCase() { closeDatabase(); }
     void init()
     {
-        testcore::beginScriptedTest(script);
-        DataModule1->GeneralRights.UseSpr = true;
+        beginTest();
         exec("DELETE FROM LIST_SPR_CONTACT_ALGORITHM");
         // script 1: a section with three subsections, the first with one of its own;
         // script 2: one step whose parent is -1 (shown at the top)

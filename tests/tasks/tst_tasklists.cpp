@@ -3,6 +3,7 @@
 // the types' choosing mode, deleting pictures (the next one shown, an unreadable one
 // noted, project images apart), and grabs of the windows.
 #include "CoreFixtures.h"
+#include "DataModuleTestBase.h"
 #include "MessageSeam.h"
 #include "TDataModule1.h"
 #include "TReferenceListWindow.h"
@@ -73,13 +74,8 @@ const Member& member(const QString& cls)
 }
 } // namespace
 
-class TestTaskLists : public QObject {
+class TestTaskLists : public DataModuleTestBase {
     Q_OBJECT
-    TMessageScript script;
-    ado::ConnectionSettings db;
-
-    void exec(const QString& sql) { testdb::execAsOwner(db.database, sql); }
-    QVariant scalar(const QString& sql) { return testdb::scalarAsOwner(db.database, sql); }
     void insertPicture(const char* table, const char* owner, const char* column, int ownerId, const QByteArray& b)
     {
         ado::Query q(DataModule1->ADOConnection1);
@@ -90,24 +86,11 @@ class TestTaskLists : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        qApp->setQuitOnLastWindowClosed(false);
-        testcore::createGlobalDataModule();
-        db = testdb::freshDatabase();
-        DataModule1->ADOConnection1->setSettings(db);
-        DataModule1->ADOConnection1->open();
-        tasks::InstallReferenceListWindows();
-    }
-    void cleanupTestCase()
-    {
-        DataModule1->ADOConnection1->close();
-        testcore::deleteGlobalDataModule();
-    }
+    void initTestCase() { openDatabase(tasks::InstallReferenceListWindows); }
+    void cleanupTestCase() { closeDatabase(); }
     void init()
     {
-        testcore::beginScriptedTest(script);
-        DataModule1->GeneralRights.UseSpr = true;
+        beginTest();
         exec("DELETE FROM LIST_CONTACT_COMPANY; DELETE FROM LIST_STANDART_CEL; DELETE FROM LIST_STANDART_OTVET; "
              "DELETE FROM PRIZNAK_CONTACT WHERE ID_PRIZNAK_CONTACT > 2; DELETE FROM VID_CONTACT; "
              "DELETE FROM LIST_IMAGES_CONTACT; DELETE FROM LIST_IMAGES_PROJECT; DELETE FROM LIST_STATUS_CONTACT; "
