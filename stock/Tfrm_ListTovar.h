@@ -137,6 +137,8 @@ private:
     void GroupMoved();
     bool PostPending();
     void SortTree();
+    // a group row under Parent, stored at once; a failure said after FailureText
+    void AddGroupRow(const QVariant& Parent, const QString& FailureText);
 
     bool m_shown = false;
     bool m_closed = false;

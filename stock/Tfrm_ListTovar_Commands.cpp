@@ -167,23 +167,16 @@ void Tfrm_ListTovar::BuildCommands()
 
 // --- groups ---
 
-void Tfrm_ListTovar::AddSectionClick()
+void Tfrm_ListTovar::AddGroupRow(const QVariant& Parent, const QString& FailureText)
 {
-    if (!m_canEdit || !PostPending())
-        return;
     try {
         {
             TreeUpdate bracket(cxDBTreeList1->treeView());
-            QVariant parent;
-            if (ADOQueryTovarGroup->active() && !ADOQueryTovarGroup->isEmpty()) {
-                const ado::Field current = ADOQueryTovarGroup->fieldByName(QStringLiteral("PARENT_ID"));
-                if (!current.isNull() && current.asInteger() > 0)
-                    parent = current.asInteger();
-            }
             ADOQueryTovarGroup->insert();
-            ADOQueryTovarGroup->fieldByName(QStringLiteral("PARENT_ID")).setValue(parent);
+            ADOQueryTovarGroup->fieldByName(QStringLiteral("PARENT_ID")).setValue(Parent);
             ADOQueryTovarGroup->post();
         }
+        // the new group's name is typed in the tree
         cxDBTreeList1->focusKey(ADOQueryTovarGroup->fieldByName(GroupKey).value());
         cxDBTreeList1->treeView()->edit(cxDBTreeList1->treeView()->currentIndex());
     } catch (const std::exception& e) {
@@ -191,8 +184,22 @@ void Tfrm_ListTovar::AddSectionClick()
             if (ADOQueryTovarGroup->state() == ado::DataSetState::Insert)
                 ADOQueryTovarGroup->cancel();
         });
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка добавления раздела: ") + ExceptionText(e));
+        DataModule1->ShowInfoMessage(FailureText + ExceptionText(e));
     }
+}
+
+void Tfrm_ListTovar::AddSectionClick()
+{
+    if (!m_canEdit || !PostPending())
+        return;
+    // beside the current group: under its parent, or at the top
+    QVariant parent;
+    if (ADOQueryTovarGroup->active() && !ADOQueryTovarGroup->isEmpty()) {
+        const ado::Field current = ADOQueryTovarGroup->fieldByName(QStringLiteral("PARENT_ID"));
+        if (!current.isNull() && current.asInteger() > 0)
+            parent = current.asInteger();
+    }
+    AddGroupRow(parent, QStringLiteral("Ошибка добавления раздела: "));
 }
 
 void Tfrm_ListTovar::AddSubsectionClick()
@@ -207,22 +214,7 @@ void Tfrm_ListTovar::AddSubsectionClick()
             QStringLiteral("Добавлять подразделы можно только в разделы. В фильтр добавлять нельзя."));
         return;
     }
-    try {
-        {
-            TreeUpdate bracket(cxDBTreeList1->treeView());
-            ADOQueryTovarGroup->insert();
-            ADOQueryTovarGroup->fieldByName(QStringLiteral("PARENT_ID")).setValue(current);
-            ADOQueryTovarGroup->post();
-        }
-        cxDBTreeList1->focusKey(ADOQueryTovarGroup->fieldByName(GroupKey).value());
-        cxDBTreeList1->treeView()->edit(cxDBTreeList1->treeView()->currentIndex());
-    } catch (const std::exception& e) {
-        quietly([this] {
-            if (ADOQueryTovarGroup->state() == ado::DataSetState::Insert)
-                ADOQueryTovarGroup->cancel();
-        });
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка добавления подраздела: ") + ExceptionText(e));
-    }
+    AddGroupRow(current, QStringLiteral("Ошибка добавления подраздела: "));
 }
 
 void Tfrm_ListTovar::SaveGroupClick()

@@ -618,17 +618,16 @@ void Tfrm_TovarCard::done(int Result)
 {
     if (!m_closed && !FormCloseQuery())
         return;
-    if (!m_closed) {
-        m_closed = true;
-        FormClose();
-    }
+    if (!CloseCardForm(*this, ui->ConfigButton, m_closed, [this] { FormClose(); }))
+        return;
     QDialog::done(Result);
 }
 
 bool Tfrm_TovarCard::FormCloseQuery()
 {
+    // design mode: the configuration question comes with the close itself
     if (DesignMode)
-        return ConfirmCardFormClose(*this, ui->ConfigButton);
+        return true;
     if (IsDataSetModified(ADOQuery_Tovar) || IsDataSetModified(ADOQuery_ADD_FIELD)) {
         if (DataModule1->AskYesNo(QStringLiteral("В карточке есть несохраненные данные. Сохранить изменения ?"))) {
             quietly([this] { PostIfModified(ADOQuery_Tovar); });
