@@ -34,7 +34,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_SetDocNaOsnov"),
     QStringLiteral("Tfrm_StockDocCard"),
     QStringLiteral("Tfrm_StockDocCardReport"),
-    QStringLiteral("Tfrm_TovarCard"),
     // deals and projects
     QStringLiteral("Tfrm_SeTipProcess"),
     QStringLiteral("Tfrm_SelectDealState"),
