@@ -252,16 +252,12 @@ void Tfrm_AdminUser::ShowRows()
         it.value()->setChecked(otherRow && FlagOf(ADOQuery_OTHER_RIGHTS, it.key()));
         it.value()->setEnabled(otherRow);
     }
-    ui->cxButtonSelectGroups->setEnabled(moduleRow);
-    ui->cxButtonSelectTip->setEnabled(moduleRow);
-    ui->cxButtonSelectReports->setEnabled(otherRow);
-    ui->cxButtonSelectOlap->setEnabled(otherRow);
     // a group whose rows are missing shows no boxes that could not be saved
-    ui->LabelModuleRowMissing->setText(QStringLiteral("У группы нет строки прав этого модуля: права модуля не "
-                                                      "настраиваются. Пересоздайте группу."));
+    ui->LabelModuleRowMissing->setText(QStringLiteral("У группы нет строки прав этого модуля: права модуля "
+                                                      "не сохраняются и не изменяются."));
     ui->LabelModuleRowMissing->setVisible(m_moduleId && !moduleRow);
-    ui->LabelOtherRowMissing->setText(QStringLiteral("У группы нет строки общих прав: эти права не настраиваются. "
-                                                     "Пересоздайте группу."));
+    ui->LabelOtherRowMissing->setText(QStringLiteral("У группы нет строки общих прав: эти права не "
+                                                     "сохраняются и не изменяются."));
     ui->LabelOtherRowMissing->setVisible(ADOQuery_OTHER_RIGHTS->active() && !otherRow);
     UpdateSaveButton();
 }

@@ -19,10 +19,11 @@ Tfrm_SelectGroupUser* frm_SelectGroupUser = nullptr;
 
 namespace {
 const QString SaveFailed = QStringLiteral("Ошибка  сохранения: ");   // two blanks
-// what belongs to a group alone goes with it: its allowed values and its rights rows
-const char* const GroupOwnTables[] = {"GROUPS_COMPANY_ADMIN_USER", "VID_COMPANY_ADMIN_USER",
+// the group, then what belongs to it alone: its allowed values and its rights rows (the
+// group first: the database refuses a group users belong to before any of its rows goes)
+const char* const GroupOwnTables[] = {"GROUPS", "GROUPS_COMPANY_ADMIN_USER", "VID_COMPANY_ADMIN_USER",
                                       "LIST_REPORTS_CONFIG_ADMIN_USER", "LIST_OLAP_CONFIG_ADMIN_USER",
-                                      "SETTINGS_ADMIN_USER_MODULE", "SETTINGS_ADMIN_USER_OTHER", "GROUPS"};
+                                      "SETTINGS_ADMIN_USER_MODULE", "SETTINGS_ADMIN_USER_OTHER"};
 } // namespace
 
 Tfrm_SelectGroupUser::Tfrm_SelectGroupUser(QWidget* Owner)
