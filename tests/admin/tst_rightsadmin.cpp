@@ -31,20 +31,12 @@ namespace {
 constexpr int Admin = 50, Member = 51;
 const QString Notice = QStringLiteral(
     "ВНИМАНИЕ изменения прав доступа  [Группы] вступят в силу после переподключения пользователя к базе данных.");
-
-struct MenuRecorder : TMainWindowLink {
-    int layouts = 0;
-    void ADOConnection1AfterConnect(QObject*) override {}
-    void ADOConnection1BeforeDisconnect(QObject*) override {}
-    void ADOConnection1AfterDisconnect(QObject*) override {}
-    void LayoutModuleMenu() override { ++layouts; }
-};
 } // namespace
 
 class TestRightsAdmin : public DataModuleTestBase {
     Q_OBJECT
     Tfrm_ConectWindow* m_login = nullptr;
-    MenuRecorder m_main;
+    testcore::MenuRecorder m_main;
 
     QString flag(int group, int module, const char* column)
     {
