@@ -244,13 +244,16 @@ void Tfrm_AdminUser::ShowRows()
         else if (column == QLatin1String("USE_CREATE_FIELDS") || column == QLatin1String("EXPORT_DATA_OTHER_FORMAT")
                  || column == QLatin1String("SEND_TRASH") || column == QLatin1String("USE_TRASH"))
             allowed = administration;
+        // a column an older database lacks reads as not granted and is not edited
+        const bool held = moduleRow && ADOQuery_MODULE_RIGHTS->fieldIndex(column) >= 0;
         QCheckBox* box = it.value();
-        box->setChecked(moduleRow && FlagOf(ADOQuery_MODULE_RIGHTS, column));
-        box->setEnabled(moduleRow && allowed);
+        box->setChecked(held && FlagOf(ADOQuery_MODULE_RIGHTS, column));
+        box->setEnabled(held && allowed);
     }
     for (auto it = OtherBoxes.cbegin(); it != OtherBoxes.cend(); ++it) {
-        it.value()->setChecked(otherRow && FlagOf(ADOQuery_OTHER_RIGHTS, it.key()));
-        it.value()->setEnabled(otherRow);
+        const bool held = otherRow && ADOQuery_OTHER_RIGHTS->fieldIndex(it.key()) >= 0;
+        it.value()->setChecked(held && FlagOf(ADOQuery_OTHER_RIGHTS, it.key()));
+        it.value()->setEnabled(held);
     }
     // a group whose rows are missing shows no boxes that could not be saved
     ui->LabelModuleRowMissing->setText(QStringLiteral("У группы нет строки прав этого модуля: права модуля "
