@@ -334,6 +334,20 @@ private Q_SLOTS:
         l->close();
     }
 
+    // The upgrade step adds the rows a group lacks and leaves the ones it has as they are.
+    void missingRowsAdded()
+    {
+        exec("INSERT INTO GROUPS (ID_GROUP, DISCRIPT_GROUP1) VALUES (40, 'Старая');"
+             "INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ) VALUES (40, 2, 'True');"
+             "SELECT dbo.ADD_MISSING_GROUP_RIGHTS(40); SELECT dbo.ADD_MISSING_GROUP_RIGHTS(40)");
+        QCOMPARE(scalar("SELECT string_agg(ID_MODULE || ':' || ALL_READ, ',' ORDER BY ID_MODULE) "
+                        "FROM SETTINGS_ADMIN_USER_MODULE WHERE ID_GROUP = 40").toString(),
+                 QStringLiteral("1:False,2:True,3:False,4:False,5:False,6:False,13:False,20:False"));
+        QCOMPARE(scalar("SELECT count(*) FROM SETTINGS_ADMIN_USER_OTHER WHERE ID_GROUP = 40").toInt(), 1);
+        exec("DELETE FROM SETTINGS_ADMIN_USER_MODULE WHERE ID_GROUP = 40; "
+             "DELETE FROM SETTINGS_ADMIN_USER_OTHER WHERE ID_GROUP = 40; DELETE FROM GROUPS WHERE ID_GROUP = 40");
+    }
+
     // Deleting: a group users belong to stays whole with the server's text; an unused one
     // goes with its rights rows and allowed values.
     void deleteGroup()
@@ -446,6 +460,21 @@ private Q_SLOTS:
         QCOMPARE(scalar("SELECT count(*) FROM GROUPS").toInt(), groups);
         QCOMPARE(flag(2, 1, "ALL_EDIT"), QStringLiteral("False"));
         QCOMPARE(scalar("SELECT count(*) FROM GROUPS_COMPANY_ADMIN_USER WHERE ID_GROUP = 2").toInt(), 0);
+        // the chooser shows the refusal's text and keeps its lists
+        {
+            script.said.clear();
+            TModalWindow chooser(QStringLiteral("Tfrm_SelectValueAdminUser"), true);
+            auto* c = qobject_cast<Tfrm_SelectValueAdminUser*>(chooser.Window());
+            c->GroupId = 2;
+            c->show();
+            QVERIFY(c->ADOQuery1->locate(QStringLiteral("ID"), 8));
+            c->cxButtonAddClick();
+            const QStringList plain = script.texts(TMessageScript::Plain);
+            QCOMPARE(plain.size(), 1);
+            QVERIFY2(plain[0].startsWith(QStringLiteral("Недостаточно прав")), qPrintable(plain[0]));
+            QVERIFY(c->ADOQuery2->isEmpty());
+            QCOMPARE(scalar("SELECT count(*) FROM GROUPS_COMPANY_ADMIN_USER WHERE ID_GROUP = 2").toInt(), 0);
+        }
         testdb::logInAs(DataModule1->ADOConnection1, Admin);
     }
 
