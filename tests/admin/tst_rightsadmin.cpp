@@ -3,6 +3,7 @@
 // chooser per list, the group list and the new-group dialog, what the database refuses
 // to a user who does not administer groups, the hidden modules, and grabs of the windows.
 #include "DataModuleTestBase.h"
+#include "FixtureWindows.h"
 #include "MainWindowLink.h"
 #include "RightsAdministration.h"
 #include "TestEnv.h"
@@ -415,6 +416,38 @@ private Q_SLOTS:
         l->ui->ButtonEdit_find->clear();
         QCOMPARE(l->cxGrid1DBTableView1->rowCount(), l->ADOQuery1->recordCount());
         testenv::grabTo(l, "Tfrm_SelectGroupUser.png");
+        // "Уровень доступа" and a double click hand the focused group to the rights editor
+        QVERIFY(l->ADOQuery1->locate(QStringLiteral("ID_GROUP"), 2));
+        l->cxGrid1DBTableView1->setFocusedRecord(l->ADOQuery1->recNo());
+        testwin::watch(QStringLiteral("Tfrm_AdminUser"));
+        l->ui->dxBarButtonRights->click();
+        {
+            grid::TableView* view = l->cxGrid1DBTableView1;
+            const QPoint at = view->tableWidget()->visualRect(view->viewModel()->index(
+                view->rowOfRecord(l->ADOQuery1->recNo()),
+                view->columnByName(QStringLiteral("cxGrid1DBTableView1DISCRIPT_GROUP1"))->index())).center();
+            QTest::mouseClick(view->tableWidget()->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(view->tableWidget()->viewport(), Qt::LeftButton, {}, at);
+            if (QWidget* editor = view->activeEditor())
+                QTest::keyClick(editor, Qt::Key_Escape);
+        }
+        const QList<testwin::Record> opened = testwin::recordsOf(QStringLiteral("Tfrm_AdminUser"));
+        QCOMPARE(opened.size(), 2);
+        for (const testwin::Record& r : opened)
+            QVERIFY(r.shown && r.globalNamedIt && r.fields.value("GroupId").toInt() == 2);
+        testwin::reset();
+        // a name over 255 characters typed in place: its message, nothing written, the edit kept
+        l->ADOQuery1->edit();
+        l->ADOQuery1->fieldByName(QStringLiteral("DISCRIPT_GROUP1")).setValue(QString(300, QChar(u'ж')));
+        l->ui->dxBarButtonSave->click();
+        const QStringList info = script.texts(TMessageScript::Info);
+        QCOMPARE(info.size(), 1);
+        QVERIFY2(info[0].startsWith(QStringLiteral("Ошибка  сохранения: Название группы длиннее 255")), qPrintable(info[0]));
+        QVERIFY(l->ui->dxBarButtonSave->isEnabled());
+        QCOMPARE(scalar("SELECT DISCRIPT_GROUP1 FROM GROUPS WHERE ID_GROUP = 2").toString(), QStringLiteral("Менеджеры_%"));
+        script.said.clear();
+        l->ui->dxBarButtonRefresh->click();   // drops the edit
+        QVERIFY(!l->ui->dxBarButtonSave->isEnabled());
         l->close();
         exec("UPDATE GROUPS SET DISCRIPT_GROUP1 = 'Менеджеры' WHERE ID_GROUP = 2");
         auto w = editorOf(2);
