@@ -44,8 +44,8 @@ int main(int argc, char* argv[])
         // is built: Tfrm_MsWord, Tfrm_FiltrSendingEmails,
         // Tfrm_HistoryConnectDay, Tfrm_DockConfig, Tfrm_PrintUtils, Tfrm_ListIncomingCalls,
         // Tfrm_SearchCompanyAccessLimited, Tfrm_ImportExchange, Tfrm_SelectAddFields,
-        // Tfrm_SetTipMony, Tfrm_SeTipProcess, Tfrm_HideModules, Tfrm_SelectNDS (the call
-        // scripts window is created per use instead),
+        // Tfrm_SetTipMony, Tfrm_SeTipProcess, Tfrm_SelectNDS (the call scripts window and
+        // the hidden-modules window are created per use instead),
         // Tfrm_SelectDealType, Tfrm_SelectDealState, Tfrm_AddNewDeal,
         // Tfrm_DealCard, Tfrm_ChangeDealDates, Tfrm_ProjectTemplate, Tfrm_ReportDeal,
         // Tfrm_MergeCompanies, Tfrm_SetDealType, Tfrm_SelectListStatusStepsProgect,

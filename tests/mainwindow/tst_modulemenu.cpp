@@ -11,6 +11,7 @@
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
 #include "NeighbourServices.h"
+#include "RightsAdministration.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -131,6 +132,9 @@ private Q_SLOTS:
         db = testdb::freshDatabase();
         testmain::addUser(db.database, 10, QStringLiteral("admin"), Password);
         testmain::addGroupRights(db.database);
+        // the group list and the rights editor ask the database for the administrator's right
+        testdb::execAsOwner(db.database, QStringLiteral(
+            "UPDATE SETTINGS_ADMIN_USER_OTHER SET USE_ADMIN_USERS_LIST = 'True' WHERE ID_GROUP = 7"));
         // the rows of the page lists
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER, YUR_FIZ) VALUES "
              "(1, 'Альфа', 10, NULL), (2, 'Бета', 10, 2), (3, 'Гамма', 10, 1)");
@@ -156,6 +160,8 @@ private Q_SLOTS:
         r.closeKey();
         mw = testmain::newLoggedInWindows<RecordingWindow>(db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        // the administration windows this test opens through their commands
+        admin::InstallRightsAdministration();
         generalRights = DataModule1->GeneralRights;
         moduleRights = DataModule1->ModuleRights;
     }
@@ -883,7 +889,8 @@ private Q_SLOTS:
         for (const Case& c : cases) {
             testwin::reset();
             script.said.clear();
-            testwin::install(QLatin1String(c.window), Spec{.widgets = {"CHOICE_PANEL"}});
+            // the built windows are the program's own, watched as the command shows them
+            testwin::standInOrWatch(QLatin1String(c.window), Spec{.widgets = {"CHOICE_PANEL"}});
             DataModule1->GeneralRights = TGeneralRights{};
             (mw->*c.handler)();
             QVERIFY2(testwin::records().isEmpty(), c.name);
@@ -982,7 +989,8 @@ private Q_SLOTS:
         }
         auto* action = mw->findChild<QAction*>(command);
         QVERIFY(action);
-        testwin::install(window, Spec{.commands = {"ToolButton1"}});
+        const bool built = !testwin::mayStandIn(window);
+        testwin::standInOrWatch(window, Spec{.commands = {"ToolButton1"}});
         action->trigger();
         QList<Record> r = testwin::recordsOf(window);
         QCOMPARE(r.size(), 1);
@@ -992,8 +1000,10 @@ private Q_SLOTS:
             QCOMPARE(r[0].fields.value(it.key()), it.value());
         if (window == QLatin1String("Tfrm_SendClient"))
             QVERIFY(!r[0].disabled.contains("ToolButton1"));
-        // without the window
+        // without the window (a built one is always there)
         testwin::reset();
+        if (built)
+            return;
         if (failure.isEmpty()) {
             QVERIFY_THROWS_EXCEPTION(TWindowError, action->trigger());
         } else {
