@@ -3,6 +3,7 @@
 #include "ContactCardHooks.h"
 #include "ContactPersonDialogHooks.h"
 #include "DealCardHooks.h"
+#include "DocumentHooks.h"
 #include "FinanceHooks.h"
 #include "NewDealHooks.h"
 #include "NewProjectHooks.h"
@@ -46,4 +47,5 @@ void InstallProgramHooks()
     deals_projects::InstallStatusListWindows();
     stock::InstallStockWindows();
     finance::InstallFinanceWindows();
+    documents::InstallDocumentWindows();
 }
