@@ -576,8 +576,9 @@ void Tfrm_InsertDoc::ApplyDesignMode()
     DisableEditors(dxLayoutControl1);
     TypeEditor->setEnabled(false);
     ui->cxGridTovar->setEnabled(false);
-    for (QWidget* w : ui->dxBarManagerTovar->findChildren<QWidget*>())
-        w->setEnabled(false);
+    for (QWidget* bar : {ui->dxBarManagerTovar, ui->dxBarManagerTovar2})
+        for (QWidget* w : bar->findChildren<QWidget*>())
+            w->setEnabled(false);
     for (QAction* a : {dxBarButtonNewField, dxBarButtonMarkAll, dxBarButtonUnmarkAll, dxBarButtonDeleteMarked})
         a->setEnabled(false);
 }

@@ -112,7 +112,7 @@ public:
     void NewFieldClick();                     // 9 "Создать новое"
     void ToggleFooter();                      // 10
     void PostCurrentLine();                   // the line into edit and posted (errors said)
-    // the stock warning of a line: MIN_QNT > REMAINS_TOVAR - KOL_VO
+    // the stock warning of a line of goods: MIN_QNT > REMAINS_TOVAR - KOL_VO (empty counts as 0)
     bool StockWarning(int Record) const;
     QString DocumentTotalText() const;        // the first footer sum ("0" without lines)
 

@@ -129,7 +129,7 @@ void Tfrm_InsertDoc::BuildLines()
     unitEditor.onButtonClick = [this](QObject*, int) { UnitButtonClick(); };
     unit->setEditor(unitEditor);
     column("dxDBGridTovarPRICE1_NOT_D", "PRICE1_NOT_D", QStringLiteral("Цена"), 90)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid::Column* discount = column("dxDBGridTovarDISCOUNT", "DISCOUNT", QStringLiteral("Скидка [%]"), 80);
+    grid::Column* discount = column("dxDBGridTovarDISCOUNT", "DISCOUNT", QStringLiteral("Скидка [%]"), 100);
     grid::EditorProperties discountEditor = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
     discountEditor.alwaysShowButton = true;
     discountEditor.onButtonClick = [this](QObject*, int) { DiscountButtonClick(); };
@@ -145,8 +145,7 @@ void Tfrm_InsertDoc::BuildLines()
     column("dxDBGridTovarID_TOVAR", "ID_TOVAR", QStringLiteral("Код товара"), 60, false, true);
     column("dxDBGridTovarREMAINS_TOVAR", "REMAINS_TOVAR", QStringLiteral("Остаток"), 70, false, true);
     column("dxDBGridTovarMIN_QNT", "MIN_QNT", QStringLiteral("Мин.ост."), 70, false, true);
-    for (const char* f : {"SUMMA", "DISCAUNT_SUM", "KOL_VO"})
-        v->columnByFieldName(QLatin1String(f))->setFooterSummary(grid::SummaryKind::Sum);
+    // the footer's sums (SUMMA first) show only on demand
     v->setFooter(false);
     // the stock warning in the name column
     v->OnCustomDrawCell = [this, name](grid::TableView*, grid::TableView::CellDraw& cell) {
@@ -332,6 +331,9 @@ bool Tfrm_InsertDoc::StockWarning(int Record) const
     ado::Query* q = ADOQuery_select_tovar_temp;
     if (Record < 0 || !q->active() || !q->hasRecord(Record))
         return false;
+    // a free-text line has no goods and so no stock
+    if (q->value(Record, q->fieldIndex(QStringLiteral("ID_TOVAR"))).isNull())
+        return false;
     auto number = [&](const char* field) {
         const QVariant v = q->value(Record, q->fieldIndex(QLatin1String(field)));
         return v.isNull() || !ado::Decimal::canConvert(v) ? ado::Decimal() : ado::Decimal::fromVariant(v);
@@ -487,6 +489,10 @@ void Tfrm_InsertDoc::NewFieldClick()
 
 void Tfrm_InsertDoc::ToggleFooter()
 {
-    dxDBGridTovarDBBandedTableView1->setFooter(!dxDBGridTovarDBBandedTableView1->footer());
-    ui->dxBarButtonFooter->setChecked(dxDBGridTovarDBBandedTableView1->footer());
+    grid::TableView* v = dxDBGridTovarDBBandedTableView1;
+    const bool show = !v->footer();
+    for (const char* f : {"SUMMA", "DISCAUNT_SUM", "KOL_VO"})
+        v->columnByFieldName(QLatin1String(f))->setFooterSummary(show ? grid::SummaryKind::Sum : grid::SummaryKind::None);
+    v->setFooter(show);
+    ui->dxBarButtonFooter->setChecked(show);
 }
