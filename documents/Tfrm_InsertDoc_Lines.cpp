@@ -162,14 +162,18 @@ void Tfrm_InsertDoc::BuildLines()
         else
             MarkKeyPress(v, key);
     });
-    // Enter, Up and Down in a cell editor post the line once the editor has handed its value over
+    // Enter, Up and Down in a cell editor post the line, changed or not, once the editor
+    // has handed its value over (the editor does so on the next turn of the event loop,
+    // and a value it hands over is posted then)
     v->OnEditKeyDown = [this](grid::TableView*, grid::Column*, int key) {
         if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Up && key != Qt::Key_Down)
             return;
         m_linePosted = false;
         QTimer::singleShot(0, this, [this] {
-            if (!m_linePosted)
-                PostCurrentLine();
+            QTimer::singleShot(0, this, [this] {
+                if (!m_linePosted)
+                    PostCurrentLine();
+            });
         });
     };
     // moving to another column posts the line too (when the card may be edited)

@@ -488,6 +488,41 @@ private Q_SLOTS:
         QVERIFY(!c->StockWarning(lines()->recNo()));
     }
 
+    // a value typed into a cell is posted and the lines read again with their money
+    void typingIntoTheGrid()
+    {
+        Tfrm_InsertDoc* c = openExisting(1);
+        grid::TableView* v = c->dxDBGridTovarDBBandedTableView1;
+        QVERIFY(lines()->locate(QStringLiteral("TOVAR_DOC"), QStringLiteral("Доставка")));
+        const int row = v->rowOfRecord(lines()->recNo());
+        auto cell = [&](const char* field) {
+            return v->viewModel()->index(v->rowOfRecord(lines()->recNo()), v->columnByFieldName(QLatin1String(field))->index());
+        };
+        QVERIFY(v->viewModel()->setData(cell("TOVAR_DOC"), QStringLiteral("Доставка курьером"), Qt::EditRole));
+        QCOMPARE(testdb::scalar(DataModule1->ADOConnection1, QStringLiteral("SELECT count(*) FROM %1 WHERE TOVAR_DOC = 'Доставка курьером'")
+                                                                 .arg(c->LinesTableName())).toInt(), 1);
+        Q_UNUSED(row);
+        QVERIFY(v->viewModel()->setData(cell("KOL_VO"), QStringLiteral("3"), Qt::EditRole));
+        QVERIFY(lines()->locate(QStringLiteral("TOVAR_DOC"), QStringLiteral("Доставка курьером")));
+        QCOMPARE(linesValue(lines()->recNo(), "SUMMA"), QStringLiteral("300.00"));
+        QCOMPARE(c->ui->Edit_summa->text(), QStringLiteral("380.00"));
+        QVERIFY(c->SaveEnabled());
+        // typed into the cell's editor and taken by Enter
+        QVERIFY(lines()->locate(QStringLiteral("TOVAR_DOC"), QStringLiteral("Доставка курьером")));
+        v->setFocusedRecord(lines()->recNo());
+        v->setFocusedColumn(v->columnByFieldName(QStringLiteral("TOVAR_DOC")));
+        v->showEditor();
+        QWidget* editor = v->activeEditor();
+        QVERIFY(editor);
+        auto* edit = editor->findChild<QLineEdit*>();
+        QVERIFY(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("Taxi"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(lines()->locate(QStringLiteral("TOVAR_DOC"), QStringLiteral("Taxi")));
+    }
+
     // what the lines refuse, and the typed sum of a document without lines
     void badInput()
     {
