@@ -304,6 +304,7 @@ void Tfrm_InsertDoc::UpdateAmountInWords()
     quietly([this] {
         ui->Edit_summa_propis->setText(
             DataModule1->AmountInWords(ui->Edit_summa->text(), ui->cxLookupComboBoxCurrency->currentData()).left(100));
+        ui->Edit_summa_propis->setCursorPosition(0);
     });
 }
 

@@ -175,6 +175,7 @@ private:
     void SetUpNewDocument();
     void ApplyOwnRequisites();
     void LinesAfterOpen();
+    void ShowChoiceInEditor(const QString& Field);
     void FillCombo(ado::Query* Query, class QComboBox* Combo, const QString& Field, const QString& KeyField);
     QVariant RowValue(const QString& Field) const;
     void ReadCurrencyDefault();

@@ -13,6 +13,7 @@
 #include "ado/Decimal.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
+#include "grid/Editors.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_InsertDoc.h"
@@ -81,7 +82,7 @@ void Tfrm_InsertDoc::BuildLines()
             const std::optional<ado::Decimal> number = TypedNumber(f.value());
             if (!number)
                 throw std::runtime_error(QStringLiteral("%1: «%2» не является числом.")
-                                             .arg(QLatin1String(caption), f.asString()).toStdString());
+                                             .arg(QString::fromUtf8(caption), f.asString()).toStdString());
             if (f.value().metaType().id() == QMetaType::QString)
                 f.setValue(number->toVariant());
         }
@@ -426,6 +427,7 @@ void Tfrm_InsertDoc::UnitButtonClick()
         picker.SetObject("FieldsDataSet", q).Set("UnitNameField", QStringLiteral("ED_IZM_TOVAR"))
             .Set("UnitIdField", QStringLiteral("UNITID"));
         picker.ShowModal();
+        ShowChoiceInEditor(QStringLiteral("ED_IZM_TOVAR"));
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
     }
@@ -443,9 +445,24 @@ void Tfrm_InsertDoc::DiscountButtonClick()
         picker.SetObject("FieldsDataSet", q).Set("NameField", QStringLiteral("DISCOUNT_NAME"))
             .Set("PercentField", QStringLiteral("DISCOUNT"));
         picker.ShowModal();
+        ShowChoiceInEditor(QStringLiteral("DISCOUNT"));
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
     }
+}
+
+// the cell's editor, open while a picker wrote into the line, shows what was chosen (its
+// own older text would otherwise be handed back when it closes)
+void Tfrm_InsertDoc::ShowChoiceInEditor(const QString& Field)
+{
+    grid::TableView* v = dxDBGridTovarDBBandedTableView1;
+    auto* editor = qobject_cast<grid::ButtonEditor*>(v->activeEditor());
+    if (!editor || !v->editorColumn() || v->editorColumn()->fieldName().compare(Field, Qt::CaseInsensitive) != 0)
+        return;
+    const QVariant value = ADOQuery_select_tovar_temp->fieldByName(Field).value();
+    editor->setText(ado::Decimal::canConvert(value) && value.metaType().id() != QMetaType::QString
+                        ? ado::Decimal::fromVariant(value).toString()
+                        : value.toString());
 }
 
 void Tfrm_InsertDoc::SaveLineClick()

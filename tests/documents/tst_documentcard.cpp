@@ -530,7 +530,12 @@ private Q_SLOTS:
         lines()->first();
         lines()->edit();
         lines()->fieldByName(QStringLiteral("KOL_VO")).setValue(QStringLiteral("много"));
-        QVERIFY_THROWS_EXCEPTION(std::exception, lines()->post());
+        try {
+            lines()->post();
+            QFAIL("a quantity that is no number was stored");
+        } catch (const std::exception& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Кол-во: «много» не является числом."));
+        }
         lines()->cancel();
         c->PostCurrentLine();
         lines()->edit();
