@@ -53,24 +53,27 @@ $$;
 -- warehouse or, with no warehouse, in all of them: the lines of the stock documents in
 -- a final state and outside the recycle bin dated up to that day, each counted by its
 -- kind's factor for the document's warehouse and for the receiving warehouse of a move.
+-- Each line finds its document by key (a document that does not count gives NULL,
+-- which the sum leaves out), so a call reads only the lines of its goods.
 CREATE OR REPLACE FUNCTION dbo.GET_REMAINS_TOVAR_ON_DATE(p_id_tovar integer, p_id_stock integer, p_date timestamp)
 RETURNS numeric
 LANGUAGE sql STABLE PARALLEL SAFE
 AS $$
     SELECT coalesce(sum(coalesce(l.QNT, 0)
-                        * (CASE WHEN p_id_stock IS NULL OR s.ID_STOCK = p_id_stock
-                                THEN coalesce(e.STOCK1_FACTORY, 0) ELSE 0 END
-                           + CASE WHEN p_id_stock IS NULL OR s.ID_STOCK_TARGET = p_id_stock
-                                  THEN coalesce(e.STOCK2_FACTORY, 0) ELSE 0 END)), 0)
+                        * (SELECT CASE WHEN p_id_stock IS NULL OR s.ID_STOCK = p_id_stock
+                                       THEN coalesce(e.STOCK1_FACTORY, 0) ELSE 0 END
+                                  + CASE WHEN p_id_stock IS NULL OR s.ID_STOCK_TARGET = p_id_stock
+                                         THEN coalesce(e.STOCK2_FACTORY, 0) ELSE 0 END
+                             FROM dbo.LIST_STOCK_DOC s
+                             JOIN dbo.LIST_SPR_STOCK_DOC_TYPE t ON t.ID_STOCK_DOC_TYPE = s.ID_STOCK_DOC_TYPE
+                             JOIN dbo.LIST_SPR_STOCK_DOC_ENTITY e ON e.ID_STOCK_DOC_ENTITY = t.ID_STOCK_DOC_ENTITY
+                             JOIN dbo.LIST_SPR_STOCK_DOC_STATE st ON st.ID_STOCK_DOC_STATE = s.ID_STOCK_DOC_STATE
+                            WHERE s.ID_LIST_STOCK_DOC = l.ID_LIST_STOCK_DOC
+                              AND coalesce(st.IS_FINAL, 0) = 1
+                              AND coalesce(s.TRASH, 0) = 0
+                              AND s.DATE_DOC < date_trunc('day', coalesce(p_date, localtimestamp)) + interval '1 day')), 0)
       FROM dbo.LIST_STOCK_DOC_TOVAR l
-      JOIN dbo.LIST_STOCK_DOC s ON s.ID_LIST_STOCK_DOC = l.ID_LIST_STOCK_DOC
-      JOIN dbo.LIST_SPR_STOCK_DOC_TYPE t ON t.ID_STOCK_DOC_TYPE = s.ID_STOCK_DOC_TYPE
-      JOIN dbo.LIST_SPR_STOCK_DOC_ENTITY e ON e.ID_STOCK_DOC_ENTITY = t.ID_STOCK_DOC_ENTITY
-      JOIN dbo.LIST_SPR_STOCK_DOC_STATE st ON st.ID_STOCK_DOC_STATE = s.ID_STOCK_DOC_STATE
      WHERE l.ID_TOVAR = p_id_tovar
-       AND coalesce(st.IS_FINAL, 0) = 1
-       AND coalesce(s.TRASH, 0) = 0
-       AND s.DATE_DOC < date_trunc('day', coalesce(p_date, localtimestamp)) + interval '1 day'
 $$;
 
 -- The stock lines of one goods item, for its remains.

@@ -66,7 +66,7 @@ QList<TLinesCustomColumn> TDocumentLinesTable::ReadCustomColumns(ado::Connection
     return columns;
 }
 
-int TDocumentLinesTable::Exec(const QString& Sql, const QList<QPair<QString, QVariant>>& Params, int /*TimeoutSec*/)
+int TDocumentLinesTable::Exec(const QString& Sql, const QList<QPair<QString, QVariant>>& Params)
 {
     ado::Command c(m_connection);
     c.setCommandText(Sql);
@@ -99,20 +99,21 @@ void TDocumentLinesTable::Create()
         " PRICE1_DISCOUNT numeric(19,4), DISCOUNT_NAME varchar(255), NDS numeric(18,4)");
     for (const TLinesCustomColumn& c : custom)
         columns += QStringLiteral(",\n ") + QuotedIdentifier(c.Name) + QLatin1Char(' ') + c.Type;
-    Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(Name()), {}, 200);
-    Exec(QStringLiteral("CREATE TEMPORARY TABLE %1 (\n %2\n)").arg(QuotedIdentifier(m_name), columns), {}, 200);
+    if (m_created)
+        Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(Name()), {});
+    m_created = false;
+    Exec(QStringLiteral("CREATE TEMPORARY TABLE %1 (\n %2\n)").arg(QuotedIdentifier(m_name), columns), {});
     m_created = true;
     m_custom = custom;
 }
 
-void TDocumentLinesTable::Clear() { Exec(QStringLiteral("DELETE FROM %1").arg(Name()), {}, 200); }
+void TDocumentLinesTable::Clear() { Exec(QStringLiteral("DELETE FROM %1").arg(Name()), {}); }
 
 int TDocumentLinesTable::LoadStoredLines(int DocumentId)
 {
     const QString columns = ColumnList(m_custom);
     return Exec(QStringLiteral("INSERT INTO %1 (%2)\nSELECT %2 FROM LIST_TOVAR_DOC WHERE ID_DOC = :ID_DOC ORDER BY ID_TOVAR_DOC")
-                    .arg(Name(), columns),
-                {{QStringLiteral("ID_DOC"), DocumentId}}, 300);
+                    .arg(Name(), columns), {{QStringLiteral("ID_DOC"), DocumentId}});
 }
 
 int TDocumentLinesTable::CopyProjectGoods(int ProjectId)
@@ -123,8 +124,7 @@ int TDocumentLinesTable::CopyProjectGoods(int ProjectId)
                     "SELECT ID_TOVAR, left(DISCRIPTION_TOVAT::text, 1000), KOLVO, left(ED_IZM_TOVAR::text, 100), UNITID,\n"
                     " DISCOUNT, PRICE_TOVAR, 0, left(DISCOUNT_NAME::text, 255), NDS\n"
                     "FROM LIST_TOVAR_PROJECT WHERE ID_LIST_PROJECT_COMPANY = :ID_LIST_PROJECT_COMPANY ORDER BY ID")
-                    .arg(Name()),
-                {{QStringLiteral("ID_LIST_PROJECT_COMPANY"), ProjectId}}, 100);
+                    .arg(Name()), {{QStringLiteral("ID_LIST_PROJECT_COMPANY"), ProjectId}});
 }
 
 int TDocumentLinesTable::StoreLines(int DocumentId, bool NdsDirection, bool IsRound4)
@@ -148,11 +148,9 @@ int TDocumentLinesTable::StoreLines(int DocumentId, bool NdsDirection, bool IsRo
                     " CROSS JOIN LATERAL (SELECT dbo.GET_PRICE(t.PRICE1_NOT_D,\n"
                     "   dbo.GET_DISCAUNT_SUM(t.PRICE1_NOT_D, t.DISCOUNT, :IsRound4), :IsRound4) AS PRICE) p\n"
                     "ORDER BY t.ID")
-                    .arg(Name(), extra, QString(extra).replace(QStringLiteral(", \""), QStringLiteral(", t.\""))),
-                {{QStringLiteral("ID_DOC"), DocumentId},
+                    .arg(Name(), extra, QString(extra).replace(QStringLiteral(", \""), QStringLiteral(", t.\""))), {{QStringLiteral("ID_DOC"), DocumentId},
                  {QStringLiteral("NDS_DIRECTION"), NdsDirection},
-                 {QStringLiteral("IsRound4"), IsRound4}},
-                300);
+                 {QStringLiteral("IsRound4"), IsRound4}});
 }
 
 void TDocumentLinesTable::UpdateGoods(int LineId, const QString& TovarDoc, const QVariant& TovarId, const QVariant& Price,
@@ -160,15 +158,13 @@ void TDocumentLinesTable::UpdateGoods(int LineId, const QString& TovarDoc, const
 {
     Exec(QStringLiteral("UPDATE %1 SET TOVAR_DOC = :tovarDoc, ID_TOVAR = :ID_TOVAR, PRICE1_NOT_D = :price,\n"
                         " ED_IZM_TOVAR = :ed_izm_tovar, UNITID = :UNITID, NDS = :NDS WHERE ID = :tovarForUpdateId")
-             .arg(Name()),
-         {{QStringLiteral("tovarDoc"), TovarDoc.left(1000)},
+             .arg(Name()), {{QStringLiteral("tovarDoc"), TovarDoc.left(1000)},
           {QStringLiteral("ID_TOVAR"), TovarId},
           {QStringLiteral("price"), Price},
           {QStringLiteral("ed_izm_tovar"), Unit.left(100)},
           {QStringLiteral("UNITID"), UnitId},
           {QStringLiteral("NDS"), Nds},
-          {QStringLiteral("tovarForUpdateId"), LineId}},
-         100);
+          {QStringLiteral("tovarForUpdateId"), LineId}});
 }
 
 void TDocumentLinesTable::Drop()
@@ -177,7 +173,7 @@ void TDocumentLinesTable::Drop()
         return;
     m_created = false;
     if (m_connection && m_connection->connected())
-        Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(Name()), {}, 200);
+        Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(Name()), {});
 }
 
 QString TDocumentLinesTable::SelectSql() const

@@ -63,7 +63,7 @@ public:
 
 private:
     QString ColumnList(const QList<TLinesCustomColumn>& Custom) const;
-    int Exec(const QString& Sql, const QList<QPair<QString, QVariant>>& Params, int TimeoutSec);
+    int Exec(const QString& Sql, const QList<QPair<QString, QVariant>>& Params);
     ado::Connection* m_connection;
     QString m_name;
     bool m_created = false;
