@@ -9,6 +9,9 @@
 #include "DocumentHooks.h"
 #include "DocumentLinesTable.h"
 #include "FixtureWindows.h"
+#include "MainWindowLink.h"
+#include "NeighbourServices.h"
+#include "Tfrm_SelectListUnitcodes.h"
 #include "StockWindowHooks.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_InsertDoc.h"
@@ -41,6 +44,18 @@ const QString ListSql = QStringLiteral(
     "ORDER BY LIST_DOCUMENTS.ID_DOC");
 constexpr int Editor = 10;   // group 1: may edit every document
 constexpr int Reader = 11;   // group 2: may read them only
+
+// the main window as far as the lines' column chooser needs it
+struct ChooserLink : TMainWindowLink {
+    QStringList chosen;
+    void ADOConnection1AfterConnect(QObject*) override {}
+    void ADOConnection1BeforeDisconnect(QObject*) override {}
+    void ADOConnection1AfterDisconnect(QObject*) override {}
+    void ChooseVisibleColumns(grid::TableView* View, const QString& ListCaption) override
+    {
+        chosen << View->objectName() + QLatin1Char('/') + ListCaption;
+    }
+};
 } // namespace
 
 class TestDocumentCard : public DataModuleTestBase {
@@ -155,6 +170,8 @@ private Q_SLOTS:
     void cleanup()
     {
         card.reset();
+        MainWindowLink = nullptr;
+        NeighbourServices().PickGoodsFromCatalogue = nullptr;
         logIn(Editor);
         testwin::reset();
         endTest();
@@ -521,6 +538,90 @@ private Q_SLOTS:
         QTest::keyClick(edit, Qt::Key_Return);
         QCoreApplication::processEvents();
         QVERIFY(lines()->locate(QStringLiteral("TOVAR_DOC"), QStringLiteral("Taxi")));
+    }
+
+    // the lines' commands: the catalogue in its two pick modes (and the Insert key), the
+    // unit picker, deleting, marks, the footer, the column chooser and the new field
+    void lineCommands()
+    {
+        QStringList calls;
+        NeighbourServices().PickGoodsFromCatalogue = [&](int mode, ado::DataSet* target, int, QWidget* caller, int line) {
+            calls << QStringLiteral("%1/%2/%3/%4").arg(mode).arg(target == lines()).arg(caller == card.get()).arg(line);
+            if (mode == 3) {
+                target->insert();
+                target->fieldByName(QStringLiteral("ID_TOVAR")).setValue(7);
+                target->fieldByName(QStringLiteral("TOVAR_DOC")).setValue(QStringLiteral("Болт М8"));
+                target->fieldByName(QStringLiteral("KOL_VO")).setValue(ado::Decimal(1).toVariant());
+                target->fieldByName(QStringLiteral("PRICE1_NOT_D")).setValue(ado::Decimal(10).toVariant());
+                target->fieldByName(QStringLiteral("NDS")).setValue(ado::Decimal(20).toVariant());
+                target->post();
+            } else {
+                frm_InsertDoc->ADOCommand_UPDATE_TOVAR_NAME(line, QStringLiteral("Гайка"), 7, ado::Decimal(5).toVariant(),
+                                                           QStringLiteral("шт"), 0, ado::Decimal(20).toVariant());
+                frm_InsertDoc->dxBarButtonRefreshListTovarClick();
+            }
+        };
+        ChooserLink link;
+        MainWindowLink = &link;
+        testwin::install(QStringLiteral("Tfrm_CreateNewFieldModule"));
+        Tfrm_InsertDoc* c = openExisting(1);
+        grid::TableView* v = c->dxDBGridTovarDBBandedTableView1;
+        c->ui->dxBarButtonCatalogue->click();
+        Q_EMIT v->keyPressed(Qt::Key_Insert);
+        QCOMPARE(calls, (QStringList{QStringLiteral("3/1/1/0"), QStringLiteral("3/1/1/0")}));
+        QCOMPARE(lines()->recordCount(), 4);
+        QVERIFY(c->SaveEnabled());
+        // 2 × 33.333, 100, and two bolts of 10, all + 20 %
+        QCOMPARE(c->ui->Edit_summa->text(), QStringLiteral("204.00"));
+        // the goods of one line replaced, the line posted again
+        QVERIFY(lines()->locate(QStringLiteral("TOVAR_DOC"), QStringLiteral("Доставка")));
+        const int line = lines()->fieldByName(QStringLiteral("ID")).asInteger();
+        c->ReplaceGoodsClick();
+        QCOMPARE(calls.last(), QStringLiteral("4/1/1/%1").arg(line));
+        QVERIFY(lines()->locate(QStringLiteral("ID"), line));
+        QCOMPARE(lines()->fieldByName(QStringLiteral("TOVAR_DOC")).asString(), QStringLiteral("Гайка"));
+        QCOMPARE(lines()->fieldByName(QStringLiteral("ED_IZM_TOVAR")).asString(), QStringLiteral("шт"));
+        // the unit picker writes into the line, Enter posts it
+        testwin::watch(QStringLiteral("Tfrm_SelectListUnitcodes"), [](QDialog* w) {
+            auto* picker = qobject_cast<Tfrm_SelectListUnitcodes*>(w);
+            QVERIFY(picker);
+            picker->ButtonEdit_findPropertiesChange(QStringLiteral("Метр"));
+            picker->ToolButton1Click();
+        });
+        c->UnitButtonClick();
+        QCOMPARE(lines()->state(), ado::DataSetState::Edit);
+        c->SaveLineClick();
+        QVERIFY(lines()->locate(QStringLiteral("ID"), line));
+        QVERIFY(!lines()->fieldByName(QStringLiteral("ED_IZM_TOVAR")).asString().isEmpty());
+        QVERIFY(lines()->fieldByName(QStringLiteral("UNITID")).asInteger() > 0);
+        QVERIFY(!lines()->fieldByName(QStringLiteral("CODE_ED_IZM_TOVAR")).isNull());
+        // deleting asks first
+        script.answers = {false, true};
+        c->DeleteLineClick();
+        QCOMPARE(lines()->recordCount(), 4);
+        c->DeleteLineClick();
+        QCOMPARE(lines()->recordCount(), 3);
+        QCOMPARE(script.texts(TMessageScript::Question),
+                 (QStringList{QStringLiteral("Удалить запись ?"), QStringLiteral("Удалить запись ?")}));
+        // the footer: the sums, the first of them the document's
+        c->ui->dxBarButtonFooter->click();
+        QVERIFY(v->footer());
+        QCOMPARE(ado::Decimal::fromVariant(v->footerValue(v->columnByFieldName(QStringLiteral("SUMMA")))).toString(2),
+                 c->ui->Edit_summa->text());
+        c->ui->dxBarButtonFooter->click();
+        QVERIFY(!v->footer());
+        // every line marked, the marked ones deleted after the question
+        c->dxBarButtonMarkAll->trigger();
+        script.answers = {true};
+        c->dxBarButtonDeleteMarked->trigger();
+        QCOMPARE(lines()->recordCount(), 0);
+        QCOMPARE(c->ui->Edit_summa->text(), QStringLiteral("0"));
+        // the column chooser and the new field of the lines
+        c->dxBarButtonSelectColumns->trigger();
+        QCOMPARE(link.chosen, QStringList{QStringLiteral("dxDBGridTovarDBBandedTableView1/Товары и услуги в документах")});
+        c->dxBarButtonNewField->trigger();
+        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_CreateNewFieldModule")).size(), 1);
+        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_CreateNewFieldModule")).first().fields.value(QStringLiteral("ModuleId")).toInt(), 15);
     }
 
     // what the lines refuse, and the typed sum of a document without lines
