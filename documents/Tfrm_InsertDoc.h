@@ -17,7 +17,10 @@
 #include "CardForms.h"
 #include <QDialog>
 #include <QPointer>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace Ui { class Tfrm_InsertDoc; }
@@ -176,6 +179,9 @@ private:
     void ApplyOwnRequisites();
     void LinesAfterOpen();
     void ShowChoiceInEditor(const QString& Field);
+    void PickIntoLine(const QString& ClassName, bool StoreGlobal, const QList<QPair<const char*, QString>>& Fields,
+                      const QString& ShownField);
+    const std::function<void(int, ado::DataSet*, int, QWidget*, int)>* Catalogue() const;
     void FillCombo(ado::Query* Query, class QComboBox* Combo, const QString& Field, const QString& KeyField);
     QVariant RowValue(const QString& Field) const;
     void ReadCurrencyDefault();

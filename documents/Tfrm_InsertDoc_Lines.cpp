@@ -380,6 +380,16 @@ void Tfrm_InsertDoc::AddLineClick()
     }
 }
 
+// the goods catalogue's pick entry; none (said) while the goods module has not installed it
+const std::function<void(int, ado::DataSet*, int, QWidget*, int)>* Tfrm_InsertDoc::Catalogue() const
+{
+    const auto& catalogue = NeighbourServices().PickGoodsFromCatalogue;
+    if (catalogue)
+        return &catalogue;
+    DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  каталог товаров: окно не подключено к программе."));
+    return nullptr;
+}
+
 void Tfrm_InsertDoc::CatalogueClick()
 {
     ado::Query* q = ADOQuery_select_tovar_temp;
@@ -389,12 +399,8 @@ void Tfrm_InsertDoc::CatalogueClick()
         else
             quietly([q] { q->cancel(); });
     }
-    const auto& catalogue = NeighbourServices().PickGoodsFromCatalogue;
-    if (!catalogue) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  каталог товаров: окно не подключено к программе."));
-        return;
-    }
-    catalogue(3, q, 0, this, 0);
+    if (const auto* catalogue = Catalogue())
+        (*catalogue)(3, q, 0, this, 0);
 }
 
 void Tfrm_InsertDoc::ReplaceGoodsClick()
@@ -403,13 +409,11 @@ void Tfrm_InsertDoc::ReplaceGoodsClick()
     if (!q->active() || q->isEmpty() || q->readOnly())
         return;
     const int line = q->fieldByName(LineKey).asInteger();
-    const auto& catalogue = NeighbourServices().PickGoodsFromCatalogue;
-    if (!catalogue) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  каталог товаров: окно не подключено к программе."));
+    const auto* catalogue = Catalogue();
+    if (!catalogue)
         return;
-    }
     quietly([q] { if (IsDataSetModified(q)) q->cancel(); });
-    catalogue(4, q, 0, this, line);
+    (*catalogue)(4, q, 0, this, line);
     // the pricing rules run on the new goods
     if (q->active() && q->locate(LineKey, line))
         PostCurrentLine();
@@ -417,23 +421,21 @@ void Tfrm_InsertDoc::ReplaceGoodsClick()
 
 void Tfrm_InsertDoc::UnitButtonClick()
 {
-    ado::Query* q = ADOQuery_select_tovar_temp;
-    if (!q->active() || q->isEmpty() || q->readOnly())
-        return;
-    try {
-        if (!IsDataSetModified(q))
-            q->edit();
-        TModalWindow picker(QStringLiteral("Tfrm_SelectListUnitcodes"), true);
-        picker.SetObject("FieldsDataSet", q).Set("UnitNameField", QStringLiteral("ED_IZM_TOVAR"))
-            .Set("UnitIdField", QStringLiteral("UNITID"));
-        picker.ShowModal();
-        ShowChoiceInEditor(QStringLiteral("ED_IZM_TOVAR"));
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
-    }
+    PickIntoLine(QStringLiteral("Tfrm_SelectListUnitcodes"), true,
+                 {{"UnitNameField", QStringLiteral("ED_IZM_TOVAR")}, {"UnitIdField", QStringLiteral("UNITID")}},
+                 QStringLiteral("ED_IZM_TOVAR"));
 }
 
 void Tfrm_InsertDoc::DiscountButtonClick()
+{
+    PickIntoLine(QStringLiteral("Tfrm_ListDescauntTovar"), false,
+                 {{"NameField", QStringLiteral("DISCOUNT_NAME")}, {"PercentField", QStringLiteral("DISCOUNT")}},
+                 QStringLiteral("DISCOUNT"));
+}
+
+// the current line into edit and a picker writing into it (its field names given)
+void Tfrm_InsertDoc::PickIntoLine(const QString& ClassName, bool StoreGlobal,
+                                  const QList<QPair<const char*, QString>>& Fields, const QString& ShownField)
 {
     ado::Query* q = ADOQuery_select_tovar_temp;
     if (!q->active() || q->isEmpty() || q->readOnly())
@@ -441,11 +443,12 @@ void Tfrm_InsertDoc::DiscountButtonClick()
     try {
         if (!IsDataSetModified(q))
             q->edit();
-        TModalWindow picker(QStringLiteral("Tfrm_ListDescauntTovar"), false);
-        picker.SetObject("FieldsDataSet", q).Set("NameField", QStringLiteral("DISCOUNT_NAME"))
-            .Set("PercentField", QStringLiteral("DISCOUNT"));
+        TModalWindow picker(ClassName, StoreGlobal);
+        picker.SetObject("FieldsDataSet", q);
+        for (const auto& [property, field] : Fields)
+            picker.Set(property, field);
         picker.ShowModal();
-        ShowChoiceInEditor(QStringLiteral("DISCOUNT"));
+        ShowChoiceInEditor(ShownField);
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
     }
