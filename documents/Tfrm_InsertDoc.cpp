@@ -429,7 +429,13 @@ void Tfrm_InsertDoc::OpenHeaderLists()
         ADOQuery_select_project->paramByName(QStringLiteral("ID_LIST_PROJECT_COMPANY")).setValue(ProjectId);
         ADOQuery_select_project->open();
     });
-    quietly([this] { ADOQuery_NDS->close(); ADOQuery_NDS->open(); });
+    // the lines' VAT rates to choose from
+    quietly([this] {
+        ADOQuery_NDS->close();
+        ADOQuery_NDS->open();
+        FillLookupColumn(dxDBGridTovarDBBandedTableView1->columnByFieldName(QStringLiteral("NDS")), ADOQuery_NDS,
+                         QStringLiteral("NAME"), QStringLiteral("NAME"));
+    });
     {
         const QSignalBlocker block(ui->ComboBox_osnovanie);
         quietly([this] { DataModule1->FillComboFromQuery(ADOQuery_FILL_OSNOV, ui->ComboBox_osnovanie, QStringLiteral("LIST_OSNOV")); });

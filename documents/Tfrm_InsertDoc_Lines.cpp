@@ -119,22 +119,21 @@ void Tfrm_InsertDoc::BuildLines()
     grid::Column* mark = column("dxDBGridTovarischeck", "ischeck", QString(), 24, true, true);
     mark->setAlternateCaption(QStringLiteral("Отметить"));
     mark->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::CheckBox));
+    // a text with a "..." button running Click (painted in every cell when Always)
+    auto buttonEditor = [this](bool Always, void (Tfrm_InsertDoc::*Click)()) {
+        grid::EditorProperties e = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
+        e.alwaysShowButton = Always;
+        e.onButtonClick = [this, Click](QObject*, int) { (this->*Click)(); };
+        return e;
+    };
     grid::Column* name = column("dxDBGridTovarTOVAR_DOC", "TOVAR_DOC", QStringLiteral("Наименование"), 260);
-    grid::EditorProperties nameEditor = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
-    nameEditor.onButtonClick = [this](QObject*, int) { ReplaceGoodsClick(); };
-    name->setEditor(nameEditor);
+    name->setEditor(buttonEditor(false, &Tfrm_InsertDoc::ReplaceGoodsClick));
     column("dxDBGridTovarKOL_VO", "KOL_VO", QStringLiteral("Кол-во"), 70)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid::Column* unit = column("dxDBGridTovarED_IZM_TOVAR", "ED_IZM_TOVAR", QStringLiteral("Ед. изм."), 70);
-    grid::EditorProperties unitEditor = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
-    unitEditor.alwaysShowButton = true;
-    unitEditor.onButtonClick = [this](QObject*, int) { UnitButtonClick(); };
-    unit->setEditor(unitEditor);
+    column("dxDBGridTovarED_IZM_TOVAR", "ED_IZM_TOVAR", QStringLiteral("Ед. изм."), 70)
+        ->setEditor(buttonEditor(true, &Tfrm_InsertDoc::UnitButtonClick));
     column("dxDBGridTovarPRICE1_NOT_D", "PRICE1_NOT_D", QStringLiteral("Цена"), 90)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid::Column* discount = column("dxDBGridTovarDISCOUNT", "DISCOUNT", QStringLiteral("Скидка [%]"), 100);
-    grid::EditorProperties discountEditor = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
-    discountEditor.alwaysShowButton = true;
-    discountEditor.onButtonClick = [this](QObject*, int) { DiscountButtonClick(); };
-    discount->setEditor(discountEditor);
+    column("dxDBGridTovarDISCOUNT", "DISCOUNT", QStringLiteral("Скидка [%]"), 100)
+        ->setEditor(buttonEditor(true, &Tfrm_InsertDoc::DiscountButtonClick));
     column("dxDBGridTovarNDS", "NDS", QStringLiteral("НДС [%]"), 70);
     for (auto [n, f, caption, width] : {std::tuple{"dxDBGridTovarDISCAUNT_SUM", "DISCAUNT_SUM", "Скидка", 80},
                                         std::tuple{"dxDBGridTovarPRICE", "PRICE", "Цена П.С.", 90},

@@ -524,6 +524,12 @@ private Q_SLOTS:
         QCOMPARE(linesValue(lines()->recNo(), "SUMMA"), QStringLiteral("300.00"));
         QCOMPARE(c->ui->Edit_summa->text(), QStringLiteral("380.00"));
         QVERIFY(c->SaveEnabled());
+        // the VAT rate chosen from the rates list
+        grid::Column* nds = v->columnByFieldName(QStringLiteral("NDS"));
+        QCOMPARE(nds->editor().lookupItems.size(), 3);
+        QVERIFY(v->viewModel()->setData(cell("NDS"), nds->editor().lookupItems.at(1).key, Qt::EditRole));
+        QVERIFY(lines()->locate(QStringLiteral("TOVAR_DOC"), QStringLiteral("Доставка курьером")));
+        QCOMPARE(linesValue(lines()->recNo(), "SUMMA"), QStringLiteral("330.00"));
         // typed into the cell's editor and taken by Enter
         QVERIFY(lines()->locate(QStringLiteral("TOVAR_DOC"), QStringLiteral("Доставка курьером")));
         v->setFocusedRecord(lines()->recNo());
