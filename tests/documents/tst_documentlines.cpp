@@ -45,7 +45,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("expected");
-        // 100 less 20 %, 3 pieces, VAT 20 %
+        // 100 less 20 %, quantity 3, VAT 20 %
         QTest::newRow("discount") << "GET_DISCAUNT_SUM(100, 20, false)" << "20.00";
         QTest::newRow("price") << "GET_PRICE(100, GET_DISCAUNT_SUM(100, 20, false), false)" << "80.00";
         QTest::newRow("VAT on top") << "GET_SUMMA(80, 3, 20, true)" << "288.00";
