@@ -3,6 +3,7 @@
 #include "ContactCardHooks.h"
 #include "ContactPersonDialogHooks.h"
 #include "DealCardHooks.h"
+#include "DocumentHooks.h"
 #include "FinanceHooks.h"
 #include "NewDealHooks.h"
 #include "NewProjectHooks.h"
@@ -48,4 +49,5 @@ void InstallProgramHooks()
     stock::InstallStockWindows();
     finance::InstallFinanceWindows();
     admin::InstallRightsAdministration();
+    documents::InstallDocumentWindows();
 }

@@ -18,11 +18,11 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_SelectVisibleFieldGrid"),
     // documents
     QStringLiteral("Tfrm_AttachFile"),
-    QStringLiteral("Tfrm_InsertDoc"),
     QStringLiteral("Tfrm_ListSprRequis"),
     QStringLiteral("Tfrm_Requis"),
     QStringLiteral("Tfrm_SelectListSprOsnovDoc"),
     QStringLiteral("Tfrm_SelectListSprOsnovDocCompany"),
+    QStringLiteral("Tfrm_SetTipDocument"),
     QStringLiteral("Tfrm_SelectTipDocuments"),
     // finance
     QStringLiteral("Tfrm_InsertMany"),

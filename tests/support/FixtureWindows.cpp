@@ -107,6 +107,8 @@ const QMap<QString, QStringList> g_standInsOfBuiltWindows{
     {QStringLiteral("tst_taskcard"), {"Tfrm_AddNewDeal", "Tfrm_DealCard", "Tfrm_PerenosContact", "Tfrm_SelectTipRun_Task"}},
     {QStringLiteral("tst_taskspage"), {"Tfrm_ContactCompany", "Tfrm_ContactMan", "Tfrm_HistoryRetimeContact", "Tfrm_InsertContact", "Tfrm_PerenosContact", "Tfrm_SelectPictureContact", "Tfrm_SelectTipRun_Task"}},
     {QStringLiteral("tst_templatehistory"), {"Tfrm_AddNewStepInTemplate", "Tfrm_AddNewTaskInTemplate", "Tfrm_HistoryProject", "Tfrm_PerenosDateEndProgect", "Tfrm_SelectListStandartCel"}},
+    {QStringLiteral("tst_editrights"), {"Tfrm_InsertDoc"}},
+    {QStringLiteral("tst_documentspage"), {"Tfrm_InsertDoc"}},
 };
 
 } // namespace
