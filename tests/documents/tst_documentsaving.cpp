@@ -208,11 +208,11 @@ private Q_SLOTS:
             QCOMPARE(script.texts(), QStringList{Duplicate});
             // the border flashes red and white every half second
             const QString first = c->ui->Edit_numb->styleSheet();
-            QTest::qWait(600);
-            QVERIFY(c->ui->Edit_numb->styleSheet() != first);
-            QVERIFY(first.contains(QStringLiteral("red")) || first.contains(QStringLiteral("white")));
             if (QTest::currentDataTag() == QLatin1String("taken"))
                 grab(c, QStringLiteral("duplicate-number"));
+            QTest::qWait(600);
+            QVERIFY(c->ui->Edit_numb->styleSheet() != first);
+            QVERIFY(first.contains(QStringLiteral("red")));
         } else {
             // the list stands on the new document
             QCOMPARE(list->fieldByName(QStringLiteral("ID_DOC")).asInteger(), c->NewDocumentId);
