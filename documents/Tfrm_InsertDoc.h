@@ -220,6 +220,9 @@ private:
     std::optional<QVariant> ParsedSum(bool InfoWindow, const QString& Message);
     void SetHeaderParams(ado::StoredProc& Proc, const QVariant& Sum);
     void StartNumberFlash();
+    void AskPendingLine();
+    bool StoreHeaderAndLines(const std::function<void()>& Header, const std::function<void()>& Lines,
+                             const QString& StopQuestion);
     void ReopenListOn(int DocumentId);
     // the marked lines' keys, each line then given Apply and posted (the bulk commands)
     void ApplyToMarkedLines(const std::function<void(ado::DataSet&)>& Apply, const QString& ErrorPrefix);

@@ -242,6 +242,60 @@ void Tfrm_InsertDoc::ReopenListOn(int DocumentId)
     }
 }
 
+// a line being edited is posted or dropped, as the user says, before anything is written
+void Tfrm_InsertDoc::AskPendingLine()
+{
+    ado::Query* lines = ADOQuery_select_tovar_temp;
+    if (!IsDataSetModified(lines))
+        return;
+    if (DataModule1->AskYesNo(QStringLiteral("Сохранить изменения в списке товаров и услуг ?")))
+        quietly([lines] { lines->post(); });
+    else
+        quietly([lines] { lines->cancel(); });
+}
+
+// The header and, when Lines is given, the lines in one transaction. A refused line
+// rolls it all back, is said, and StopQuestion is asked: "yes" stores nothing, "no"
+// stores the header alone in a transaction of its own. A number another document took
+// meanwhile is said, the number flashing. True when the header is stored.
+bool Tfrm_InsertDoc::StoreHeaderAndLines(const std::function<void()>& Header, const std::function<void()>& Lines,
+                                         const QString& StopQuestion)
+{
+    QString linesError;
+    auto run = [&](bool WithLines) {
+        ado::Transaction t(*DataModule1->ADOConnection1);
+        Header();
+        if (WithLines) {
+            try {
+                Lines();
+            } catch (const std::exception& e) {
+                linesError = ExceptionText(e);
+                throw;
+            }
+        }
+        t.commit();
+    };
+    try {
+        try {
+            run(bool(Lines));
+        } catch (const std::exception&) {
+            if (linesError.isEmpty())
+                throw;
+            DataModule1->ShowInfoMessage(LinesFailedText + linesError);
+            if (DataModule1->AskYesNo(StopQuestion))
+                return false;
+            run(false);
+        }
+    } catch (const ado::Error& e) {
+        if (!IsDuplicateNumber(e))
+            throw;
+        DataModule1->ShowInfoMessage(DuplicateText);
+        StartNumberFlash();
+        return false;
+    }
+    return true;
+}
+
 void Tfrm_InsertDoc::InsertDocument()
 {
     // 1.-2. the number taken by another document
@@ -262,12 +316,7 @@ void Tfrm_InsertDoc::InsertDocument()
         return;
     // the pending line, before anything is written
     ado::Query* lines = ADOQuery_select_tovar_temp;
-    if (IsDataSetModified(lines)) {
-        if (DataModule1->AskYesNo(QStringLiteral("Сохранить изменения в списке товаров и услуг ?")))
-            quietly([lines] { lines->post(); });
-        else
-            quietly([lines] { lines->cancel(); });
-    }
+    AskPendingLine();
     const bool withLines = lines->active() || m_lines->Exists();
     ado::StoredProc proc(DataModule1->ADOConnection1);
     proc.setProcedureName(QStringLiteral("ADD_NEW_DOCUMENT"));
@@ -278,51 +327,15 @@ void Tfrm_InsertDoc::InsertDocument()
         return proc.paramByName(QStringLiteral("@RETURN_VALUE")).asInteger();
     };
     // 5.-7. the header and the lines whole or not at all
-    QString linesError;
-    try {
-        ado::Transaction t(*DataModule1->ADOConnection1);
-        const int id = storeHeader();
-        if (withLines) {
-            try {
-                StoreLines(id);
-            } catch (const std::exception& e) {
-                linesError = ExceptionText(e);
-                throw;
-            }
-        }
-        t.commit();
-        NewDocumentId = id;
-    } catch (const ado::Error& e) {
-        if (linesError.isEmpty() && IsDuplicateNumber(e)) {
-            DataModule1->ShowInfoMessage(DuplicateText);
-            StartNumberFlash();
-            return;
-        }
-        if (linesError.isEmpty())
-            throw;
-    } catch (const std::exception&) {
-        if (linesError.isEmpty())
-            throw;
+    int id = 0;
+    const bool stored = StoreHeaderAndLines(
+        [&] { id = storeHeader(); }, withLines ? std::function<void()>([&] { StoreLines(id); }) : nullptr,
+        QStringLiteral("Остановить процесс добавления ?"));
+    if (!stored) {
+        Saved = false;
+        return;
     }
-    if (!linesError.isEmpty()) {
-        // nothing is stored yet: stop, or the header alone
-        DataModule1->ShowInfoMessage(LinesFailedText + linesError);
-        if (DataModule1->AskYesNo(QStringLiteral("Остановить процесс добавления ?"))) {
-            Saved = false;
-            return;
-        }
-        try {
-            ado::Transaction t(*DataModule1->ADOConnection1);
-            NewDocumentId = storeHeader();
-            t.commit();
-        } catch (const ado::Error& e) {
-            if (!IsDuplicateNumber(e))
-                throw;
-            DataModule1->ShowInfoMessage(DuplicateText);
-            StartNumberFlash();
-            return;
-        }
-    }
+    NewDocumentId = id;
     Saved = true;
     // 8. the list on the new document
     ReopenListOn(NewDocumentId);
@@ -351,12 +364,7 @@ void Tfrm_InsertDoc::UpdateDocument()
     if (!sum)
         return;
     ado::Query* lines = ADOQuery_select_tovar_temp;
-    if (IsDataSetModified(lines)) {
-        if (DataModule1->AskYesNo(QStringLiteral("Сохранить изменения в списке товаров и услуг ?")))
-            quietly([lines] { lines->post(); });
-        else
-            quietly([lines] { lines->cancel(); });
-    }
+    AskPendingLine();
     ado::StoredProc proc(DataModule1->ADOConnection1);
     proc.setProcedureName(QStringLiteral("UPDATE_DOCUMENT"));
     proc.paramByName(QStringLiteral("ID_DOC")).setValue(m_documentId);
@@ -368,46 +376,19 @@ void Tfrm_InsertDoc::UpdateDocument()
         if (ADOQuery_DOCUMENT->active() && IsDataSetModified(ADOQuery_DOCUMENT))
             ADOQuery_DOCUMENT->post();
     };
-    const bool withLines = lines->active();
-    QString linesError;
-    try {
-        ado::Transaction t(*DataModule1->ADOConnection1);
-        storeHeader();
-        if (withLines) {
-            try {
-                ado::Command del(DataModule1->ADOConnection1);
-                del.setCommandText(QStringLiteral("DELETE FROM LIST_TOVAR_DOC WHERE ID_DOC = :ID_DOC"));
-                del.paramByName(QStringLiteral("ID_DOC")).setValue(m_documentId);
-                del.execute();
-                StoreLines(m_documentId);
-            } catch (const std::exception& e) {
-                linesError = ExceptionText(e);
-                throw;
-            }
-        }
-        t.commit();
-    } catch (const ado::Error& e) {
-        if (linesError.isEmpty() && IsDuplicateNumber(e)) {
-            DataModule1->ShowInfoMessage(DuplicateText);
-            StartNumberFlash();
-            return;
-        }
-        if (linesError.isEmpty())
-            throw;
-    } catch (const std::exception&) {
-        if (linesError.isEmpty())
-            throw;
-    }
-    if (!linesError.isEmpty()) {
-        DataModule1->ShowInfoMessage(LinesFailedText + linesError);
-        if (DataModule1->AskYesNo(QStringLiteral("Остановить процесс сохранения ?"))) {
-            Saved = false;
-            return;
-        }
-        // the header and the custom columns alone; the stored lines stay as they were
-        ado::Transaction t(*DataModule1->ADOConnection1);
-        storeHeader();
-        t.commit();
+    auto storeLines = [&] {
+        ado::Command del(DataModule1->ADOConnection1);
+        del.setCommandText(QStringLiteral("DELETE FROM LIST_TOVAR_DOC WHERE ID_DOC = :ID_DOC"));
+        del.paramByName(QStringLiteral("ID_DOC")).setValue(m_documentId);
+        del.execute();
+        StoreLines(m_documentId);
+    };
+    // 3.-4. the header, its custom columns and the lines whole; the stored lines stay
+    // as they were when the lines are refused
+    if (!StoreHeaderAndLines(storeHeader, lines->active() ? std::function<void()>(storeLines) : nullptr,
+                             QStringLiteral("Остановить процесс сохранения ?"))) {
+        Saved = false;
+        return;
     }
     Saved = true;
     // 5. the additional fields' tab, then the list on the document
