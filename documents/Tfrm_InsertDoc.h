@@ -217,6 +217,7 @@ private:
     void ReadCurrencyDefault();
     // the save's parts (Tfrm_InsertDoc_Save.cpp)
     bool ResolveHeaderIds();
+    int ShownTypeId() const;
     std::optional<QVariant> ParsedSum(bool InfoWindow, const QString& Message);
     void SetHeaderParams(ado::StoredProc& Proc, const QVariant& Sum);
     void StartNumberFlash();

@@ -52,13 +52,19 @@ QVariant KeyOrNull(const QVariant& Key) { return Key.isValid() && !Key.isNull() 
 
 // --- the save ---
 
-bool Tfrm_InsertDoc::ResolveHeaderIds()
+// the type whose name the type editor shows; 0 when none has it
+int Tfrm_InsertDoc::ShownTypeId() const
 {
-    // the ids of the type, the status and the contact person by the names shown
     const QVariant type = LookUp(QStringLiteral("SELECT ID_TIP_DOCUMENT FROM TIP_DOCUMENTS WHERE TIP_DOCUMENT = :NAME "
                                                 "ORDER BY ID_TIP_DOCUMENT LIMIT 1"),
                                  {{QStringLiteral("NAME"), TypeEditor->text()}});
-    DocTypeId = type.isValid() ? type.toInt() : 0;
+    return type.isValid() ? type.toInt() : 0;
+}
+
+bool Tfrm_InsertDoc::ResolveHeaderIds()
+{
+    // the ids of the type, the status and the contact person by the names shown
+    DocTypeId = ShownTypeId();
     const QVariant status = LookUp(QStringLiteral("SELECT ID_PRIZNAK_DOCUMENT FROM PRIZNAK_DOCUMENTS WHERE "
                                                   "PRIZNAK_DOCUMENT = :NAME ORDER BY ID_PRIZNAK_DOCUMENT LIMIT 1"),
                                    {{QStringLiteral("NAME"), ui->suiComboBox_priznak_doc->currentText()}});
@@ -402,10 +408,7 @@ void Tfrm_InsertDoc::cxButton_max_nClick()
 {
     int requisites = 0;
     try {
-        const QVariant type = LookUp(QStringLiteral("SELECT ID_TIP_DOCUMENT FROM TIP_DOCUMENTS WHERE TIP_DOCUMENT = :NAME "
-                                                    "ORDER BY ID_TIP_DOCUMENT LIMIT 1"),
-                                     {{QStringLiteral("NAME"), TypeEditor->text()}});
-        DocTypeId = type.isValid() ? type.toInt() : 0;
+        DocTypeId = ShownTypeId();
         requisites = ui->DBLookupComboBox_requis->currentData().toInt();
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(ExceptionText(e));
