@@ -14,6 +14,7 @@
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_InsertDoc.h"
 #include "Tfrm_SelectNDS.h"
+#include "Tfrm_ListDescauntTovar.h"
 #include "Tfrm_SetDiscount.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
@@ -560,6 +561,33 @@ private Q_SLOTS:
         QCOMPARE(lines()->fieldByName(QStringLiteral("DISCOUNT_NAME")).asString(), QStringLiteral("Оптовая"));
         QCOMPARE(script.texts().size(), 1);
         QVERIFY(script.texts().first().startsWith(QStringLiteral("На товар \"Болт\"")));
+    }
+
+    // "Скидка [%]" of one line: the discount types list writes name and percent into the
+    // line in edit and never posts; the post runs the minimum-price rule
+    void lineDiscount()
+    {
+        exec("INSERT INTO LIST_DESCAUNT_TOVAR (DESCAUNT_TOVAR_NAME, DESCAUNT_TOVAR) VALUES ('Постоянный клиент', 25)");
+        Tfrm_InsertDoc* c = openNew(QStringLiteral("С-1"));
+        addLine(QStringLiteral("Болт"), 7, "100");
+        testwin::watch(QStringLiteral("Tfrm_ListDescauntTovar"), [](QDialog* w) {
+            auto* list = qobject_cast<Tfrm_ListDescauntTovar*>(w);
+            QVERIFY(list);
+            QCOMPARE(list->PercentField, QStringLiteral("DISCOUNT"));
+            QCOMPARE(list->NameField, QStringLiteral("DISCOUNT_NAME"));
+            QVERIFY(list->ADOQuery_SELECT->locate(QStringLiteral("DESCAUNT_TOVAR_NAME"), QStringLiteral("Постоянный клиент")));
+            list->ChooseClick();
+        });
+        c->DiscountButtonClick();
+        QCOMPARE(lines()->state(), ado::DataSetState::Edit);
+        QCOMPARE(ado::Decimal::fromVariant(lines()->fieldByName(QStringLiteral("DISCOUNT")).value()).toShortString(),
+                 QStringLiteral("25"));
+        QVERIFY(script.texts().isEmpty());
+        c->SaveLineClick();
+        QCOMPARE(lineValue(QStringLiteral("Болт"), "DISCOUNT"), QStringLiteral("10"));
+        QVERIFY(lines()->locate(QStringLiteral("TOVAR_DOC"), QStringLiteral("Болт")));
+        QCOMPARE(lines()->fieldByName(QStringLiteral("DISCOUNT_NAME")).asString(), QStringLiteral("Постоянный клиент"));
+        QCOMPARE(script.texts().size(), 1);
     }
 };
 
