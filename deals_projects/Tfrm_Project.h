@@ -20,6 +20,7 @@ namespace ado { class DataSet; class DataSource; class Query; class StoredProc; 
 namespace grid { class ButtonEditor; class TableView; class CardView; }
 namespace layout { class LayoutControl; }
 class QBoxLayout;
+struct TGoodsLineColumns;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -286,6 +287,7 @@ private:
     QString CurrentUserName() const;
 
     bool ProjectChanged = false;
+    std::shared_ptr<TGoodsLineColumns> m_goodsColumns;   // of the goods list's worked-out fields
     // the project rule waiting for the status change to be committed
     struct PendingOffer {
         int ProjectId = 0;

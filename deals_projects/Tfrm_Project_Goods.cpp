@@ -26,6 +26,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -33,28 +34,53 @@ namespace {
 const QString ProjectKey = QStringLiteral("ID_LIST_PROJECT_COMPANY");
 const QString LineKey = QStringLiteral("ID");
 
-std::optional<ado::Decimal> ExactOf(const ado::DataSet& Ds, const QVariantList& Row, const char* Field)
+const ado::Decimal& Hundredth()
 {
-    const int i = Ds.fieldIndex(QLatin1String(Field));
-    if (i < 0 || i >= Row.size())
+    static const ado::Decimal h = *ado::Decimal::fromString(QStringLiteral("0.01"));
+    return h;
+}
+
+std::optional<ado::Decimal> ExactAt(const QVariantList& Row, int Index)
+{
+    if (Index < 0 || Index >= Row.size())
         return std::nullopt;
-    const QVariant& v = Row.at(i);
+    const QVariant& v = Row.at(Index);
     if (v.isNull() || !v.isValid() || !ado::Decimal::canConvert(v))
         return std::nullopt;
     return ado::Decimal::fromVariant(v);
 }
 
-ado::Decimal Hundredth() { return *ado::Decimal::fromString(QStringLiteral("0.01")); }
+} // namespace
 
-// the price after the discount; an empty discount counts as none
-std::optional<ado::Decimal> PriceAfterDiscount(const ado::DataSet& Ds, const QVariantList& Row)
-{
-    const auto price = ExactOf(Ds, Row, "PRICE_TOVAR");
-    if (!price)
-        return std::nullopt;
-    const ado::Decimal discount = ExactOf(Ds, Row, "DISCOUNT").value_or(ado::Decimal());
-    return *price - *price * discount * Hundredth();
-}
+// Where a goods row holds the values its worked-out fields read, found once per opening
+// of the list, and whether the project charges VAT on top.
+struct TGoodsLineColumns {
+    bool resolved = false;
+    int price = -1, discount = -1, quantity = -1, vat = -1, cost = -1;
+    bool vatCharged = false;
+    void resolve(const ado::DataSet& Ds, bool VatCharged)
+    {
+        if (resolved)
+            return;
+        price = Ds.fieldIndex(QStringLiteral("PRICE_TOVAR"));
+        discount = Ds.fieldIndex(QStringLiteral("DISCOUNT"));
+        quantity = Ds.fieldIndex(QStringLiteral("KOLVO"));
+        vat = Ds.fieldIndex(QStringLiteral("NDS"));
+        cost = Ds.fieldIndex(QStringLiteral("SS_PRICE_TOVAR"));
+        vatCharged = VatCharged;
+        resolved = true;
+    }
+    // the price after the discount; an empty discount counts as none
+    std::optional<ado::Decimal> priceAfterDiscount(const QVariantList& Row) const
+    {
+        const auto p = ExactAt(Row, price);
+        if (!p)
+            return std::nullopt;
+        return *p - *p * ExactAt(Row, discount).value_or(ado::Decimal()) * Hundredth();
+    }
+};
+
+namespace {
 
 QVariant OrNull(const std::optional<ado::Decimal>& D) { return D ? D->toVariant() : QVariant(); }
 
@@ -83,6 +109,9 @@ void Tfrm_Project::BuildGoodsPage()
     auto* box = new QVBoxLayout(page);
     ADOQuery_LIST_TOVAR->BeforeOpen = [this](ado::DataSet& ds) {
         static_cast<ado::Query&>(ds).paramByName(ProjectKey).setValue(ProjectId);
+        // the columns and the VAT direction found again for this opening
+        if (m_goodsColumns)
+            m_goodsColumns->resolved = false;
     };
     cxGridTovarView = BuildListPage(page, box, "cxGridTovarView", ADOQuery_LIST_TOVAR, nullptr);
     grid::TableView* view = cxGridTovarView;
@@ -283,33 +312,40 @@ void Tfrm_Project::RebuildGoodsFields()
     list->close();
     list->removeLookupFields();
     // each value worked out by itself; a value that cannot be worked out stays empty
-    list->addCalculatedField(QStringLiteral("DISCAUNT_SUM"), QMetaType::Type(qMetaTypeId<ado::Decimal>()),
-                             [](const ado::DataSet& ds, const QVariantList& row) -> QVariant {
-                                 const auto price = ExactOf(ds, row, "PRICE_TOVAR");
+    auto columns = std::make_shared<TGoodsLineColumns>();
+    m_goodsColumns = columns;
+    const auto type = QMetaType::Type(qMetaTypeId<ado::Decimal>());
+    list->addCalculatedField(QStringLiteral("DISCAUNT_SUM"), type,
+                             [this, columns](const ado::DataSet& ds, const QVariantList& row) -> QVariant {
+                                 columns->resolve(ds, VatCharged());
+                                 const auto price = ExactAt(row, columns->price);
                                  if (!price)
                                      return {};
-                                 return (*price * ExactOf(ds, row, "DISCOUNT").value_or(ado::Decimal()) * Hundredth())
+                                 return (*price * ExactAt(row, columns->discount).value_or(ado::Decimal()) * Hundredth())
                                      .toVariant();
                              });
-    list->addCalculatedField(QStringLiteral("PRICE"), QMetaType::Type(qMetaTypeId<ado::Decimal>()),
-                             [](const ado::DataSet& ds, const QVariantList& row) {
-                                 return OrNull(PriceAfterDiscount(ds, row));
+    list->addCalculatedField(QStringLiteral("PRICE"), type,
+                             [this, columns](const ado::DataSet& ds, const QVariantList& row) {
+                                 columns->resolve(ds, VatCharged());
+                                 return OrNull(columns->priceAfterDiscount(row));
                              });
-    list->addCalculatedField(QStringLiteral("ITOG_SS"), QMetaType::Type(qMetaTypeId<ado::Decimal>()),
-                             [](const ado::DataSet& ds, const QVariantList& row) -> QVariant {
-                                 const auto cost = ExactOf(ds, row, "SS_PRICE_TOVAR");
-                                 const auto quantity = ExactOf(ds, row, "KOLVO");
+    list->addCalculatedField(QStringLiteral("ITOG_SS"), type,
+                             [this, columns](const ado::DataSet& ds, const QVariantList& row) -> QVariant {
+                                 columns->resolve(ds, VatCharged());
+                                 const auto cost = ExactAt(row, columns->cost);
+                                 const auto quantity = ExactAt(row, columns->quantity);
                                  if (!cost || !quantity)
                                      return {};
                                  return (*cost * *quantity).toVariant();
                              });
     // the line's total as the server's totals take it: VAT on top when the project charges it
-    list->addCalculatedField(QStringLiteral("ITOG_S"), QMetaType::Type(qMetaTypeId<ado::Decimal>()),
-                             [this](const ado::DataSet& ds, const QVariantList& row) -> QVariant {
-                                 ado::Decimal t = PriceAfterDiscount(ds, row).value_or(ado::Decimal())
-                                                  * ExactOf(ds, row, "KOLVO").value_or(ado::Decimal());
-                                 const ado::Decimal vat = ExactOf(ds, row, "NDS").value_or(ado::Decimal());
-                                 if (VatCharged() && !vat.isZero())
+    list->addCalculatedField(QStringLiteral("ITOG_S"), type,
+                             [this, columns](const ado::DataSet& ds, const QVariantList& row) -> QVariant {
+                                 columns->resolve(ds, VatCharged());
+                                 ado::Decimal t = columns->priceAfterDiscount(row).value_or(ado::Decimal())
+                                                  * ExactAt(row, columns->quantity).value_or(ado::Decimal());
+                                 const ado::Decimal vat = ExactAt(row, columns->vat).value_or(ado::Decimal());
+                                 if (columns->vatCharged && !vat.isZero())
                                      t = t * (ado::Decimal(1) + vat * Hundredth());
                                  return t.toVariant();
                              });

@@ -567,8 +567,9 @@ private Q_SLOTS:
         });
         qInfo("goods: bare SELECT %.1f ms, open 2,000 lines %.1f ms, store one line with totals %.1f ms", bare / 1e6,
               openAll / 1e6, store / 1e6);
-        QVERIFY(openAll <= 2 * bare + 20'000'000);
-        QVERIFY(store <= 2 * bare + 20'000'000);
+        // opening also reads the totals and the catalogue rows, each a pass over the lines
+        QVERIFY(openAll <= 3 * bare + 5'000'000);
+        QVERIFY(store <= 2 * bare + 2'000'000);
     }
 };
 
