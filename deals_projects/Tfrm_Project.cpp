@@ -504,12 +504,11 @@ void Tfrm_Project::ApplyRights(bool Editable)
     AttachOpenLink->setEnabled(Editable);
     CommentsDelete->setEnabled(Editable);
     MessagesDelete->setEnabled(Editable);
-    // the goods follow the project; a new field needs the goods lines' right to create fields
+    // the goods follow the project (the new-field dialog and the VAT box stay open: the
+    // dialog asks its own right, the box stores only with the right)
     for (QAction* a : {GoodsPick, GoodsAdd, GoodsDelete})
         a->setEnabled(Editable);
     cxGridTovarView->setEditing(Editable);
-    CheckBoxNdsDirection->setEnabled(true);
-    GoodsNewField->setEnabled(DataModule1->ModuleRights.value(21).UseCreateFields);
     // the recycle bin by the module's right (files: the documents')
     for (TProjectCardList& l : CardLists)
         if (l.Trash)

@@ -145,13 +145,18 @@ void Tfrm_Project::BuildGoodsPage()
     GoodsNewField = fields->addAction(QStringLiteral("Создать новое"));
     GoodsNewField->setObjectName(QStringLiteral("GoodsNewField"));
     connect(GoodsNewField, &QAction::triggered, this, [this] { GoodsNewFieldClick(); });
-    auto* fieldsButton = new QToolButton(bar);
+    // the second row: the table's columns, grouping, marks and the VAT direction
+    auto* bar2 = new QToolBar(page);
+    bar2->setObjectName(QStringLiteral("cxGridTovarViewBar2"));
+    bar2->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    box->insertWidget(box->indexOf(bar) + 1, bar2);
+    auto* fieldsButton = new QToolButton(bar2);
     fieldsButton->setObjectName(QStringLiteral("GoodsFieldsButton"));
     fieldsButton->setText(QStringLiteral("Поля таблицы"));
     fieldsButton->setPopupMode(QToolButton::InstantPopup);
     fieldsButton->setMenu(fields);
-    bar->addWidget(fieldsButton);
-    QAction* group = bar->addAction(QStringLiteral("Группировка"));
+    bar2->addWidget(fieldsButton);
+    QAction* group = bar2->addAction(QStringLiteral("Группировка"));
     group->setObjectName(QStringLiteral("GoodsGroupBy"));
     group->setToolTip(QStringLiteral("Показать панель группировки"));
     connect(group, &QAction::triggered, this, [view] { DataModule1->ToggleGroupByBox(view); });
@@ -163,15 +168,17 @@ void Tfrm_Project::BuildGoodsPage()
         DeleteMarkedRows(view, true);
         ReadGoodsTotals();
     });
-    auto* marksButton = new QToolButton(bar);
+    auto* marksButton = new QToolButton(bar2);
     marksButton->setObjectName(QStringLiteral("GoodsMarksButton"));
     marksButton->setText(QStringLiteral("Отметки"));
     marksButton->setPopupMode(QToolButton::InstantPopup);
     marksButton->setMenu(marks);
-    bar->addWidget(marksButton);
-    CheckBoxNdsDirection = new QCheckBox(QStringLiteral("НДС начислять"), bar);
+    bar2->addWidget(marksButton);
+    // the project-wide VAT direction
+    CheckBoxNdsDirection = new QCheckBox(QStringLiteral("НДС начислять"), bar2);
     CheckBoxNdsDirection->setObjectName(QStringLiteral("CheckBoxNdsDirection"));
-    bar->addWidget(CheckBoxNdsDirection);
+    bar2->addSeparator();
+    bar2->addWidget(CheckBoxNdsDirection);
     connect(CheckBoxNdsDirection, &QCheckBox::clicked, this, [this](bool on) { VatDirectionClick(on); });
 
     // the grid's own pop-up menu
@@ -230,6 +237,10 @@ void Tfrm_Project::BuildGoodsPage()
     column("UNITID", QStringLiteral("Код. ед. изм."), true);
     money(column("MIN_PRICE", QStringLiteral("Мин.цена"), true));
     view->setEmptyText(QStringLiteral(" <Нет товаров и услуг>"));
+    view->setColumnAutoWidth(false);
+    for (grid::Column* c : view->columns())
+        if (c != name)
+            c->setWidth(c->fieldName() == QLatin1String("ischeck") ? 60 : 90);
 
     // a click on the mark column or Space ticks the row
     connect(view, &grid::TableView::cellClicked, view, [view](int record, grid::Column* c) { MarkCellClick(view, record, c); });
@@ -473,7 +484,9 @@ void Tfrm_Project::GoodsNameButtonClick()
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  каталог товаров: окно не подключено к программе."));
         return;
     }
-    quietly([list] { list->cancel(); });
+    // a pending change of the line is stored first: the catalogue writes the stored line
+    if (IsDataSetModified(list) && !GoodsSaveClick())
+        return;
     catalogue(2, list, ProjectId, this, line);
     // the line read again and stored, so that the line's rules run on its new price
     try {
