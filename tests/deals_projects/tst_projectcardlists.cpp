@@ -421,19 +421,51 @@ private Q_SLOTS:
                      QStringList{QStringLiteral("У Вас недостаточно прав на редактирование данной позиции.")});
     }
 
-    void deleteKeyNeedsTheRight()
+    // Delete in the payments grid runs "В корзину" only while the group may bin payments
+    void deleteKey_data()
     {
+        QTest::addColumn<bool>("sendTrash");
+        QTest::newRow("without SEND_TRASH: inert") << false;
+        QTest::newRow("with SEND_TRASH: binned after the question") << true;
+    }
+    void deleteKey()
+    {
+        QFETCH(bool, sendTrash);
         exec("INSERT INTO LIST_MANYS (ID_MANY, ID_COMPANY, ID_LIST_PROJECT_COMPANY, TRASH) VALUES (300, 1, 100, 0)");
         const auto saved = DataModule1->ModuleRights;
-        DataModule1->ModuleRights[5].SendTrash = false;
+        DataModule1->ModuleRights[5].SendTrash = sendTrash;
         open(100);
         DataModule1->ModuleRights = saved;
         card->RefreshPaymentsList();
         card->cxGridManyView->setFocusedRowIndex(0);
         script.answers = {true};
         Q_EMIT card->cxGridManyView->keyPressed(Qt::Key_Delete);
-        QVERIFY(script.said.empty());
-        QCOMPARE(scalar("SELECT TRASH FROM LIST_MANYS WHERE ID_MANY = 300").toInt(), 0);
+        QCOMPARE(script.texts(TMessageScript::Question).size(), sendTrash ? 1 : 0);
+        QCOMPARE(scalar("SELECT TRASH FROM LIST_MANYS WHERE ID_MANY = 300").toInt(), sendTrash ? 1 : 0);
+        QCOMPARE(card->cxGridManyView->rowCount(), sendTrash ? 0 : 1);
+    }
+
+    // closing stores every list whose "Сохранить" is on, without a question; the grids'
+    // layouts are kept and come back, grouping off at show
+    void closeStoresAndKeepsLayouts()
+    {
+        exec("INSERT INTO LIST_TOVAR_PROJECT (ID, ID_LIST_PROJECT_COMPANY, DISCRIPTION_TOVAT, KOLVO, PRICE_TOVAR, DISCOUNT) "
+             "VALUES (9, 100, 'Кабель', 2, 10, 0)");
+        open(100);
+        for (const TProjectCardList& l : card->CardLists)
+            QVERIFY2(!l.View->groupByBox(), qPrintable(l.View->objectName()));
+        goodsView()->columnByFieldName(QStringLiteral("CODE"))->setVisible(false);
+        goods()->edit();
+        goods()->fieldByName(QStringLiteral("KOLVO")).setValue(5);
+        QVERIFY(card->dxBarButtonSaveTovar->isEnabled());
+        card->reject();
+        QVERIFY(card->isHidden());
+        QVERIFY(script.texts(TMessageScript::Question).isEmpty());
+        QCOMPARE(scalar("SELECT KOLVO::int FROM LIST_TOVAR_PROJECT WHERE ID = 9").toInt(), 5);
+        open(100);
+        QVERIFY(!goodsView()->columnByFieldName(QStringLiteral("CODE"))->visible());
+        goodsView()->columnByFieldName(QStringLiteral("CODE"))->setVisible(true);
+        card->reject();
     }
 
     // the read-only bar over each list that asks the row's right
