@@ -495,6 +495,8 @@ private Q_SLOTS:
         view->OnEditing(view, nullptr, allow);
         QVERIFY(!allow);
         QVERIFY(!l->ReadOnlyBar->isHidden());
+        card->resize(1000, 640);
+        QTest::qWait(50);
         grab(card.get(), QStringLiteral("project_card_read_only_bar_") + list + QStringLiteral(".png"));
         QVERIFY(view->dataSet()->locate(key, 301));
         view->setFocusedRecord(view->dataSet()->recNo());
