@@ -176,6 +176,12 @@ bool TDataModule1::IsCustomFieldsBuilt(const QObject* View)
     return View && View->property(BuiltMark).toBool();
 }
 
+void TDataModule1::ForgetCustomFieldsBuild(QObject* View)
+{
+    if (View)
+        View->setProperty(BuiltMark, false);
+}
+
 // --- editor choice ---
 
 grid::EditorProperties TDataModule1::CustomFieldEditor(int Builder, int ModuleId, bool ListButton)

@@ -507,9 +507,9 @@ private Q_SLOTS:
         exec("INSERT INTO LIST_MANYS (ID_MANY, ID_COMPANY, ID_LIST_PROJECT_COMPANY, TRASH) VALUES (300, 1, 100, 0), "
              "(301, 1, 101, 0)");
         QVERIFY(QMetaObject::invokeMethod(WindowGlobal(QStringLiteral("Tfrm_Project")), "RefreshPaymentsList"));
-        QVERIFY(card->ADOQuery_LIST_MANYS->active());
-        QCOMPARE(card->ADOQuery_LIST_MANYS->recordCount(), 1);
-        QCOMPARE(card->ADOQuery_LIST_MANYS->fieldByName(QStringLiteral("ID_MANY")).asInteger(), 300);
+        QVERIFY(card->ADOQuery_many->active());
+        QCOMPARE(card->ADOQuery_many->recordCount(), 1);
+        QCOMPARE(card->ADOQuery_many->fieldByName(QStringLiteral("ID_MANY")).asInteger(), 300);
         exec("DELETE FROM LIST_MANYS");
         QVERIFY(closeCard());
         QVERIFY(!WindowGlobal(QStringLiteral("Tfrm_Project")));
