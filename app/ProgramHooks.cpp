@@ -9,6 +9,7 @@
 #include "NewTaskHooks.h"
 #include "ProjectCardHooks.h"
 #include "ProjectTemplateHistoryHooks.h"
+#include "ReportHooks.h"
 #include "RequisitesWindowHooks.h"
 #include "StatusListHooks.h"
 #include "StockWindowHooks.h"
@@ -46,4 +47,5 @@ void InstallProgramHooks()
     deals_projects::InstallStatusListWindows();
     stock::InstallStockWindows();
     finance::InstallFinanceWindows();
+    reports::InstallReportWindows();
 }
