@@ -255,6 +255,8 @@ int PrintLink::render(QPagedPaintDevice* device, int resolution) const
     QPainter p;
     if (!p.begin(device))
         throw GridError(QStringLiteral("Не удалось начать печать."));
+    // coordinates from the paper's corner, whatever margins the device keeps itself
+    p.translate(-QPointF(device->pageLayout().paintRectPixels(resolution).topLeft()));
     QFont font = QGuiApplication::font();
     font.setPointSizeF(8);
     p.setFont(font);
