@@ -5,6 +5,7 @@
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_PrintUtils.h"
 #include "ado/DataSource.h"
+#include "ado/Decimal.h"
 #include "ado/Query.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
@@ -18,11 +19,10 @@ Tfrm_ReportLogCall* frm_ReportLogCall = nullptr;
 
 QString FormatDuration(const QVariant& Seconds)
 {
-    if (Seconds.isNull() || !Seconds.isValid())
+    if (Seconds.isNull() || !Seconds.isValid() || !ado::Decimal::canConvert(Seconds))
         return {};
-    bool ok = false;
-    const qint64 s = Seconds.toLongLong(&ok);
-    return ok && s >= 0 ? media::formatDuration(s) : QString();
+    const qint64 s = ado::Decimal::fromVariant(Seconds).toLongLong();
+    return s >= 0 ? media::formatDuration(s) : QString();
 }
 
 // Calls with a number whose date lies in the period. A duration is known when both
