@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QDateTimeEdit>
 #include <QMenu>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -45,6 +46,13 @@ void BindPeriod(ado::Query* Query, const QDate& Start, const QDate& Finish)
     Query->paramByName(QStringLiteral("DAT1")).setValue(PeriodStart(Start));
     Query->paramByName(QStringLiteral("DAT2")).setDataType(QMetaType::QDateTime);
     Query->paramByName(QStringLiteral("DAT2")).setValue(PeriodFinish(Finish));
+}
+
+void AddMenuToBar(QToolBar* Bar, QMenu* Menu)
+{
+    Bar->addAction(Menu->menuAction());
+    if (auto* button = qobject_cast<QToolButton*>(Bar->widgetForAction(Menu->menuAction())))
+        button->setPopupMode(QToolButton::InstantPopup);
 }
 
 QString ReportLayoutKey(int ReportNumber)

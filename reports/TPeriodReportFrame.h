@@ -14,6 +14,8 @@
 
 class QAbstractButton;
 class QDateTimeEdit;
+class QMenu;
+class QToolBar;
 class QTabWidget;
 class QTreeWidget;
 class QWidget;
@@ -34,6 +36,9 @@ QDateTime PeriodStart(const QDate& Start);
 QDateTime PeriodFinish(const QDate& Finish);
 // DAT1 and DAT2 of the query set as date-time values
 void BindPeriod(ado::Query* Query, const QDate& Start, const QDate& Finish);
+
+// a submenu at the end of a bar, opened by a click anywhere on its button
+void AddMenuToBar(QToolBar* Bar, QMenu* Menu);
 
 // "SOFTWARE\Quillary CRM\DBGridFields\Report<N>"
 QString ReportLayoutKey(int ReportNumber);

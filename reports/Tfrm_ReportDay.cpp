@@ -96,10 +96,10 @@ Tfrm_ReportDay::Tfrm_ReportDay(QWidget* Owner) : QDialog(Owner), ui(std::make_un
                               frm_PrintUtils->actExportChartToBitmap});
         chartExport->addAction(frm_PrintUtils->actExportChartToHtml);
     }
-    ui->dxBarManager1Bar1->addAction(print->menuAction());
+    reports::AddMenuToBar(ui->dxBarManager1Bar1, print);
     ui->dxBarManager1Bar1->addActions({ui->ToolButton37, ui->dxBarButton3, ui->dxBarButton4, ui->dxBarButton5});
-    ui->dxBarManager1Bar2->addAction(chartPrint->menuAction());
-    ui->dxBarManager1Bar2->addAction(chartExport->menuAction());
+    reports::AddMenuToBar(ui->dxBarManager1Bar2, chartPrint);
+    reports::AddMenuToBar(ui->dxBarManager1Bar2, chartExport);
     PopupMenuGrid = new QMenu(this);
     PopupMenuGrid->setObjectName(QStringLiteral("dxBarPopupMenu1"));
     PopupMenuGrid->addActions({ui->dxBarButton5, ui->ToolButton37, ui->dxBarButton3, ui->dxBarButton4});

@@ -170,7 +170,7 @@ Tfrm_ReportLogCall::Tfrm_ReportLogCall(QWidget* Owner)
     print->setObjectName(QStringLiteral("dxBarSubItemPrint"));
     if (frm_PrintUtils)
         print->addActions({frm_PrintUtils->actPrint, frm_PrintUtils->actPreview, frm_PrintUtils->actPageSetup});
-    ui->dxBarManager1Bar1->addAction(print->menuAction());
+    reports::AddMenuToBar(ui->dxBarManager1Bar1, print);
     ui->dxBarManager1Bar1->addActions({ui->dxBarButton7, ui->dxBarButton9, ui->dxBarButton8});
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("dxBarPopupMenu1"));
