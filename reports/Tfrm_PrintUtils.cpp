@@ -196,7 +196,8 @@ void Tfrm_PrintUtils::actPageSetupExecute()
         link->pageSetup(QApplication::activeWindow());
 }
 
-void Tfrm_PrintUtils::actPrintExecute()
+// Print and preview: the guard, then the current link's grid; a link without one says so.
+void Tfrm_PrintUtils::PrintCurrentLink(bool Preview)
 {
     grid::PrintLink* link = dxComponentPrinter->currentLink();
     if (!link || !PrintAllowed())
@@ -206,27 +207,18 @@ void Tfrm_PrintUtils::actPrintExecute()
         return;
     }
     try {
-        link->print(QApplication::activeWindow());
+        if (Preview)
+            link->preview(QApplication::activeWindow());
+        else
+            link->print(QApplication::activeWindow());
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(ExceptionText(e));
     }
 }
 
-void Tfrm_PrintUtils::actPreviewExecute()
-{
-    grid::PrintLink* link = dxComponentPrinter->currentLink();
-    if (!link || !PrintAllowed())
-        return;
-    if (!link->component()) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Нет данных для печати."));
-        return;
-    }
-    try {
-        link->preview(QApplication::activeWindow());
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(ExceptionText(e));
-    }
-}
+void Tfrm_PrintUtils::actPrintExecute() { PrintCurrentLink(false); }
+
+void Tfrm_PrintUtils::actPreviewExecute() { PrintCurrentLink(true); }
 
 QString Tfrm_PrintUtils::AskFile(TFileDialog* Dialog, const QString& Filter, const QString& DefaultExt)
 {

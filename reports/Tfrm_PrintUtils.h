@@ -80,6 +80,7 @@ public:
 private:
     // the print and preview guard of the projects report
     bool PrintAllowed();
+    void PrintCurrentLink(bool Preview);
     // the file chosen in Dialog with its filter and default suffix (empty: cancelled)
     QString AskFile(TFileDialog* Dialog, const QString& Filter, const QString& DefaultExt);
 };
