@@ -96,6 +96,12 @@ void TPeriodReportFrame::BindPresetMenu(QAbstractButton* PeriodButton)
     }
 }
 
+void TPeriodReportFrame::AddCustomFields(int Module, const QString& Prefix)
+{
+    if (View && !DataModule1->AddCustomFieldColumns(Module, View))
+        DataModule1->ShowInfoMessage(Prefix + DataModule1->CustomFieldsError[TDataModule1::CustomFieldsGridError]);
+}
+
 void TPeriodReportFrame::RestoreLayout()
 {
     if (Member.ReportNumber > 0 && View)

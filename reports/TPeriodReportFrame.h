@@ -73,6 +73,10 @@ public:
     // a menu with the five presets on the button "Период"
     void BindPresetMenu(QAbstractButton* PeriodButton);
 
+    // the custom-field columns of Module on the view; when they cannot be added the
+    // member's Prefix and the data module's error are said, and the report goes on
+    void AddCustomFields(int Module, const QString& Prefix);
+
     // the layout of the view from the registry (a missing key leaves it as it is)
     void RestoreLayout();
     void StoreLayout();
