@@ -11,6 +11,7 @@
 #include "ProjectCardHooks.h"
 #include "ProjectTemplateHistoryHooks.h"
 #include "RightsAdministration.h"
+#include "ReportHooks.h"
 #include "RequisitesWindowHooks.h"
 #include "StatusListHooks.h"
 #include "StockWindowHooks.h"
@@ -50,4 +51,5 @@ void InstallProgramHooks()
     finance::InstallFinanceWindows();
     admin::InstallRightsAdministration();
     documents::InstallDocumentWindows();
+    reports::InstallReportWindows();
 }

@@ -125,6 +125,14 @@ public:
     // group summaries of the columns (Column::setGroupSummary) in the brackets, or the
     // group's number of rows when no column has one; empty for a data row
     QString groupRowText(int modelRow) const;
+    // the rows of viewModel() (data rows and group rows, as displayed), for printing
+    int modelRowCount() const;
+    int recordOfModelRow(int modelRow) const;          // -1 for a group row
+    int groupLevelOfModelRow(int modelRow) const;      // -1 for a data row; 0 the outermost
+    // the column has a group summary over a field of the list
+    bool hasGroupSummary(Column* column) const;
+    // the column's group summary over the group of that group row, in its pattern (empty: none)
+    QString groupSummaryText(int modelRow, Column* column) const;
 
     // --- the filter's controls ---
     // Filtering is offered unless the list is read on demand: then the header menu has

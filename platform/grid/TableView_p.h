@@ -228,6 +228,8 @@ public:
     void invalidateSummaries();
     QVariant computeSummary(Column* c) const;
     QString groupRowText(int modelRow) const;
+    bool hasGroupSummary(Column* c) const;
+    QString groupSummaryText(int modelRow, Column* c) const;
     bool summaryPending(Column* c);         // a lazy list's summary not computed yet (scheduled)
     bool serverSummaries() const;
     QVariant serverSummary(int fieldIndex, SummaryKind kind) const;
