@@ -18,6 +18,7 @@
 #include "Tfrm_Filter2.h"
 #include "Tfrm_NewTxtNotePad.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
+#include "Tfrm_SelectVisibleFieldGrid.h"
 #include "Tfrm_SerchCompanyInDoc.h"
 #include "Tfrm_ShowSpr.h"
 #include "Tfrm_SoftPhone.h"
@@ -46,4 +47,5 @@ void InstallProgramHooks()
     deals_projects::InstallStatusListWindows();
     stock::InstallStockWindows();
     finance::InstallFinanceWindows();
+    admin::InstallColumnChooser();
 }

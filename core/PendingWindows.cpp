@@ -17,7 +17,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_SelectGroupUser"),
     QStringLiteral("Tfrm_SelectUserToContact"),
     QStringLiteral("Tfrm_SelectUsers"),
-    QStringLiteral("Tfrm_SelectVisibleFieldGrid"),
     // documents
     QStringLiteral("Tfrm_AttachFile"),
     QStringLiteral("Tfrm_InsertDoc"),

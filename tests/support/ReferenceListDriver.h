@@ -17,10 +17,11 @@ inline void chooseInReferenceListWhenShown(QObject* Context, QStringList& Offere
     QTimer::singleShot(0, Context, [&Offered, Choice] {
         auto* w = qobject_cast<Tfrm_ShowSpr*>(QApplication::activeModalWidget());
         QVERIFY(w && w->isVisible());
-        const int name = w->ADOQuery1->fieldIndex(QStringLiteral("NAME"));
-        for (int r = 0; r < w->ADOQuery1->recordCount(); ++r)
-            Offered << w->ADOQuery1->value(r, name).toString();
-        QVERIFY(w->ADOQuery1->locate(QStringLiteral("NAME"), Choice));
+        ado::Query* rows = w->ADOQuery_SELECT;
+        const int name = rows->fieldIndex(QStringLiteral("NAME"));
+        for (int r = 0; r < rows->recordCount(); ++r)
+            Offered << rows->value(r, name).toString();
+        QVERIFY(rows->locate(QStringLiteral("NAME"), Choice));
         w->findChild<QAbstractButton*>(QStringLiteral("ToolButton1"))->click();
     });
 }
