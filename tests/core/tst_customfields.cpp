@@ -746,6 +746,9 @@ private Q_SLOTS:
                 w->reject();   // not chosen: let the test go on
         });
         column->editor().onButtonClick(editor, 0);
+        // the cell's editor closed before the choice: nothing writes its older text back
+        QVERIFY(!view->activeEditor());
+        QCoreApplication::processEvents();
         delete view;
 
         QVERIFY(shown);
