@@ -1,5 +1,4 @@
 #include "Tfrm_ShowSpr.h"
-#include "ErrorText.h"
 #include "NeighbourServices.h"
 #include "TDataModule1.h"
 #include "WindowHooks.h"
@@ -138,14 +137,9 @@ void Tfrm_ShowSpr::WriteChoice()
 
 void Tfrm_ShowSpr::ChooseClick()
 {
-    try {
-        WriteChoice();
-    } catch (const std::exception& e) {
-        if (DataModule1)
-            DataModule1->ShowPlainMessage(ExceptionText(e));
-        return;
-    }
-    close();
+    // an empty list chooses too: the targets get an empty text
+    if (TryWriteChoice())
+        close();
 }
 
 void Tfrm_ShowSpr::ToolButton1Click()

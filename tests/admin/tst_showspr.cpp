@@ -6,6 +6,7 @@
 #include "CoreFixtures.h"
 #include "DataModuleTestBase.h"
 #include "MessageSeam.h"
+#include "ReferenceListDriver.h"
 #include "NeighbourServices.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
@@ -45,12 +46,7 @@ class TestShowSpr : public DataModuleTestBase {
     static Tfrm_ShowSpr* listOf(TModalWindow& w) { return qobject_cast<Tfrm_ShowSpr*>(w.Window()); }
     QStringList namesShown(Tfrm_ShowSpr* list)
     {
-        QStringList out;
-        grid::TableView* v = list->cxGrid1DBTableView1;
-        grid::Column* c = v->columnByFieldName(QStringLiteral("NAME"));
-        for (int r = 0; r < v->rowCount(); ++r)
-            out << v->value(v->recordOfRow(r), c).toString();
-        return out;
+        return testwin::shownTexts(list->cxGrid1DBTableView1, QStringLiteral("NAME"));
     }
     QModelIndex nameCell(Tfrm_ShowSpr* list, int record)
     {

@@ -4,6 +4,7 @@
 // Scheduled before the call that shows the window; runs inside its modal loop.
 #include "Tfrm_ShowSpr.h"
 #include "ado/Query.h"
+#include "grid/TableView.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QStringList>
@@ -11,6 +12,16 @@
 #include <QTimer>
 
 namespace testwin {
+
+// the texts of one column in the rows a list's grid shows, top to bottom
+inline QStringList shownTexts(grid::TableView* View, const QString& Field)
+{
+    QStringList out;
+    grid::Column* c = View->columnByFieldName(Field);
+    for (int r = 0; r < View->rowCount(); ++r)
+        out << View->value(View->recordOfRow(r), c).toString();
+    return out;
+}
 
 inline void chooseInReferenceListWhenShown(QObject* Context, QStringList& Offered, const QString& Choice)
 {
