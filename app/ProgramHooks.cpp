@@ -21,6 +21,7 @@
 #include "Tfrm_Filter2.h"
 #include "Tfrm_NewTxtNotePad.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
+#include "Tfrm_SelectVisibleFieldGrid.h"
 #include "Tfrm_SerchCompanyInDoc.h"
 #include "Tfrm_ShowSpr.h"
 #include "Tfrm_SoftPhone.h"
@@ -52,4 +53,5 @@ void InstallProgramHooks()
     admin::InstallRightsAdministration();
     documents::InstallDocumentWindows();
     reports::InstallReportWindows();
+    admin::InstallColumnChooser();
 }

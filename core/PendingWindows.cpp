@@ -14,7 +14,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_ListTrash"),
     QStringLiteral("Tfrm_SelectUserToContact"),
     QStringLiteral("Tfrm_SelectUsers"),
-    QStringLiteral("Tfrm_SelectVisibleFieldGrid"),
     // documents
     QStringLiteral("Tfrm_AttachFile"),
     QStringLiteral("Tfrm_ListSprRequis"),

@@ -480,6 +480,8 @@ void TDataModule1::PickColumnListValue(QObject* Sender, int ModuleId)
         ShowInfoMessage(NoSourceText);
         return;
     }
+    // the cell's editor is done before the list writes the row
+    view->hideEditor();
     PickListTail(column->fieldName(), ModuleId, view->dataSet(), false);
 }
 

@@ -210,6 +210,10 @@ public:
     Column* editorColumn() const;
     void showEditor();                        // opens the editor of the focused cell
     void postEditor();                        // commits the open editor's value
+    // closes the open editor, committing its value first when accept is true; a window
+    // opened from the editor's button then writes the row without the editor writing
+    // its older text back afterwards
+    void hideEditor(bool accept = true);
 
     // --- events for the program's handlers (set by the window that owns the view) ---
     // Before editing of a cell starts: an in-place editor opening, a check box being

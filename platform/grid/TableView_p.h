@@ -148,6 +148,7 @@ public:
     using QTableView::sizeHintForColumn;
     using QTableView::updateGeometries;       // the header's height follows its size hint
     bool isEditing() const { return state() == EditingState; }
+    void closeOpenEditor(QWidget* editor) { closeEditor(editor, QAbstractItemDelegate::NoHint); }
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
