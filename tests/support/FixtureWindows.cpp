@@ -3,6 +3,7 @@
 #include "PendingWindows.h"
 #include "ProductWindows.h"
 #include "TDataModule1.h"
+#include "TReferenceListWindow.h"
 #include "ado/Query.h"
 #include "grid/Editors.h"
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include <QMap>
 #include <QMetaProperty>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 namespace testwin {
@@ -93,7 +95,6 @@ public:
 // classes each replaces. A test moved to the real window leaves this table; a new test
 // never enters it.
 const QMap<QString, QStringList> g_standInsOfBuiltWindows{
-    {QStringLiteral("tst_cardgeneral"), {"Tfrm_ListHoldings", "Tfrm_SelectCountry", "Tfrm_SelectSprDescriptContactMan", "Tfrm_SerchCompanyInDoc"}},
     {QStringLiteral("tst_cardtabs"), {"Tfrm_InsertContact", "Tfrm_ListDescauntTovar", "Tfrm_PerenosContact", "Tfrm_TaskDescript"}},
     {QStringLiteral("tst_launchers"), {"Tfrm_ActiveCurrency", "Tfrm_ListBank", "Tfrm_ListExchange", "Tfrm_ListSprInformInCompany", "Tfrm_ListSprRodDeayt", "Tfrm_ListStatusContactMan", "Tfrm_SelectFormsOplat", "Tfrm_SelectListStandartCel", "Tfrm_SelectListStandartOtvet", "Tfrm_SelectListStatusContact", "Tfrm_SelectListStatusStepsProgect", "Tfrm_SelectListTipTel", "Tfrm_SelectPriznakContact", "Tfrm_SelectPriznakDocuments", "Tfrm_SelectPriznakOpl", "Tfrm_SelectPriznalProject", "Tfrm_SelectStockDocState", "Tfrm_SelectStockDocType", "Tfrm_SelectTimeZone", "Tfrm_SelectTipCompany", "Tfrm_SelectTipContact", "Tfrm_SelectTipProject", "Tfrm_SetSchetMony", "Tfrm_SetStatMony"}},
     {QStringLiteral("tst_modulemenu"), {"Tfrm_Company_discript", "Tfrm_Company_discript_fiz", "Tfrm_InsertCompany", "Tfrm_InsertContact", "Tfrm_SelectAlgorithm", "Tfrm_SelectCountry", "Tfrm_SelectGoodType", "Tfrm_SelectGroupCompany", "Tfrm_SelectNDS", "Tfrm_SelectStock", "Tfrm_SendClient", "Tfrm_SetStockDocEntity", "Tfrm_SoftPhone", "Tfrm_UpdGroupCompany"}},
@@ -259,6 +260,17 @@ void watch(const QString& className, std::function<void(QDialog*)> whileShown)
         QCoreApplication::instance()->installEventFilter(watcher);
     }
     g_watched.insert(className, std::move(whileShown));
+}
+
+void pickInList(const QString& className, const QString& Name)
+{
+    watch(className, [className, Name](QDialog* w) {
+        auto* list = qobject_cast<TReferenceListWindow*>(w);
+        QVERIFY2(list, qPrintable(className));
+        QVERIFY2(list->ADOQuery_SELECT->locate(list->Shape().NameField, Name), qPrintable(Name));
+        QVERIFY(list->ChoiceButton && list->ChoiceButton->isEnabled());
+        list->ChoiceButton->click();
+    });
 }
 
 void standInOrWatch(const QString& className, const Spec& spec)
