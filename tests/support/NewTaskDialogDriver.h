@@ -20,4 +20,16 @@ inline void answerTaskTypePicker(const QString& Type = QStringLiteral("Звон�
     });
 }
 
+// Answers the next-task offer a task dialog shows after its add (Tfrm_SelectTipRun_Task)
+// with "Просто закрыть форму", or with "Добавить следующую задачу" when AddNext.
+inline void answerNextTaskOffer(bool AddNext = false)
+{
+    watch(QStringLiteral("Tfrm_SelectTipRun_Task"), [AddNext](QDialog* offer) {
+        auto* button = offer->findChild<QAbstractButton*>(AddNext ? QStringLiteral("cxButton1")
+                                                                  : QStringLiteral("cxButton4"));
+        QVERIFY(button);
+        button->click();
+    });
+}
+
 } // namespace testwin
