@@ -100,7 +100,6 @@ const QMap<QString, QStringList> g_standInsOfBuiltWindows{
     {QStringLiteral("tst_newcounterpartysave"), {"Tfrm_BuildAddress", "Tfrm_InsertContact", "Tfrm_ListSprInformInCompany", "Tfrm_ListSprRodDeayt", "Tfrm_SelectCity", "Tfrm_SelectCountry", "Tfrm_SelectRegion", "Tfrm_SelectSprDescriptContactMan", "Tfrm_SetFIO"}},
     {QStringLiteral("tst_openers"), {"Tfrm_DealCard", "Tfrm_InsertCompany", "Tfrm_Project", "Tfrm_SearchCompanyAccessLimited", "Tfrm_SetStockDocEntity", "Tfrm_SoftPhone", "Tfrm_TaskDescript"}},
     {QStringLiteral("tst_projectcard"), {"Tfrm_ContactMan", "Tfrm_ContactManDiscript", "Tfrm_HistoryProject", "Tfrm_NewTxtNotePad", "Tfrm_PerenosDateEndProgect", "Tfrm_Project"}},
-    {QStringLiteral("tst_taskspage"), {"Tfrm_ContactCompany", "Tfrm_ContactMan", "Tfrm_HistoryRetimeContact", "Tfrm_InsertContact", "Tfrm_PerenosContact", "Tfrm_SelectPictureContact", "Tfrm_SelectTipRun_Task"}},
 };
 
 } // namespace
