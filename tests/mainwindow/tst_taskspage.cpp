@@ -8,7 +8,6 @@
 #include "MessageSeam.h"
 #include "NewTaskDialogDriver.h"
 #include "ProgramHooks.h"
-#include "ProjectCardHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
