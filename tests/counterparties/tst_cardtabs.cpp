@@ -23,12 +23,10 @@
 #include "ado/Query.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>
-#include <QDateTimeEdit>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -434,19 +432,8 @@ private Q_SLOTS:
         testwin::answerTaskTypePicker();
         testwin::answerNextTaskOffer(true);
         testwin::watch(QStringLiteral("Tfrm_InsertContact"), [&opened](QDialog* w) {
-            if (++opened > 1)
-                return;
-            auto* goal = w->findChild<QPlainTextEdit*>(QStringLiteral("dxMemo1"));
-            auto* endDate = w->findChild<QDateEdit*>(QStringLiteral("cxDateEditFinishDate"));
-            auto* startDate = w->findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"));
-            auto* done = w->findChild<QCheckBox*>(QStringLiteral("CheckBox_close"));
-            auto* add = w->findChild<QAbstractButton*>(QStringLiteral("ToolButtonAdd"));
-            QVERIFY(goal && endDate && startDate && done && add);
-            done->setChecked(true);
-            goal->setPlainText(QStringLiteral("Позвонить"));
-            endDate->setDate(QDate(2099, 1, 10));
-            startDate->setDate(QDate(2099, 1, 10));
-            add->click();
+            if (++opened == 1)
+                testwin::addDoneTask(w, QStringLiteral("Позвонить"), QDate(2099, 1, 10));
         });
         const int tasks = stored("SELECT count(*) FROM LIST_CONTACT_COMPANY WHERE ID_COMPANY = 1").toInt();
         QVERIFY(withTab(1, QStringLiteral("tasks"), [&](TCompanyCard*, TCardTab* t) { t->AddButton->trigger(); }));
