@@ -744,6 +744,16 @@ void Tfrm_StockDocCard::FormShow()
     // 3.
     CanEdit = true;
     const int userId = frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0;
+    if (!IsNew && StockDocId > 0)
+        quietly([&] {
+            // a stored document shows its own counterparty, whatever the caller passed
+            ado::Query q(DataModule1->ADOConnection1);
+            q.setSql(QStringLiteral("SELECT ID_COMPANY FROM LIST_STOCK_DOC WHERE ID_LIST_STOCK_DOC = :ID_LIST_STOCK_DOC"));
+            q.paramByName(DocKey).setValue(StockDocId);
+            q.open();
+            if (!q.isEmpty() && !q.fieldByName(CompanyKey).isNull())
+                CompanyId = q.fieldByName(CompanyKey).asInteger();
+        });
     const int presetCompany = CompanyId;
     if (IsNew)
         CompanyId = 0;   // the first open counts as a change: the default requisites come
