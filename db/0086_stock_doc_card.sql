@@ -177,10 +177,14 @@ BEGIN
 END $$;
 
 -- at the commit of a transaction that makes an outgoing document final (or dates, types
--- or takes out of the bin a final one)
+-- or takes out of the bin a final one); the owner role (tavrindesk-db, data repairs)
+-- passes, as with the other row rules
 CREATE OR REPLACE FUNCTION dbo.STOCK_DOC_FINAL_CHECK() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
+    IF dbo.SESSION_IS_OWNER() THEN
+        RETURN NULL;
+    END IF;
     -- a document that stays final and outgoing on the same date was checked before
     IF TG_OP = 'UPDATE' AND OLD.DATE_DOC IS NOT DISTINCT FROM NEW.DATE_DOC
        AND coalesce(OLD.TRASH, 0) <> 1
@@ -203,6 +207,9 @@ CREATE CONSTRAINT TRIGGER STOCK_DOC_FINAL_CHECK
 CREATE OR REPLACE FUNCTION dbo.STOCK_DOC_LINE_FINAL_CHECK() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
+    IF dbo.SESSION_IS_OWNER() THEN
+        RETURN NULL;
+    END IF;
     -- less of the same good in the same document only leaves more in stock
     IF TG_OP = 'UPDATE' AND OLD.ID_TOVAR IS NOT DISTINCT FROM NEW.ID_TOVAR
        AND OLD.ID_LIST_STOCK_DOC IS NOT DISTINCT FROM NEW.ID_LIST_STOCK_DOC

@@ -296,6 +296,7 @@ private Q_SLOTS:
         frm_ConectWindow->CurrentGroupId = 8;
         Tfrm_StockDocCard* c = open(false, 0, 1000);
         QVERIFY(!c->canEdit());
+        QCOMPARE(c->cxDBButtonEditCompany->text(), QStringLiteral("ООО Ромашка"));
         QVERIFY(c->ui->cxGroupBoxReadOnly->isVisibleTo(c));
         QVERIFY(c->cxButtonEditDocNum->isReadOnly() || !c->cxButtonEditDocNum->isEnabled());
         QVERIFY(!c->ui->ButtonSaveDoc->isEnabled());
