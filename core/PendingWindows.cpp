@@ -28,7 +28,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_UpdateMany"),
     // goods and stock
     QStringLiteral("Tfrm_SetDocNaOsnov"),
-    QStringLiteral("Tfrm_StockDocCard"),
     QStringLiteral("Tfrm_StockDocCardReport"),
     // deals and projects
     QStringLiteral("Tfrm_SeTipProcess"),
