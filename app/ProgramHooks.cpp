@@ -7,6 +7,7 @@
 #include "NewDealHooks.h"
 #include "NewProjectHooks.h"
 #include "NewTaskHooks.h"
+#include "PickerHooks.h"
 #include "ProjectCardHooks.h"
 #include "ProjectTemplateHistoryHooks.h"
 #include "RequisitesWindowHooks.h"
@@ -46,4 +47,5 @@ void InstallProgramHooks()
     deals_projects::InstallStatusListWindows();
     stock::InstallStockWindows();
     finance::InstallFinanceWindows();
+    deals_projects::InstallPickerWindows();
 }

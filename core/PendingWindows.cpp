@@ -35,15 +35,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_StockDocCard"),
     QStringLiteral("Tfrm_StockDocCardReport"),
     QStringLiteral("Tfrm_TovarCard"),
-    // deals and projects
-    QStringLiteral("Tfrm_SeTipProcess"),
-    QStringLiteral("Tfrm_SelectDealState"),
-    QStringLiteral("Tfrm_SelectDealType"),
-    QStringLiteral("Tfrm_SelectValuePrametrs"),
-    QStringLiteral("Tfrm_SetDeal"),
-    QStringLiteral("Tfrm_SetDealType"),
-    QStringLiteral("Tfrm_SetProcess"),
-    QStringLiteral("Tfrm_SetProjectStepFinalState"),
     // client communications
     QStringLiteral("Tfrm_AddListSendingEmails"),
     QStringLiteral("Tfrm_InviteToDashboard"),
