@@ -76,6 +76,7 @@ Tfrm_SelectValuePrametrs::Tfrm_SelectValuePrametrs(QWidget* Owner)
     grid::Column* value = cxGrid1DBTableView1->addColumn(QStringLiteral("cxGrid1DBTableView1VALUES_PROPERTIES_PROGECT"));
     value->setFieldName(ValueField);
     value->setCaption(QStringLiteral("Варианты значений параметра"));
+    value->setWidth(400);
     cxGrid1DBTableView1->setColumnAutoWidth(true);
     cxGrid1DBTableView1->setEditing(true);
     cxGrid1DBTableView1->setDataSource(DataSource_SPR_VALUES);

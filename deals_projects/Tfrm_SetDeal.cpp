@@ -42,7 +42,7 @@ Tfrm_SetDeal::Tfrm_SetDeal(QWidget* Owner)
     for (const ColumnDef& c : {ColumnDef{"ID_DEAL", " ", 50}, ColumnDef{"TYPE_DEAL", "Тип сделки", 130},
                                ColumnDef{"COMPANY_NAME", "Контрагент", 170}, ColumnDef{"DATE_START", "Начало", 85},
                                ColumnDef{"DATE_CREATED", "Добавлен", 85}, ColumnDef{"DATE_FINISH", "Завершение", 85},
-                               ColumnDef{"CHANCE", "Вероятность %", 130}, ColumnDef{"STATUS_DEAL", "Статус", 90},
+                               ColumnDef{"CHANCE", "Вероятность %", 150}, ColumnDef{"STATUS_DEAL", "Статус", 90},
                                ColumnDef{"MANAGER_NAME", "Ответственный", 130}, ColumnDef{"SUMMA", "Сумма", 100}}) {
         grid::Column* column = view->addColumn(QStringLiteral("cxGrid1DBTableView1") + QLatin1String(c.field));
         column->setFieldName(QLatin1String(c.field));
@@ -68,10 +68,11 @@ Tfrm_SetDeal::Tfrm_SetDeal(QWidget* Owner)
             // the grid's own colours
         }
     };
-    grid::Column* key = view->columnByFieldName(QStringLiteral("ID_DEAL"));
+    grid::Column* key = view->columnByFieldName(QStringLiteral("TYPE_DEAL"));
     key->setFooterSummary(grid::SummaryKind::Count);
     key->setFooterFormat(QStringLiteral("В списке всего: %1"));
     view->setFooter(true);
+    view->setColumnAutoWidth(true);
     view->setEditing(false);
     view->setDataSource(DataSourceDeal);
     view->OnCellDblClick = [this](grid::TableView*, int, grid::Column*, bool& handled) {
