@@ -68,7 +68,12 @@ Tfrm_SetDeal::Tfrm_SetDeal(QWidget* Owner)
             // the grid's own colours
         }
     };
-    grid::Column* key = view->columnByFieldName(QStringLiteral("TYPE_DEAL"));
+    grid::Column* sum = view->columnByFieldName(QStringLiteral("SUMMA"));
+    grid::EditorProperties money = sum->editor();
+    money.displayFormat = QStringLiteral(",0.00'';-,0.00''");
+    sum->setEditor(money);
+    sum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid::Column* key = view->columnByFieldName(QStringLiteral("COMPANY_NAME"));
     key->setFooterSummary(grid::SummaryKind::Count);
     key->setFooterFormat(QStringLiteral("В списке всего: %1"));
     view->setFooter(true);

@@ -42,6 +42,7 @@ const QString ProjectSelectSql = QStringLiteral(
     "SELECT LIST_PROJECT_COMPANY.*, COMPANY.COMPANY_NAME, COMPANY.ID_MANAGER AS ID_MANAGER_COMPANY,"
     " MANAGERS.MANAGER_NAME, MANAGERS2.MANAGER_NAME AS MANAGER_NAME_CREATOR, MANAGERS3.MANAGER_NAME AS MANAGER_NAME_VED,"
     " LIST_SPR_PROJECT.NAME_PROJECT, LIST_SPR_PRIZNAK_PROJECT.PRIZNAK_PROJECT, LIST_SPR_PRIZNAK_PROJECT.color_status,"
+    " LIST_SPR_PRIZNAK_PROJECT.FINAL AS FINAL_PRIZNAK_PROJECT,"
     " LIST_CONTACT_MAN.CONTACT_MAN_NAME,"
     " DATEDIFF('dd', GETDATE(), LIST_PROJECT_COMPANY.DATE_FINAL_PROJECT) AS DAY_OST,"
     " dbo.GET_SUM_PR_PROCESS(LIST_PROJECT_COMPANY.ID_LIST_PROJECT_COMPANY) AS SUM_PR,"
@@ -179,8 +180,12 @@ void Tfrm_SetProcess::BuildGrids()
             return;
         try {
             ado::Query* q = ADOQuery_select_project;
+            // a final state (any of them, known before the projects page has looked one up)
             const QVariant state = q->value(cell.record, q->fieldIndex(QStringLiteral("ID_PRIZNAK_PROJECT")));
-            if (!state.isNull() && state.toInt() == DataModule1->FinalProjectStateId)
+            const QVariant final = q->value(cell.record, q->fieldIndex(QStringLiteral("FINAL_PRIZNAK_PROJECT")));
+            if (!state.isNull()
+                && (state.toInt() == DataModule1->FinalProjectStateId
+                    || final.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0))
                 return;
             cell.background = NotFinalColour;
             if (cell.column == finish) {

@@ -120,7 +120,7 @@ private Q_SLOTS:
         mw = testmain::newWindows<Tfrm_MainWindow>();
         testmain::logInStill(mw, db, QStringLiteral("admin"), Password);
         deals_projects::InstallPickerWindows();
-        DataModule1->FinalProjectStateId = 2;
+        DataModule1->FinalProjectStateId = 0;   // the projects page has not looked it up yet
     }
     void cleanupTestCase()
     {
