@@ -9,7 +9,9 @@
 #include "grid/Grid.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_SelectValuePrametrs.h"
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QLocale>
 #include <QRegularExpressionValidator>
@@ -45,6 +47,26 @@ QString TwoPlaces(QString Text)
         whole = QStringLiteral("0");
     part = (part + QStringLiteral("00")).left(2);
     return (negative ? QStringLiteral("-") : QString()) + whole + QLatin1Char('.') + part;
+}
+
+// A value cell of Target being edited in place in some window shows Value: leaving the
+// cell then keeps the chosen value instead of writing back the text the editor held.
+void ShowInOpenEditors(ado::DataSet* Target, const QString& Value)
+{
+    if (!Target)
+        return;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (grid::TableView* view : top->findChildren<grid::TableView*>()) {
+            if (view->dataSet() != Target || view->editorRecord() < 0 || !view->editorColumn()
+                || view->editorColumn()->fieldName().compare(ValueField, Qt::CaseInsensitive) != 0)
+                continue;
+            QWidget* editor = view->activeEditor();
+            auto* line = qobject_cast<QLineEdit*>(editor);
+            if (!line)
+                line = editor->findChild<QLineEdit*>();
+            if (line)
+                line->setText(Value);
+        }
 }
 
 } // namespace
@@ -238,10 +260,12 @@ void Tfrm_SelectValuePrametrs::SelectClick()
             if (target->state() == ado::DataSetState::Browse)
                 target->edit();
             target->fieldByName(ValueField).setValue(value);
+            ShowInOpenEditors(target, value);
             close();   // the card posts the row with its own save
             return;
         }
         SelectedValue = value;
+        ShowInOpenEditors(CallerDataSet, value);
         done(QDialog::Accepted);
     } catch (const std::exception& e) {
         // said, and the dialog stays for another try

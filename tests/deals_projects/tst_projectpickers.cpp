@@ -17,6 +17,7 @@
 #include "Tfrm_SelectValuePrametrs.h"
 #include "Tfrm_SetProcess.h"
 #include "WindowHooks.h"
+#include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
 #include "grid/TableView.h"
@@ -459,6 +460,44 @@ private Q_SLOTS:
         card->ADOQuery_PROPERTIES->cancel();
         card.reset();
         QVERIFY(!frm_Project);
+    }
+
+    // a value cell being edited in place when the value is chosen keeps the chosen value
+    // once the cell is left (the editor does not write back the text it held)
+    void openCellEditor()
+    {
+        ado::Query list(DataModule1->ADOConnection1);
+        list.setSql(QStringLiteral("SELECT * FROM LIST_PROPERTIES_PROGECT_COMPANY WHERE ID_LIST_PROPERTIES_PROGECT_COMPANY = 2"));
+        list.setUpdateTable(QStringLiteral("LIST_PROPERTIES_PROGECT_COMPANY"));
+        list.setKeyFields({QStringLiteral("ID_LIST_PROPERTIES_PROGECT_COMPANY")});
+        list.open();
+        grid::TableView view;
+        grid::Column* value = view.addColumn(QStringLiteral("value"));
+        value->setFieldName(QStringLiteral("VALUES_PROPERTIES_PROGECT"));
+        // the value cell's button opens the dialog, as the lists' value cells do
+        grid::EditorProperties e = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
+        e.onButtonClick = [this, &list](QObject*, int) { mw->PickProjectParameterValue(&list, 2); };
+        value->setEditor(e);
+        view.setDataSource(new ado::DataSource(&list, &view));
+        view.setEditing(true);
+        view.show();
+        view.setFocusedRecord(0);
+        view.setFocusedColumn(value);
+        view.showEditor();
+        QVERIFY(view.editorRecord() >= 0);
+        testwin::watch(QStringLiteral("Tfrm_SelectValuePrametrs"), [](QDialog* d) {
+            auto* dialog = qobject_cast<Tfrm_SelectValuePrametrs*>(d);
+            dialog->ui->cxPageControl1->setCurrentIndex(2);
+            dialog->ui->cxMemo1->setPlainText(QStringLiteral("Новое"));
+            dialog->ui->cxButton1->click();
+        });
+        QAbstractButton* button = EditorButtonOf(view.activeEditor(), 0);
+        QVERIFY(button);
+        button->click();
+        QVERIFY(view.editorRecord() >= 0);
+        view.postEditor();
+        QCOMPARE(list.fieldByName(QStringLiteral("VALUES_PROPERTIES_PROGECT")).asString(), QStringLiteral("Новое"));
+        list.cancel();
     }
 
     // a value added on "Список" belongs to the parameter and is offered next time; a
