@@ -6,6 +6,7 @@
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
+#include "grid/Editors.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_SelectValuePrametrs.h"
@@ -55,18 +56,21 @@ void ShowInOpenEditors(ado::DataSet* Target, const QString& Value)
 {
     if (!Target)
         return;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        for (grid::TableView* view : top->findChildren<grid::TableView*>()) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        QList<grid::TableView*> views = top->findChildren<grid::TableView*>();
+        if (auto* own = qobject_cast<grid::TableView*>(top))
+            views << own;
+        for (grid::TableView* view : std::as_const(views)) {
             if (view->dataSet() != Target || view->editorRecord() < 0 || !view->editorColumn()
                 || view->editorColumn()->fieldName().compare(ValueField, Qt::CaseInsensitive) != 0)
                 continue;
             QWidget* editor = view->activeEditor();
-            auto* line = qobject_cast<QLineEdit*>(editor);
-            if (!line)
-                line = editor->findChild<QLineEdit*>();
-            if (line)
+            if (auto* buttons = qobject_cast<grid::ButtonEditor*>(editor))
+                buttons->setText(Value);
+            else if (auto* line = qobject_cast<QLineEdit*>(editor))
                 line->setText(Value);
         }
+    }
 }
 
 } // namespace
