@@ -318,11 +318,23 @@ void Tfrm_SetProcess::SearchClick()
     ado::Query* parameters = ADOQuery_SELECT_PROPERTIES;
     projects->close();
     parameters->close();
-    projects->setSql(ProjectBaseSql() + QStringLiteral(" AND ") + condition);
-    parameters->setSql(PropertiesBaseSql() + QStringLiteral(" AND ") + condition + QStringLiteral(" ORDER BY 2"));
-    for (ado::Query* q : {projects, parameters})
-        MainWindowLink->SetCompanyKeywordParameters(q->parameters(), text);
-    OpenLists();
+    // the matching counterparties are found first, once, and their projects looked up by
+    // key (the planner would otherwise walk every readable project before the condition)
+    const QString matching = QStringLiteral(" AND LIST_PROJECT_COMPANY.ID_COMPANY = ANY (ARRAY(SELECT COMPANY.ID_COMPANY "
+                                            "FROM COMPANY WHERE ") + condition + QStringLiteral("))");
+    projects->setSql(ProjectBaseSql() + matching);
+    MainWindowLink->SetCompanyKeywordParameters(projects->parameters(), text);
+    projects->open();
+    // the parameters of the projects found, by their keys (the condition is not run twice)
+    QStringList keys;
+    const int key = projects->fieldIndex(ProjectKey);
+    projects->forEachRow([&](int row) { keys << QString::number(projects->value(row, key).toInt()); });
+    parameters->setSql(PropertiesSelectSql
+                       + QStringLiteral(" WHERE LIST_PROPERTIES_PROGECT_COMPANY.ID_LIST_PROJECT_COMPANY = ANY "
+                                        "(string_to_array(:PROJECTS, ',')::integer[]) ORDER BY 2"));
+    parameters->paramByName(QStringLiteral("PROJECTS")).setValue(keys.join(QLatin1Char(',')));
+    parameters->open();
+    FollowProject();
 }
 
 void Tfrm_SetProcess::ClearClick() { Reset(); }

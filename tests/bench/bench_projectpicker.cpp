@@ -3,7 +3,8 @@
 // own, his curated and his department's projects and for a user who reads them all:
 // the picker's two lists opened with the area's condition, against the bare SELECT of
 // the matching projects through libpq in the same run.
-//   each search ≤ 2× the bare SELECT of its matching projects.
+//   each search ≤ 2× the bare SELECT of its matching projects (the user's read filter
+//   and the area's condition).
 #include "BenchMainWindow.h"
 #include "BenchSupport.h"
 #include "CounterpartyFixture.h"
@@ -56,7 +57,8 @@ void fill(const QString& database)
                         "SELECT i, 1, 'Цвет', 'Синий' FROM generate_series(1, 50000) i"));
     exec(QStringLiteral("INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, GROUPS_READ, ONLY_USER_READ, "
                         "ONLY_KURATOR_READ) VALUES (7, 3, 'True', 'True', 'True')"));
-    exec(QStringLiteral("INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ) VALUES (8, 3, 'True')"));
+    exec(QStringLiteral("INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ) VALUES "
+                        "(8, 1, 'True'), (8, 3, 'True')"));
     exec(QStringLiteral("ANALYZE"));
 }
 
@@ -86,15 +88,25 @@ int main(int argc, char** argv)
             picker.ui->suiEdit1->setText(Keyword);
             const double searchMs = bench::medianMs([&] { picker.SearchClick(); });
             const int projects = picker.ADOQuery_select_project->recordCount();
+            if (qEnvironmentVariableIsSet("BENCH_EXPLAIN")) {
+                const QByteArray a = bench::literalText(*picker.ADOQuery_select_project);
+                const QByteArray b = bench::literalText(*picker.ADOQuery_SELECT_PROPERTIES);
+                std::printf("projects %.1f ms, parameters %.1f ms\n%s\n",
+                            bench::medianMs([&] { bench::readLibpq(pg, a); }),
+                            bench::medianMs([&] { bench::readLibpq(pg, b); }), a.constData());
+                PGresult* r = PQexec(pg, ("EXPLAIN ANALYZE " + a).constData());
+                for (int i = 0; i < PQntuples(r); ++i)
+                    std::printf("%s\n", PQgetvalue(r, i, 0));
+                PQclear(r);
+            }
             const int parameters = picker.ADOQuery_SELECT_PROPERTIES->recordCount();
-            // the bare SELECT of the same projects: their rows, the counterparty joined,
-            // the condition and nothing else
+            // the bare SELECT of the same projects: their rows, the counterparty joined, the
+            // user's read filter and the area's condition, and nothing else
             const QString condition = mw->BuildCompanyKeywordFilter(area.index + 1);
             ado::Query bare(DataModule1->ADOConnection1);
             bare.setSql(QStringLiteral("SELECT LIST_PROJECT_COMPANY.* FROM LIST_PROJECT_COMPANY "
-                                       "INNER JOIN COMPANY ON COMPANY.ID_COMPANY = LIST_PROJECT_COMPANY.ID_COMPANY "
-                                       "WHERE isnull(LIST_PROJECT_COMPANY.TRASH,0) = 0 AND ")
-                        + condition);
+                                       "INNER JOIN COMPANY ON COMPANY.ID_COMPANY = LIST_PROJECT_COMPANY.ID_COMPANY ")
+                        + DataModule1->ReadFilterOf(3) + QStringLiteral(" AND ") + condition);
             mw->SetCompanyKeywordParameters(bare.parameters(), Keyword);
             const QByteArray bareText = bench::literalText(bare);
             int bareRows = 0;
