@@ -88,17 +88,6 @@ int main(int argc, char** argv)
             picker.ui->suiEdit1->setText(Keyword);
             const double searchMs = bench::medianMs([&] { picker.SearchClick(); });
             const int projects = picker.ADOQuery_select_project->recordCount();
-            if (qEnvironmentVariableIsSet("BENCH_EXPLAIN")) {
-                const QByteArray a = bench::literalText(*picker.ADOQuery_select_project);
-                const QByteArray b = bench::literalText(*picker.ADOQuery_SELECT_PROPERTIES);
-                std::printf("projects %.1f ms, parameters %.1f ms\n%s\n",
-                            bench::medianMs([&] { bench::readLibpq(pg, a); }),
-                            bench::medianMs([&] { bench::readLibpq(pg, b); }), a.constData());
-                PGresult* r = PQexec(pg, ("EXPLAIN ANALYZE " + a).constData());
-                for (int i = 0; i < PQntuples(r); ++i)
-                    std::printf("%s\n", PQgetvalue(r, i, 0));
-                PQclear(r);
-            }
             const int parameters = picker.ADOQuery_SELECT_PROPERTIES->recordCount();
             // the bare SELECT of the same projects: their rows, the counterparty joined, the
             // user's read filter and the area's condition, and nothing else
