@@ -3,6 +3,7 @@
 #include "ContactCardHooks.h"
 #include "ContactPersonDialogHooks.h"
 #include "DealCardHooks.h"
+#include "DocumentHooks.h"
 #include "FinanceHooks.h"
 #include "NewDealHooks.h"
 #include "NewProjectHooks.h"
@@ -10,6 +11,8 @@
 #include "PickerHooks.h"
 #include "ProjectCardHooks.h"
 #include "ProjectTemplateHistoryHooks.h"
+#include "RightsAdministration.h"
+#include "ReportHooks.h"
 #include "RequisitesWindowHooks.h"
 #include "StatusListHooks.h"
 #include "StockWindowHooks.h"
@@ -19,6 +22,7 @@
 #include "Tfrm_Filter2.h"
 #include "Tfrm_NewTxtNotePad.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
+#include "Tfrm_SelectVisibleFieldGrid.h"
 #include "Tfrm_SerchCompanyInDoc.h"
 #include "Tfrm_ShowSpr.h"
 #include "Tfrm_SoftPhone.h"
@@ -47,5 +51,9 @@ void InstallProgramHooks()
     deals_projects::InstallStatusListWindows();
     stock::InstallStockWindows();
     finance::InstallFinanceWindows();
+    admin::InstallRightsAdministration();
+    documents::InstallDocumentWindows();
+    reports::InstallReportWindows();
+    admin::InstallColumnChooser();
     deals_projects::InstallPickerWindows();
 }

@@ -176,11 +176,12 @@ void TDataModule1::SaveHiddenModules(int Mask, bool Relayout)
 {
     if (Mask == HiddenModulesMask)
         return;
-    HiddenModulesMask = Mask;
     ADOCommandUdateManager->paramByName(QStringLiteral("id_manager"))
         .setValue(frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0);
     ADOCommandUdateManager->paramByName(QStringLiteral("hidden_modules")).setValue(Mask);
+    // a refused update leaves the held set as stored
     ADOCommandUdateManager->execute();
+    HiddenModulesMask = Mask;
     if (Relayout && MainWindowLink)
         MainWindowLink->LayoutModuleMenu();
 }

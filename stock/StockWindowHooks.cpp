@@ -9,6 +9,10 @@
 #include "Tfrm_SelectTovarGroup.h"
 #include "Tfrm_SetDiscount.h"
 #include "Tfrm_SetStockDocEntity.h"
+#include "Tfrm_StockDocCard.h"
+#include "Tfrm_TovarCard.h"
+#include "Tfrm_ListTovar.h"
+#include "CardForms.h"
 #include "WindowHooks.h"
 
 namespace stock {
@@ -25,6 +29,12 @@ void InstallStockWindows()
     InstallWindowHook<Tfrm_SetStockDocEntity>(QStringLiteral("Tfrm_SetStockDocEntity"));
     InstallWindowHook<Tfrm_ListDescauntTovar>(QStringLiteral("Tfrm_ListDescauntTovar"));
     InstallWindowHook<Tfrm_SetDiscount>(QStringLiteral("Tfrm_SetDiscount"), &frm_SetDiscount);
+    InstallWindowHook<Tfrm_TovarCard>(QStringLiteral("Tfrm_TovarCard"), &frm_TovarCard);
+    InstallGoodsCatalogue();
+    InstallCardFormFactory(16, [] { return frm_TovarCard = new Tfrm_TovarCard(nullptr); });
+    InstallWindowHook<Tfrm_StockDocCard>(QStringLiteral("Tfrm_StockDocCard"), &frm_StockDocCard);
+    InstallCardFormFactory(12, [] { return frm_StockDocCard = new Tfrm_StockDocCard(nullptr); });
+    InstallCardFormFactory(13, [] { return frm_StockDocCard = new Tfrm_StockDocCard(nullptr); });
 }
 
 } // namespace stock

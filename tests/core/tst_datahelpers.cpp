@@ -24,16 +24,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-namespace {
-struct MenuRecorder : TMainWindowLink {
-    int layouts = 0;
-    void ADOConnection1AfterConnect(QObject*) override {}
-    void ADOConnection1BeforeDisconnect(QObject*) override {}
-    void ADOConnection1AfterDisconnect(QObject*) override {}
-    void LayoutModuleMenu() override { ++layouts; }
-};
-} // namespace
-
 class TestDataHelpers : public QObject {
     Q_OBJECT
     std::unique_ptr<TDataModule1> m_dm;
@@ -211,7 +201,7 @@ private Q_SLOTS:
 
     void saveHiddenModules()
     {
-        MenuRecorder main;
+        testcore::MenuRecorder main;
         MainWindowLink = &main;
         Tfrm_ConectWindow login;
         frm_ConectWindow = &login;

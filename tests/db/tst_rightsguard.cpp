@@ -135,8 +135,10 @@ void TestRightsGuard::administeredTables_data()
                                  << "SELECT count(*) = 1 FROM GROUPS WHERE ID_GROUP = 900" << admin;
     QTest::newRow("group renamed") << "UPDATE GROUPS SET DISCRIPT_GROUP1 = 'Все' WHERE ID_GROUP = 3"
                                    << "SELECT DISCRIPT_GROUP1 = 'Все' FROM GROUPS WHERE ID_GROUP = 3" << admin;
-    QTest::newRow("group deleted") << "DELETE FROM GROUPS WHERE ID_GROUP = 1"
-                                   << "SELECT count(*) = 0 FROM GROUPS WHERE ID_GROUP = 1" << admin;
+    // (a group users belong to is not deleted at all: an empty one is)
+    QTest::newRow("group deleted") << "INSERT INTO GROUPS (ID_GROUP, DISCRIPT_GROUP1) VALUES (901, 'Пустая'); "
+                                      "DELETE FROM GROUPS WHERE ID_GROUP = 901"
+                                   << "SELECT count(*) = 0 FROM GROUPS WHERE ID_GROUP = 901" << admin;
     QTest::newRow("module right granted")
         << "UPDATE SETTINGS_ADMIN_USER_MODULE SET ALL_READ = 'True', ALL_EDIT = 'True' WHERE ID_GROUP = 3"
         << "SELECT ALL_EDIT = 'True' FROM SETTINGS_ADMIN_USER_MODULE WHERE ID_GROUP = 3 AND ID_MODULE = 1" << admin;

@@ -11,6 +11,7 @@
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
 #include "NeighbourServices.h"
+#include "RightsAdministration.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -18,6 +19,7 @@
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_NewTxtNotePad.h"
+#include "Tfrm_SelectVisibleFieldGrid.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Grid.h"
@@ -131,6 +133,9 @@ private Q_SLOTS:
         db = testdb::freshDatabase();
         testmain::addUser(db.database, 10, QStringLiteral("admin"), Password);
         testmain::addGroupRights(db.database);
+        // the group list and the rights editor ask the database for the administrator's right
+        testdb::execAsOwner(db.database, QStringLiteral(
+            "UPDATE SETTINGS_ADMIN_USER_OTHER SET USE_ADMIN_USERS_LIST = 'True' WHERE ID_GROUP = 7"));
         // the rows of the page lists
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER, YUR_FIZ) VALUES "
              "(1, 'Альфа', 10, NULL), (2, 'Бета', 10, 2), (3, 'Гамма', 10, 1)");
@@ -156,6 +161,8 @@ private Q_SLOTS:
         r.closeKey();
         mw = testmain::newLoggedInWindows<RecordingWindow>(db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
+        // the administration windows this test opens through their commands
+        admin::InstallRightsAdministration();
         generalRights = DataModule1->GeneralRights;
         moduleRights = DataModule1->ModuleRights;
     }
@@ -883,7 +890,8 @@ private Q_SLOTS:
         for (const Case& c : cases) {
             testwin::reset();
             script.said.clear();
-            testwin::install(QLatin1String(c.window), Spec{.widgets = {"CHOICE_PANEL"}});
+            // the built windows are the program's own, watched as the command shows them
+            testwin::standInOrWatch(QLatin1String(c.window), Spec{.widgets = {"CHOICE_PANEL"}});
             DataModule1->GeneralRights = TGeneralRights{};
             (mw->*c.handler)();
             QVERIFY2(testwin::records().isEmpty(), c.name);
@@ -982,7 +990,8 @@ private Q_SLOTS:
         }
         auto* action = mw->findChild<QAction*>(command);
         QVERIFY(action);
-        testwin::install(window, Spec{.commands = {"ToolButton1"}});
+        const bool built = !testwin::mayStandIn(window);
+        testwin::standInOrWatch(window, Spec{.commands = {"ToolButton1"}});
         action->trigger();
         QList<Record> r = testwin::recordsOf(window);
         QCOMPARE(r.size(), 1);
@@ -992,8 +1001,10 @@ private Q_SLOTS:
             QCOMPARE(r[0].fields.value(it.key()), it.value());
         if (window == QLatin1String("Tfrm_SendClient"))
             QVERIFY(!r[0].disabled.contains("ToolButton1"));
-        // without the window
+        // without the window (a built one is always there)
         testwin::reset();
+        if (built)
+            return;
         if (failure.isEmpty()) {
             QVERIFY_THROWS_EXCEPTION(TWindowError, action->trigger());
         } else {
@@ -1004,20 +1015,27 @@ private Q_SLOTS:
 
     void columnChooserAndCountry()
     {
-        testwin::install(QStringLiteral("Tfrm_SelectVisibleFieldGrid"), Spec{.labels = {"Label1"},
-            .whileShown = [](testwin::FixtureWindow* w) {
-                w->setProperty("LabelText", w->findChild<QLabel*>("Label1")->text());
-            }});
+        // the real chooser, as the program installs it
+        admin::InstallColumnChooser();
+        QString label;
+        QObject* shownView = nullptr;
+        testwin::watch(QStringLiteral("Tfrm_SelectVisibleFieldGrid"), [&](QDialog* w) {
+            label = w->findChild<QLabel*>("Label1")->text();
+            shownView = w->property("GridView").value<QObject*>();
+        });
         ui()->dxBarButton251->trigger();
-        QList<Record> r = testwin::records();
+        QList<Record> r = testwin::recordsOf(QStringLiteral("Tfrm_SelectVisibleFieldGrid"));
         QCOMPARE(r.size(), 1);
-        QCOMPARE(r[0].fields.value("GridView").value<QObject*>(), static_cast<QObject*>(mw->dxDBGrid1DBBandedTableView1));
-        QCOMPARE(r[0].fields.value("LabelText").toString(), QStringLiteral("Список контрагентов"));
+        QCOMPARE(shownView, static_cast<QObject*>(mw->dxDBGrid1DBBandedTableView1));
+        QCOMPARE(label, QStringLiteral("Список контрагентов"));
         QVERIFY(r[0].globalNamedIt);
+        QVERIFY(!frm_SelectVisibleFieldGrid);
         testwin::reset();
+        RemoveWindowHook(QStringLiteral("Tfrm_SelectVisibleFieldGrid"));
         ui()->dxBarButton251->trigger();
         QCOMPARE(said(TMessageScript::Info),
                  QStringList{"Ошибка вызова окна: Tfrm_SelectVisibleFieldGrid" + NotConnected});
+        admin::InstallColumnChooser();
 
         // the country of the current counterparty
         bool editing = false;

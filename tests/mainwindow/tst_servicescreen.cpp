@@ -75,6 +75,9 @@ private Q_SLOTS:
         db = testdb::freshDatabase();
         testmain::addUser(db.database, 10, QStringLiteral("admin"), Password);
         testmain::addGroupRights(db.database);
+        // the group list and the rights editor ask the database for the administrator's right
+        testdb::execAsOwner(db.database, QStringLiteral(
+            "UPDATE SETTINGS_ADMIN_USER_OTHER SET USE_ADMIN_USERS_LIST = 'True' WHERE ID_GROUP = 7"));
         testdb::execAsOwner(db.database, QStringLiteral("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) "
                                                         "VALUES (1, 'Альфа', 10), (2, 'Бета', 10)"));
         mw = testmain::newLoggedInWindows(db, QStringLiteral("admin"), Password);

@@ -2,6 +2,7 @@
 // Set-up shared by the tests of the application core and of the windows built on
 // it. Header only: the support library does not link the core, the test programs
 // that include this do.
+#include "MainWindowLink.h"
 #include "MessageSeam.h"
 #include "TDataModule1.h"
 #include "TestEnv.h"
@@ -9,6 +10,15 @@
 #include <memory>
 
 namespace testcore {
+
+// A main window of no windows that counts the layouts of its module menu.
+struct MenuRecorder : TMainWindowLink {
+    int layouts = 0;
+    void ADOConnection1AfterConnect(QObject*) override {}
+    void ADOConnection1BeforeDisconnect(QObject*) override {}
+    void ADOConnection1AfterDisconnect(QObject*) override {}
+    void LayoutModuleMenu() override { ++layouts; }
+};
 
 // The program's global data module for a test run, not connected: created in
 // initTestCase, deleted in cleanupTestCase.
