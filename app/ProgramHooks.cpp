@@ -8,6 +8,7 @@
 #include "NewDealHooks.h"
 #include "NewProjectHooks.h"
 #include "NewTaskHooks.h"
+#include "PickerHooks.h"
 #include "ProjectCardHooks.h"
 #include "ProjectTemplateHistoryHooks.h"
 #include "RightsAdministration.h"
@@ -54,4 +55,5 @@ void InstallProgramHooks()
     documents::InstallDocumentWindows();
     reports::InstallReportWindows();
     admin::InstallColumnChooser();
+    deals_projects::InstallPickerWindows();
 }

@@ -29,15 +29,6 @@ const QStringList g_pending{
     // goods and stock
     QStringLiteral("Tfrm_SetDocNaOsnov"),
     QStringLiteral("Tfrm_StockDocCardReport"),
-    // deals and projects
-    QStringLiteral("Tfrm_SeTipProcess"),
-    QStringLiteral("Tfrm_SelectDealState"),
-    QStringLiteral("Tfrm_SelectDealType"),
-    QStringLiteral("Tfrm_SelectValuePrametrs"),
-    QStringLiteral("Tfrm_SetDeal"),
-    QStringLiteral("Tfrm_SetDealType"),
-    QStringLiteral("Tfrm_SetProcess"),
-    QStringLiteral("Tfrm_SetProjectStepFinalState"),
     // client communications
     QStringLiteral("Tfrm_AddListSendingEmails"),
     QStringLiteral("Tfrm_InviteToDashboard"),
