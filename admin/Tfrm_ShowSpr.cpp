@@ -1,51 +1,52 @@
 #include "Tfrm_ShowSpr.h"
-#include "ErrorText.h"
 #include "NeighbourServices.h"
 #include "TDataModule1.h"
-#include "TReferenceListWindow.h"
 #include "WindowHooks.h"
-#include "ado/DataSource.h"
+#include "ado/AdoError.h"
 #include "ado/Query.h"
 #include "ui_Tfrm_ShowSpr.h"
 #include <QAbstractButton>
-#include <QComboBox>
-#include <QHeaderView>
-#include <QIdentityProxyModel>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
-#include <algorithm>
+#include <QRegularExpression>
 
 Tfrm_ShowSpr* frm_ShowSpr = nullptr;
 
-// The list's rows with the caption "Наименование" over NAME.
-class Tfrm_ShowSpr::HeaderModel : public QIdentityProxyModel {
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole
-            && QIdentityProxyModel::headerData(section, orientation, role).toString().compare(
-                   QLatin1String("NAME"), Qt::CaseInsensitive) == 0)
-            return QStringLiteral("Наименование");
-        return QIdentityProxyModel::headerData(section, orientation, role);
-    }
-};
+namespace {
 
+const QString NameField = QStringLiteral("NAME");
+
+// a table name as a list may give it: a plain name, with or without the schema
+bool IsPlainTableName(const QString& Name)
+{
+    static const QRegularExpression plain(QStringLiteral("^(?:dbo\\.)?[A-Za-z_][A-Za-z0-9_]{0,62}$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return plain.match(Name).hasMatch();
+}
+
+} // namespace
+
+TReferenceListShape Tfrm_ShowSpr::ListShape()
+{
+    TReferenceListShape s;
+    s.Caption = QStringLiteral("Список значений");
+    s.KeyField = QStringLiteral("ID");
+    s.NameField = NameField;
+    s.Columns = {{NameField, QStringLiteral("Наименование"), 300, 100}};
+    s.FindHint = QStringLiteral("<ключевое слово для поиска>");
+    s.ChoicePanel = true;
+    s.ChoiceButton = QStringLiteral("ToolButton1");
+    // a double click and Enter on a row choose even while "Выбрать" is disabled
+    s.DoubleClick = TReferenceListShape::Gesture::Always;
+    s.EnterOnRow = TReferenceListShape::Gesture::Always;
+    s.EmptyText = QStringLiteral("Список пуст");
+    s.DeleteFailureErrorBox = true;
+    return s;
+}
 
 Tfrm_ShowSpr::Tfrm_ShowSpr(QWidget* Owner)
-    : QDialog(Owner), ui(std::make_unique<Ui::Tfrm_ShowSpr>()),
-      ADOQuery1(std::make_unique<ado::Query>(DataModule1 ? DataModule1->ADOConnection1 : nullptr))
+    : TReferenceListWindow(ListShape(), Owner), ui(std::make_unique<Ui::Tfrm_ShowSpr>())
 {
     ui->setupUi(this);
-    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
-    ui->cxGrid1DBTableView1->verticalHeader()->hide();
-    ui->cxGrid1DBTableView1->horizontalHeader()->setStretchLastSection(true);
-    ui->cxGrid1DBTableView1->installEventFilter(this);
-    connect(ui->ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
-    connect(ui->cxGrid1DBTableView1, &QTableView::doubleClicked, this, [this] { ToolButton1Click(); });
+    BindControls();
 }
 
 Tfrm_ShowSpr::~Tfrm_ShowSpr()
@@ -53,93 +54,98 @@ Tfrm_ShowSpr::~Tfrm_ShowSpr()
     // the global names only a window that exists
     if (frm_ShowSpr == this)
         frm_ShowSpr = nullptr;
-    ui->cxGrid1DBTableView1->setModel(nullptr);
-    delete m_model;
+}
+
+QString Tfrm_ShowSpr::WriteTableOf(const QString& SqlText)
+{
+    const QString text = SqlText.trimmed();
+    if (text.isEmpty())
+        return {};
+    if (DataModule1 && DataModule1->ADOConnection1) {
+        ado::Query registered(DataModule1->ADOConnection1);
+        registered.setSql(QStringLiteral("SELECT TABLE_NAME FROM SETTING_LIST_SPR WHERE SQL_TEXT = :SQL_TEXT "
+                                         "AND coalesce(TABLE_NAME, '') <> '' ORDER BY ID"));
+        registered.paramByName(QStringLiteral("SQL_TEXT")).setValue(SqlText);
+        registered.open();
+        if (!registered.isEmpty()) {
+            const QString table = registered.fieldByName(QStringLiteral("TABLE_NAME")).asString().trimmed();
+            return IsPlainTableName(table) ? table : QString();
+        }
+    }
+    static const QRegularExpression fixed(
+        QStringLiteral("^SELECT\\s+\\*\\s+FROM\\s+((?:dbo\\.)?[A-Za-z_][A-Za-z0-9_]*)"
+                       "(?:\\s+ORDER\\s+BY\\s+[A-Za-z_][A-Za-z0-9_]*(?:\\s+(?:ASC|DESC))?"
+                       "(?:\\s*,\\s*[A-Za-z_][A-Za-z0-9_]*(?:\\s+(?:ASC|DESC))?)*)?\\s*;?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = fixed.match(text);
+    return m.hasMatch() && IsPlainTableName(m.captured(1)) ? m.captured(1) : QString();
+}
+
+void Tfrm_ShowSpr::PrepareList()
+{
+    ADOQuery_SELECT->close();
+    ADOQuery_SELECT->setSql(SqlText);
+    // the list's SELECT may be kept in the database: it may read, never write
+    ADOQuery_SELECT->setReadOnlyText(QStringLiteral("SETTING_LIST_SPR.SQL_TEXT"));
+    try {
+        m_table = WriteTableOf(SqlText);
+    } catch (const std::exception&) {
+        m_table.clear();   // the registration unreadable: the list is only viewed
+    }
+    ADOQuery_SELECT->setUpdateTable(m_table);
+    ADOQuery_SELECT->setReadOnly(m_table.isEmpty());
 }
 
 void Tfrm_ShowSpr::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
-    try {
-        TakeHookFields();
-    } catch (const std::exception& e) {
-        if (DataModule1)
-            DataModule1->ShowInfoMessage(ExceptionText(e));
+    if (!m_prepared) {
+        m_prepared = true;
+        PrepareList();
     }
-    FormShow();
+    TReferenceListWindow::showEvent(event);
 }
 
-// Opened through its window hook, the caller hands the list and the target as
-// properties: SqlText, and the field TargetField of the dataset TargetFieldDataSet.
-void Tfrm_ShowSpr::TakeHookFields()
+void Tfrm_ShowSpr::ApplyGate(bool Allowed)
 {
-    if (const QVariant sql = property("SqlText"); sql.isValid())
-        SqlText = sql.toString();
-    auto* dataSet = qobject_cast<ado::DataSet*>(property("TargetFieldDataSet").value<QObject*>());
-    const QString field = property("TargetField").toString();
-    if (dataSet && !field.isEmpty()) {
-        TargetDataSet = dataSet;
-        TargetField = dataSet->fieldByName(field);
-    }
+    // a list whose table is not known is only viewed and chosen from
+    TReferenceListWindow::ApplyGate(Allowed && !m_table.isEmpty());
 }
 
-void Tfrm_ShowSpr::FormShow()
+void Tfrm_ShowSpr::CheckRow(ado::DataSet& Data)
 {
-    QTableView* view = ui->cxGrid1DBTableView1;
-    try {
-        view->setModel(nullptr);
-        delete m_model;
-        m_model = nullptr;
-        ADOQuery1->close();
-        ADOQuery1->setSql(SqlText);
-        // the list's SELECT is kept in the database: it may read, never write
-        ADOQuery1->setReadOnlyText(QStringLiteral("SETTING_LIST_SPR.SQL_TEXT"));
-        ADOQuery1->open();
-    } catch (const std::exception& e) {
-        if (DataModule1)
-            DataModule1->ShowInfoMessage(ExceptionText(e));
-        return;
-    }
-    m_model = new HeaderModel(this);
-    m_model->setSourceModel(new ado::DataSetModel(ADOQuery1.get(), m_model));
-    view->setModel(m_model);
-    // the key stays hidden: only the names are shown
-    const int nameColumn = ADOQuery1->fieldIndex(QStringLiteral("NAME"));
-    for (int column = 0; column < ADOQuery1->fieldCount(); ++column)
-        view->setColumnHidden(column, column != nameColumn);
-    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid() && ADOQuery1->active())
-                    ADOQuery1->setRecNo(current.row());
-            });
-    if (!ADOQuery1->isEmpty())
-        view->setCurrentIndex(m_model->index(0, std::max(nameColumn, 0)));
+    TReferenceListWindow::CheckRow(Data);
+    // a row "Добавить" writes starts without a name; a name once typed cannot be wiped
+    if (Data.state() == ado::DataSetState::Edit && Data.fieldByName(NameField).asString().trimmed().isEmpty())
+        throw ado::Error(QStringLiteral("Наименование не может быть пустым."));
 }
 
-bool Tfrm_ShowSpr::eventFilter(QObject* watched, QEvent* event)
+void Tfrm_ShowSpr::WriteChoice()
 {
-    if (watched == ui->cxGrid1DBTableView1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ToolButton1Click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    // an empty list hands an empty text
+    const QString name = ADOQuery_SELECT->active() && !ADOQuery_SELECT->isEmpty()
+                             ? ADOQuery_SELECT->fieldByName(NameField).asString()
+                             : QString();
+    if (TargetDataSet && TargetDataSet->state() == ado::DataSetState::Browse)
+        TargetDataSet->edit();
+    SetControlText(TargetControl, name);
+    SetControlText(TargetControl2, name);
+    if (TargetField)
+        TargetField->setValue(name);
+    // the targets of a caller that opened the window by its class name
+    TReferenceListWindow::WriteChoice();
+}
+
+void Tfrm_ShowSpr::ChooseClick()
+{
+    // an empty list chooses too: the targets get an empty text
+    if (TryWriteChoice())
+        close();
 }
 
 void Tfrm_ShowSpr::ToolButton1Click()
 {
-    if (!ui->ToolButton1->isEnabled() || !ADOQuery1->active() || ADOQuery1->isEmpty())
-        return;
-    const QString name = ADOQuery1->fieldByName(QStringLiteral("NAME")).asString();
-    if (TargetDataSet && TargetDataSet->state() == ado::DataSetState::Browse)
-        TargetDataSet->edit();
-    SetControlText(TargetControl2, name);
-    SetControlText(TargetControl, name);
-    if (TargetField)
-        TargetField->setValue(name);
-    close();
+    if (ChoiceEnabled())
+        ChooseClick();
 }
 
 namespace admin {
@@ -154,11 +160,11 @@ void InstallAdminServices()
                                                      QWidget* TargetControl2) {
         frm_ShowSpr = new Tfrm_ShowSpr(nullptr);
         std::unique_ptr<Tfrm_ShowSpr> window(frm_ShowSpr);
-        window->ui->ToolButton1->setEnabled(Selectable);
+        window->ChoiceButton->setEnabled(Selectable);
         window->SqlText = SqlText;
+        window->TargetControl = TargetControl;
         window->TargetControl2 = TargetControl2;
         window->TargetField = TargetField;
-        window->TargetControl = TargetControl;
         window->TargetDataSet = TargetDataSet;
         window->exec();
     };

@@ -8,9 +8,11 @@
 #include "NewDealHooks.h"
 #include "NewProjectHooks.h"
 #include "NewTaskHooks.h"
+#include "PickerHooks.h"
 #include "ProjectCardHooks.h"
 #include "ProjectTemplateHistoryHooks.h"
 #include "RightsAdministration.h"
+#include "ReportHooks.h"
 #include "RequisitesWindowHooks.h"
 #include "StatusListHooks.h"
 #include "StockWindowHooks.h"
@@ -20,6 +22,7 @@
 #include "Tfrm_Filter2.h"
 #include "Tfrm_NewTxtNotePad.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
+#include "Tfrm_SelectVisibleFieldGrid.h"
 #include "Tfrm_SerchCompanyInDoc.h"
 #include "Tfrm_ShowSpr.h"
 #include "Tfrm_SoftPhone.h"
@@ -50,4 +53,7 @@ void InstallProgramHooks()
     finance::InstallFinanceWindows();
     admin::InstallRightsAdministration();
     documents::InstallDocumentWindows();
+    reports::InstallReportWindows();
+    admin::InstallColumnChooser();
+    deals_projects::InstallPickerWindows();
 }

@@ -9,6 +9,7 @@
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_MessageTimeContact.h"
+#include "Tfrm_PrintUtils.h"
 #include "Tfrm_SetDiscount.h"
 #include "ado/Decimal.h"
 #include <cstdio>
@@ -53,6 +54,7 @@ int main(int argc, char* argv[])
         // Tfrm_AddNewTaskInTemplate, Tfrm_SetDiscount, Tfrm_KPIReport,
         // Tfrm_ReportProdTovarOld, Tfrm_SetDeal. Each keeps its global pointer frm_<Name>
         // beside its class. Creating a window opens no dataset and no connection.
+        frm_PrintUtils = new Tfrm_PrintUtils(nullptr);
         frm_SetDiscount = new Tfrm_SetDiscount(nullptr);
         frm_MainWindow->showMaximized();
         app.exec();
@@ -65,6 +67,7 @@ int main(int argc, char* argv[])
     }
     delete frm_SetDiscount;
     frm_SetDiscount = nullptr;
+    delete frm_PrintUtils;
     delete frm_MessageTimeContact;
     frm_MessageTimeContact = nullptr;
     delete frm_ConectWindow;

@@ -190,6 +190,8 @@ public:
     virtual void PageSave(ado::Query* /*List*/) {}
     // the save button follows the list: an edit enables it, a post (and with CancelDisables a cancel) disables it
     virtual void BindSaveButtonState(ado::Query* /*List*/, QAction* /*SaveButton*/, bool /*CancelDisables*/) {}
+    // every chart view of a report window gets the main window's value caption style
+    virtual void PrepareReportCharts(QWidget* /*Form*/) {}
     // the column chooser over the view, with the list's name; a failure to open it is said
     virtual void ChooseVisibleColumns(grid::TableView* /*View*/, const QString& /*ListCaption*/) {}
     // a record of a vertical grid into a workbook, as rows of name and value

@@ -12,10 +12,8 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_FormConfigMaster"),
     QStringLiteral("Tfrm_ListSpr"),
     QStringLiteral("Tfrm_ListTrash"),
-    QStringLiteral("Tfrm_PrintUtils"),
     QStringLiteral("Tfrm_SelectUserToContact"),
     QStringLiteral("Tfrm_SelectUsers"),
-    QStringLiteral("Tfrm_SelectVisibleFieldGrid"),
     // documents
     QStringLiteral("Tfrm_AttachFile"),
     QStringLiteral("Tfrm_ListSprRequis"),
@@ -30,17 +28,7 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_UpdateMany"),
     // goods and stock
     QStringLiteral("Tfrm_SetDocNaOsnov"),
-    QStringLiteral("Tfrm_StockDocCard"),
     QStringLiteral("Tfrm_StockDocCardReport"),
-    // deals and projects
-    QStringLiteral("Tfrm_SeTipProcess"),
-    QStringLiteral("Tfrm_SelectDealState"),
-    QStringLiteral("Tfrm_SelectDealType"),
-    QStringLiteral("Tfrm_SelectValuePrametrs"),
-    QStringLiteral("Tfrm_SetDeal"),
-    QStringLiteral("Tfrm_SetDealType"),
-    QStringLiteral("Tfrm_SetProcess"),
-    QStringLiteral("Tfrm_SetProjectStepFinalState"),
     // client communications
     QStringLiteral("Tfrm_AddListSendingEmails"),
     QStringLiteral("Tfrm_InviteToDashboard"),
@@ -51,13 +39,11 @@ const QStringList g_pending{
     // reports and analytics
     QStringLiteral("Tfrm_ReportABC"),
     QStringLiteral("Tfrm_ReportCompanyDiscript"),
-    QStringLiteral("Tfrm_ReportDay"),
     QStringLiteral("Tfrm_ReportDeal"),
     QStringLiteral("Tfrm_ReportDocument"),
     QStringLiteral("Tfrm_ReportFullClients"),
     QStringLiteral("Tfrm_ReportHapyDay"),
     QStringLiteral("Tfrm_ReportInventory"),
-    QStringLiteral("Tfrm_ReportLogCall"),
     QStringLiteral("Tfrm_ReportPlanDay"),
     QStringLiteral("Tfrm_ReportPlati"),
     QStringLiteral("Tfrm_ReportProcess"),

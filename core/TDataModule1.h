@@ -240,6 +240,9 @@ public:
     // (the after-login set-up skips marked views), and what a failed build added is
     // replaced by the next build instead of being added a second time.
     static bool IsCustomFieldsBuilt(const QObject* View);
+    // the view's build forgotten: the next build adds the module's fields again (a field
+    // added since), replacing what the last one added
+    static void ForgetCustomFieldsBuild(QObject* View);
     // an ADD_FIELD_NAME that can name a column: Latin letters, digits and "_", not
     // starting with a digit, at most 63 characters; other registry rows are left out
     static bool IsValidCustomFieldName(const QString& Name);

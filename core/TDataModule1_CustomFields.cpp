@@ -176,6 +176,12 @@ bool TDataModule1::IsCustomFieldsBuilt(const QObject* View)
     return View && View->property(BuiltMark).toBool();
 }
 
+void TDataModule1::ForgetCustomFieldsBuild(QObject* View)
+{
+    if (View)
+        View->setProperty(BuiltMark, false);
+}
+
 // --- editor choice ---
 
 grid::EditorProperties TDataModule1::CustomFieldEditor(int Builder, int ModuleId, bool ListButton)
@@ -474,6 +480,8 @@ void TDataModule1::PickColumnListValue(QObject* Sender, int ModuleId)
         ShowInfoMessage(NoSourceText);
         return;
     }
+    // the cell's editor is done before the list writes the row
+    view->hideEditor();
     PickListTail(column->fieldName(), ModuleId, view->dataSet(), false);
 }
 

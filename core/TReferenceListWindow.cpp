@@ -453,17 +453,22 @@ void TReferenceListWindow::WriteChoice()
     }
 }
 
+bool TReferenceListWindow::TryWriteChoice()
+{
+    try {
+        WriteChoice();
+    } catch (const std::exception& e) {
+        if (DataModule1)
+            DataModule1->ShowPlainMessage(ExceptionText(e));
+        return false;
+    }
+    return true;
+}
+
 void TReferenceListWindow::ChooseClick()
 {
-    if (ADOQuery_SELECT->active() && !ADOQuery_SELECT->isEmpty()) {
-        try {
-            WriteChoice();
-        } catch (const std::exception& e) {
-            if (DataModule1)
-                DataModule1->ShowPlainMessage(ExceptionText(e));
-            return;
-        }
-    }
+    if (ADOQuery_SELECT->active() && !ADOQuery_SELECT->isEmpty() && !TryWriteChoice())
+        return;
     close();
 }
 

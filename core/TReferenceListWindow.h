@@ -136,6 +136,7 @@ protected:
     // a failed delete said (SqlState: the server's error code, empty when not the server's)
     virtual void ReportDeleteFailure(const QString& Message, const QString& SqlState);
     virtual void WriteChoice();                  // the targets get the current row
+    bool TryWriteChoice();                       // WriteChoice; false: it failed (said)
     virtual void OnDoubleClick();
     virtual void OnEnterOnRow();
     virtual void ApplyKeyword(const QString& Text) { SetFieldFilter(m_shape.NameField, Text); }

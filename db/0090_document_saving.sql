@@ -1,32 +1,21 @@
 -- Saving a document: ADD_NEW_DOCUMENT stores a new header and returns its key,
--- UPDATE_DOCUMENT rewrites one, GET_NUMBERDOC gives the numeric part of a number for the
--- number reminder. A number is unique among the documents of one type, one calendar
--- year of DATA_DOC and one set of own requisites that are outside the recycle bin; the
+-- UPDATE_DOCUMENT rewrites one. A number is unique among the documents of one type, one
+-- calendar year of DATA_DOC and one set of own requisites that are outside the recycle bin; the
 -- partial unique index below holds that for inserts and updates alike, so two users
 -- saving the same number at once store one document.
 -- The arguments share their names with the table's columns, so the bodies name them by
 -- position.
 
--- The digits of a number taken together as one figure ('N-12' gives 12); NULL when it
--- has none.
-CREATE OR REPLACE FUNCTION dbo.GET_NUMBERDOC(NUMBER_DOC text)
-RETURNS bigint
-LANGUAGE sql IMMUTABLE PARALLEL SAFE
-AS $$
-    SELECT CASE WHEN d = '' THEN NULL
-                -- more digits than a bigint holds: the largest bigint
-                WHEN length(ltrim(d, '0')) > 18 THEN 9223372036854775807
-                ELSE d::bigint END
-      FROM (SELECT regexp_replace(coalesce($1, ''), '[^0-9]', '', 'g') AS d) s
-$$;
-
+-- The numeric part of a number is dbo.GET_NUMBERDOC (the stock documents' numbering
+-- made it first: the first run of digits as text, '0' without one); the reminder reads
+-- it as a numeric value, none for '0', so that '10' comes after '9'.
 CREATE UNIQUE INDEX IF NOT EXISTS LIST_DOCUMENTS_NUMBER_UNIQUE
     ON dbo.LIST_DOCUMENTS (ID_TIP_DOC, (date_part('year', DATA_DOC)), ID_SPR_REQUIS, NUMBER_DOC)
     WHERE coalesce(TRASH, 0) = 0;
 
 -- The number reminder reads the highest number of a type, year and requisites.
 CREATE INDEX IF NOT EXISTS LIST_DOCUMENTS_NUMBER_REMINDER
-    ON dbo.LIST_DOCUMENTS (ID_TIP_DOC, ID_SPR_REQUIS, (date_part('year', DATA_DOC)), (dbo.GET_NUMBERDOC(NUMBER_DOC::text)) DESC NULLS LAST)
+    ON dbo.LIST_DOCUMENTS (ID_TIP_DOC, ID_SPR_REQUIS, (date_part('year', DATA_DOC)), (CAST(NULLIF(dbo.GET_NUMBERDOC(NUMBER_DOC::text), '0') AS numeric)) DESC NULLS LAST)
     WHERE coalesce(TRASH, 0) = 0;
 
 -- A new document's header.

@@ -20,6 +20,7 @@
 #include "registry/Registry.h"
 #include "ui_Tfrm_Project.h"
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDate>
 #include <QMenu>
 #include <QStyle>
@@ -57,7 +58,12 @@ Tfrm_Project::~Tfrm_Project()
 {
     // the datasets outlive the controls they fill
     for (ado::DataSet* ds : std::initializer_list<ado::DataSet*>{ADOQueryProject, ADOQuery_MESSAGES, ADOQuery_PROPERTIES,
-                                                                ADOQuery_PRIM}) {
+                                                                ADOQuery_PRIM, ADOQuery_LIST_TOVAR, ADOQueryStepsProject,
+                                                                ADOQueryTask, ADOQuery_many, ADOQuery_LIST_DOCUMENTS,
+                                                                ADOQuery_SELECT_ATCH_DOC_PROGECT}) {
+        ds->BeforeOpen = nullptr;
+        ds->AfterEdit = nullptr;
+        ds->AfterCancel = nullptr;
         ds->AfterOpen = nullptr;
         ds->AfterScroll = nullptr;
         ds->AfterClose = nullptr;
@@ -195,27 +201,30 @@ void Tfrm_Project::BuildDataSets()
     // the user that connection logged in as (a list read on demand has a connection of
     // its own, on which nobody logged in)
 
-    ADOQuery_ATTACH = NewCardQuery(this, "ADOQuery_ATTACH", QStringLiteral(
+    ADOQuery_SELECT_ATCH_DOC_PROGECT = NewCardQuery(this, "ADOQuery_SELECT_ATCH_DOC_PROGECT", QStringLiteral(
         "SELECT ID_LIST_ATACH_DOC, DATA_ATACH_DOC, DATA_RESAVE_DOC, ID_PRIZNAK_DOCUMENT, DIR_DOC, FILE_NAME_ATACH,\n"
         " PRIM_ATTACH_DOC, ID_COMPANY, ID_LIST_PROJECT_COMPANY, ID_MANAGER_CREATOR, AllowCabinet, ID_CH, MARKER_ON,\n"
         " ID_MANAGER_MARKER\n"
         "FROM LIST_ATACH_DOCUMENTS WHERE ID_LIST_PROJECT_COMPANY = :ID_LIST_PROJECT_COMPANY AND isnull(TRASH,0) = 0\n"
         "ORDER BY ID_LIST_ATACH_DOC"), false);
-    ADOQuery_ATTACH->paramByName(ProjectKey).setDataType(QMetaType::Int);
-    ADOQuery_ATTACH->setUpdateTable(QStringLiteral("LIST_ATACH_DOCUMENTS"));
-    ADOQuery_ATTACH->setKeyFields({QStringLiteral("ID_LIST_ATACH_DOC")});
-    ADOQuery_ATTACH->setFetchOnDemand(true);
+    ADOQuery_SELECT_ATCH_DOC_PROGECT->paramByName(ProjectKey).setDataType(QMetaType::Int);
+    ADOQuery_SELECT_ATCH_DOC_PROGECT->setUpdateTable(QStringLiteral("LIST_ATACH_DOCUMENTS"));
+    ADOQuery_SELECT_ATCH_DOC_PROGECT->setKeyFields({QStringLiteral("ID_LIST_ATACH_DOC")});
+    ADOQuery_SELECT_ATCH_DOC_PROGECT->setFetchOnDemand(true);
 
-    ADOQuery_TOVAR = NewCardQuery(this, "ADOQuery_TOVAR", QStringLiteral(
-        "SELECT * FROM LIST_TOVAR_PROJECT WHERE ID_LIST_PROJECT_COMPANY = :ID_LIST_PROJECT_COMPANY ORDER BY ID"), false);
-    ADOQuery_TOVAR->paramByName(ProjectKey).setDataType(QMetaType::Int);
-    ADOQuery_TOVAR->setUpdateTable(QStringLiteral("LIST_TOVAR_PROJECT"));
-    ADOQuery_TOVAR->setKeyFields({QStringLiteral("ID")});
+    // the goods lines with their goods' minimum price and the client-side row mark
+    ADOQuery_LIST_TOVAR = NewCardQuery(this, "ADOQuery_LIST_TOVAR", QStringLiteral(
+        "SELECT LIST_TOVAR_PROJECT.*, LIST_TOVAR.MIN_PRICE, false AS ischeck FROM LIST_TOVAR_PROJECT\n"
+        " LEFT JOIN LIST_TOVAR ON (LIST_TOVAR.ID_TOVAR = LIST_TOVAR_PROJECT.ID_TOVAR)\n"
+        "WHERE LIST_TOVAR_PROJECT.ID_LIST_PROJECT_COMPANY = :ID_LIST_PROJECT_COMPANY ORDER BY LIST_TOVAR_PROJECT.ID"), false);
+    ADOQuery_LIST_TOVAR->paramByName(ProjectKey).setDataType(QMetaType::Int);
+    ADOQuery_LIST_TOVAR->setUpdateTable(QStringLiteral("LIST_TOVAR_PROJECT"));
+    ADOQuery_LIST_TOVAR->setKeyFields({QStringLiteral("ID")});
 
-    ADOQuery_LIST_MANYS = NewCardQuery(this, "ADOQuery_LIST_MANYS", QString(), false);
-    ADOQuery_LIST_MANYS->setUpdateTable(QStringLiteral("LIST_MANYS"));
-    ADOQuery_LIST_MANYS->setKeyFields({QStringLiteral("ID_MANY")});
-    ADOQuery_LIST_DOCUMENTS = NewCardQuery(this, "ADOQuery_LIST_DOCUMENTS", QString());
+    ADOQuery_many = NewCardQuery(this, "ADOQuery_many", QString(), false);
+    ADOQuery_many->setUpdateTable(QStringLiteral("LIST_MANYS"));
+    ADOQuery_many->setKeyFields({QStringLiteral("ID_MANY")});
+    ADOQuery_LIST_DOCUMENTS = NewCardQuery(this, "ADOQuery_LIST_DOCUMENTS", QString(), false);
 }
 
 // --- show ---
@@ -263,11 +272,22 @@ void Tfrm_Project::FormShow()
     if (!DataModule1->AddCustomFieldCardRows(3, cxGridDBCardView_ADD_FIELD))
         DataModule1->ShowInfoMessage(QStringLiteral("ВНИМАНИЕ: ошибка создания дополнительных полей в [карточке] ")
                                      + DataModule1->CustomFieldsError[TDataModule1::CustomFieldsCardError]);
+    // 7. the lists' custom-field columns and stored layouts, no grouping at start
+    PrepareCardLists();
     // 8. the cost price hidden from groups that may not see it
-    if (DataModule1->GeneralRights.NotShowPrimeCost)
+    if (DataModule1->GeneralRights.NotShowPrimeCost) {
         for (QWidget* w : std::initializer_list<QWidget*>{ui->LabelSummaSS, ui->PanelDBEdit_SS_PR, ui->LabelMargin,
                                                          ui->PanelDBEdit_MARGIN})
             w->hide();
+        for (const char* field : {"SS_PRICE_TOVAR", "ITOG_SS"}) {
+            grid::Column* c = cxGridTovarView->columnByFieldName(QLatin1String(field));
+            c->setVisible(false);
+            c->setCustomizable(false);
+        }
+    }
+    // the caller's previous and next project only with the caller's grid
+    dxBarButtonPrior->setEnabled(qobject_cast<grid::TableView*>(CallerView.data()) != nullptr);
+    dxBarButtonNext->setEnabled(dxBarButtonPrior->isEnabled());
     // 9. the window's size as the user left it
     quietly([this] {
         reg::Registry r(reg::Root::CurrentUser);
@@ -380,7 +400,7 @@ void Tfrm_Project::LoadProject()
 void Tfrm_Project::OpenProjectLists()
 {
     const bool readOnly = ADOQueryProject->readOnly();
-    for (ado::Query* list : {ADOQuery_PROPERTIES, ADOQueryStepsProject, ADOQuery_MESSAGES, ADOQuery_ATTACH}) {
+    for (ado::Query* list : {ADOQuery_PROPERTIES, ADOQueryStepsProject, ADOQuery_MESSAGES, ADOQuery_SELECT_ATCH_DOC_PROGECT}) {
         quietly([&] {
             list->close();
             if (list != ADOQuery_MESSAGES)
@@ -389,10 +409,8 @@ void Tfrm_Project::OpenProjectLists()
             list->open();
         });
     }
-    // the goods wait for their tab
-    ADOQuery_TOVAR->close();
-    ADOQuery_TOVAR->setReadOnly(readOnly);
-    ADOQuery_TOVAR->paramByName(ProjectKey).setValue(ProjectId);
+    // the goods with the project row's lock type, their fields as the server has them
+    OpenGoods();
     // payments and documents: each module's base, its read filter, the project
     auto build = [](ado::Query* list, int module, const QString& condition) {
         list->close();
@@ -403,7 +421,7 @@ void Tfrm_Project::OpenProjectLists()
         sql.add(condition);
     };
     quietly([&] {
-        build(ADOQuery_LIST_MANYS, 5, QStringLiteral(" AND LIST_MANYS.ID_LIST_PROJECT_COMPANY = :ID_LIST_PROJECT_COMPANY "));
+        build(ADOQuery_many, 5, QStringLiteral(" AND LIST_MANYS.ID_LIST_PROJECT_COMPANY = :ID_LIST_PROJECT_COMPANY "));
         build(ADOQuery_LIST_DOCUMENTS, 4,
               QStringLiteral(" AND LIST_DOCUMENTS.ID_LIST_PROJECT_COMPANY =:ID_LIST_PROJECT_COMPANY "));
     });
@@ -486,6 +504,15 @@ void Tfrm_Project::ApplyRights(bool Editable)
     AttachOpenLink->setEnabled(Editable);
     CommentsDelete->setEnabled(Editable);
     MessagesDelete->setEnabled(Editable);
+    // the goods follow the project (the new-field dialog and the VAT box stay open: the
+    // dialog asks its own right, the box stores only with the right)
+    for (QAction* a : {GoodsPick, GoodsAdd, GoodsDelete})
+        a->setEnabled(Editable);
+    cxGridTovarView->setEditing(Editable);
+    // the recycle bin by the module's right (files: the documents')
+    for (TProjectCardList& l : CardLists)
+        if (l.Trash)
+            l.Trash->setEnabled(DataModule1->ModuleRights.value(l.TrashRightModule ? l.TrashRightModule : l.Module).SendTrash);
 }
 
 void Tfrm_Project::ShowProjectRow()
@@ -539,21 +566,18 @@ void Tfrm_Project::ShowProjectRow()
     };
     m_responsibleEditor->setText(user(ADOQuery_MANAGER_VED));
     m_creatorEditor->setText(user(ADOQuery_MANAGER_CREATOR));
-    // the money of the goods (kept by the goods tab)
+    // the VAT direction of the goods
+    CheckBoxNdsDirection->setChecked(row && p->fieldByName(QStringLiteral("NDS_DIRECTION")).asBoolean());
+    // the commission on the goods totals (the totals are read by the goods list)
     quietly([this, row] {
         if (!row)
             return;
         ado::Query sums(SharedConnection());
         sums.setReadOnly(true);
         sums.setSql(QStringLiteral(
-            "SELECT round(t.PR_S, 2) AS S_PR, round(t.PR_SS, 2) AS SS_PR, round(t.PR_S - t.PR_SS, 2) AS MARGIN,\n"
-            " round(dbo.GET_SUM_COMMISSION_PROJECT(:ID_LIST_PROJECT_COMPANY), 2) AS COMMISSION\n"
-            "FROM dbo.GET_PROJECT_GOODS_TOTALS(:ID_LIST_PROJECT_COMPANY) t"));
+            "SELECT round(dbo.GET_SUM_COMMISSION_PROJECT(:ID_LIST_PROJECT_COMPANY), 2) AS COMMISSION"));
         sums.paramByName(ProjectKey).setValue(ProjectId);
         sums.open();
-        ui->DBEdit_S_PR->setText(sums.fieldByName(QStringLiteral("S_PR")).asString());
-        ui->DBEdit_SS_PR->setText(sums.fieldByName(QStringLiteral("SS_PR")).asString());
-        ui->DBEdit_MARGIN->setText(sums.fieldByName(QStringLiteral("MARGIN")).asString());
         ui->DBEdit_COMMISSION->setText(sums.fieldByName(QStringLiteral("COMMISSION")).asString());
     });
     m_filling = false;
@@ -583,19 +607,8 @@ void Tfrm_Project::done(int Result)
 bool Tfrm_Project::FormCloseQuery()
 {
     // 2. the tabs' pending changes saved without a question
-    if (PropertiesSave->isEnabled() && !PropertiesSaveClick())
+    if (!StorePendingLists())
         return false;
-    if (CommentsSave->isEnabled() && !CommentsSaveClick())
-        return false;
-    for (ado::Query* list : {ADOQueryStepsProject, ADOQuery_ATTACH, ADOQuery_TOVAR, ADOQuery_LIST_MANYS})
-        if (IsDataSetModified(list))
-            try {
-                list->post();
-                ProjectChanged = true;
-            } catch (const std::exception& e) {
-                DataModule1->ShowInfoMessage(QStringLiteral("Ошибка  сохранения: ") + ExceptionText(e));
-                return false;
-            }
     // the custom fields' unposted edit
     quietly([this] {
         if (IsDataSetModified(ADOQuery_ADD_FIELD))
@@ -622,6 +635,8 @@ void Tfrm_Project::FormClose()
     // 3. the caller's list shows what was saved
     if (ProjectChanged && CallerDataSet && CallerDataSet->active())
         quietly([this] { DataModule1->ReopenAndLocate(ProjectId, CallerDataSet, ProjectKey); });
+    if (!DesignMode)
+        StoreCardListLayouts();
     if (!DesignMode)
         quietly([this] {
             reg::Registry r(reg::Root::CurrentUser);

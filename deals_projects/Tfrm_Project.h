@@ -11,16 +11,44 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace Ui { class Tfrm_Project; }
 namespace ado { class DataSet; class DataSource; class Query; class StoredProc; }
 namespace grid { class ButtonEditor; class TableView; class CardView; }
 namespace layout { class LayoutControl; }
+class QBoxLayout;
+struct TGoodsLineColumns;
 class QAction;
+class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QTimer;
+
+// One list of the card's pages as the commands every list shares see it: storing its
+// row, the edit right of a row, the recycle bin, export, columns, grouping and layout.
+struct TProjectCardList {
+    ado::Query* List = nullptr;
+    grid::TableView* View = nullptr;
+    QAction* Save = nullptr;          // the page's "Сохранить" (none: nothing to store)
+    QAction* Trash = nullptr;         // "В корзину" (none: rows are not binned)
+    QLabel* ReadOnlyBar = nullptr;    // shown while a row may not be edited
+    int Module = 0;                   // module of the rows: rights, recycle bin, custom fields
+    int TrashRightModule = 0;         // whose SEND_TRASH enables "В корзину" (0: Module)
+    QString KeyField;
+    QString LayoutName;               // the grid layout's name ("6_card_process"); none: not kept
+    QString ExportFile;
+    QString ChooserCaption;
+    bool RowEditRight = false;        // each row's edit right asked before a cell is edited
+    bool BarHiddenOnScroll = false;   // the read-only bar hidden on moving to another row
+    bool TrashAsksEditRight = false;  // the row's edit right asked before binning
+    bool DeleteKeyTrashes = false;    // Delete in the grid runs "В корзину"
+    bool StoresUnchanged = false;     // "Сохранить" stores the row even without changes
+    bool CustomFieldColumns = false;  // the module's custom fields as columns
+    bool BarHiddenWhenAllowed = false;  // the read-only bar hidden when a row may be edited
+};
 
 class Tfrm_Project : public QDialog, public TConfigurableForm {
     Q_OBJECT
@@ -86,6 +114,35 @@ public:
     void MessagesDeleteClick();
     // --- "ФАЙЛЫ" ---
     void AttachOpenLinkClick();       // "Открыть по ссылке"
+    // --- "ТОВАРЫ" ---
+    void GoodsPickClick();            // "Выбрать из справочника"
+    void GoodsAddClick();             // "Добавить позицию"
+    void GoodsNameButtonClick();      // the ellipsis of "Наименование"
+    void GoodsUnitButtonClick();      // the ellipsis of "Ед. изм."
+    bool GoodsSaveClick();            // "Сохранить"
+    void GoodsRefreshClick();         // "Обновить": the fields built again
+    void GoodsDeleteClick();          // "Удалить"
+    void GoodsNewFieldClick();        // "Поля таблицы" -> "Создать новое"
+    void VatDirectionClick(bool On);  // "НДС начислять"
+    void RebuildGoodsFields();        // the goods list's fields as the server has them, opened
+    void ReadGoodsTotals();           // the project's value, cost value and income
+    bool VatCharged() const;          // the project charges VAT on top of the line prices
+    // the minimum-price rule on the goods row being stored
+    void CheckMinimumPrice(ado::DataSet& Goods);
+    // --- the commands every list shares ---
+    TProjectCardList* CardList(ado::DataSet* List);
+    bool SaveCardList(TProjectCardList& L);        // false: the store failed (said)
+    bool MayEditCardRow(TProjectCardList& L);      // the focused row's edit right, the bar
+    void TrashCardRow(TProjectCardList& L);        // "В корзину"
+    void ExportCardList(TProjectCardList& L);      // "Экспорт списка"
+    void ChooseCardListColumns(TProjectCardList& L);
+    void HideGroupByBoxes();
+    void PrepareCardLists();          // custom-field columns, stored layouts, no grouping
+    void StoreCardListLayouts();
+    // --- "Управление" ---
+    void PriorProjectClick();         // "Предыдущий"
+    void NextProjectClick();          // "Следующий"
+    void PrintClick();                // "Печать"
 
     // whether the user may edit the project (as last applied by Reload)
     bool CanEdit() const { return m_canEdit; }
@@ -114,16 +171,28 @@ public:
     ado::Query* ADOQuery_PROPERTIES = nullptr;
     ado::Query* ADOQuery_PRIM = nullptr;
     ado::Query* ADOQuery_MESSAGES = nullptr;
-    ado::Query* ADOQuery_ATTACH = nullptr;
-    ado::Query* ADOQuery_TOVAR = nullptr;
-    ado::Query* ADOQuery_LIST_MANYS = nullptr;
+    ado::Query* ADOQuery_SELECT_ATCH_DOC_PROGECT = nullptr;
+    ado::Query* ADOQuery_LIST_TOVAR = nullptr;
+    ado::Query* ADOQuery_many = nullptr;
     ado::Query* ADOQuery_LIST_DOCUMENTS = nullptr;
-    ado::Query* ADOQuery_ADD_FIELD = nullptr;      // the row behind the custom-field card view
+    ado::Query* ADOQuery_ADD_FIELD = nullptr;
+    ado::Query* ADOQuery_SUMM = nullptr;            // the goods totals of the project
+    ado::Query* ADOQuery_TOVAR_SPR_INFO = nullptr;  // catalogue rows of the project's goods
+    // the card's lists with what their shared commands need
+    std::vector<TProjectCardList> CardLists;      // the row behind the custom-field card view
     // the views of this card's pages
     grid::TableView* cxGridPropertiesView = nullptr;
     grid::TableView* cxGridPrimView = nullptr;
     grid::TableView* cxGridMessagesView = nullptr;
     grid::CardView* cxGridDBCardView_ADD_FIELD = nullptr;
+    grid::TableView* cxGridTovarView = nullptr;
+    grid::TableView* cxGridTovarSprView = nullptr;
+    grid::TableView* cxGridStepsView = nullptr;
+    grid::TableView* cxGridTaskView = nullptr;
+    grid::TableView* cxGridDocumentsView = nullptr;
+    grid::TableView* cxGridManyView = nullptr;
+    grid::TableView* cxGridAttachView = nullptr;
+    QCheckBox* CheckBoxNdsDirection = nullptr;      // "НДС начислять"
     QPlainTextEdit* MemoMessageText = nullptr;
     QLabel* LabelPropertiesEmpty = nullptr;
     QLabel* LabelPrimEmpty = nullptr;
@@ -140,10 +209,27 @@ public:
     QAction* MessagesAnswer = nullptr;
     QAction* MessagesDelete = nullptr;
     QAction* AttachOpenLink = nullptr;
+    QAction* dxBarButtonSaveTovar = nullptr;
+    QAction* GoodsPick = nullptr;
+    QAction* GoodsAdd = nullptr;
+    QAction* GoodsDelete = nullptr;
+    QAction* GoodsNewField = nullptr;
+    QAction* dxBarButtonSaveSteps = nullptr;
+    QAction* ToolButtonSaveTasks = nullptr;
+    QAction* TasksTrash = nullptr;
+    QAction* dxBarButton45 = nullptr;               // documents' "Сохранить"
+    QAction* DocumentsTrash = nullptr;
+    QAction* BarButton_SAVE_FINANS = nullptr;
+    QAction* PaymentsTrash = nullptr;
+    QAction* dxBarButton29 = nullptr;               // files' "Сохранить"
+    QAction* AttachTrash = nullptr;
     // the "Управление" menu
     QAction* dxBarButton4 = nullptr;   // "Перенести по времени"
     QAction* dxBarButton5 = nullptr;   // "Поручить"
     QAction* dxBarButton6 = nullptr;   // "История"
+    QAction* dxBarButtonPrint = nullptr;   // "Печать"
+    QAction* dxBarButtonPrior = nullptr;   // "Предыдущий"
+    QAction* dxBarButtonNext = nullptr;    // "Следующий"
 
     QObject* callerDataSet() const;
     void setCallerDataSet(QObject* DataSet);
@@ -166,6 +252,16 @@ private:
     void BuildMessagesPage();
     void BuildCustomFieldsPage();
     void BuildFilesPage();
+    void BuildGoodsPage();
+    void BuildListPages();
+    void BuildCardLists();
+    // a page's tool bar, read-only bar and grid, with the shared commands of the list
+    grid::TableView* BuildListPage(QWidget* Page, QBoxLayout* Box, const char* ViewName, ado::Query* List,
+                                   QLabel** ReadOnlyBar);
+    void BindCardList(TProjectCardList& L);
+    void OpenGoods();
+    void MoveInCaller(int Step);
+    bool StorePendingLists();
     void ConnectMainTab();
     void ShowPage(int Index);
     void ShowProjectRow();
@@ -191,6 +287,7 @@ private:
     QString CurrentUserName() const;
 
     bool ProjectChanged = false;
+    std::shared_ptr<TGoodsLineColumns> m_goodsColumns;   // of the goods list's worked-out fields
     // the project rule waiting for the status change to be committed
     struct PendingOffer {
         int ProjectId = 0;

@@ -68,6 +68,9 @@ void Tfrm_Project::ConnectMainTab()
     item(dxBarButton4, "dxBarButton4", QStringLiteral("Перенести по времени"), &Tfrm_Project::dxBarButton4Click);
     item(dxBarButton5, "dxBarButton5", QStringLiteral("Поручить"), &Tfrm_Project::dxBarButton5Click);
     item(dxBarButton6, "dxBarButton6", QStringLiteral("История"), &Tfrm_Project::dxBarButton6Click);
+    item(dxBarButtonPrint, "dxBarButtonPrint", QStringLiteral("Печать"), &Tfrm_Project::PrintClick);
+    item(dxBarButtonPrior, "dxBarButtonPrior", QStringLiteral("Предыдущий"), &Tfrm_Project::PriorProjectClick);
+    item(dxBarButtonNext, "dxBarButtonNext", QStringLiteral("Следующий"), &Tfrm_Project::NextProjectClick);
     ui->dxBarSubItemControl->setMenu(menu);
 
     // edits of the row: each puts it in edit and writes its field
@@ -373,7 +376,7 @@ void Tfrm_Project::dxBarButtonRefreshTasksClick()
 
 void Tfrm_Project::RefreshPaymentsList()
 {
-    ado::Query* payments = ADOQuery_LIST_MANYS;
+    ado::Query* payments = ADOQuery_many;
     if (payments->SQL().text().isEmpty())
         return;
     const int key = payments->active() && !payments->isEmpty() ? payments->fieldByName(QStringLiteral("ID_MANY")).asInteger() : 0;

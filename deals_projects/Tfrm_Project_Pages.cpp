@@ -87,6 +87,9 @@ void Tfrm_Project::BuildPages()
     BuildMessagesPage();
     BuildCustomFieldsPage();
     BuildFilesPage();
+    BuildGoodsPage();
+    BuildListPages();
+    BuildCardLists();
 }
 
 // --- "ПАРАМЕТРЫ" ---
@@ -531,16 +534,18 @@ void Tfrm_Project::BuildFilesPage()
 {
     QWidget* page = ui->cxTabSheetFiles;
     auto* box = new QVBoxLayout(page);
-    QToolBar* bar = NewBar(page, "dxBarAttach");
+    cxGridAttachView = BuildListPage(page, box, "cxGridAttachView", ADOQuery_SELECT_ATCH_DOC_PROGECT, nullptr);
+    for (auto [field, caption] : {std::pair{"DATA_ATACH_DOC", "Прикреплен"}, std::pair{"FILE_NAME_ATACH", "Имя файла"},
+                                  std::pair{"DIR_DOC", "Путь к документу"}, std::pair{"PRIM_ATTACH_DOC", "Примечание"}})
+        AddColumn(cxGridAttachView, field, QString::fromUtf8(caption), QLatin1String(field) != QLatin1String("PRIM_ATTACH_DOC"));
+    auto* bar = page->findChild<QToolBar*>(QStringLiteral("cxGridAttachViewBar"));
     AttachOpenLink = AddCommand(bar, "AttachOpenLink", QStringLiteral("Открыть по ссылке"), this,
                                 [this] { AttachOpenLinkClick(); });
-    box->addWidget(bar);
-    box->addStretch(1);
 }
 
 void Tfrm_Project::AttachOpenLinkClick()
 {
-    ado::Query* files = ADOQuery_ATTACH;
+    ado::Query* files = ADOQuery_SELECT_ATCH_DOC_PROGECT;
     if (!files->active() || files->isEmpty())
         return;
     const QString path = files->fieldByName(QStringLiteral("DIR_DOC")).asString();

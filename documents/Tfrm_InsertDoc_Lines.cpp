@@ -292,8 +292,9 @@ void Tfrm_InsertDoc::RefreshLines()
         q->paramByName(QStringLiteral("IsRound4")).setValue(m_isRound4);
         q->paramByName(QStringLiteral("NDS_DIRECTION")).setValue(NdsDirection());
         const QDate date = ui->dxDateEdit_date->date();
+        // the stock at the end of the document's day: that day's receipts count
         q->paramByName(QStringLiteral("DATE_DOC"))
-            .setValue(date.isValid() && date != ui->dxDateEdit_date->minimumDate() ? QDateTime(date, QTime(0, 0))
+            .setValue(date.isValid() && date != ui->dxDateEdit_date->minimumDate() ? QDateTime(date, QTime(23, 59, 59))
                                                                                      : QDateTime::currentDateTime());
         q->open();
     } catch (const std::exception& e) {

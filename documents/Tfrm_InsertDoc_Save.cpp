@@ -424,11 +424,11 @@ void Tfrm_InsertDoc::cxButton_max_nClick()
     try {
         ado::Query q(DataModule1->ADOConnection1);
         q.setSql(QStringLiteral(
-            "SELECT ID_DOC, NUMBER_DOC AS NUMBER, dbo.GET_NUMBERDOC(NUMBER_DOC::text) AS N FROM LIST_DOCUMENTS\n"
+            "SELECT ID_DOC, NUMBER_DOC AS NUMBER, CAST(NULLIF(dbo.GET_NUMBERDOC(NUMBER_DOC::text), '0') AS numeric) AS N FROM LIST_DOCUMENTS\n"
             "WHERE ID_TIP_DOC = :ID_TIP_DOC AND ID_SPR_REQUIS = :ID_SPR_REQUIS\n"
             " AND date_part('year', DATA_DOC) = :YEAR_DOC AND coalesce(TRASH, 0) = 0\n"
-            " AND dbo.GET_NUMBERDOC(NUMBER_DOC::text) IS NOT NULL\n"
-            "ORDER BY dbo.GET_NUMBERDOC(NUMBER_DOC::text) DESC NULLS LAST LIMIT 1"));
+            " AND CAST(NULLIF(dbo.GET_NUMBERDOC(NUMBER_DOC::text), '0') AS numeric) IS NOT NULL\n"
+            "ORDER BY CAST(NULLIF(dbo.GET_NUMBERDOC(NUMBER_DOC::text), '0') AS numeric) DESC NULLS LAST LIMIT 1"));
         q.paramByName(QStringLiteral("ID_TIP_DOC")).setValue(DocTypeId);
         q.paramByName(QStringLiteral("ID_SPR_REQUIS")).setValue(requisites);
         q.paramByName(QStringLiteral("YEAR_DOC")).setValue(ui->dxDateEdit_date->date().year());

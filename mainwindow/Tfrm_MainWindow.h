@@ -971,7 +971,7 @@ public:
 
     // --- page commands (Tfrm_MainWindow_PageCommands.cpp) ---
     // gives every chart view of a report window the caption style of all its diagrams
-    void PrepareReportCharts(QWidget* Form);
+    void PrepareReportCharts(QWidget* Form) override;
     // "Итоги" of the finance list: income, expense and their balance, in the base
     // currency and in the payments' currencies, over the rows the view shows
     void Button_FIN_SUMClick();

@@ -295,6 +295,8 @@ void Tfrm_MainWindow::RunCompanyPicker(const QString& ClassName, const std::func
         TModalWindow w(ClassName, false);
         if (Prepare)
             Prepare(w);
+        // the cell's editor is done before the picker writes the row
+        dxDBGrid1DBBandedTableView1->hideEditor();
         if (ADOQuery1->state() == ado::DataSetState::Browse)
             ADOQuery1->edit();
         w.ShowModal();

@@ -379,7 +379,7 @@ void Tfrm_MainWindow::dxBarButtonDealChangeStateForSelectedClick()
     try {
         TModalWindow states(QStringLiteral("Tfrm_SelectDealState"), false);
         if (states.ShowModal() == 1)
-            state = states.Get("SelectedStateId").toInt();
+            state = states.Get("SelectedStatusId").toInt();
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(OpenFailed + ExceptionText(e));
     }

@@ -11,7 +11,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-translations-l10n libqt6sql6-psql libgl-dev
-  qt6-charts-dev libqt6opengl6-dev
+  qt6-charts-dev libqt6opengl6-dev qt6-multimedia-dev
   libsodium-dev libpq-dev
   libxlsxwriter-dev libzip-dev libpugixml-dev python3-docx
   libzint-dev qt6-image-formats-plugins poppler-utils unrtf python3-openpyxl

@@ -9,6 +9,7 @@
 #include "Tfrm_SelectTovarGroup.h"
 #include "Tfrm_SetDiscount.h"
 #include "Tfrm_SetStockDocEntity.h"
+#include "Tfrm_StockDocCard.h"
 #include "Tfrm_TovarCard.h"
 #include "Tfrm_ListTovar.h"
 #include "CardForms.h"
@@ -31,6 +32,9 @@ void InstallStockWindows()
     InstallWindowHook<Tfrm_TovarCard>(QStringLiteral("Tfrm_TovarCard"), &frm_TovarCard);
     InstallGoodsCatalogue();
     InstallCardFormFactory(16, [] { return frm_TovarCard = new Tfrm_TovarCard(nullptr); });
+    InstallWindowHook<Tfrm_StockDocCard>(QStringLiteral("Tfrm_StockDocCard"), &frm_StockDocCard);
+    InstallCardFormFactory(12, [] { return frm_StockDocCard = new Tfrm_StockDocCard(nullptr); });
+    InstallCardFormFactory(13, [] { return frm_StockDocCard = new Tfrm_StockDocCard(nullptr); });
 }
 
 } // namespace stock

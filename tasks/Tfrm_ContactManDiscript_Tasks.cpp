@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QApplication>
 #include <QTimer>
 #include <QTreeView>
 #include <QToolBar>
@@ -278,18 +279,24 @@ void Tfrm_ContactManDiscript::TasksAddClick()
         dialog.Component<ado::Query>(QStringLiteral("ADOQuery_COMPANY"))
             ->paramByName(QStringLiteral("ID_COMPANY"))
             .setValue(company);
-        // once the dialog has filled its lists on show: the person preset, adding a person
-        // and opening a person's card off
+        // once the dialog has filled its lists on show (after the task type it asks first,
+        // when it is the top modal window again): the person preset, adding a person and
+        // opening a person's card off
         QPointer<QDialog> window = dialog.Window();
-        QTimer::singleShot(0, window, [window, person] {
-            if (!window)
+        auto* filled = new QTimer(window);
+        filled->setInterval(20);
+        QObject::connect(filled, &QTimer::timeout, window, [filled, window, person] {
+            if (!window || QApplication::activeModalWidget() != window)
                 return;
+            filled->stop();
+            filled->deleteLater();
             for (const char* name : {"cxButton1", "cxButton2"})
                 if (auto* b = qobject_cast<QWidget*>(FindComponent(window, QLatin1String(name))))
                     b->setEnabled(false);
             if (auto* box = qobject_cast<QComboBox*>(FindComponent(window, QStringLiteral("suiComboBox2"))))
                 box->setCurrentText(person);
         });
+        filled->start();
         dialog.ShowModal();
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));

@@ -111,6 +111,48 @@ bool DBTreeList::restoreFromRegistry(const QString& storageName, const QString& 
 
 void DBTreeList::setEditable(bool on) { m_editable = on; rebuild(); }
 
+int DBTreeList::columnCount() const { return m_check.isEmpty() ? 1 : 2; }
+
+QString DBTreeList::columnCaption(int column) const
+{
+    if (column == 0)
+        return m_caption;
+    return column == 1 && !m_check.isEmpty() ? m_checkCaption : QString();
+}
+
+QString DBTreeList::columnName(int column) const
+{
+    return column >= 0 && column < columnCount() ? m_columns[column].name : QString();
+}
+
+void DBTreeList::setColumnName(int column, const QString& name)
+{
+    if (column >= 0 && column < 2)
+        m_columns[column].name = name;
+}
+
+QString DBTreeList::columnStatusHint(int column) const
+{
+    return column >= 0 && column < columnCount() ? m_columns[column].statusHint : QString();
+}
+
+void DBTreeList::setColumnStatusHint(int column, const QString& hint)
+{
+    if (column >= 0 && column < 2)
+        m_columns[column].statusHint = hint;
+}
+
+bool DBTreeList::columnVisible(int column) const
+{
+    return column >= 0 && column < columnCount() && !m_tree->isColumnHidden(column);
+}
+
+void DBTreeList::setColumnVisible(int column, bool visible)
+{
+    if (column >= 0 && column < columnCount())
+        m_tree->setColumnHidden(column, !visible);
+}
+
 int DBTreeList::nodeCount() const
 {
     int n = 0;

@@ -31,6 +31,18 @@ public:
     void setCheckField(const QString& field, const QString& caption);
     void setEditable(bool on);
     bool editable() const { return m_editable; }
+
+    // The columns, in order: the shown field, then the check box column when there is
+    // one. Each has a component name, a status hint (its name in words where the
+    // caption is blank) and a visibility the user may change.
+    int columnCount() const;
+    QString columnCaption(int column) const;
+    QString columnName(int column) const;
+    void setColumnName(int column, const QString& name);
+    QString columnStatusHint(int column) const;
+    void setColumnStatusHint(int column, const QString& hint);
+    bool columnVisible(int column) const;
+    void setColumnVisible(int column, bool visible);
     // the header's layout (column widths and order) kept under a registry key of the
     // current user; a restore that finds nothing or cannot read it returns false
     void storeToRegistry(const QString& storageName, const QString& viewName) const;
@@ -68,6 +80,11 @@ private:
     QPointer<ado::DataSet> m_data;
     QString m_key, m_parent, m_display;
     QString m_check, m_caption, m_checkCaption;
+    struct ColumnInfo {
+        QString name;
+        QString statusHint;
+    };
+    ColumnInfo m_columns[2];
     bool m_building = false;
     bool m_editable = true;
     QVariant m_focused;

@@ -653,7 +653,7 @@ void TableView::setFooter(bool on)
     d->updateFooter();
 }
 
-bool TableView::headerVisible() const { return d->header->isVisible(); }
+bool TableView::headerVisible() const { return !d->header->isHidden(); }
 void TableView::setHeaderVisible(bool on) { d->header->setVisible(on); }
 
 // --- rows

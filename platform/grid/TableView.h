@@ -125,6 +125,14 @@ public:
     // group summaries of the columns (Column::setGroupSummary) in the brackets, or the
     // group's number of rows when no column has one; empty for a data row
     QString groupRowText(int modelRow) const;
+    // the rows of viewModel() (data rows and group rows, as displayed), for printing
+    int modelRowCount() const;
+    int recordOfModelRow(int modelRow) const;          // -1 for a group row
+    int groupLevelOfModelRow(int modelRow) const;      // -1 for a data row; 0 the outermost
+    // the column has a group summary over a field of the list
+    bool hasGroupSummary(Column* column) const;
+    // the column's group summary over the group of that group row, in its pattern (empty: none)
+    QString groupSummaryText(int modelRow, Column* column) const;
 
     // --- the filter's controls ---
     // Filtering is offered unless the list is read on demand: then the header menu has
@@ -202,6 +210,10 @@ public:
     Column* editorColumn() const;
     void showEditor();                        // opens the editor of the focused cell
     void postEditor();                        // commits the open editor's value
+    // closes the open editor, committing its value first when accept is true; a window
+    // opened from the editor's button then writes the row without the editor writing
+    // its older text back afterwards
+    void hideEditor(bool accept = true);
 
     // --- events for the program's handlers (set by the window that owns the view) ---
     // Before editing of a cell starts: an in-place editor opening, a check box being

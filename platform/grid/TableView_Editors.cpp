@@ -100,4 +100,14 @@ void TableView::postEditor()
     d->table->itemDelegate()->setModelData(editor, d->model, d->table->currentIndex());
 }
 
+void TableView::hideEditor(bool accept)
+{
+    QWidget* editor = activeEditor();
+    if (!editor)
+        return;
+    if (accept)
+        postEditor();
+    d->table->closeOpenEditor(editor);
+}
+
 } // namespace grid

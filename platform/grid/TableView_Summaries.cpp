@@ -149,22 +149,33 @@ QString TableViewPrivate::groupRowText(int modelRow) const
     const QString caption = c ? c->headerText() : QString();
     const QString value = c ? formatValue(g->value, c->editor()) : plainText(g->value);
     QStringList items;
-    for (Column* s : columns) {
-        const int column = columns.indexOf(s);
-        if (s->groupSummary() == SummaryKind::None || model->fieldIndexOf(column) < 0)
-            continue;
-        const QPair<int, Column*> key(model->groupIndexOf(g), s);
-        auto it = groupSummaries.constFind(key);
-        if (it == groupSummaries.constEnd())
-            it = groupSummaries.insert(
-                key, aggregate(
-                         s->groupSummary(),
-                         [this, g](const std::function<void(int)>& visit) { model->forEachGroupRecord(*g, visit); },
-                         [this, column](int record) { return model->rawValue(record, column); }));
-        items << summaryText(s, s->groupSummary(), s->groupSummaryFormat(), *it);
-    }
+    for (Column* s : columns)
+        if (hasGroupSummary(s))
+            items << groupSummaryText(modelRow, s);
     const QString summary = items.isEmpty() ? QString::number(g->count) : items.join(QStringLiteral(", "));
     return QStringLiteral("%1 : %2 (%3)").arg(caption, value, summary);
+}
+
+bool TableViewPrivate::hasGroupSummary(Column* c) const
+{
+    return c && c->groupSummary() != SummaryKind::None && model->fieldIndexOf(int(columns.indexOf(c))) >= 0;
+}
+
+QString TableViewPrivate::groupSummaryText(int modelRow, Column* s) const
+{
+    const ViewModel::GroupRow* g = model->groupRowAt(modelRow);
+    if (!g || !hasGroupSummary(s))
+        return {};
+    const int column = int(columns.indexOf(s));
+    const QPair<int, Column*> key(model->groupIndexOf(g), s);
+    auto it = groupSummaries.constFind(key);
+    if (it == groupSummaries.constEnd())
+        it = groupSummaries.insert(
+            key, aggregate(
+                     s->groupSummary(),
+                     [this, g](const std::function<void(int)>& visit) { model->forEachGroupRecord(*g, visit); },
+                     [this, column](int record) { return model->rawValue(record, column); }));
+    return summaryText(s, s->groupSummary(), s->groupSummaryFormat(), *it);
 }
 
 // The footer of a list read on demand is not computed while the list is being painted
@@ -266,5 +277,19 @@ QString TableView::footerText(Column* c) const
 }
 
 QString TableView::groupRowText(int modelRow) const { return d->groupRowText(modelRow); }
+
+int TableView::modelRowCount() const { return d->model->rowCount(); }
+
+int TableView::recordOfModelRow(int modelRow) const { return d->model->recordOfModelRow(modelRow); }
+
+int TableView::groupLevelOfModelRow(int modelRow) const
+{
+    const detail::ViewModel::GroupRow* g = d->model->groupRowAt(modelRow);
+    return g ? g->level : -1;
+}
+
+bool TableView::hasGroupSummary(Column* column) const { return d->hasGroupSummary(column); }
+
+QString TableView::groupSummaryText(int modelRow, Column* column) const { return d->groupSummaryText(modelRow, column); }
 
 } // namespace grid

@@ -148,6 +148,7 @@ public:
     using QTableView::sizeHintForColumn;
     using QTableView::updateGeometries;       // the header's height follows its size hint
     bool isEditing() const { return state() == EditingState; }
+    void closeOpenEditor(QWidget* editor) { closeEditor(editor, QAbstractItemDelegate::NoHint); }
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -228,6 +229,8 @@ public:
     void invalidateSummaries();
     QVariant computeSummary(Column* c) const;
     QString groupRowText(int modelRow) const;
+    bool hasGroupSummary(Column* c) const;
+    QString groupSummaryText(int modelRow, Column* c) const;
     bool summaryPending(Column* c);         // a lazy list's summary not computed yet (scheduled)
     bool serverSummaries() const;
     QVariant serverSummary(int fieldIndex, SummaryKind kind) const;

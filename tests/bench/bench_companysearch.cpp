@@ -61,22 +61,6 @@ void fill(const QString& database, int count)
     exec(QStringLiteral("ANALYZE"));
 }
 
-// the text with its parameters written as literals, as libpq is given it
-QByteArray literalText(ado::Query& q)
-{
-    QString text = q.SQL().text();
-    for (int i = 0; i < q.parameters().count(); ++i) {
-        const ado::Parameter& p = q.parameters().at(i);
-        const QString literal = p.value().isNull()
-            ? QStringLiteral("NULL")
-            : QStringLiteral("'%1'").arg(p.value().toString().replace(QLatin1Char('\''), QStringLiteral("''")));
-        text.replace(QRegularExpression(QLatin1Char(':') + p.name() + QStringLiteral("\\b"),
-                                        QRegularExpression::CaseInsensitiveOption),
-                     literal);
-    }
-    return text.toUtf8();
-}
-
 struct Worst {
     double ratio = 0;
     QString where;
@@ -134,8 +118,8 @@ Figures measure(Tfrm_MainWindow* mw, const ado::ConnectionSettings& db, int coun
                 hits.setSql(QStringLiteral("SELECT COMPANY.ID_COMPANY FROM COMPANY WHERE (isnull(COMPANY.TRASH,0) = 0) AND ")
                             + condition + QStringLiteral(" ORDER BY COMPANY.ID_COMPANY"));
                 Tfrm_MainWindow::SetKeywordParameters(hits.parameters(), Keyword);
-                const QByteArray listText = literalText(list) + (onDemand ? QByteArrayLiteral("\nLIMIT 500") : QByteArray());
-                const QByteArray hitsText = literalText(hits);
+                const QByteArray listText = bench::literalText(list) + (onDemand ? QByteArrayLiteral("\nLIMIT 500") : QByteArray());
+                const QByteArray hitsText = bench::literalText(hits);
                 const double libpqMs = bench::medianMs([&] {
                     bench::readLibpq(pg, listText);
                     bench::readLibpq(pg, hitsText);

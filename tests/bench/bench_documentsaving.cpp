@@ -105,9 +105,9 @@ int main(int argc, char** argv)
     };
     ado::Query max(DataModule1->ADOConnection1);
     max.setSql(QStringLiteral(
-        "SELECT dbo.GET_NUMBERDOC(NUMBER_DOC::text) FROM LIST_DOCUMENTS WHERE ID_TIP_DOC = 1 AND ID_SPR_REQUIS = 1\n"
+        "SELECT CAST(NULLIF(dbo.GET_NUMBERDOC(NUMBER_DOC::text), '0') AS numeric) FROM LIST_DOCUMENTS WHERE ID_TIP_DOC = 1 AND ID_SPR_REQUIS = 1\n"
         " AND date_part('year', DATA_DOC) = 2025 AND coalesce(TRASH, 0) = 0\n"
-        "ORDER BY dbo.GET_NUMBERDOC(NUMBER_DOC::text) DESC NULLS LAST LIMIT 1"));
+        "ORDER BY CAST(NULLIF(dbo.GET_NUMBERDOC(NUMBER_DOC::text), '0') AS numeric) DESC NULLS LAST LIMIT 1"));
     QString maxValue;
     auto indexedMax = [&] {
         max.close();

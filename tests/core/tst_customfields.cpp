@@ -729,9 +729,9 @@ private Q_SLOTS:
                 return;
             QCOMPARE(w->windowTitle(), QStringLiteral("Список значений"));
             QVERIFY(w->ui->ToolButton1->isEnabled());
-            QTableView* list = w->ui->cxGrid1DBTableView1;
+            QTableView* list = w->cxGrid1DBTableView1->tableWidget();
             QVERIFY(list->model());
-            const QModelIndex second = list->model()->index(1, w->ADOQuery1->fieldIndex("NAME"));
+            const QModelIndex second = list->model()->index(1, w->cxGrid1DBTableView1->columnByFieldName("NAME")->index());
             list->setCurrentIndex(second);
             if (how == "button") {
                 QTest::mouseClick(w->ui->ToolButton1, Qt::LeftButton);
@@ -746,6 +746,9 @@ private Q_SLOTS:
                 w->reject();   // not chosen: let the test go on
         });
         column->editor().onButtonClick(editor, 0);
+        // the cell's editor closed before the choice: nothing writes its older text back
+        QVERIFY(!view->activeEditor());
+        QCoreApplication::processEvents();
         delete view;
 
         QVERIFY(shown);
@@ -787,7 +790,7 @@ private Q_SLOTS:
         });
         m_dm->ShowReferenceList(9, true, m_companies.get(), nullptr, m_companies->fieldByName("ADD_CITY"), nullptr);
         ownerExec("DELETE FROM SETTING_LIST_SPR WHERE ID = 9");
-        const QStringList infos = m_script.texts(TMessageScript::Info);
+        const QStringList infos = m_script.texts();
         QCOMPARE(infos.size(), 1);
         QVERIFY2(infos.first().startsWith(QStringLiteral("Запрос из настройки SETTING_LIST_SPR.SQL_TEXT не выполнен"))
                      && infos.first().contains(failure),
@@ -796,7 +799,7 @@ private Q_SLOTS:
         QCOMPARE(m_companies->state(), ado::DataSetState::Browse);
     }
 
-    void listShownWithoutChoosing()
+    void choiceButtonOffStillChoosesByEnter()
     {
         admin::InstallAdminServices();
         QLineEdit first, second;
@@ -806,28 +809,30 @@ private Q_SLOTS:
             if (!w)
                 return;
             disabled = !w->ui->ToolButton1->isEnabled();
-            QTableView* list = w->ui->cxGrid1DBTableView1;
-            const QModelIndex row = list->model()->index(2, w->ADOQuery1->fieldIndex("NAME"));
+            QTableView* list = w->cxGrid1DBTableView1->tableWidget();
+            const QModelIndex row = list->model()->index(2, w->cxGrid1DBTableView1->columnByFieldName("NAME")->index());
             list->setCurrentIndex(row);
             testenv::grabTo(w, "reference_list_window.png");
-            QTest::keyClick(list, Qt::Key_Return);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+            // the disabled button does nothing; Enter on the row still chooses
             w->ToolButton1Click();
             disabled = disabled && w->isVisible();
-            w->reject();
+            QTest::keyClick(list, Qt::Key_Return);
+            if (w->isVisible())
+                w->reject();
         });
         m_dm->ShowReferenceList(1, false, m_companies.get(), &first, m_companies->fieldByName("ADD_CITY"), &second);
         QVERIFY(disabled);
-        QCOMPARE(m_companies->state(), ado::DataSetState::Browse);
-        QVERIFY(first.text().isEmpty());
-        QVERIFY(second.text().isEmpty());
+        QCOMPARE(m_companies->state(), ado::DataSetState::Edit);
+        QCOMPARE(first.text(), QStringLiteral("Казань"));
+        QCOMPARE(second.text(), QStringLiteral("Казань"));
+        m_companies->cancel();
+        first.clear();
+        second.clear();
 
         // chosen with two controls: both show the name, the dataset is only put into edit
         QTimer::singleShot(0, this, [&] {
             if (Tfrm_ShowSpr* w = frm_ShowSpr) {
-                w->ui->cxGrid1DBTableView1->setCurrentIndex(
-                    w->ui->cxGrid1DBTableView1->model()->index(2, w->ADOQuery1->fieldIndex("NAME")));
+                w->cxGrid1DBTableView1->setFocusedRecord(2);
                 w->ToolButton1Click();
                 if (w->isVisible())
                     w->reject();

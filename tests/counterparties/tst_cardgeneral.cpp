@@ -3,11 +3,15 @@
 // right, the default requisites, the main number, the private person's name and dates,
 // public access, the history, the holding, the agent, the contact persons' positions,
 // the re-reads that come back to their row, and the print-out without its setting.
+#include "AdminWindows.h"
 #include "CompanyCard.h"
+#include "CompanyPickerDriver.h"
 #include "CoreFixtures.h"
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "ReferenceListHooks.h"
+#include "TaskListHooks.h"
 #include "TDataModule1.h"
 #include "TDataModule_COMPANY_DESCRIPT_YUR.h"
 #include "TestDatabase.h"
@@ -135,6 +139,10 @@ private Q_SLOTS:
              "(1, 10, 'admin', '2026-02-01 10:15:00'), (1, 11, 'Борис', '2026-02-03 16:45:30')");
         counterparties::InstallCompanyCards();
         communications::InstallCommunicationWindows();
+        counterparties::InstallReferenceListWindows();
+        counterparties::InstallCounterpartyAdminWindows();
+        counterparties::InstallCompanyPicker();
+        tasks::InstallReferenceListWindows();
         mw = testmain::newWindows<Tfrm_MainWindow>();
         testmain::logInStill(mw, db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
@@ -456,14 +464,10 @@ private Q_SLOTS:
         QFETCH(int, company);
         QFETCH(int, person);
         QFETCH(bool, storedAtOnce);
-        testwin::Spec spec;
-        spec.whileShown = [](testwin::FixtureWindow* w) {
-            auto* rows = qobject_cast<ado::DataSet*>(w->property("TargetFieldDataSet").value<QObject*>());
-            rows->fieldByName(w->property("TargetField").toString()).setValue(QStringLiteral("Директор"));
-            if (w->property("SaveCardContact").toInt() == 1)
-                static_cast<TCompanyCard*>(w->property("CompanyCard").value<QObject*>())->BarButton_SAVE_CONTACT_MANClick();
-        };
-        testwin::install(QStringLiteral("Tfrm_SelectSprDescriptContactMan"), spec);
+        // the real positions list: "Директор" picked
+        exec("DELETE FROM LIST_SPR_DISCRIPT_CONTACT_MAN; "
+             "INSERT INTO LIST_SPR_DISCRIPT_CONTACT_MAN (DISCRIPTION_CONTACT_MAN) VALUES ('Бухгалтер'), ('Директор')");
+        testwin::pickInList(QStringLiteral("Tfrm_SelectSprDescriptContactMan"), QStringLiteral("Директор"));
         bool saveEnabled = false;
         QVERIFY(withCard(company, [&](TCompanyCard* c) {
             TGeneralList* l = listNamed(c, QStringLiteral("contacts"));
@@ -569,12 +573,9 @@ private Q_SLOTS:
 
     void citizenshipPick()
     {
-        testwin::Spec spec;
-        spec.whileShown = [](testwin::FixtureWindow* w) {
-            auto* rows = qobject_cast<ado::DataSet*>(w->property("TargetFieldDataSet").value<QObject*>());
-            rows->fieldByName(w->property("TargetField").toString()).setValue(QStringLiteral("Франция"));
-        };
-        testwin::install(QStringLiteral("Tfrm_SelectCountry"), spec);
+        // the real countries list: "Франция" picked
+        exec("INSERT INTO S_COUNTRY (NAME) VALUES ('Италия'), ('Франция')");
+        testwin::pickInList(QStringLiteral("Tfrm_SelectCountry"), QStringLiteral("Франция"));
         bool saveEnabled = false;
         QString shown;
         QVERIFY(withCard(2, [&](TCompanyCard* c) {
@@ -721,9 +722,7 @@ private Q_SLOTS:
                      .arg(QString(holding).replace(QLatin1Char('\''), QStringLiteral("''"))));
             exec("INSERT INTO LIST_COMP_TO_HOLDING (ID_LIST_HOLDING, ID_COMPANY) VALUES (5, 1)");
         }
-        testwin::Spec spec;
-        spec.commands = {QStringLiteral("ToolButton1")};
-        testwin::install(QStringLiteral("Tfrm_ListHoldings"), spec);
+        testwin::watch(QStringLiteral("Tfrm_ListHoldings"));
         QVERIFY(withCard(1, [&](TCompanyCard* c) { c->HoldingViewClick(); }));
         const QList<testwin::Record> windows = testwin::recordsOf(QStringLiteral("Tfrm_ListHoldings"));
         if (holding.isEmpty()) {
@@ -740,13 +739,8 @@ private Q_SLOTS:
 
     void agent()
     {
-        testwin::Spec spec;
-        spec.whileShown = [](testwin::FixtureWindow* w) {
-            // as the search dialog writes its choice
-            qobject_cast<QLineEdit*>(w->property("AgentIdEdit").value<QObject*>())->setText(QStringLiteral("8"));
-            qobject_cast<QLineEdit*>(w->property("AgentNameEdit").value<QObject*>())->setText(QStringLiteral("Агент"));
-        };
-        testwin::install(QStringLiteral("Tfrm_SerchCompanyInDoc"), spec);
+        // the real counterparty picker: "Агент" searched and chosen
+        testwin::answerCompanyPicker(QStringLiteral("Агент"), 8);
         // picked and stored by "Сохранить"
         QString shown;
         QVERIFY(withCard(1, [&](TCompanyCard* c) {

@@ -9,6 +9,10 @@
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "NewTaskDialogDriver.h"
+#include "NewTaskHooks.h"
+#include "StockWindowHooks.h"
+#include "TaskCardHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -182,6 +186,9 @@ private Q_SLOTS:
         exec("INSERT INTO LIST_CONTACT_MAN (ID_CONTACT_MAN, ID_COMPANY, CONTACT_MAN_NAME) VALUES (801, 1, 'Петров')");
 
         counterparties::InstallCompanyCards();
+        tasks::InstallNewTaskWindows();
+        tasks::InstallTaskCardWindows();
+        stock::InstallStockWindows();
         mw = testmain::newWindows<TabsTestWindow>();
         testmain::logInStill(mw, db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
@@ -197,6 +204,8 @@ private Q_SLOTS:
     {
         testcore::beginScriptedTest(script);
         testwin::reset();
+        // a task done with none open left offers the next one: the real offer, closed
+        testwin::answerNextTaskOffer();
     }
 
     // --- the status column saves at once, other columns wait ---
@@ -367,7 +376,7 @@ private Q_SLOTS:
 
     void taskCardAlreadyOpen()
     {
-        testwin::install(QStringLiteral("Tfrm_TaskDescript"));
+        testwin::watch(QStringLiteral("Tfrm_TaskDescript"));
         QVERIFY(withTab(1, QStringLiteral("tasks"), [&](TCompanyCard* c, TCardTab* t) {
             c->TaskCardIsOpen = true;
             t->OpenButton->trigger();
@@ -398,7 +407,8 @@ private Q_SLOTS:
         QFETCH(QString, window);
         QFETCH(QString, checkBox);
         QFETCH(bool, opened);
-        testwin::install(window, withCheckBox(checkBox));
+        // the real reschedule dialog (the user picker is still a fixture)
+        testwin::standInOrWatch(window, withCheckBox(checkBox));
         QVERIFY(withTab(company, QStringLiteral("tasks"), [&](TCompanyCard* c, TCardTab*) {
             c->findChild<QAction*>(command)->trigger();
         }));
@@ -415,17 +425,25 @@ private Q_SLOTS:
 
     void newTaskAgainWhileAsked()
     {
-        // the dialog asks for the next task once: it opens twice
+        // the real task dialog: a task added done after every open one, the next-task offer
+        // answered "Добавить следующую задачу", and the dialog opened again closed unused
         int opened = 0;
-        testwin::Spec spec;
-        spec.queries = {{QStringLiteral("ADOQuery_COMPANY"), QStringLiteral("SELECT * FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY")}};
-        spec.whileShown = [&](testwin::FixtureWindow* w) { w->setProperty("NextTaskRequested", ++opened == 1); };
-        testwin::install(QStringLiteral("Tfrm_InsertContact"), spec);
+        exec("INSERT INTO VID_CONTACT (ID_VID_CONTACT, DISCRIPTION_VID_CONTCT) VALUES (1, 'Звонок') ON CONFLICT DO NOTHING");
+        testwin::answerTaskTypePicker();
+        testwin::answerNextTaskOffer(true);
+        testwin::watch(QStringLiteral("Tfrm_InsertContact"), [&opened](QDialog* w) {
+            if (++opened == 1)
+                testwin::addDoneTask(w, QStringLiteral("Позвонить"), QDate(2099, 1, 10));
+        });
+        const int tasks = stored("SELECT count(*) FROM LIST_CONTACT_COMPANY WHERE ID_COMPANY = 1").toInt();
         QVERIFY(withTab(1, QStringLiteral("tasks"), [&](TCompanyCard*, TCardTab* t) { t->AddButton->trigger(); }));
         QCOMPARE(opened, 2);
         const QList<testwin::Record> shown = testwin::recordsOf(QStringLiteral("Tfrm_InsertContact"));
         QCOMPARE(shown.size(), 2);
         QVERIFY(shown.first().fields.value("RefreshCallerTasks").toBool());
+        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_SelectTipRun_Task")).size(), 1);
+        QCOMPARE(stored("SELECT count(*) FROM LIST_CONTACT_COMPANY WHERE ID_COMPANY = 1").toInt(), tasks + 1);
+        exec("DELETE FROM LIST_CONTACT_COMPANY WHERE ID_COMPANY = 1 AND DATA_CONTACT >= '2099-01-01'");
         // nothing was edited: nothing was asked
         QCOMPARE(said(TMessageScript::Question), QStringList());
     }
@@ -433,9 +451,9 @@ private Q_SLOTS:
     // "Сохранить изменения в текущей задаче ?" only while a task row holds an edit
     void newTaskAsksOnlyAboutAnEdit()
     {
-        testwin::Spec spec;
-        spec.queries = {{QStringLiteral("ADOQuery_COMPANY"), QStringLiteral("SELECT * FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY")}};
-        testwin::install(QStringLiteral("Tfrm_InsertContact"), spec);
+        // the real task dialog, closed unused
+        testwin::answerTaskTypePicker();
+        testwin::watch(QStringLiteral("Tfrm_InsertContact"));
         script.answers = {false};
         QVERIFY(withTab(1, QStringLiteral("tasks"), [&](TCompanyCard*, TCardTab* t) {
             QVERIFY(t->SaveButton->isEnabled());   // on from the card's opening
@@ -567,13 +585,10 @@ private Q_SLOTS:
 
     void stockLineDiscountThenEnter()
     {
-        testwin::Spec spec;
-        spec.whileShown = [](testwin::FixtureWindow* w) {
-            auto* lines = qobject_cast<ado::DataSet*>(w->property("FieldsDataSet").value<QObject*>());
-            lines->fieldByName(QStringLiteral("DISCOUNT")).setValue(50);
-            lines->fieldByName(QStringLiteral("DISCOUNT_NAME")).setValue(QStringLiteral("Половина"));
-        };
-        testwin::install(QStringLiteral("Tfrm_ListDescauntTovar"), spec);
+        // the real discount list: "Половина" picked
+        exec("DELETE FROM LIST_DESCAUNT_TOVAR; INSERT INTO LIST_DESCAUNT_TOVAR (DESCAUNT_TOVAR_NAME, DESCAUNT_TOVAR) "
+             "VALUES ('Малая', 5), ('Половина', 50)");
+        testwin::pickInList(QStringLiteral("Tfrm_ListDescauntTovar"), QStringLiteral("Половина"));
         QString before;
         QVERIFY(withTab(1, QStringLiteral("stock"), [&](TCompanyCard* c, TCardTab*) {
             ado::Query* lines = c->ADOQueryStockDocTovar;

@@ -9,6 +9,8 @@
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "NewTaskDialogDriver.h"
+#include "NewTaskHooks.h"
 #include "NewCounterpartyHooks.h"
 #include "ReferenceListHooks.h"
 #include "TaskListHooks.h"
@@ -17,6 +19,7 @@
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_InsertCompany.h"
+#include "Tfrm_InsertContact.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_SelectTipRun.h"
 #include "ado/DataSource.h"
@@ -558,10 +561,8 @@ private Q_SLOTS:
     // a key typed in a contact person's name opens the name entry; Tab moves on
     void nameEntryByKey()
     {
-        testwin::install(QStringLiteral("Tfrm_SetFIO"), testwin::Spec{.build = [](testwin::FixtureWindow* w) {
-                             for (const char* name : {"F", "N", "O"})
-                                 (new QLineEdit(w))->setObjectName(QLatin1String(name));
-                         }});
+        // the real name entry, read while it is up and closed unused
+        testwin::watch(QStringLiteral("Tfrm_SetFIO"));
         Tfrm_InsertCompany* d = open();
         QTest::keyClick(d->ui->Memo_Contact_men, Qt::Key_Tab);
         QTest::keyClick(d->ui->Memo_Contact_men2, Qt::Key_Shift);
@@ -651,16 +652,20 @@ private Q_SLOTS:
         QFETCH(bool, staysOpen);
         QFETCH(int, cards);
         QFETCH(int, taskDialogs);
-        // the task dialog asks for a further task twice
-        static int tasks = 0;
-        tasks = 0;
-        testwin::install(QStringLiteral("Tfrm_InsertContact"),
-                         testwin::Spec{.queries = {{"ADOQuery_COMPANY", "SELECT ID_COMPANY FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"}},
-                                       .whileShown = [](testwin::FixtureWindow* w) {
-                                           w->setProperty("NextTaskRequested", ++tasks < 3);
-                                           w->setProperty("CompanyParam", w->findChild<ado::Query*>(QStringLiteral("ADOQuery_COMPANY"))
-                                                                              ->paramByName(QStringLiteral("ID_COMPANY")).value());
-                                       }});
+        // the real task dialog: twice a done task added and a further one asked for at the
+        // offer, the third time closed unused
+        exec("INSERT INTO VID_CONTACT (ID_VID_CONTACT, DISCRIPTION_VID_CONTCT) VALUES (1, 'Звонок') ON CONFLICT DO NOTHING");
+        tasks::InstallNewTaskWindows();
+        testwin::answerTaskTypePicker();
+        testwin::answerNextTaskOffer(true);
+        QList<int> companyParams;
+        testwin::watch(QStringLiteral("Tfrm_InsertContact"), [&companyParams](QDialog* w) {
+            auto* dialog = qobject_cast<Tfrm_InsertContact*>(w);
+            QVERIFY(dialog);
+            companyParams << dialog->ADOQuery_COMPANY->paramByName(QStringLiteral("ID_COMPANY")).value().toInt();
+            if (companyParams.size() < 3)
+                testwin::addDoneTask(w, QStringLiteral("Позвонить"), QDate(2099, 1, 10));
+        });
         Tfrm_InsertCompany* d = open(true, false);
         d->ui->ImageComboBox_YUR_FIZ->setCurrentIndex(1);
         d->ui->Edit_fam->setText(QStringLiteral("Первый"));
@@ -677,8 +682,9 @@ private Q_SLOTS:
         QCOMPARE(mw->openedCards, cards ? QList<int>{first} : QList<int>{});
         const QList<testwin::Record> r = testwin::recordsOf(QStringLiteral("Tfrm_InsertContact"));
         QCOMPARE(r.size(), taskDialogs);
-        for (const testwin::Record& t : r)
-            QCOMPARE(t.fields.value("CompanyParam").toInt(), first);
+        QCOMPARE(companyParams, QList<int>(taskDialogs, first));
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM LIST_CONTACT_COMPANY WHERE ID_COMPANY = %1").arg(first)).toInt(),
+                 taskDialogs ? taskDialogs - 1 : 0);
         if (!staysOpen) {
             // every way out hands the counterparty to the caller
             QCOMPARE(d->result(), int(QDialog::Accepted));

@@ -3,6 +3,8 @@
 // card, the parameters, comments and messages pages and closing; on the real main
 // window logged in against a real PostgreSQL as the program's restricted login,
 // offscreen. Every page and design mode are grabbed to PNG.
+#include "ContactCardHooks.h"
+#include "ContactPersonDialogHooks.h"
 #include "CoreFixtures.h"
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
@@ -14,6 +16,7 @@
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_HistoryProject.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_NewTxtNotePad.h"
 #include "Tfrm_PerenosDateEndProgect.h"
 #include "Tfrm_Project.h"
 #include "WindowHooks.h"
@@ -22,9 +25,11 @@
 #include "grid/TableView.h"
 #include "ui_Tfrm_PerenosDateEndProgect.h"
 #include "ui_Tfrm_Project.h"
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -124,6 +129,9 @@ private Q_SLOTS:
         DataModule1->FinalProjectStateId = 2;
         deals_projects::InstallProjectCardWindows();
         deals_projects::InstallProjectTemplateHistoryWindows();
+        tasks::InstallMessageWindows();
+        tasks::InstallContactCardWindows();
+        tasks::InstallContactPersonDialogs();
     }
     void cleanupTestCase()
     {
@@ -426,23 +434,22 @@ private Q_SLOTS:
 
     void mainCommands()
     {
-        testwin::install(QStringLiteral("Tfrm_NewTxtNotePad"));
+        // the real windows, read while they are up and closed unused
+        testwin::watch(QStringLiteral("Tfrm_NewTxtNotePad"));
         open(100);
         // the contact person is opened by its key: two persons share the name
         QCOMPARE(card->ui->ComboBox_contact->currentData().toInt(), 51);
         QCOMPARE(card->ui->ComboBox_contact->count(), 2);
-        testwin::install(QStringLiteral("Tfrm_ContactManDiscript"));
+        testwin::watch(QStringLiteral("Tfrm_ContactManDiscript"));
         card->ContactCardClick();
         QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_ContactManDiscript")).value(0).fields.value(
                      QStringLiteral("ContactManId")).toInt(), 51);
         // "..": the counterparty's whole list, then the persons offered read again
-        testwin::Spec persons;
-        persons.queries.insert(QStringLiteral("ADOQuery1"), QStringLiteral("SELECT :id_company AS ID_COMPANY"));
-        persons.whileShown = [this](testwin::FixtureWindow*) {
+        // the real list; a person is added while it is up
+        testwin::watch(QStringLiteral("Tfrm_ContactMan"), [this](QDialog*) {
             exec("INSERT INTO LIST_CONTACT_MAN (ID_CONTACT_MAN, ID_COMPANY, CONTACT_MAN_NAME, TRASH) VALUES "
                  "(53, 1, 'Новый Человек', 0)");
-        };
-        testwin::install(QStringLiteral("Tfrm_ContactMan"), persons);
+        });
         card->ContactListClick();
         QCOMPARE(card->ui->ComboBox_contact->count(), 3);
         QCOMPARE(card->ui->ComboBox_contact->currentData().toInt(), 51);
@@ -507,9 +514,9 @@ private Q_SLOTS:
         exec("INSERT INTO LIST_MANYS (ID_MANY, ID_COMPANY, ID_LIST_PROJECT_COMPANY, TRASH) VALUES (300, 1, 100, 0), "
              "(301, 1, 101, 0)");
         QVERIFY(QMetaObject::invokeMethod(WindowGlobal(QStringLiteral("Tfrm_Project")), "RefreshPaymentsList"));
-        QVERIFY(card->ADOQuery_LIST_MANYS->active());
-        QCOMPARE(card->ADOQuery_LIST_MANYS->recordCount(), 1);
-        QCOMPARE(card->ADOQuery_LIST_MANYS->fieldByName(QStringLiteral("ID_MANY")).asInteger(), 300);
+        QVERIFY(card->ADOQuery_many->active());
+        QCOMPARE(card->ADOQuery_many->recordCount(), 1);
+        QCOMPARE(card->ADOQuery_many->fieldByName(QStringLiteral("ID_MANY")).asInteger(), 300);
         exec("DELETE FROM LIST_MANYS");
         QVERIFY(closeCard());
         QVERIFY(!WindowGlobal(QStringLiteral("Tfrm_Project")));
@@ -648,18 +655,24 @@ private Q_SLOTS:
             "ID_TIP_LOCAL_MESSAGE, ID_PRIZNAK_NOTEPAD_MESSAGE, ID_LIST_PROJECT_COMPANY) VALUES "
             "(1, 10, 11, 'от Веры', '2026-01-11', '2026-01-11 10:00', 1, 2, 100), "
             "(2, 11, 10, 'от меня', '2026-01-12', '2026-01-12 11:00', 1, 1, 100)"));
-        testwin::Spec dialog;
-        dialog.build = [](testwin::FixtureWindow* w) {
-            auto* memo = new QPlainTextEdit(w);
-            memo->setObjectName(QStringLiteral("Memo_notepad"));
-        };
-        dialog.whileShown = [this](testwin::FixtureWindow*) {
-            exec("INSERT INTO LIST_NOTEPAD_TXT (ID_NOTEPAD_TXT, ID_MANAGER, ID_MANAGER_SEND, TEXT_MESSAGE, DATA_TXT, "
-                 "TIME_TXT, ID_TIP_LOCAL_MESSAGE, ID_PRIZNAK_NOTEPAD_MESSAGE, ID_LIST_PROJECT_COMPANY) VALUES "
-                 "((SELECT max(ID_NOTEPAD_TXT) + 1 FROM LIST_NOTEPAD_TXT), 11, 10, 'новое', '2026-02-01', "
-                 "'2026-02-01 09:00', 1, 2, 100)");
-        };
-        testwin::install(QStringLiteral("Tfrm_NewTxtNotePad"), dialog);
+        // the real message window: "новое" typed to the preset recipient (or to the first
+        // user chosen with "Выбрать") and sent
+        exec("SELECT setval(pg_get_serial_sequence('dbo.list_notepad_txt', 'id_notepad_txt'), 100)");
+        testwin::watch(QStringLiteral("Tfrm_NewTxtNotePad"), [](QDialog* w) {
+            auto* text = w->findChild<QPlainTextEdit*>(QStringLiteral("Memo_notepad"));
+            auto* users = w->findChild<QListWidget*>(QStringLiteral("ListBox_1"));
+            auto* recipients = w->findChild<QListWidget*>(QStringLiteral("ListBox_2"));
+            auto* choose = w->findChild<QAbstractButton*>(QStringLiteral("ToolButton1"));
+            auto* send = w->findChild<QAbstractButton*>(QStringLiteral("ToolButton2"));
+            QVERIFY(text && users && recipients && choose && send);
+            if (recipients->count() == 0) {
+                QVERIFY(users->count() > 0);
+                users->setCurrentRow(0);
+                choose->click();
+            }
+            text->setPlainText(QStringLiteral("новое"));
+            send->click();
+        });
         open(100);
         ado::Query* list = card->ADOQuery_MESSAGES;
         QCOMPARE(list->recordCount(), 2);

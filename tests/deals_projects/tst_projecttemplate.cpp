@@ -8,12 +8,15 @@
 #include "CoreFixtures.h"
 #include "FixtureWindows.h"
 #include "MessageSeam.h"
+#include "ProjectTemplateHistoryHooks.h"
 #include "StatusListHooks.h"
+#include "TaskListHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "Tfrm_AddNewStepInTemplate.h"
 #include "Tfrm_ProjectTemplate.h"
+#include "Tfrm_SelectListStandartCel.h"
 #include "Tfrm_SelectTipProject.h"
 #include "WindowHooks.h"
 #include "ado/Connection.h"
@@ -86,6 +89,8 @@ private Q_SLOTS:
         DataModule1->ADOConnection1->setSettings(db);
         DataModule1->ADOConnection1->open();
         deals_projects::InstallStatusListWindows();
+        deals_projects::InstallProjectTemplateHistoryWindows();
+        tasks::InstallReferenceListWindows();
         exec("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME) VALUES (501, 'Петров');"
              "INSERT INTO VID_CONTACT (ID_VID_CONTACT, DISCRIPTION_VID_CONTCT) VALUES (501, 'Звонок');"
              "INSERT INTO LIST_STATUS_CONTACT (ID_LIST_STATUS_CONTACT, STATUS_CONTACT) VALUES (501, 'Срочно')");
@@ -135,10 +140,13 @@ private Q_SLOTS:
         QCOMPARE(w->ADOQuery_SPR_VALUES_PROPERTIES->active() ? w->ADOQuery_SPR_VALUES_PROPERTIES->recordCount() : 0,
                  values);
         QCOMPARE(w->ADOQuery_SPR_TASKS_PROGECT->active() ? w->ADOQuery_SPR_TASKS_PROGECT->recordCount() : 0, tasks);
-        // without a parameter or a step the adds only say why
+        // without a parameter or a step the adds only say why; with a step the real task
+        // dialog opens (closed unused)
         script.said.clear();
+        testwin::watch(QStringLiteral("Tfrm_AddNewTaskInTemplate"));
         w->AddValueClick();
         w->AddTaskClick();
+        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_AddNewTaskInTemplate")).size(), step.isEmpty() ? 0 : 1);
         if (property.isEmpty())
             QCOMPARE(script.texts(TMessageScript::Plain),
                      (QStringList{"Выберите параметр, чтобы добавить его возможные значения. Добавить новый параметр "
@@ -227,8 +235,8 @@ private Q_SLOTS:
                                 "VALUES (1, 'Этап %1', %2, 1)")
                      .arg(++n)
                      .arg(number == QLatin1String("-") ? QStringLiteral("NULL") : number));
-        // the step dialog is scripted: it records what it was given
-        testwin::install(QStringLiteral("Tfrm_AddNewStepInTemplate"));
+        // the real step dialog, read as it is shown and closed unused
+        testwin::watch(QStringLiteral("Tfrm_AddNewStepInTemplate"));
         auto w = open(1);
         QVERIFY(w);
         w->AddStepClick();
@@ -265,7 +273,6 @@ private Q_SLOTS:
             change.close();
         }
         w->CancelClick();
-        deals_projects::InstallStatusListWindows();
     }
 
     void rowChecks_data()
@@ -433,13 +440,16 @@ private Q_SLOTS:
         QCOMPARE(opened[1].fields.value("TaskTemplateId").toInt(), 30);
 
         // a standard goal lands in the task's goal and waits there, in edit, for the post
-        testwin::Spec goals;
-        goals.whileShown = [](testwin::FixtureWindow* p) {
-            auto* rows = qobject_cast<ado::DataSet*>(p->property("TargetFieldDataSet").value<QObject*>());
-            rows->edit();
-            rows->fieldByName(p->property("TargetField").toString()).setValue(QStringLiteral("Собрать"));
-        };
-        testwin::install(QStringLiteral("Tfrm_SelectListStandartCel"), goals);
+        exec("INSERT INTO LIST_STANDART_CEL (STANDART_CEL) VALUES ('Позвонить'), ('Собрать')");
+        QObject* taskRows = w->ADOQuery_SPR_TASKS_PROGECT;
+        testwin::watch(QStringLiteral("Tfrm_SelectListStandartCel"), [taskRows](QDialog* p) {
+            auto* goals = qobject_cast<Tfrm_SelectListStandartCel*>(p);
+            QVERIFY(goals);
+            QCOMPARE(goals->property("TargetFieldDataSet").value<QObject*>(), taskRows);
+            QVERIFY(goals->ADOQuery_SELECT->locate(QStringLiteral("STANDART_CEL"), QStringLiteral("Собрать")));
+            QVERIFY(goals->ChoiceButton && goals->ChoiceButton->isEnabled());
+            goals->ChoiceButton->click();
+        });
         w->PickTaskGoalClick();
         QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_SelectListStandartCel")).size(), 1);
         QCOMPARE(w->ADOQuery_SPR_TASKS_PROGECT->state(), ado::DataSetState::Edit);
@@ -473,7 +483,6 @@ private Q_SLOTS:
         QCOMPARE(scalar("SELECT count(*) FROM LIST_SPR_STEPS_PROGECT WHERE ID_LIST_SPR_STEPS_PROGECT = 11").toInt(), 0);
         QCOMPARE(w->ui->cxLookupComboBoxStep->findData(11), -1);
         w->CancelClick();
-        deals_projects::InstallStatusListWindows();
     }
 
     // the database's rules: a parameter takes its values along, a template all its parts;
@@ -570,8 +579,8 @@ private Q_SLOTS:
                      .toInt(),
                  1);
 
-        // "Добавить": stored with strict order off, then handed to the editor
-        testwin::install(QStringLiteral("Tfrm_ProjectTemplate"));
+        // "Добавить": stored with strict order off, then handed to the real editor
+        testwin::watch(QStringLiteral("Tfrm_ProjectTemplate"));
         list->dxBarButton1->click();
         QList<testwin::Record> opened = testwin::recordsOf(QStringLiteral("Tfrm_ProjectTemplate"));
         QCOMPARE(opened.size(), 1);
@@ -606,7 +615,6 @@ private Q_SLOTS:
         QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_ProjectTemplate")).size(), 0);
         QCOMPARE(scalar("SELECT count(*) FROM LIST_SPR_PROJECT").toInt(), rows);
         list->close();
-        deals_projects::InstallStatusListWindows();
     }
 };
 

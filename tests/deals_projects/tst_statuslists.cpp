@@ -225,14 +225,13 @@ void TestStatusLists::projectTemplates()
     // "Подробнее" hands the current template to the editor
     script.said.clear();
     testwin::reset();
-    testwin::install(QStringLiteral("Tfrm_ProjectTemplate"));
+    testwin::watch(QStringLiteral("Tfrm_ProjectTemplate"));
     QVERIFY(list->ADOQuery_SELECT->locate(QStringLiteral("NAME_PROJECT"), QStringLiteral("Монтаж")));
     list->DetailsClick();
     QCOMPARE(script.texts(), QStringList());
     QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_ProjectTemplate")).size(), 1);
     QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_ProjectTemplate")).first().fields.value("TemplateId").toInt(), 1);
     QCOMPARE(list->ADOQuery_SELECT->fieldByName(QStringLiteral("NAME_PROJECT")).asString(), QStringLiteral("Монтаж"));
-    deals_projects::InstallStatusListWindows();
     testenv::grabTo(list, QStringLiteral("project_templates.png"));
     list->close();
 }

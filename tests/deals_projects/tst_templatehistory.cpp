@@ -13,6 +13,8 @@
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_HistoryProject.h"
 #include "Tfrm_PerenosDateEndProgect.h"
+#include "Tfrm_SelectListStandartCel.h"
+#include "TaskListHooks.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -328,13 +330,18 @@ private Q_SLOTS:
     void taskAddAndChange()
     {
         auto list = tasks();
-        testwin::Spec goals;
-        goals.whileShown = [](testwin::FixtureWindow* g) {
-            auto* memo = qobject_cast<QPlainTextEdit*>(g->property("TargetMemo").value<QObject*>());
-            QVERIFY(memo);
-            memo->setPlainText(QStringLiteral("Согласовать замер"));
-        };
-        testwin::install(QStringLiteral("Tfrm_SelectListStandartCel"), goals);
+        exec(QStringLiteral("INSERT INTO LIST_STANDART_CEL (STANDART_CEL) VALUES ('Отправить счёт'), "
+                            "('Согласовать замер')"));
+        // the real goals list: the goal picked with "Выбрать"
+        tasks::InstallReferenceListWindows();
+        testwin::watch(QStringLiteral("Tfrm_SelectListStandartCel"), [](QDialog* g) {
+            auto* goals = qobject_cast<Tfrm_SelectListStandartCel*>(g);
+            QVERIFY(goals);
+            QVERIFY(qobject_cast<QPlainTextEdit*>(goals->property("TargetMemo").value<QObject*>()));
+            QVERIFY(goals->ADOQuery_SELECT->locate(QStringLiteral("STANDART_CEL"), QStringLiteral("Согласовать замер")));
+            QVERIFY(goals->ChoiceButton && goals->ChoiceButton->isEnabled());
+            goals->ChoiceButton->click();
+        });
         {
             Tfrm_AddNewTaskInTemplate w;
             w.AddMode = 1;
@@ -377,8 +384,10 @@ private Q_SLOTS:
         w.Button_AddNewTaskInTemplateClick();
         QCOMPARE(taskRow(id), QStringLiteral("5|51| Позвонить |1|0|null|09:00:00|1|2|null"));
 
+        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_SelectListStandartCel")).size(), 1);
         // without the goals window the user reads why
         testwin::reset();
+        RemoveWindowHook(QStringLiteral("Tfrm_SelectListStandartCel"));
         w.LinkStandardGoalClick();
         QCOMPARE(script.texts().size(), 1);
         QVERIFY(script.texts()[0].startsWith(QStringLiteral("Ошибка вызова окна  Tfrm_SelectListStandartCel")));

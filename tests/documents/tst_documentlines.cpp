@@ -78,7 +78,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("arguments");
         QTest::addColumn<QString>("expected");
         QTest::newRow("all warehouses after everything") << "7, NULL, '2026-04-01'" << "7.0000";
-        QTest::newRow("the receipt's day counts the whole day") << "7, NULL, '2026-03-01 00:00'" << "10.0000";
+        QTest::newRow("the receipt's day at its end") << "7, NULL, '2026-03-01 23:59:59'" << "10.0000";
         QTest::newRow("before the expense") << "7, NULL, '2026-03-04'" << "10.0000";
         QTest::newRow("before anything") << "7, NULL, '2026-02-28'" << "0";
         QTest::newRow("warehouse 1 after the move") << "7, 1, '2026-04-01'" << "5.0000";

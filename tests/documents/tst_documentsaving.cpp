@@ -439,8 +439,8 @@ private Q_SLOTS:
         c->ui->ButtonNumberReminder->click();
         QCOMPARE(script.texts(TMessageScript::Plain),
                  (QStringList{QStringLiteral("Не указан тип документа!"), QStringLiteral("Не выбраны Ваши реквизиты!")}));
-        QVERIFY(scalar("SELECT dbo.GET_NUMBERDOC('без номера')").isNull());
-        QCOMPARE(scalar("SELECT dbo.GET_NUMBERDOC('N-012/7')").toLongLong(), 127LL);
+        QCOMPARE(scalar("SELECT dbo.GET_NUMBERDOC('без номера')").toString(), QStringLiteral("0"));
+        QCOMPARE(scalar("SELECT dbo.GET_NUMBERDOC('N-012/7')").toString(), QStringLiteral("12"));
     }
 
     // the minimum price: price, minimum (by goods), discount → the line afterwards

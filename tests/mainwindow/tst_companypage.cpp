@@ -505,15 +505,28 @@ private Q_SLOTS:
         admin::InstallAdminServices();
         exec("INSERT INTO S_REGION (NAME) VALUES ('Поволжье'), ('Урал')");
         QVERIFY(mw->ADOQuery1->locate(QStringLiteral("ID_COMPANY"), 102));
+        // run from the button of the cell's open editor, as a user does
+        grid::TableView* view = mw->dxDBGrid1DBBandedTableView1;
+        grid::Column* region = view->columnByFieldName(QStringLiteral("REGION"));
+        const bool wasVisible = region->visible();
+        region->setVisible(true);
+        view->setFocusedRecord(mw->ADOQuery1->recNo());
+        view->setFocusedColumn(region);
+        view->showEditor();
+        QVERIFY(view->activeEditor());
         QStringList offered;
         testwin::chooseInReferenceListWhenShown(this, offered, QStringLiteral("Урал"));
         mw->dxDBGrid1REGIONPropertiesButtonClick();
         offered.sort();
         QCOMPARE(offered, (QStringList{"Поволжье", "Урал"}));
         QVERIFY(!frm_ShowSpr);
+        // the editor closed before the choice, so no older text comes back over it
+        QVERIFY(!view->activeEditor());
+        QCoreApplication::processEvents();
         QCOMPARE(mw->ADOQuery1->state(), ado::DataSetState::Edit);
         QCOMPARE(mw->ADOQuery1->fieldByName(QStringLiteral("REGION")).asString(), QStringLiteral("Урал"));
         mw->ADOQuery1->cancel();
+        region->setVisible(wasVisible);
         QVERIFY2(script.said.empty(), qPrintable(script.texts().join('\n')));
         exec("DELETE FROM S_REGION");
     }

@@ -111,7 +111,7 @@ private Q_SLOTS:
         });
         testwin::Spec states;
         states.result = 1;
-        states.resultFields.insert(QStringLiteral("SelectedStateId"), 2);
+        states.resultFields.insert(QStringLiteral("SelectedStatusId"), 2);
         testwin::install(QStringLiteral("Tfrm_SelectDealState"), states);
         mw->dxBarButtonDealChangeStateForSelected->trigger();
         view()->setRecordFilter({});

@@ -25,6 +25,7 @@
 #include "registry/Registry.h"
 #include "ui_Tfrm_MainWindow.h"
 #include "views/scheduler/SchedulerEvent.h"
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
@@ -61,32 +62,19 @@ public:
     void dxBarButton232Click() override { record ? void(ran << "dxBarButton232Click") : Tfrm_MainWindow::dxBarButton232Click(); }
 };
 
-// The task card as the tasks subsystem will install it: its controls by name.
-class TaskCard : public QDialog {
-public:
-    explicit TaskCard(QWidget* owner) : QDialog(owner)
-    {
-        auto* layout = new QVBoxLayout(this);
-        auto add = [&](QWidget* w, const char* name) {
-            w->setObjectName(QLatin1String(name));
-            layout->addWidget(w);
-        };
-        add(new QGroupBox(this), "GroupBox_read_only");
-        for (const char* name : {"DBLookupComboBox_tip", "DBLookupComboBox_priznak", "DBLookupComboBox_kl"})
-            add(new QComboBox(this), name);
-        for (const char* name : {"DBMemo_cel", "DBMemo_rezul", "cxMemoResultAlgorithm"})
-            add(new QPlainTextEdit(this), name);
-        add(new grid::ButtonEditor(grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit), this), "DBButtonEdit_company");
-        for (const char* name : {"cxButtonCopyToResult", "cxButtonToDeal", "cxButtonOpenDeal"})
-            add(new QPushButton(QLatin1String(name), this), name);
-        for (const char* name : {"dxBarButton4", "dxBarButton5", "N2", "Gjhexbnm1"})
-            (new QAction(this))->setObjectName(QLatin1String(name));
-        add(new grid::CardView(this), "GridDBCardView_ADD_FIELD");
-    }
+
+// the controls of a real card by name
+struct CardControls {
+    QDialog* window;
     template <class T>
-    T* get(const char* name) const { return findChild<T*>(QLatin1String(name)); }
+    T* get(const char* name) const
+    {
+        T* control = window->findChild<T*>(QLatin1String(name));
+        if (!control)
+            qFatal("the card has no %s", name);
+        return control;
+    }
 };
-TaskCard* g_taskCard = nullptr;
 
 views::SchedulerEvent taskEvent(int contactId, int companyId)
 {
@@ -442,19 +430,23 @@ private Q_SLOTS:
         QFETCH(bool, editable);
         QFETCH(bool, toDealShown);
         QFETCH(bool, toDealEnabled);
-        InstallWindowHook<TaskCard>(QStringLiteral("Tfrm_TaskDescript"), &g_taskCard);
-        TaskCard card(nullptr);
-        g_taskCard = &card;
+        // the real task card open on the tasks list, as its double click leaves it
+        tasks::InstallTaskCardWindows();
         const bool openBefore = DataModule1->TaskCardOpen;
         const TModuleRights dealRights = DataModule1->ModuleRights.value(20);
-        DataModule1->TaskCardOpen = true;
         DataModule1->ModuleRights[20].BlockAddButton = blockDealAdd;
         auto restore = qScopeGuard([&] {
-            g_taskCard = nullptr;
-            RemoveWindowHook(QStringLiteral("Tfrm_TaskDescript"));
             DataModule1->TaskCardOpen = openBefore;
             DataModule1->ModuleRights[20] = dealRights;
         });
+        QVERIFY(mw->ADOQuery_plan->locate(QStringLiteral("ID_CONTACT"), task));
+        TModalWindow cardWindow(QStringLiteral("Tfrm_TaskDescript"), true);
+        cardWindow.SetObject("CallerDataSource", mw->DataSource_plan).SetObject("CallerDataSet", mw->ADOQuery_plan);
+        QDialog* const realCard = cardWindow.Window();
+        realCard->show();
+        QCoreApplication::processEvents();
+        QVERIFY(DataModule1->TaskCardOpen);
+        const CardControls card{realCard};
         // from the opposite state, so that every control is seen to change
         QVERIFY(mw->ADOQuery_plan->locate(QStringLiteral("ID_CONTACT"), editable ? 102 : 101));
         QVERIFY(mw->ADOQuery_plan->locate(QStringLiteral("ID_CONTACT"), task));
@@ -463,9 +455,12 @@ private Q_SLOTS:
             QCOMPARE(card.get<QComboBox>(name)->isEnabled(), editable);
         for (const char* name : {"DBMemo_cel", "DBMemo_rezul", "cxMemoResultAlgorithm"})
             QCOMPARE(card.get<QPlainTextEdit>(name)->isReadOnly(), !editable);
-        QCOMPARE(card.get<grid::ButtonEditor>("DBButtonEdit_company")->buttons().first()->isEnabled(), editable);
+        QAbstractButton* companyButton = EditorButtonOf(card.get<QWidget>("DBButtonEdit_company"), 0);
+        QVERIFY(companyButton);
+        QCOMPARE(companyButton->isEnabled(), editable);
         QCOMPARE(card.get<QPushButton>("cxButtonCopyToResult")->isEnabled(), editable);
-        for (const char* name : {"dxBarButton4", "dxBarButton5", "N2", "Gjhexbnm1"})
+        // the card's commands (the rights routine also names two the card does not have)
+        for (const char* name : {"dxBarButton4", "dxBarButton5"})
             QCOMPARE(card.get<QAction>(name)->isEnabled(), editable);
         QCOMPARE(card.get<grid::CardView>("GridDBCardView_ADD_FIELD")->editing(), editable);
         QCOMPARE(!card.get<QPushButton>("cxButtonToDeal")->isHidden(), toDealShown);

@@ -19,6 +19,7 @@
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_NewTxtNotePad.h"
+#include "Tfrm_SelectVisibleFieldGrid.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Grid.h"
@@ -1014,20 +1015,27 @@ private Q_SLOTS:
 
     void columnChooserAndCountry()
     {
-        testwin::install(QStringLiteral("Tfrm_SelectVisibleFieldGrid"), Spec{.labels = {"Label1"},
-            .whileShown = [](testwin::FixtureWindow* w) {
-                w->setProperty("LabelText", w->findChild<QLabel*>("Label1")->text());
-            }});
+        // the real chooser, as the program installs it
+        admin::InstallColumnChooser();
+        QString label;
+        QObject* shownView = nullptr;
+        testwin::watch(QStringLiteral("Tfrm_SelectVisibleFieldGrid"), [&](QDialog* w) {
+            label = w->findChild<QLabel*>("Label1")->text();
+            shownView = w->property("GridView").value<QObject*>();
+        });
         ui()->dxBarButton251->trigger();
-        QList<Record> r = testwin::records();
+        QList<Record> r = testwin::recordsOf(QStringLiteral("Tfrm_SelectVisibleFieldGrid"));
         QCOMPARE(r.size(), 1);
-        QCOMPARE(r[0].fields.value("GridView").value<QObject*>(), static_cast<QObject*>(mw->dxDBGrid1DBBandedTableView1));
-        QCOMPARE(r[0].fields.value("LabelText").toString(), QStringLiteral("Список контрагентов"));
+        QCOMPARE(shownView, static_cast<QObject*>(mw->dxDBGrid1DBBandedTableView1));
+        QCOMPARE(label, QStringLiteral("Список контрагентов"));
         QVERIFY(r[0].globalNamedIt);
+        QVERIFY(!frm_SelectVisibleFieldGrid);
         testwin::reset();
+        RemoveWindowHook(QStringLiteral("Tfrm_SelectVisibleFieldGrid"));
         ui()->dxBarButton251->trigger();
         QCOMPARE(said(TMessageScript::Info),
                  QStringList{"Ошибка вызова окна: Tfrm_SelectVisibleFieldGrid" + NotConnected});
+        admin::InstallColumnChooser();
 
         // the country of the current counterparty
         bool editing = false;

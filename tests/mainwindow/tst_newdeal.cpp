@@ -1,10 +1,13 @@
 // The new deal dialog and the deal dates window on the real main window, logged in
 // against a real PostgreSQL as the program's restricted login, offscreen.
+#include "CompanyPickerDriver.h"
 #include "CoreFixtures.h"
+#include "DealCardHooks.h"
 #include "DealChance.h"
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "NewCounterpartyHooks.h"
 #include "NewDealHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
@@ -20,6 +23,8 @@
 #include "ui_Tfrm_AddNewDeal.h"
 #include "ui_Tfrm_ChangeDealDates.h"
 #include "ui_Tfrm_MainWindow.h"
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <memory>
@@ -94,11 +99,15 @@ private Q_SLOTS:
         exec("UPDATE MANAGERS SET MANAGER_NAME = 'Вера Козлова' WHERE ID_MANAGER = 11");
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER, TRASH) VALUES "
              "(1, 'ООО «Ромашка»', 10, 0), (2, 'ЗАО «Чужая»', 11, 0), (3, 'ИП Лес', 10, 0)");
+        exec("SELECT setval(pg_get_serial_sequence('dbo.company', 'id_company'), 100)");
         exec("INSERT INTO LIST_TYPE_DEAL (ID_TYPE_DEAL, TYPE_DEAL) VALUES (1, 'Поставка'), (2, 'Сервис')");
         mw = testmain::newWindows<DealsWindow>();
         testmain::logInStill(mw, db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
         deals_projects::InstallNewDealWindows();
+        deals_projects::InstallDealCardWindows();
+        counterparties::InstallCompanyPicker();
+        counterparties::InstallNewCounterpartyWindows();
     }
     void cleanupTestCase()
     {
@@ -306,34 +315,43 @@ private Q_SLOTS:
     // counterparty dialog (quiet, another allowed, no text); then the add succeeds.
     void counterpartyPickers()
     {
-        testwin::Spec picker;
-        picker.whileShown = [](testwin::FixtureWindow* w) {
-            auto* q = qobject_cast<ado::Query*>(w->property("CallerCompanyQuery").value<QObject*>());
-            q->close();
-            q->paramByName(QStringLiteral("ID_COMPANY")).setValue(3);
-            q->open();
-        };
-        testwin::install(QStringLiteral("Tfrm_SerchCompanyInDoc"), picker);
+        // the real picker: the counterparty searched by name and chosen
+        testwin::answerCompanyPicker(QStringLiteral("ИП Лес"), 3);
         Tfrm_AddNewDeal* d = open(0);
         d->ui->Button_AddNewDeal->click();
         QCOMPARE(script.texts(TMessageScript::Plain), QStringList{QStringLiteral("Не указан контрагент.")});
         QTest::keyClick(d->ui->cxDBButtonEditCompany, Qt::Key_Return);
         QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_SerchCompanyInDoc")).value(0).fields.value("PickMode").toInt(), 0);
         QCOMPARE(d->ui->cxDBButtonEditCompany->text(), QStringLiteral("ИП Лес"));
-        testwin::Spec company;
-        company.result = QDialog::Accepted;
-        company.resultFields.insert(QStringLiteral("NewCompanyId"), 2);
-        testwin::install(QStringLiteral("Tfrm_InsertCompany"), company, false);
+        // the real new counterparty dialog: a name and a phone typed, "Добавить" clicked
+        testwin::watch(QStringLiteral("Tfrm_InsertCompany"), [](QDialog* w) {
+            auto* name = w->findChild<QLineEdit*>(QStringLiteral("Memo_name"));
+            auto* phone = w->findChild<QLineEdit*>(QStringLiteral("Edit_telepone"));
+            auto* add = w->findChild<QAbstractButton*>(QStringLiteral("Button_Add"));
+            QVERIFY(name && phone && add);
+            name->setText(QStringLiteral("Новая Лига"));
+            phone->setText(QStringLiteral("3334455"));
+            add->click();
+        });
         d->ui->ButtonCompanyNew->click();
-        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_InsertCompany")).size(), 1);
-        QCOMPARE(d->ui->cxDBButtonEditCompany->text(), QStringLiteral("ЗАО «Чужая»"));
-        // nothing added there: the counterparty stays
-        company.result = QDialog::Rejected;
-        testwin::install(QStringLiteral("Tfrm_InsertCompany"), company, false);
+        const QList<testwin::Record> shown = testwin::recordsOf(QStringLiteral("Tfrm_InsertCompany"));
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].fields.value(QStringLiteral("NoNextActionChooser")).toBool());
+        QVERIFY(!shown[0].fields.value(QStringLiteral("NoAddNext")).toBool());
+        QCOMPARE(shown[0].fields.value(QStringLiteral("PresetPhone")).toString(), QString());
+        const int added = scalar(QStringLiteral("SELECT max(ID_COMPANY) FROM COMPANY")).toInt();
+        QVERIFY2(added > 100, qPrintable(script.texts().join(QLatin1Char('\n'))));
+        const QString addedName =
+            scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY WHERE ID_COMPANY = %1").arg(added)).toString();
+        QVERIFY(addedName.contains(QStringLiteral("Новая Лига")));
+        QCOMPARE(d->ui->cxDBButtonEditCompany->text(), addedName);
+        // nothing added there (closed unused): the counterparty stays
+        testwin::watch(QStringLiteral("Tfrm_InsertCompany"));
         d->ui->ButtonCompanyNew->click();
-        QCOMPARE(d->ui->cxDBButtonEditCompany->text(), QStringLiteral("ЗАО «Чужая»"));
+        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_InsertCompany")).size(), 2);
+        QCOMPARE(d->ui->cxDBButtonEditCompany->text(), addedName);
         d->ui->Button_AddNewDeal->click();
-        QCOMPARE(stored(d->NewDealId, "ID_COMPANY").toInt(), 2);
+        QCOMPARE(stored(d->NewDealId, "ID_COMPANY").toInt(), added);
     }
 
     // The main window's add: the type picker, this dialog with the type and the
@@ -345,7 +363,7 @@ private Q_SLOTS:
         types.result = QDialog::Accepted;
         types.resultFields.insert(QStringLiteral("DealTypeId"), 2);
         testwin::install(QStringLiteral("Tfrm_SetDealType"), types);
-        testwin::install(QStringLiteral("Tfrm_DealCard"));
+        testwin::watch(QStringLiteral("Tfrm_DealCard"));
         bool done = false;
         QString shownType, shownCompany;
         testenv::whenModalShows([](QWidget* w) { return qobject_cast<Tfrm_AddNewDeal*>(w) != nullptr; },

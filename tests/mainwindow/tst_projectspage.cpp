@@ -3,16 +3,19 @@
 // closes a project, the state history of edits in the grid, the steps grid's save under
 // the step rules and its drawing, the page's commands on empty lists, and the changes of
 // every ticked counterparty.
+#include "AdminWindows.h"
 #include "CoreFixtures.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
 #include "NewTaskDialogDriver.h"
 #include "NewTaskHooks.h"
 #include "ProjectCardHooks.h"
+#include "ReferenceListHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_SelectTipCompany.h"
 #include "FixtureWindows.h"
 #include "TestEnv.h"
 #include "ado/Decimal.h"
@@ -391,11 +394,19 @@ private Q_SLOTS:
         QFETCH(int, reopened);
         exec("UPDATE COMPANY SET ID_VID_COMPANY = 1 WHERE ID_COMPANY BETWEEN 201 AND 205");
         frm_ConectWindow->CurrentGroupId = 8;
+        exec("INSERT INTO VID_COMPANY (ID_VID_COMPANY, DISCRIPTION) VALUES (3, 'Партнёр') ON CONFLICT DO NOTHING");
         testwin::reset();
-        testwin::Spec chooser;
-        chooser.commands << QStringLiteral("ToolButtonSelect");
-        chooser.whileShown = [this, chosen](testwin::FixtureWindow*) { mw->ChosenCompanyTypeId = chosen; };
-        testwin::install(QStringLiteral("Tfrm_SelectTipCompany"), chooser);
+        counterparties::InstallReferenceListWindows();
+        // the real types list: the type picked with "Выбрать", or the list closed unused
+        testwin::watch(QStringLiteral("Tfrm_SelectTipCompany"), [chosen](QDialog* w) {
+            auto* list = qobject_cast<Tfrm_SelectTipCompany*>(w);
+            QVERIFY(list);
+            if (!chosen)
+                return;
+            QVERIFY(list->ADOQuery_SELECT->locate(QStringLiteral("ID_VID_COMPANY"), chosen));
+            QVERIFY(list->ChoiceButton && list->ChoiceButton->isEnabled());
+            list->ChoiceButton->click();
+        });
         openCompanies();
         grid::TableView* view = mw->dxDBGrid1DBBandedTableView1;
         view->filter()->addCondition(QStringLiteral("ID_COMPANY"), views::FilterOperator::NotEqual, 204);
@@ -420,7 +431,8 @@ private Q_SLOTS:
     void mergeBlocked()
     {
         testwin::reset();
-        testwin::install(QStringLiteral("Tfrm_MergeCompanies"));
+        counterparties::InstallCounterpartyAdminWindows();
+        testwin::watch(QStringLiteral("Tfrm_MergeCompanies"));
         DataModule1->ModuleRights[1].BlockMergeButton = true;
         script.said.clear();
         mw->dxBarButtonMergeCompanyClick();

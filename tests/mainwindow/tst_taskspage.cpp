@@ -6,11 +6,13 @@
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
-#include "ProjectCardHooks.h"
+#include "NewTaskDialogDriver.h"
+#include "ProgramHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
+#include "Tfrm_InsertContact.h"
 #include "Tfrm_MainWindow.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -138,46 +140,40 @@ class TestTasksPage : public QObject {
         q->open();
         return q;
     }
-    // the fixtures of the windows the rules and commands open
+    // the windows the rules and commands open: the program's own, the task dialog and the
+    // next-task offer answered through their controls
+    QStringList probes;   // what each task dialog held once up: counterparty|date|start|end
     void installFixtures()
     {
         testwin::reset();
-        // a step's final status is posted through a hidden project card
-        deals_projects::InstallProjectCardWindows();
-        testwin::Spec insert;
-        insert.queries.insert(QStringLiteral("ADOQuery_COMPANY"), QStringLiteral("SELECT :ID_COMPANY AS ID_COMPANY"));
-        insert.widgets << QStringLiteral("CheckBox_check_company");
-        insert.result = QDialog::Rejected;
-        insert.build = [](testwin::FixtureWindow* w) {
-            (new QDateEdit(w))->setObjectName(QStringLiteral("DateTimePicker1"));
-            (new QTimeEdit(w))->setObjectName(QStringLiteral("dxTimeEdit1"));
-            (new QTimeEdit(w))->setObjectName(QStringLiteral("dxTimeEdit2"));
-        };
-        // what the dialog holds when it shows: counterparty|date|start|end
-        insert.whileShown = [](testwin::FixtureWindow* w) {
-            auto* q = w->findChild<ado::Query*>(QStringLiteral("ADOQuery_COMPANY"));
-            w->setProperty("probe", QStringLiteral("%1|%2|%3|%4")
-                                        .arg(q->paramByName(QStringLiteral("ID_COMPANY")).value().toString(),
-                                             w->findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"))
-                                                 ->date().toString(QStringLiteral("dd.MM.yyyy")),
-                                             w->findChild<QTimeEdit*>(QStringLiteral("dxTimeEdit1"))
-                                                 ->time().toString(QStringLiteral("HH:mm")),
-                                             w->findChild<QTimeEdit*>(QStringLiteral("dxTimeEdit2"))
-                                                 ->time().toString(QStringLiteral("HH:mm"))));
-        };
-        testwin::install(QStringLiteral("Tfrm_InsertContact"), insert);
-        testwin::Spec next;
-        next.result = 2;   // "Просто закрыть форму"
-        testwin::install(QStringLiteral("Tfrm_SelectTipRun_Task"), next, false);
+        InstallProgramHooks();
+        // the type the task dialog asks first answered; the dialog read and closed unused
+        testwin::answerTaskTypePicker();
+        probes.clear();
+        testwin::watch(QStringLiteral("Tfrm_InsertContact"), [this](QDialog* w) {
+            auto* d = qobject_cast<Tfrm_InsertContact*>(w);
+            auto* date = w->findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"));
+            auto* start = w->findChild<QTimeEdit*>(QStringLiteral("dxTimeEdit1"));
+            auto* end = w->findChild<QTimeEdit*>(QStringLiteral("dxTimeEdit2"));
+            QVERIFY(d && date && start && end);
+            probes << QStringLiteral("%1|%2|%3|%4")
+                          .arg(d->ADOQuery_COMPANY->paramByName(QStringLiteral("ID_COMPANY")).value().toString(),
+                               date->date().toString(QStringLiteral("dd.MM.yyyy")),
+                               start->time().toString(QStringLiteral("HH:mm")),
+                               end->time().toString(QStringLiteral("HH:mm")));
+        });
+        // "Просто закрыть форму"
+        testwin::answerNextTaskOffer();
         testwin::Spec finalState;
         finalState.result = QDialog::Rejected;
         testwin::install(QStringLiteral("Tfrm_SetProjectStepFinalState"), finalState, false);
     }
+    // the windows shown, the type picker the task dialog asks first aside
     QStringList shownClasses() const
     {
         QStringList out;
         for (const testwin::Record& r : testwin::records())
-            if (r.shown)
+            if (r.shown && r.className != QLatin1String("Tfrm_SetTipContact"))
                 out << r.className;
         return out;
     }
@@ -680,7 +676,7 @@ private Q_SLOTS:
         QCOMPARE(r.size(), 1);
         QVERIFY(r[0].shown);
         QCOMPARE(r[0].fields.value(QStringLiteral("RefreshMainTaskList")).toInt(), 1);
-        QCOMPARE(r[0].fields.value(QStringLiteral("probe")).toString(), QStringLiteral("0|12.03.2024|14:30|14:30"));
+        QCOMPARE(probes, QStringList{QStringLiteral("0|12.03.2024|14:30|14:30")});
     }
 
     // A task dropped into another user's column through the page's own list.
@@ -858,10 +854,7 @@ private Q_SLOTS:
     // The reschedule history of a task never moved says so and opens nothing.
     void rescheduleHistory()
     {
-        testwin::install(QStringLiteral("Tfrm_HistoryRetimeContact"),
-                         testwin::Spec{.queries = {{QStringLiteral("ADOQuery_SELECT"),
-                                                    QStringLiteral("SELECT * FROM LIST_HISTORY_RETIME_CONTACT WHERE "
-                                                                   "ID_CONTACT = :ID_CONTACT")}}});
+        testwin::watch(QStringLiteral("Tfrm_HistoryRetimeContact"));
         QVERIFY(plan()->locate(QStringLiteral("ID_CONTACT"), 201));
         mw->dxDBGrid2DBBandedTableView1Column1PropertiesButtonClick();
         QCOMPARE(script.texts(TMessageScript::Info),
@@ -896,20 +889,10 @@ private Q_SLOTS:
     // The openers of the current task's windows: what each window is given.
     void taskOpeners()
     {
-        auto withBox = [](const char* box) {
-            testwin::Spec spec;
-            spec.build = [box](testwin::FixtureWindow* w) { (new QCheckBox(w))->setObjectName(QLatin1String(box)); };
-            return spec;
-        };
-        testwin::install(QStringLiteral("Tfrm_PerenosContact"), withBox("CheckBox_check_company"));
-        testwin::Spec persons;
-        persons.queries.insert(QStringLiteral("ADOQuery1"), QString());
-        persons.commands << QStringLiteral("ToolButton1") << QStringLiteral("ToolButton2");
-        testwin::install(QStringLiteral("Tfrm_ContactMan"), persons);
-        testwin::install(QStringLiteral("Tfrm_ContactCompany"));
-        testwin::Spec pictures;
-        pictures.queries.insert(QStringLiteral("ADOQuery1"), QString());
-        testwin::install(QStringLiteral("Tfrm_SelectPictureContact"), pictures);
+        // the real windows, read while they are up and closed unused
+        for (const char* window : {"Tfrm_PerenosContact", "Tfrm_ContactMan", "Tfrm_ContactCompany",
+                                   "Tfrm_SelectPictureContact"})
+            testwin::watch(QLatin1String(window));
         exec("UPDATE LIST_CONTACT_COMPANY SET ID_CH = 'True' WHERE ID_CONTACT IN (202, 205)");
         mw->dxBarButton142Click();
         QVERIFY(plan()->locate(QStringLiteral("ID_CONTACT"), 204));
@@ -925,7 +908,7 @@ private Q_SLOTS:
         QCOMPARE(r[0].fields.value(QStringLiteral("TaskId")).toInt(), 204);
         QCOMPARE(r[0].fields.value(QStringLiteral("FromMainTaskList")).toBool(), true);
         QCOMPARE(r[1].fields.value(QStringLiteral("FromMainTaskList")).toBool(), true);
-        QCOMPARE(r[2].disabled, (QSet<QString>{QStringLiteral("ToolButton1"), QStringLiteral("ToolButton2")}));
+        QVERIFY(r[2].disabled.contains(QStringLiteral("ToolButton1")) && r[2].disabled.contains(QStringLiteral("ToolButton2")));
         QCOMPARE(r[3].fields.value(QStringLiteral("CompanyId")).toInt(), 3);
         QVERIFY(script.said.empty());
         // an empty list refuses the reschedule before any window

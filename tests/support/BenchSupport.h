@@ -2,9 +2,11 @@
 // What the benchmarks share: times in milliseconds, medians, the printed verdict of a
 // ratio against its limit, and psql run as a process of its own against a database.
 #include "ado/Connection.h"
+#include "ado/Query.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
@@ -104,6 +106,22 @@ inline std::vector<double> runMemoryChild(const QString& database, int limitRows
     for (const QByteArray& f : p.readAllStandardOutput().trimmed().split('\n').last().split(' '))
         out.push_back(f.toDouble());
     return out;
+}
+
+// a query's text with its parameters written as literals, as libpq is given it
+inline QByteArray literalText(ado::Query& q)
+{
+    QString text = q.SQL().text();
+    for (int i = 0; i < q.parameters().count(); ++i) {
+        const ado::Parameter& p = q.parameters().at(i);
+        const QString literal = p.value().isNull()
+            ? QStringLiteral("NULL")
+            : QStringLiteral("'%1'").arg(p.value().toString().replace(QLatin1Char('\''), QStringLiteral("''")));
+        text.replace(QRegularExpression(QLatin1Char(':') + p.name() + QStringLiteral("\\b"),
+                                        QRegularExpression::CaseInsensitiveOption),
+                     literal);
+    }
+    return text.toUtf8();
 }
 
 } // namespace bench

@@ -3,6 +3,7 @@
 #include "PendingWindows.h"
 #include "ProductWindows.h"
 #include "TDataModule1.h"
+#include "TReferenceListWindow.h"
 #include "ado/Query.h"
 #include "grid/Editors.h"
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include <QMap>
 #include <QMetaProperty>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 namespace testwin {
@@ -93,22 +95,18 @@ public:
 // classes each replaces. A test moved to the real window leaves this table; a new test
 // never enters it.
 const QMap<QString, QStringList> g_standInsOfBuiltWindows{
-    {QStringLiteral("tst_cardgeneral"), {"Tfrm_ListHoldings", "Tfrm_SelectCountry", "Tfrm_SelectSprDescriptContactMan", "Tfrm_SerchCompanyInDoc"}},
-    {QStringLiteral("tst_cardtabs"), {"Tfrm_InsertContact", "Tfrm_ListDescauntTovar", "Tfrm_PerenosContact", "Tfrm_TaskDescript"}},
-    {QStringLiteral("tst_launchers"), {"Tfrm_ActiveCurrency", "Tfrm_ListBank", "Tfrm_ListExchange", "Tfrm_ListSprInformInCompany", "Tfrm_ListSprRodDeayt", "Tfrm_ListStatusContactMan", "Tfrm_SelectFormsOplat", "Tfrm_SelectListStandartCel", "Tfrm_SelectListStandartOtvet", "Tfrm_SelectListStatusContact", "Tfrm_SelectListStatusStepsProgect", "Tfrm_SelectListTipTel", "Tfrm_SelectPriznakContact", "Tfrm_SelectPriznakDocuments", "Tfrm_SelectPriznakOpl", "Tfrm_SelectPriznalProject", "Tfrm_SelectStockDocState", "Tfrm_SelectStockDocType", "Tfrm_SelectTimeZone", "Tfrm_SelectTipCompany", "Tfrm_SelectTipContact", "Tfrm_SelectTipProject", "Tfrm_SetSchetMony", "Tfrm_SetStatMony"}},
-    {QStringLiteral("tst_modulemenu"), {"Tfrm_Company_discript", "Tfrm_Company_discript_fiz", "Tfrm_InsertCompany", "Tfrm_InsertContact", "Tfrm_SelectAlgorithm", "Tfrm_SelectCountry", "Tfrm_SelectGoodType", "Tfrm_SelectGroupCompany", "Tfrm_SelectNDS", "Tfrm_SelectStock", "Tfrm_SendClient", "Tfrm_SetStockDocEntity", "Tfrm_SoftPhone", "Tfrm_UpdGroupCompany"}},
-    {QStringLiteral("tst_newcounterpartysave"), {"Tfrm_BuildAddress", "Tfrm_InsertContact", "Tfrm_ListSprInformInCompany", "Tfrm_ListSprRodDeayt", "Tfrm_SelectCity", "Tfrm_SelectCountry", "Tfrm_SelectRegion", "Tfrm_SelectSprDescriptContactMan", "Tfrm_SetFIO"}},
-    {QStringLiteral("tst_newdeal"), {"Tfrm_DealCard", "Tfrm_InsertCompany", "Tfrm_SerchCompanyInDoc"}},
-    {QStringLiteral("tst_openers"), {"Tfrm_DealCard", "Tfrm_InsertCompany", "Tfrm_Project", "Tfrm_SearchCompanyAccessLimited", "Tfrm_SetStockDocEntity", "Tfrm_SoftPhone", "Tfrm_TaskDescript"}},
-    {QStringLiteral("tst_projectcard"), {"Tfrm_ContactMan", "Tfrm_ContactManDiscript", "Tfrm_HistoryProject", "Tfrm_NewTxtNotePad", "Tfrm_PerenosDateEndProgect", "Tfrm_Project"}},
-    {QStringLiteral("tst_projecttemplate"), {"Tfrm_AddNewStepInTemplate", "Tfrm_ProjectTemplate", "Tfrm_SelectListStandartCel"}},
-    {QStringLiteral("tst_projectspage"), {"Tfrm_MergeCompanies", "Tfrm_SelectTipCompany"}},
-    {QStringLiteral("tst_statuslists"), {"Tfrm_ProjectTemplate"}},
-    {QStringLiteral("tst_taskcard"), {"Tfrm_AddNewDeal", "Tfrm_DealCard", "Tfrm_PerenosContact", "Tfrm_SelectTipRun_Task"}},
-    {QStringLiteral("tst_taskspage"), {"Tfrm_ContactCompany", "Tfrm_ContactMan", "Tfrm_HistoryRetimeContact", "Tfrm_InsertContact", "Tfrm_PerenosContact", "Tfrm_SelectPictureContact", "Tfrm_SelectTipRun_Task"}},
-    {QStringLiteral("tst_templatehistory"), {"Tfrm_AddNewStepInTemplate", "Tfrm_AddNewTaskInTemplate", "Tfrm_HistoryProject", "Tfrm_PerenosDateEndProgect", "Tfrm_SelectListStandartCel"}},
+    {QStringLiteral("tst_launchers"), {"Tfrm_ActiveCurrency", "Tfrm_ListBank", "Tfrm_ListExchange", "Tfrm_ListSprInformInCompany", "Tfrm_ListSprRodDeayt", "Tfrm_ListStatusContactMan", "Tfrm_SelectFormsOplat", "Tfrm_SelectListStandartCel", "Tfrm_SelectListStandartOtvet", "Tfrm_SelectListStatusContact", "Tfrm_SelectListStatusStepsProgect", "Tfrm_SelectListTipTel", "Tfrm_SelectPriznakContact", "Tfrm_SelectPriznakDocuments", "Tfrm_SelectPriznakOpl", "Tfrm_SelectPriznalProject", "Tfrm_SelectStockDocState", "Tfrm_SelectStockDocType", "Tfrm_SelectTimeZone", "Tfrm_SelectTipCompany", "Tfrm_SelectTipContact", "Tfrm_SelectTipProject", "Tfrm_SetSchetMony", "Tfrm_SetStatMony", "Tfrm_ReportLogCall"}},
+    {QStringLiteral("tst_modulemenu"), {"Tfrm_Company_discript", "Tfrm_Company_discript_fiz", "Tfrm_InsertCompany", "Tfrm_InsertContact", "Tfrm_SelectAlgorithm", "Tfrm_SelectCountry", "Tfrm_SelectGoodType", "Tfrm_SelectGroupCompany", "Tfrm_SelectNDS", "Tfrm_SelectStock", "Tfrm_SendClient", "Tfrm_SetStockDocEntity", "Tfrm_SoftPhone", "Tfrm_StockDocCard", "Tfrm_UpdGroupCompany"}},
+    {QStringLiteral("tst_openers"), {"Tfrm_DealCard", "Tfrm_InsertCompany", "Tfrm_Project", "Tfrm_SearchCompanyAccessLimited", "Tfrm_SetStockDocEntity", "Tfrm_SoftPhone", "Tfrm_StockDocCard", "Tfrm_TaskDescript"}},
     {QStringLiteral("tst_editrights"), {"Tfrm_InsertDoc"}},
     {QStringLiteral("tst_documentspage"), {"Tfrm_InsertDoc"}},
+    {QStringLiteral("tst_stocklists"), {"Tfrm_StockDocCard"}},
+    {QStringLiteral("tst_dealcard"), {"Tfrm_SetDealType"}},
+    {QStringLiteral("tst_dealcommands"), {"Tfrm_SelectDealState", "Tfrm_SetDealType"}},
+    {QStringLiteral("tst_newdeal"), {"Tfrm_SetDealType"}},
+    {QStringLiteral("tst_projectcard"), {"Tfrm_SelectValuePrametrs"}},
+    {QStringLiteral("tst_taskcard"), {"Tfrm_SetDealType"}},
+    {QStringLiteral("tst_taskspage"), {"Tfrm_SetProjectStepFinalState"}},
 };
 
 } // namespace
@@ -266,6 +264,17 @@ void watch(const QString& className, std::function<void(QDialog*)> whileShown)
         QCoreApplication::instance()->installEventFilter(watcher);
     }
     g_watched.insert(className, std::move(whileShown));
+}
+
+void pickInList(const QString& className, const QString& Name)
+{
+    watch(className, [className, Name](QDialog* w) {
+        auto* list = qobject_cast<TReferenceListWindow*>(w);
+        QVERIFY2(list, qPrintable(className));
+        QVERIFY2(list->ADOQuery_SELECT->locate(list->Shape().NameField, Name), qPrintable(Name));
+        QVERIFY(list->ChoiceButton && list->ChoiceButton->isEnabled());
+        list->ChoiceButton->click();
+    });
 }
 
 void standInOrWatch(const QString& className, const Spec& spec)

@@ -83,6 +83,9 @@ void install(const QString& className, const Spec& spec = {}, bool withGlobal = 
 // from its own show is answered first), and it is closed unused (rejected) unless
 // WhileShown closed it through its controls (a row chosen with "Выбрать").
 void watch(const QString& className, std::function<void(QDialog*)> whileShown = {});
+// Watches the real reference list of the class (a TReferenceListWindow) and picks in it
+// as a user does: the row whose name is Name made current and "Выбрать" clicked.
+void pickInList(const QString& className, const QString& Name);
 // a fixture where one may stand in, else the real window watched
 void standInOrWatch(const QString& className, const Spec& spec = {});
 // the fixture's global pointer of the class (null when none or gone)

@@ -5,12 +5,14 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QUuid>
 #include <QRegularExpression>
 #include <functional>
+#include <libpq-fe.h>
 
 namespace testdb {
 
@@ -55,6 +57,21 @@ void withAdminConnection(const QString& database, const std::function<void(QSqlD
 
 void exec(QSqlDatabase& db, const QString& sql)
 {
+    // a text of several statements runs whole through libpq, which reports the first
+    // failing statement; the driver would report only the first statement's own result
+    // and drop a later failure, the whole text rolled back without a word
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0) {
+        PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+        PGresult* r = PQexec(conn, sql.toUtf8().constData());
+        const ExecStatusType status = PQresultStatus(r);
+        const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+        const QString error = QString::fromUtf8(primary ? primary : PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY)
+            throw ado::Error(error);
+        return;
+    }
     QSqlQuery q(db);
     if (!q.exec(sql))
         throw ado::Error(q.lastError().databaseText().isEmpty() ? q.lastError().text()

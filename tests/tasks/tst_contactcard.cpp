@@ -2,14 +2,20 @@
 // as the program's restricted login, offscreen: its mode by right, the full name, the
 // save and what it stores, the close, the channel lists and the tasks tab.
 #include "ContactCardHooks.h"
+#include "ChannelPickerHooks.h"
 #include "CoreFixtures.h"
+#include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "NewTaskDialogDriver.h"
+#include "NewTaskHooks.h"
 #include "TDataModule1.h"
+#include "TaskListHooks.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_ContactManDiscript.h"
+#include "Tfrm_InsertContact.h"
 #include "Tfrm_MainWindow.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
@@ -43,20 +49,6 @@ struct DialRecorder : Tfrm_MainWindow {
     void CloseSoftPhone() override { ++closedPhones; }
 };
 
-// a stand-in for another subsystem's window: remembers its public fields and closes
-struct RecordingWindow : QDialog {
-    static inline QVariantMap Seen;
-    static inline int Shown = 0;
-    using QDialog::QDialog;
-    void showEvent(QShowEvent* e) override
-    {
-        QDialog::showEvent(e);
-        ++Shown;
-        for (const QByteArray& name : dynamicPropertyNames())
-            Seen.insert(QString::fromLatin1(name), property(name.constData()));
-        QTimer::singleShot(0, this, [this] { reject(); });
-    }
-};
 } // namespace
 
 class TestContactCard : public QObject {
@@ -145,8 +137,7 @@ private Q_SLOTS:
              "(51, 2, 'Чужой Человек', 'Чужой', 'Человек', NULL, NULL, NULL, '1899-12-30', '0:00:00', NULL, NULL, "
              "NULL, NULL, 0), "
              "(52, 1, 'Сидоров', 'Сидоров', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0)");
-        RecordingWindow::Seen.clear();
-        RecordingWindow::Shown = 0;
+        testwin::reset();
         mw->calls.clear();
         mw->closedPhones = 0;
     }
@@ -349,26 +340,19 @@ private Q_SLOTS:
 
     void positionPickedIntoTheField()
     {
-        // a positions list that hands "Бухгалтер" to the control it was given
-        TWindowHook hook;
-        hook.Create = [] {
-            auto* w = new RecordingWindow(nullptr);
-            QObject::connect(w, &QDialog::rejected, w, [w] {
-                if (auto* edit = qobject_cast<QLineEdit*>(w->property("TargetEdit").value<QObject*>()))
-                    edit->setText(QStringLiteral("Бухгалтер"));
-            });
-            return static_cast<QDialog*>(w);
-        };
-        InstallWindowHook(QStringLiteral("Tfrm_SelectSprDescriptContactMan"), hook);
+        // the real positions list: "Бухгалтер" picked into the control it was given
+        exec("DELETE FROM LIST_SPR_DISCRIPT_CONTACT_MAN; INSERT INTO LIST_SPR_DISCRIPT_CONTACT_MAN "
+             "(DISCRIPTION_CONTACT_MAN) VALUES ('Бухгалтер'), ('Директор')");
+        tasks::InstallReferenceListWindows();
+        testwin::pickInList(QStringLiteral("Tfrm_SelectSprDescriptContactMan"), QStringLiteral("Бухгалтер"));
         Tfrm_ContactManDiscript* c = open();
         c->ui->ToolButton_Descript->click();
         QCOMPARE(c->ui->Edit_Descript->text(), QStringLiteral("Бухгалтер"));
         // read-only: the button does nothing
         c = open(51, 2);
         c->PositionClick();
-        QCOMPARE(RecordingWindow::Shown, 1);
+        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_SelectSprDescriptContactMan")).size(), 1);
         QCOMPARE(c->ui->Edit_Descript->text(), QString());
-        RemoveWindowHook(QStringLiteral("Tfrm_SelectSprDescriptContactMan"));
     }
 
     void noteAboveTwoHundredWarnsOnEachChangeAndIsSavedWhole()
@@ -491,20 +475,21 @@ private Q_SLOTS:
 
     void pickersOpenWithTheirModes()
     {
-        for (const char* cls : {"Tfrm_SelectTelephone", "Tfrm_SelectEmail"}) {
-            TWindowHook hook;
-            hook.Create = [] { return static_cast<QDialog*>(new RecordingWindow(nullptr)); };
-            InstallWindowHook(QLatin1String(cls), hook);
-        }
+        // the real pickers, read while they are up and closed unused
+        counterparties::InstallChannelPickers();
+        testwin::watch(QStringLiteral("Tfrm_SelectTelephone"));
+        testwin::watch(QStringLiteral("Tfrm_SelectEmail"));
         Tfrm_ContactManDiscript* c = open();
         channel("phones").PickAction->trigger();
-        QCOMPARE(RecordingWindow::Seen.value(QStringLiteral("PickMode")).toInt(), 1);
-        QCOMPARE(RecordingWindow::Seen.value(QStringLiteral("CompanyId")).toInt(), 1);
-        RecordingWindow::Seen.clear();
+        const QList<testwin::Record> phones = testwin::recordsOf(QStringLiteral("Tfrm_SelectTelephone"));
+        QCOMPARE(phones.size(), 1);
+        QCOMPARE(phones[0].fields.value(QStringLiteral("PickMode")).toInt(), 1);
+        QCOMPARE(phones[0].fields.value(QStringLiteral("CompanyId")).toInt(), 1);
         channel("emails").PickAction->trigger();
-        QCOMPARE(RecordingWindow::Seen.value(QStringLiteral("PickMode")).toInt(), 0);
-        QCOMPARE(RecordingWindow::Seen.value(QStringLiteral("CompanyId")).toInt(), 1);
-        QCOMPARE(RecordingWindow::Shown, 2);
+        const QList<testwin::Record> emails = testwin::recordsOf(QStringLiteral("Tfrm_SelectEmail"));
+        QCOMPARE(emails.size(), 1);
+        QCOMPARE(emails[0].fields.value(QStringLiteral("PickMode")).toInt(), 0);
+        QCOMPARE(emails[0].fields.value(QStringLiteral("CompanyId")).toInt(), 1);
         // a picker that is not there is said
         RemoveWindowHook(QStringLiteral("Tfrm_SelectEmail"));
         channel("emails").PickAction->trigger();
@@ -581,44 +566,30 @@ private Q_SLOTS:
 
     void newTaskDialogGetsTheCounterpartyAndPerson()
     {
-        // a stand-in dialog with the components the card presets
-        struct NewTask : RecordingWindow {
-            explicit NewTask(QWidget* p) : RecordingWindow(p)
-            {
-                auto* q = new ado::Query(DataModule1->ADOConnection1, this);
-                q->setObjectName(QStringLiteral("ADOQuery_COMPANY"));
-                q->setSql(QStringLiteral("SELECT * FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"));
-                auto* box = new QComboBox(this);
-                box->setObjectName(QStringLiteral("suiComboBox2"));
-                box->setEditable(true);
-                for (const char* n : {"cxButton1", "cxButton2"}) {
-                    auto* b = new QToolButton(this);
-                    b->setObjectName(QLatin1String(n));
-                }
-            }
-            void showEvent(QShowEvent* e) override
-            {
-                QDialog::showEvent(e);
-                QTimer::singleShot(10, this, [this] {
-                    auto* q = findChild<ado::Query*>(QStringLiteral("ADOQuery_COMPANY"));
-                    Seen.insert(QStringLiteral("company"), q->paramByName(QStringLiteral("ID_COMPANY")).value());
-                    Seen.insert(QStringLiteral("person"), findChild<QComboBox*>()->currentText());
-                    Seen.insert(QStringLiteral("buttons"),
-                                findChild<QToolButton*>(QStringLiteral("cxButton1"))->isEnabled()
-                                    || findChild<QToolButton*>(QStringLiteral("cxButton2"))->isEnabled());
-                    reject();
-                });
-            }
-        };
-        TWindowHook hook;
-        hook.Create = [] { return static_cast<QDialog*>(new NewTask(nullptr)); };
-        InstallWindowHook(QStringLiteral("Tfrm_InsertContact"), hook);
+        // the real task dialog (its type answered), read once the card's presets are in,
+        // closed unused
+        tasks::InstallNewTaskWindows();
+        testwin::answerTaskTypePicker();
+        QVariantMap seen;
+        testwin::watch(QStringLiteral("Tfrm_InsertContact"), [&seen](QDialog* w) {
+            auto* dialog = qobject_cast<Tfrm_InsertContact*>(w);
+            QVERIFY(dialog);
+            auto* person = w->findChild<QComboBox*>(QStringLiteral("suiComboBox2"));
+            auto* addPerson = w->findChild<QWidget*>(QStringLiteral("cxButton1"));
+            auto* openPerson = w->findChild<QWidget*>(QStringLiteral("cxButton2"));
+            QVERIFY(person && addPerson && openPerson);
+            // the card presets the person once the dialog has filled its lists
+            QTRY_VERIFY_WITH_TIMEOUT(!person->currentText().isEmpty(), 2000);
+            seen.insert(QStringLiteral("company"), dialog->ADOQuery_COMPANY->paramByName(QStringLiteral("ID_COMPANY")).value());
+            seen.insert(QStringLiteral("person"), person->currentText());
+            seen.insert(QStringLiteral("buttons"), addPerson->isEnabled() || openPerson->isEnabled());
+        });
         Tfrm_ContactManDiscript* c = open();
         c->TasksAdd->trigger();
-        QCOMPARE(RecordingWindow::Seen.value(QStringLiteral("company")).toInt(), 1);
-        QCOMPARE(RecordingWindow::Seen.value(QStringLiteral("person")).toString(), QStringLiteral("Иванов Пётр"));
-        QCOMPARE(RecordingWindow::Seen.value(QStringLiteral("buttons")).toBool(), false);
-        RemoveWindowHook(QStringLiteral("Tfrm_InsertContact"));
+        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_InsertContact")).size(), 1);
+        QCOMPARE(seen.value(QStringLiteral("company")).toInt(), 1);
+        QCOMPARE(seen.value(QStringLiteral("person")).toString(), QStringLiteral("Иванов Пётр"));
+        QCOMPARE(seen.value(QStringLiteral("buttons")).toBool(), false);
     }
 
     void customFieldsOfContactPersons()

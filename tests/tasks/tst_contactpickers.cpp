@@ -6,6 +6,7 @@
 #include "ContactCardHooks.h"
 #include "ContactPersonDialogHooks.h"
 #include "CoreFixtures.h"
+#include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
 #include "TDataModule1.h"
@@ -43,47 +44,6 @@ namespace {
 const QString Password = QStringLiteral("Пароль-1");
 const QString NoRight = QStringLiteral("У Вас недостаточно прав на редактирование данных у этого контрагента.");
 
-// The contact-person card as the pickers see it: its person and its phone and e-mail
-// lists; counts its shows (the pick list opens it).
-class FixtureCard : public QDialog {
-    Q_OBJECT
-    Q_PROPERTY(int ContactManId MEMBER ContactManId)
-    Q_PROPERTY(int CompanyId MEMBER CompanyId)
-public:
-    static inline FixtureCard* Global = nullptr;
-    static inline int Shown = 0;
-    int ContactManId = 0;
-    int CompanyId = 0;
-    ado::Query* Phones = nullptr;
-    ado::Query* Emails = nullptr;
-    explicit FixtureCard(QWidget* owner = nullptr) : QDialog(owner)
-    {
-        Phones = new ado::Query(DataModule1->ADOConnection1, this);
-        Phones->setSql("SELECT * FROM LIST_TELEPHONES WHERE ID_CONTACT_MAN = :P ORDER BY ID_TELPHONE");
-        Emails = new ado::Query(DataModule1->ADOConnection1, this);
-        Emails->setSql("SELECT * FROM LIST_EMAIL_CLIENT WHERE ID_CONTACT_MAN = :P ORDER BY id_email");
-    }
-    ~FixtureCard() override
-    {
-        if (Global == this)
-            Global = nullptr;
-    }
-    void openLists()
-    {
-        for (ado::Query* q : {Phones, Emails}) {
-            q->close();
-            q->paramByName("P").setValue(ContactManId);
-            q->open();
-        }
-    }
-    Q_INVOKABLE void ReopenPhones() { Phones->close(); Phones->open(); }
-    Q_INVOKABLE void ReopenEmails() { Emails->close(); Emails->open(); }
-    int exec() override
-    {
-        ++Shown;
-        return QDialog::Rejected;
-    }
-};
 } // namespace
 
 class TestContactPickers : public QObject {
@@ -142,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
         tasks::InstallContactPersonDialogs();
         counterparties::InstallChannelPickers();
-        InstallWindowHook<FixtureCard>(QStringLiteral("Tfrm_ContactManDiscript"), &FixtureCard::Global);
+        tasks::InstallContactCardWindows();
     }
     void cleanupTestCase()
     {
@@ -161,7 +121,7 @@ private Q_SLOTS:
              "(102, 1, '3334455', 'Домашний', 50), (103, 1, '5556677', NULL, 51), (110, 2, '7770000', NULL, NULL)");
         exec("INSERT INTO LIST_EMAIL_CLIENT (ID_EMAIL, EMAIL, ID_COMPANY, ID_CONTACT_MAN) VALUES "
              "(200, 'office@romashka.ru', 1, NULL), (201, 'petr@romashka.ru', 1, 50), (210, 'x@other.ru', 2, NULL)");
-        FixtureCard::Shown = 0;
+        testwin::reset();
         // new rows get keys above the fixture's
         exec("SELECT setval(pg_get_serial_sequence('dbo.list_contact_man', 'id_contact_man'), 1000); "
              "SELECT setval(pg_get_serial_sequence('dbo.list_telephones', 'id_telphone'), 1000); "
@@ -214,13 +174,14 @@ private Q_SLOTS:
         const QString key = isPhone ? "ID_TELPHONE" : "id_email";
         const int chosen = isPhone ? 100 : 200;
 
+        // the real card of the person, open beside the picker
         std::unique_ptr<TModalWindow> cardWindow, dialogWindow;
-        FixtureCard* fixture = nullptr;
+        Tfrm_ContactManDiscript* personCard = nullptr;
         if (card) {
             cardWindow = std::make_unique<TModalWindow>(QStringLiteral("Tfrm_ContactManDiscript"), true);
-            fixture = qobject_cast<FixtureCard*>(cardWindow->Window());
-            fixture->ContactManId = 52;
-            fixture->openLists();
+            cardWindow->Set("ContactManId", 52).Set("CompanyId", 1);
+            personCard = qobject_cast<Tfrm_ContactManDiscript*>(cardWindow->Window());
+            personCard->show();
         }
         Tfrm_InsertContactMen* newPerson = nullptr;
         if (dialog) {
@@ -256,7 +217,7 @@ private Q_SLOTS:
         else
             QVERIFY(script.texts(TMessageScript::Plain).value(0).startsWith(message));
         if (owner)   // the card's list was read again and shows the row
-            QVERIFY((isPhone ? fixture->Phones : fixture->Emails)->locate(key, chosen));
+            QVERIFY((isPhone ? personCard->ADOQuery_TELEPHONES : personCard->ADOQuery_EMAIL)->locate(key, chosen));
         QCOMPARE(isPhone ? softphone.text() : QString(), isPhone ? target : QString());
         if (mode == 5)
             QCOMPARE(requisites.fieldByName("COMPANY_NAME").asString(), target);
@@ -312,14 +273,13 @@ private Q_SLOTS:
         }
         QCOMPARE(count("SELECT ID_CONTACT_MAN FROM LIST_TELEPHONES WHERE ID_TELPHONE = 100"), 52);
         QCOMPARE(count("SELECT ID_CONTACT_MAN FROM LIST_EMAIL_CLIENT WHERE id_email = 200"), 52);
-        InstallWindowHook<FixtureCard>(QStringLiteral("Tfrm_ContactManDiscript"), &FixtureCard::Global);
     }
 
     // Enter on a row chooses as a double click does.
     void enterChooses()
     {
         TModalWindow cardWindow(QStringLiteral("Tfrm_ContactManDiscript"), true);
-        qobject_cast<FixtureCard*>(cardWindow.Window())->ContactManId = 52;
+        cardWindow.Set("ContactManId", 52).Set("CompanyId", 1);
         TModalWindow w(QStringLiteral("Tfrm_SelectTelephone"), true);
         w.Set("CompanyId", 1).Set("PickMode", 1);
         auto* p = qobject_cast<TChannelPicker*>(w.Window());
@@ -379,7 +339,7 @@ private Q_SLOTS:
     void refusedWithoutRight()
     {
         TModalWindow cardWindow(QStringLiteral("Tfrm_ContactManDiscript"), true);
-        qobject_cast<FixtureCard*>(cardWindow.Window())->ContactManId = 60;
+        cardWindow.Set("ContactManId", 60).Set("CompanyId", 2);
         for (const char* cls : {"Tfrm_SelectTelephone", "Tfrm_SelectEmail"}) {
             script = TMessageScript{};
             TModalWindow w(QLatin1String(cls), true);
@@ -619,6 +579,8 @@ private Q_SLOTS:
         company.setSql("SELECT ID_COMPANY FROM COMPANY WHERE ID_COMPANY = 1");
         company.open();
         ado::DataSource source(&company);
+        // the real card, closed unused
+        testwin::watch(QStringLiteral("Tfrm_ContactManDiscript"));
         for (bool enabled : {false, true}) {
             TModalWindow w(QStringLiteral("Tfrm_ContactMan"), true);
             w.SetObject("CallerDataSource", &source);
@@ -628,7 +590,10 @@ private Q_SLOTS:
             l->show();
             QVERIFY(l->ADOQuery1->locate("ID_CONTACT_MAN", 52));
             doubleClickCurrent(l->cxGrid1DBTableView1);
-            QCOMPARE(FixtureCard::Shown, enabled ? 1 : 0);
+            const QList<testwin::Record> cards = testwin::recordsOf(QStringLiteral("Tfrm_ContactManDiscript"));
+            QCOMPARE(cards.size(), enabled ? 1 : 0);
+            if (enabled)
+                QCOMPARE(cards.first().fields.value(QStringLiteral("ContactManId")).toInt(), 52);
             if (enabled)
                 QCOMPARE(l->ADOQuery1->fieldByName("ID_CONTACT_MAN").asInteger(), 52);
         }

@@ -3,10 +3,12 @@
 // caller's reactions, the close, the rights display per row, the commands, the deal,
 // the links and the channel lists.
 #include "CoreFixtures.h"
+#include "DealCardHooks.h"
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
 #include "NewTaskDialogDriver.h"
+#include "NewDealHooks.h"
 #include "NewTaskHooks.h"
 #include "TDataModule1.h"
 #include "TaskCardHooks.h"
@@ -27,6 +29,7 @@
 #include "ui_Tfrm_TaskDescript.h"
 #include <QAction>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimeZone>
@@ -162,10 +165,9 @@ private Q_SLOTS:
         exec(QString::fromUtf8(Baseline));
         testwin::reset();
         tasks::InstallTaskCardWindows();
-        // no next task is offered
-        testwin::Spec next;
-        next.result = 2;
-        testwin::install(QStringLiteral("Tfrm_SelectTipRun_Task"), next, false);
+        tasks::InstallNewTaskWindows();
+        // the real next-task offer, answered "Просто закрыть форму"
+        testwin::answerNextTaskOffer();
         mw->dialled.clear();
         mw->personCards.clear();
         DataModule1->ModuleRights[20].BlockAddButton = false;
@@ -410,16 +412,24 @@ private Q_SLOTS:
     void rescheduleClosesOnlyWhenMoved()
     {
         QFETCH(bool, move);
-        testwin::Spec dialog;
-        dialog.widgets << QStringLiteral("CheckBox_check_company");
-        dialog.whileShown = [this, move](testwin::FixtureWindow*) {
+        // the real reschedule dialog: new moments typed and "Перенести" clicked, or closed unused
+        tasks::InstallNewTaskWindows();
+        testwin::watch(QStringLiteral("Tfrm_PerenosContact"), [move](QDialog* w) {
             if (!move)
                 return;
-            exec("UPDATE LIST_CONTACT_COMPANY SET DATA_CONTACT = '2024-03-12 10:00', "
-                 "DATA_CONTACT_FINAL = '2024-03-12 11:00' WHERE ID_CONTACT = 101");
-            DataModule1->ReopenAndLocate(101, plan(), QStringLiteral("ID_CONTACT"));
-        };
-        testwin::install(QStringLiteral("Tfrm_PerenosContact"), dialog);
+            auto* startDate = w->findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"));
+            auto* startTime = w->findChild<QTimeEdit*>(QStringLiteral("dxTimeEdit1"));
+            auto* endDate = w->findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"));
+            auto* endTime = w->findChild<QTimeEdit*>(QStringLiteral("dxTimeEdit2"));
+            auto* moveButton = w->findChild<QAbstractButton*>(QStringLiteral("dxBarLargeButton1"));
+            QVERIFY(startDate && startTime && endDate && endTime && moveButton);
+            // the end first: the dialog keeps the start before the end as either is typed
+            endDate->setDate(QDate(2024, 3, 12));
+            endTime->setTime(QTime(11, 0));
+            startDate->setDate(QDate(2024, 3, 12));
+            startTime->setTime(QTime(10, 0));
+            moveButton->click();
+        });
         Tfrm_TaskDescript* c = open(101);
         action("dxBarButton4")->trigger();
         QCOMPARE(c->isVisible(), !move);
@@ -427,6 +437,10 @@ private Q_SLOTS:
         QCOMPARE(r.fields.value(QStringLiteral("TaskId")).toInt(), 101);
         QVERIFY(r.fields.value(QStringLiteral("ReopenFromTaskCard")).toBool());
         QVERIFY(r.hidden.contains(QStringLiteral("CheckBox_check_company")));
+        const QString moments = scalar("SELECT to_char(DATA_CONTACT, 'YYYY-MM-DD HH24:MI') || '/' || "
+                                       "to_char(DATA_CONTACT_FINAL, 'YYYY-MM-DD HH24:MI') FROM LIST_CONTACT_COMPANY "
+                                       "WHERE ID_CONTACT = 101").toString();
+        QVERIFY2((moments == QLatin1String("2024-03-12 10:00/2024-03-12 11:00")) == move, qPrintable(moments));
     }
 
     void newTaskForTheCounterparty()
@@ -469,38 +483,51 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("blocked");
         QTest::addColumn<int>("typeResult");
-        QTest::addColumn<int>("newDeal");
-        QTest::addColumn<bool>("openCard");
+        QTest::addColumn<bool>("made");       // "Добавить" clicked in the real dialog, else closed unused
+        QTest::addColumn<bool>("openCard");   // the dialog's question about the card answered
         QTest::addColumn<QString>("said");
-        QTest::addColumn<int>("storedDeal");
-        QTest::newRow("blocked") << true << 1 << 0 << false
-                                 << QStringLiteral(" У Вас недостаточно прав доступа для создания сделок. ") << 0;
-        QTest::newRow("cancelled at the type") << false << 0 << 0 << false << QString() << 0;
-        QTest::newRow("cancelled at the dialog") << false << 1 << 0 << false << QString() << 0;
-        QTest::newRow("made, deals page") << false << 1 << 900 << false << QString() << 900;
-        QTest::newRow("made, its card") << false << 1 << 901 << true << QString() << 901;
+        const QString added = QStringLiteral("Сделка успешно добавлена. Хотите сразу открыть карточку сделки ?");
+        QTest::newRow("blocked") << true << 1 << false << false
+                                 << QStringLiteral(" У Вас недостаточно прав доступа для создания сделок. ");
+        QTest::newRow("cancelled at the type") << false << 0 << false << false << QString();
+        QTest::newRow("cancelled at the dialog") << false << 1 << false << false << QString();
+        QTest::newRow("made, deals page") << false << 1 << true << false << added;
+        QTest::newRow("made, its card") << false << 1 << true << true << added;
     }
     void convertToDeal()
     {
         QFETCH(bool, blocked);
         QFETCH(int, typeResult);
-        QFETCH(int, newDeal);
+        QFETCH(bool, made);
         QFETCH(bool, openCard);
         QFETCH(QString, said);
-        QFETCH(int, storedDeal);
         testwin::Spec type;
         type.result = typeResult ? QDialog::Accepted : QDialog::Rejected;
         type.resultFields = {{QStringLiteral("DealTypeId"), 4}};
         testwin::install(QStringLiteral("Tfrm_SetDealType"), type, false);
-        testwin::Spec dialog;
-        dialog.resultFields = {{QStringLiteral("NewDealId"), newDeal}, {QStringLiteral("OpenCardAfterAdd"), openCard}};
-        testwin::install(QStringLiteral("Tfrm_AddNewDeal"), dialog);
-        testwin::install(QStringLiteral("Tfrm_DealCard"));
+        // the real new deal dialog with its presets: "Добавить" clicked or closed unused; the
+        // real card of the deal
+        deals_projects::InstallNewDealWindows();
+        deals_projects::InstallDealCardWindows();
+        exec("INSERT INTO LIST_TYPE_DEAL (ID_TYPE_DEAL, TYPE_DEAL) VALUES (4, 'Поставка') ON CONFLICT DO NOTHING");
+        testwin::watch(QStringLiteral("Tfrm_AddNewDeal"), [this, made, openCard](QDialog* w) {
+            if (!made)
+                return;
+            auto* add = w->findChild<QAbstractButton*>(QStringLiteral("Button_AddNewDeal"));
+            QVERIFY(add);
+            script.answers.push_back(openCard);
+            add->click();
+        });
+        testwin::watch(QStringLiteral("Tfrm_DealCard"));
+        const int lastDeal = scalar("SELECT coalesce(max(ID_DEAL), 0) FROM LIST_DEAL").toInt();
         mw->ui->suiPageControl1->setCurrentIndex(0);
         DataModule1->ModuleRights[20].BlockAddButton = blocked;
         Tfrm_TaskDescript* c = open(101);
         c->ToDealClick();
         QCOMPARE(script.texts().join(QLatin1Char('|')), said);
+        const int newDeal = scalar("SELECT coalesce(max(ID_DEAL), 0) FROM LIST_DEAL").toInt();
+        QCOMPARE(newDeal > lastDeal, made);
+        const int storedDeal = made ? newDeal : 0;
         QCOMPARE(scalar("SELECT coalesce(ID_DEAL, 0) FROM LIST_CONTACT_COMPANY WHERE ID_CONTACT = 101").toInt(),
                  storedDeal);
         QCOMPARE(c->isVisible(), storedDeal == 0);
@@ -514,7 +541,7 @@ private Q_SLOTS:
         const QList<testwin::Record> cards = testwin::recordsOf(QStringLiteral("Tfrm_DealCard"));
         QCOMPARE(cards.size(), openCard ? 1 : 0);
         if (openCard)
-            QCOMPARE(cards.first().fields.value(QStringLiteral("DealId")).toInt(), 901);
+            QCOMPARE(cards.first().fields.value(QStringLiteral("DealId")).toInt(), newDeal);
         QCOMPARE(mw->ui->suiPageControl1->currentIndex(), storedDeal && !openCard ? 2 : 0);
     }
 

@@ -2,6 +2,8 @@
 // offer, the reschedule window and the reschedule history, on the real main window
 // logged in against a real PostgreSQL as the program's restricted login, offscreen.
 #include "CoreFixtures.h"
+#include "CompanyPickerDriver.h"
+#include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
 #include "NewTaskHooks.h"
@@ -24,6 +26,8 @@
 #include "ui_Tfrm_PerenosContact.h"
 #include "ui_Tfrm_SelectTipRun_Task.h"
 #include "ui_Tfrm_SetTipContact.h"
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
@@ -33,56 +37,46 @@
 namespace {
 const QString Password = QStringLiteral("Пароль-1");
 
-// The type picker as a user answers it at once: the first type kept, a typed text, or
-// the window closed without "Продолжить".
-struct AnsweringTypePicker : Tfrm_SetTipContact {
+// The real type picker as a user answers it: the first type kept, a typed text, or the
+// window closed without "Продолжить".
+struct AnsweringTypePicker {
     static inline QString Typed;        // null: keep what the box shows
     static inline bool CloseOnly = false;
-    using Tfrm_SetTipContact::Tfrm_SetTipContact;
-    void showEvent(QShowEvent* e) override
-    {
-        Tfrm_SetTipContact::showEvent(e);
-        QTimer::singleShot(0, this, [this] {
-            if (CloseOnly) {
-                close();
-                return;
-            }
-            if (!Typed.isNull())
-                ui->ComboBox1->setCurrentText(Typed);
-            ToolButton1Click();
-        });
-    }
 };
 
-// The next-task offer answered at once: 1 "Добавить следующую задачу", 2 "Просто
+// The real next-task offer as a user answers it: 1 "Добавить следующую задачу", 2 "Просто
 // закрыть форму", 0 the close box. Counts its shows.
-struct AnsweringOffer : Tfrm_SelectTipRun_Task {
+struct AnsweringOffer {
     static inline int Answer = 2;
     static inline int Shown = 0;
-    using Tfrm_SelectTipRun_Task::Tfrm_SelectTipRun_Task;
-    void showEvent(QShowEvent* e) override
-    {
-        Tfrm_SelectTipRun_Task::showEvent(e);
-        ++Shown;
-        QTimer::singleShot(0, this, [this] {
-            if (Answer == 1)
-                cxButton1Click();
-            else if (Answer == 2)
-                cxButton4Click();
-            else
-                close();
-        });
-    }
 };
 
-template <class T, class Base>
-void installAnswering(const QString& className, Base** global)
+// the real pickers of the new task windows' hooks, answered through their controls
+void answerPickers()
 {
-    TWindowHook hook;
-    hook.Create = [] { return static_cast<QDialog*>(new T(nullptr)); };
-    hook.StoreGlobal = [global](QDialog* w) { *global = static_cast<Base*>(w); };
-    hook.Global = [global]() -> QDialog* { return *global; };
-    InstallWindowHook(className, hook);
+    testwin::watch(QStringLiteral("Tfrm_SetTipContact"), [](QDialog* w) {
+        if (AnsweringTypePicker::CloseOnly) {
+            w->close();
+            return;
+        }
+        auto* box = w->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+        auto* next = w->findChild<QAbstractButton*>(QStringLiteral("ToolButton1"));
+        QVERIFY(box && next);
+        if (!AnsweringTypePicker::Typed.isNull())
+            box->setCurrentText(AnsweringTypePicker::Typed);
+        next->click();
+    });
+    testwin::watch(QStringLiteral("Tfrm_SelectTipRun_Task"), [](QDialog* w) {
+        ++AnsweringOffer::Shown;
+        if (AnsweringOffer::Answer == 0) {
+            w->close();
+            return;
+        }
+        auto* button = w->findChild<QAbstractButton*>(AnsweringOffer::Answer == 1 ? QStringLiteral("cxButton1")
+                                                                                  : QStringLiteral("cxButton4"));
+        QVERIFY(button);
+        button->click();
+    });
 }
 
 // one stored task as the tests read it back
@@ -220,8 +214,7 @@ private Q_SLOTS:
         testmain::logInStill(mw, db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
         tasks::InstallNewTaskWindows();
-        installAnswering<AnsweringTypePicker>(QStringLiteral("Tfrm_SetTipContact"), &frm_SetTipContact);
-        installAnswering<AnsweringOffer>(QStringLiteral("Tfrm_SelectTipRun_Task"), &frm_SelectTipRun_Task);
+        answerPickers();
     }
     void cleanupTestCase()
     {
@@ -303,27 +296,16 @@ private Q_SLOTS:
 
     void pickersReachTheirWindows()
     {
-        // the counterparty picker in mode 0 reopens the dialog's query on its choice
-        QVariantList modes;
-        TWindowHook picker;
-        picker.Create = [&modes] {
-            auto* w = new QDialog;
-            QTimer::singleShot(0, w, [w, &modes] {
-                modes << w->property("PickMode");
-                auto* q = qobject_cast<ado::Query*>(w->property("CallerCompanyQuery").value<QObject*>());
-                q->close();
-                q->paramByName(QStringLiteral("ID_COMPANY")).setValue(3);
-                q->open();
-                w->close();
-            });
-            return w;
-        };
-        InstallWindowHook(QStringLiteral("Tfrm_SerchCompanyInDoc"), picker);
+        // the real counterparty picker in mode 0 reopens the dialog's query on its choice
+        counterparties::InstallCompanyPicker();
+        testwin::answerCompanyPicker(QStringLiteral("ИП Лес"), 3);
         Tfrm_InsertContact* d = open(0);
         d->cxButton1Click();
         QTest::keyClick(d->ui->DBEdit1, Qt::Key_Return);
         RemoveWindowHook(QStringLiteral("Tfrm_SerchCompanyInDoc"));
-        QCOMPARE(modes, QVariantList{0});
+        const QList<testwin::Record> pickers = testwin::recordsOf(QStringLiteral("Tfrm_SerchCompanyInDoc"));
+        QCOMPARE(pickers.size(), 1);
+        QCOMPARE(pickers[0].fields.value(QStringLiteral("PickMode")).toInt(), 0);
         QCOMPARE(d->ui->DBEdit1->text(), QStringLiteral("ИП Лес"));
         QCOMPARE(d->ui->suiComboBox2->itemText(0), QStringLiteral("Сидоров"));
         // the windows of later subsystems are reached through their hooks

@@ -1,0 +1,206 @@
+#include "TPeriodReportFrame.h"
+#include "ErrorText.h"
+#include "MainWindowLink.h"
+#include "TDataModule1.h"
+#include "Tfrm_PrintUtils.h"
+#include "ado/DataSet.h"
+#include "ado/Query.h"
+#include "grid/TableView.h"
+#include "views/ChartGrid.h"
+#include "views/ChartView.h"
+#include <QAbstractButton>
+#include <QDateTimeEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace reports {
+
+std::pair<QDate, QDate> PresetPeriod(TPeriodPreset Preset, const QDate& Today)
+{
+    switch (Preset) {
+    case TPeriodPreset::Today: return {Today, Today};
+    case TPeriodPreset::Tomorrow: return {Today.addDays(1), Today.addDays(1)};
+    case TPeriodPreset::Yesterday: return {Today.addDays(-1), Today.addDays(-1)};
+    case TPeriodPreset::Week: {
+        // days since Monday: 0 on Monday, 6 on Sunday
+        const int a = Today.dayOfWeek() - 1;
+        return {Today.addDays(-a), Today.addDays(6 - a)};
+    }
+    case TPeriodPreset::Month: {
+        const QDate first(Today.year(), Today.month(), 1);
+        return {first, first.addDays(first.daysInMonth() - 1)};
+    }
+    }
+    return {Today, Today};
+}
+
+QDateTime PeriodStart(const QDate& Start) { return QDateTime(Start, QTime(0, 0, 0)); }
+
+QDateTime PeriodFinish(const QDate& Finish) { return QDateTime(Finish, QTime(23, 59, 59)); }
+
+void BindPeriod(ado::Query* Query, const QDate& Start, const QDate& Finish)
+{
+    Query->paramByName(QStringLiteral("DAT1")).setDataType(QMetaType::QDateTime);
+    Query->paramByName(QStringLiteral("DAT1")).setValue(PeriodStart(Start));
+    Query->paramByName(QStringLiteral("DAT2")).setDataType(QMetaType::QDateTime);
+    Query->paramByName(QStringLiteral("DAT2")).setValue(PeriodFinish(Finish));
+}
+
+void AddMenuToBar(QToolBar* Bar, QMenu* Menu)
+{
+    Bar->addAction(Menu->menuAction());
+    if (auto* button = qobject_cast<QToolButton*>(Bar->widgetForAction(Menu->menuAction())))
+        button->setPopupMode(QToolButton::InstantPopup);
+}
+
+QString ReportLayoutKey(int ReportNumber)
+{
+    return QStringLiteral("SOFTWARE\\Quillary CRM\\DBGridFields\\Report%1").arg(ReportNumber);
+}
+
+TPeriodReportFrame::TPeriodReportFrame(QWidget* Window, TReportMember Member)
+    : QObject(Window), Member(std::move(Member)), m_window(Window)
+{
+}
+
+void TPeriodReportFrame::ApplyPreset(TPeriodPreset Preset)
+{
+    const auto [start, finish] = PresetPeriod(Preset, QDate::currentDate());
+    DateEdit1->setDate(start);
+    DateEdit2->setDate(finish);
+    if (Search)
+        Search();
+}
+
+void TPeriodReportFrame::BindPresetMenu(QAbstractButton* PeriodButton)
+{
+    auto* menu = new QMenu(PeriodButton);
+    const std::pair<const char*, TPeriodPreset> presets[] = {
+        {"Сегодня", TPeriodPreset::Today}, {"Завтра", TPeriodPreset::Tomorrow}, {"Вчера", TPeriodPreset::Yesterday},
+        {"Неделя", TPeriodPreset::Week}, {"Месяц", TPeriodPreset::Month}};
+    const char* names[] = {"TodayPeriod", "TomorrowPeriod", "YesterdayPeriod", "WeekPeriod", "MonthPeriod"};
+    int i = 0;
+    for (const auto& [caption, preset] : presets) {
+        QAction* action = menu->addAction(QString::fromUtf8(caption));
+        action->setObjectName(QLatin1String(names[i++]));
+        connect(action, &QAction::triggered, this, [this, preset = preset] { ApplyPreset(preset); });
+    }
+    if (auto* tool = qobject_cast<QToolButton*>(PeriodButton)) {
+        tool->setMenu(menu);
+        tool->setPopupMode(QToolButton::InstantPopup);
+    } else {
+        connect(PeriodButton, &QAbstractButton::clicked, menu,
+                [menu, PeriodButton] { menu->exec(PeriodButton->mapToGlobal(QPoint(0, PeriodButton->height()))); });
+    }
+}
+
+void TPeriodReportFrame::AddCustomFields(int Module, const QString& Prefix)
+{
+    if (View && !DataModule1->AddCustomFieldColumns(Module, View))
+        DataModule1->ShowInfoMessage(Prefix + DataModule1->CustomFieldsError[TDataModule1::CustomFieldsGridError]);
+}
+
+void TPeriodReportFrame::RestoreLayout()
+{
+    if (Member.ReportNumber > 0 && View)
+        View->restoreFromRegistry(ReportLayoutKey(Member.ReportNumber), Member.ViewName);
+}
+
+void TPeriodReportFrame::StoreLayout()
+{
+    if (Member.ReportNumber <= 0 || !View)
+        return;
+    try {
+        View->storeToRegistry(ReportLayoutKey(Member.ReportNumber), Member.ViewName);
+    } catch (const std::exception& e) {
+        qWarning("report layout not stored: %s", qUtf8Printable(ExceptionText(e)));
+    }
+}
+
+void TPeriodReportFrame::BindPrintLinks()
+{
+    if (!frm_PrintUtils)
+        return;
+    if (!Member.GridLink.isEmpty())
+        frm_PrintUtils->BindLink(Member.GridLink, TableGrid ? TableGrid : View);
+    if (!Member.ChartLink.isEmpty() && ChartGrid)
+        frm_PrintUtils->BindLink(Member.ChartLink, ChartGrid);
+}
+
+void TPeriodReportFrame::TableTabShown()
+{
+    if (frm_PrintUtils)
+        frm_PrintUtils->SetCurrentLink(Member.GridLink);
+}
+
+void TPeriodReportFrame::ChartTabShown()
+{
+    if (!ChartGrid)
+        return;
+    if (LevelTree)
+        ChartGrid->fillLevelTree(LevelTree);
+    if (frm_PrintUtils) {
+        frm_PrintUtils->SetCurrentLink(Member.ChartLink);
+        frm_PrintUtils->ChartView = ChartGrid->focusedView();
+    }
+}
+
+void TPeriodReportFrame::LevelClicked()
+{
+    if (!ChartGrid || !LevelTree)
+        return;
+    if (views::ChartView* view = ChartGrid->activateFromTree(LevelTree))
+        if (frm_PrintUtils)
+            frm_PrintUtils->ChartView = view;
+}
+
+void TPeriodReportFrame::Export()
+{
+    if (MainWindowLink && View)
+        MainWindowLink->ExportGridToExcel(View, Member.ExportFileName);
+}
+
+void TPeriodReportFrame::CollapseAll()
+{
+    if (View)
+        View->fullCollapse();
+}
+
+void TPeriodReportFrame::ExpandAll()
+{
+    if (View)
+        View->fullExpand();
+}
+
+void TPeriodReportFrame::ChooseColumns()
+{
+    if (!MainWindowLink || !View)
+        return;
+    try {
+        MainWindowLink->ChooseVisibleColumns(View, Member.ChooserTitle);
+    } catch (const std::exception& e) {
+        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка вызова окна: ") + ExceptionText(e));
+    }
+}
+
+void TPeriodReportFrame::Refresh(ado::DataSet* Query, const QString& KeyField)
+{
+    if (!Query || !Query->active())
+        return;
+    if (Query->isEmpty()) {
+        Query->close();
+        Query->open();
+        return;
+    }
+    DataModule1->ReopenAndLocate(Query->fieldByName(KeyField).asInteger(), Query, KeyField);
+}
+
+void TPeriodReportFrame::OpenCounterparty(ado::DataSource* Source)
+{
+    if (MainWindowLink)
+        MainWindowLink->OpenCompanyCard(Source);
+}
+
+} // namespace reports
