@@ -247,7 +247,9 @@ void Tfrm_InsertDoc::BuildHeader()
     connect(ui->Edit_summa, &QLineEdit::textEdited, this, track);
     connect(ui->Edit_summa_propis, &QLineEdit::textEdited, this, track);
     connect(ui->cxCheckBoxNdsDirection, &QCheckBox::toggled, this, [this, track] {
-        RefreshLines();
+        // the lines re-read with the new direction, on the same line
+        if (!m_loading)
+            dxBarButtonRefreshListTovarClick();
         track();
     });
 }
@@ -586,7 +588,8 @@ void Tfrm_InsertDoc::ApplyDesignMode()
     for (QWidget* bar : {ui->dxBarManagerTovar, ui->dxBarManagerTovar2})
         for (QWidget* w : bar->findChildren<QWidget*>())
             w->setEnabled(false);
-    for (QAction* a : {dxBarButtonNewField, dxBarButtonMarkAll, dxBarButtonUnmarkAll, dxBarButtonDeleteMarked})
+    for (QAction* a : {dxBarButtonNewField, dxBarButtonMarkAll, dxBarButtonUnmarkAll, dxBarButtonDeleteMarked,
+                       dxBarButtonSetNDS, dxBarButtonSetDiscount})
         a->setEnabled(false);
 }
 
@@ -599,7 +602,7 @@ void Tfrm_InsertDoc::ApplyReadOnly()
     for (QToolButton* b : {ui->dxBarButtonAddTovar, ui->dxBarButtonCatalogue, ui->dxBarButtonSaveTovar,
                            ui->dxBarButtonDeleteTovar})
         b->setEnabled(false);
-    for (QAction* a : {dxBarButtonNewField, dxBarButtonDeleteMarked})
+    for (QAction* a : {dxBarButtonNewField, dxBarButtonDeleteMarked, dxBarButtonSetNDS, dxBarButtonSetDiscount})
         a->setEnabled(false);
     ui->cxCheckBoxNdsDirection->setEnabled(false);
     ui->LabelReadOnly->show();

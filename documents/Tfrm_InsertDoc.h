@@ -20,11 +20,13 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui { class Tfrm_InsertDoc; }
-namespace ado { class DataSet; class DataSource; class Query; }
+namespace ado { class DataSet; class DataSource; class Query; class StoredProc; }
 namespace grid { class BandedTableView; class ButtonEditor; class CardView; class Column; }
 namespace layout { class LayoutControl; }
 namespace documents { class TDocumentLinesTable; }
@@ -119,6 +121,32 @@ public:
     bool StockWarning(int Record) const;
     QString DocumentTotalText() const;        // the first footer sum ("0" without lines)
 
+    // --- saving and numbering (Tfrm_InsertDoc_Save.cpp) ---
+    int StatusId = 0;
+    int ContactManId = 0;
+    int NewDocumentId = 0;
+    // Validates the header, stores it through ADD_NEW_DOCUMENT or UPDATE_DOCUMENT with the
+    // lines in one transaction, reopens the list on the document and closes the card;
+    // every refusal is said and leaves the card as it was
+    void ButtonSaveDocClick();
+    void InsertDocument();
+    void UpdateDocument();
+    void cxButton_max_nClick();               // "[Напомнить последний]"
+    // the number editor's border flashing red and white (a duplicate number)
+    bool NumberFlashing() const;
+    // the number of documents other than this one with the number, type, year and own
+    // requisites of the card, outside the recycle bin
+    int DuplicateCount();
+
+    // --- line pricing (Tfrm_InsertDoc_Pricing.cpp) ---
+    bool GetTypeIsRound4(int TypeId) const { return TypeIsRound4(TypeId); }
+    bool GetNdsDirection() const { return NdsDirection(); }
+    // the rules run before every post of a line: the minimum price, then the unit code
+    void MinimumPriceRule(ado::DataSet& Line);
+    void UnitCodeRule(ado::DataSet& Line);
+    void dxBarButtonSetNDSClick();            // "Установить НДС"
+    void dxBarButtonSetDiscountClick();       // "Установить скидку"
+
     std::unique_ptr<Ui::Tfrm_InsertDoc> ui;
     layout::LayoutControl* dxLayoutControl1 = nullptr;
 
@@ -155,6 +183,8 @@ public:
     QAction* dxBarButtonMarkAll = nullptr;         // "Отметить список"
     QAction* dxBarButtonUnmarkAll = nullptr;       // "Снять отметки"
     QAction* dxBarButtonDeleteMarked = nullptr;    // "Удалить все отмеченные"
+    QAction* dxBarButtonSetNDS = nullptr;          // "Установить НДС"
+    QAction* dxBarButtonSetDiscount = nullptr;     // "Установить скидку"
     QMenu* PopupMenuTovar = nullptr;
 
     QObject* listQuery() const;
@@ -185,6 +215,20 @@ private:
     void FillCombo(ado::Query* Query, class QComboBox* Combo, const QString& Field, const QString& KeyField);
     QVariant RowValue(const QString& Field) const;
     void ReadCurrencyDefault();
+    // the save's parts (Tfrm_InsertDoc_Save.cpp)
+    bool ResolveHeaderIds();
+    int ShownTypeId() const;
+    std::optional<QVariant> ParsedSum(bool InfoWindow, const QString& Message);
+    void SetHeaderParams(ado::StoredProc& Proc, const QVariant& Sum);
+    void StartNumberFlash();
+    void AskPendingLine();
+    bool StoreHeaderAndLines(const std::function<void()>& Header, const std::function<void()>& Lines,
+                             const QString& StopQuestion);
+    void ReopenListOn(int DocumentId);
+    // the marked lines' keys, each line then given Apply and posted (the bulk commands)
+    void ApplyToMarkedLines(const std::function<void(ado::DataSet&)>& Apply, const QString& ErrorPrefix);
+    class QTimer* m_numberFlash = nullptr;
+    bool m_numberRed = false;
 
     std::unique_ptr<documents::TDocumentLinesTable> m_lines;
     QPointer<Tfrm_InsertDoc> m_outer;   // the card frm_InsertDoc named before this one
@@ -197,6 +241,7 @@ private:
     bool m_shown = false;
     bool m_setUp = false;
     bool m_closed = false;
+    bool m_inCloseQuery = false;    // the close question is running
     bool m_linesLoadFailed = false;
     bool m_linesChanged = false;    // a line was added, changed or deleted since the set-up
     bool m_linePosted = false;      // the line was posted since the last Enter, Up or Down

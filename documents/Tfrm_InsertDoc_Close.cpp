@@ -27,8 +27,15 @@ bool Tfrm_InsertDoc::SaveEnabled() const { return ui->ButtonSave->isEnabled(); }
 
 void Tfrm_InsertDoc::done(int Result)
 {
-    if (!m_closed && !FormCloseQuery())
+    if (m_inCloseQuery)
         return;
+    if (!m_closed) {
+        m_inCloseQuery = true;
+        const bool close = FormCloseQuery();
+        m_inCloseQuery = false;
+        if (!close)
+            return;
+    }
     if (!m_closed) {
         m_closed = true;
         FormClose();

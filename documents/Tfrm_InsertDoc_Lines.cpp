@@ -69,7 +69,7 @@ void Tfrm_InsertDoc::BuildLines()
         SetSaveEnabled(true);
     };
     lines->AfterCancel = [this](ado::DataSet&) { ui->dxBarButtonSaveTovar->setEnabled(false); };
-    lines->BeforePost = [](ado::DataSet& ds) {
+    lines->BeforePost = [this](ado::DataSet& ds) {
         // a line's text fits its column; quantity and price are numbers
         if (ds.fieldByName(QStringLiteral("TOVAR_DOC")).asString().size() > MaxLineText)
             throw std::runtime_error(QStringLiteral("Наименование длиннее %1 символов: сократите его.")
@@ -86,6 +86,9 @@ void Tfrm_InsertDoc::BuildLines()
             if (f.value().metaType().id() == QMetaType::QString)
                 f.setValue(number->toVariant());
         }
+        // the pricing rules; neither stops the post
+        MinimumPriceRule(ds);
+        UnitCodeRule(ds);
     };
     lines->AfterPost = [this](ado::DataSet&) {
         ui->dxBarButtonSaveTovar->setEnabled(false);
@@ -210,8 +213,12 @@ void Tfrm_InsertDoc::BuildLines()
         SetSaveEnabled(true);
         LinesAfterOpen();
     });
+    dxBarButtonSetNDS = action("dxBarButtonSetNDS", QStringLiteral("Установить НДС"), [this] { dxBarButtonSetNDSClick(); });
+    dxBarButtonSetDiscount = action("dxBarButtonSetDiscount", QStringLiteral("Установить скидку"),
+                                    [this] { dxBarButtonSetDiscountClick(); });
     auto* marks = new QMenu(this);
-    marks->addActions({dxBarButtonMarkAll, dxBarButtonUnmarkAll, dxBarButtonDeleteMarked});
+    marks->addActions({dxBarButtonMarkAll, dxBarButtonUnmarkAll, dxBarButtonDeleteMarked, dxBarButtonSetNDS,
+                       dxBarButtonSetDiscount});
     ui->dxBarSubItemMarks->setMenu(marks);
     // the first six in the grid's pop-up menu
     PopupMenuTovar = new QMenu(this);
