@@ -13,8 +13,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_ListSpr"),
     QStringLiteral("Tfrm_ListTrash"),
     QStringLiteral("Tfrm_PrintUtils"),
-    QStringLiteral("Tfrm_SelectUserToContact"),
-    QStringLiteral("Tfrm_SelectUsers"),
     QStringLiteral("Tfrm_SelectVisibleFieldGrid"),
     // documents
     QStringLiteral("Tfrm_AttachFile"),
