@@ -22,7 +22,7 @@ Tfrm_SelectUserToContact* frm_SelectUserToContact = nullptr;
 
 namespace {
 const QString UsersSql = QStringLiteral(
-    "SELECT m.ID_MANAGER, m.MANAGER_NAME, m.ENABLED, m.ONLINE, m.DATA_INPUT, m.DATA_HAPY, m.TELEPHON_HOME,\n"
+    "SELECT m.ID_MANAGER, m.MANAGER_NAME, m.ENABLED, CASE WHEN m.ONLINE = 1 THEN 1 ELSE 0 END AS ONLINE, m.DATA_INPUT, m.DATA_HAPY, m.TELEPHON_HOME,\n"
     "       m.ADRES_HOME, m.E_MAIL, m.ID_GROUP, g.DISCRIPT_GROUP1, g.DISCRIPT_GROUP2, t.DISCRIPT_TIP_USERS,\n"
     "       CASE ltrim(coalesce(s.INSIDE_NUMBER, '')) WHEN '' THEN s.SIP_USERNAME\n"
     "            ELSE rtrim(ltrim(s.INSIDE_NUMBER)) END AS SIP_USERNAME\n"
@@ -81,7 +81,6 @@ Tfrm_SelectUserToContact::Tfrm_SelectUserToContact(QWidget* Owner)
     // "В сети": 1 ticked, 2 and empty unticked
     grid::EditorProperties online = grid::EditorProperties::ofKind(grid::EditorKind::CheckBox);
     online.readOnly = true;
-    online.lookupItems = {{1, QString()}};
     cxGrid1DBTableView1->columnByFieldName(QStringLiteral("ONLINE"))->setEditor(online);
     grid::Column* name = cxGrid1DBTableView1->columnByFieldName(QStringLiteral("MANAGER_NAME"));
     name->setFooterSummary(grid::SummaryKind::Count);

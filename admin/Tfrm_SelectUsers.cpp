@@ -84,6 +84,14 @@ Tfrm_SelectUsers::Tfrm_SelectUsers(QWidget* Owner) : QDialog(Owner), ui(std::mak
         if (c.Kind == K::ButtonEdit) {
             editor.onButtonClick = [this](QObject*, int) { HiddenModulesClick(); };
             editor.readOnly = true;
+            // a bit set shows as the names of the modules it hides
+            for (int bits = 0; bits < 1024; ++bits) {
+                QStringList names;
+                for (const admin::TModuleBitName& m : admin::AllModuleBits())
+                    if (bits & m.Bit)
+                        names << m.Name;
+                editor.lookupItems.append({bits, names.join(QStringLiteral(", "))});
+            }
         }
         column->setEditor(editor);
         column->setReadOnly(c.ReadOnly);
@@ -173,6 +181,9 @@ void Tfrm_SelectUsers::showEvent(QShowEvent* Event)
 
 void Tfrm_SelectUsers::FormShow()
 {
+    // the new-user window puts the list on the user it adds, whoever opened the list
+    if (!frm_SelectUsers)
+        frm_SelectUsers = this;
     m_refused = !admin::SessionAdministersUsers();
     if (m_refused) {
         DataModule1->ShowInfoMessage(admin::RefusedWindowText());
@@ -232,6 +243,9 @@ void Tfrm_SelectUsers::ReadLookups()
         grid::Column* column = v->columnByFieldName(QLatin1String(l.Field));
         grid::EditorProperties editor = column->editor();
         editor.lookupItems.clear();
+        // a user without a line holds 0
+        if (column->fieldName() == QLatin1String("ID_LIST_SIP_CHANEL"))
+            editor.lookupItems.append({0, QString()});
         try {
             ado::Query q(DataModule1->ADOConnection1);
             q.setSql(QLatin1String(l.Sql));
