@@ -94,19 +94,22 @@ public:
 // never enters it.
 const QMap<QString, QStringList> g_standInsOfBuiltWindows{
     {QStringLiteral("tst_cardgeneral"), {"Tfrm_ListHoldings", "Tfrm_SelectCountry", "Tfrm_SelectSprDescriptContactMan", "Tfrm_SerchCompanyInDoc"}},
-    {QStringLiteral("tst_cardtabs"), {"Tfrm_InsertContact", "Tfrm_ListDescauntTovar", "Tfrm_PerenosContact", "Tfrm_TaskDescript"}},
+    {QStringLiteral("tst_cardtabs"), {"Tfrm_InsertContact", "Tfrm_ListDescauntTovar", "Tfrm_PerenosContact", "Tfrm_SelectUserToContact", "Tfrm_TaskDescript"}},
+    {QStringLiteral("tst_dealcard"), {"Tfrm_SelectUserToContact"}},
+    {QStringLiteral("tst_dealcardtabs"), {"Tfrm_SelectUserToContact"}},
+    {QStringLiteral("tst_dealcommands"), {"Tfrm_SelectUserToContact"}},
     {QStringLiteral("tst_launchers"), {"Tfrm_ActiveCurrency", "Tfrm_ListBank", "Tfrm_ListExchange", "Tfrm_ListSprInformInCompany", "Tfrm_ListSprRodDeayt", "Tfrm_ListStatusContactMan", "Tfrm_SelectFormsOplat", "Tfrm_SelectListStandartCel", "Tfrm_SelectListStandartOtvet", "Tfrm_SelectListStatusContact", "Tfrm_SelectListStatusStepsProgect", "Tfrm_SelectListTipTel", "Tfrm_SelectPriznakContact", "Tfrm_SelectPriznakDocuments", "Tfrm_SelectPriznakOpl", "Tfrm_SelectPriznalProject", "Tfrm_SelectStockDocState", "Tfrm_SelectStockDocType", "Tfrm_SelectTimeZone", "Tfrm_SelectTipCompany", "Tfrm_SelectTipContact", "Tfrm_SelectTipProject", "Tfrm_SetSchetMony", "Tfrm_SetStatMony"}},
     {QStringLiteral("tst_modulemenu"), {"Tfrm_Company_discript", "Tfrm_Company_discript_fiz", "Tfrm_InsertCompany", "Tfrm_InsertContact", "Tfrm_SelectAlgorithm", "Tfrm_SelectCountry", "Tfrm_SelectGoodType", "Tfrm_SelectGroupCompany", "Tfrm_SelectNDS", "Tfrm_SelectStock", "Tfrm_SendClient", "Tfrm_SetStockDocEntity", "Tfrm_SoftPhone", "Tfrm_UpdGroupCompany"}},
-    {QStringLiteral("tst_newcounterpartysave"), {"Tfrm_BuildAddress", "Tfrm_InsertContact", "Tfrm_ListSprInformInCompany", "Tfrm_ListSprRodDeayt", "Tfrm_SelectCity", "Tfrm_SelectCountry", "Tfrm_SelectRegion", "Tfrm_SelectSprDescriptContactMan", "Tfrm_SetFIO"}},
-    {QStringLiteral("tst_newdeal"), {"Tfrm_DealCard", "Tfrm_InsertCompany", "Tfrm_SerchCompanyInDoc"}},
+    {QStringLiteral("tst_newcounterpartysave"), {"Tfrm_BuildAddress", "Tfrm_InsertContact", "Tfrm_ListSprInformInCompany", "Tfrm_ListSprRodDeayt", "Tfrm_SelectCity", "Tfrm_SelectCountry", "Tfrm_SelectRegion", "Tfrm_SelectSprDescriptContactMan", "Tfrm_SelectUserToContact", "Tfrm_SetFIO"}},
+    {QStringLiteral("tst_newdeal"), {"Tfrm_DealCard", "Tfrm_InsertCompany", "Tfrm_SelectUserToContact", "Tfrm_SerchCompanyInDoc"}},
     {QStringLiteral("tst_openers"), {"Tfrm_DealCard", "Tfrm_InsertCompany", "Tfrm_Project", "Tfrm_SearchCompanyAccessLimited", "Tfrm_SetStockDocEntity", "Tfrm_SoftPhone", "Tfrm_TaskDescript"}},
-    {QStringLiteral("tst_projectcard"), {"Tfrm_ContactMan", "Tfrm_ContactManDiscript", "Tfrm_HistoryProject", "Tfrm_NewTxtNotePad", "Tfrm_PerenosDateEndProgect", "Tfrm_Project"}},
-    {QStringLiteral("tst_projecttemplate"), {"Tfrm_AddNewStepInTemplate", "Tfrm_ProjectTemplate", "Tfrm_SelectListStandartCel"}},
+    {QStringLiteral("tst_projectcard"), {"Tfrm_ContactMan", "Tfrm_ContactManDiscript", "Tfrm_HistoryProject", "Tfrm_NewTxtNotePad", "Tfrm_PerenosDateEndProgect", "Tfrm_Project", "Tfrm_SelectUserToContact"}},
     {QStringLiteral("tst_projectspage"), {"Tfrm_MergeCompanies", "Tfrm_SelectTipCompany"}},
+    {QStringLiteral("tst_projecttemplate"), {"Tfrm_AddNewStepInTemplate", "Tfrm_ProjectTemplate", "Tfrm_SelectListStandartCel", "Tfrm_SelectUserToContact"}},
     {QStringLiteral("tst_statuslists"), {"Tfrm_ProjectTemplate"}},
-    {QStringLiteral("tst_taskcard"), {"Tfrm_AddNewDeal", "Tfrm_DealCard", "Tfrm_PerenosContact", "Tfrm_SelectTipRun_Task"}},
-    {QStringLiteral("tst_taskspage"), {"Tfrm_ContactCompany", "Tfrm_ContactMan", "Tfrm_HistoryRetimeContact", "Tfrm_InsertContact", "Tfrm_PerenosContact", "Tfrm_SelectPictureContact", "Tfrm_SelectTipRun_Task"}},
-    {QStringLiteral("tst_templatehistory"), {"Tfrm_AddNewStepInTemplate", "Tfrm_AddNewTaskInTemplate", "Tfrm_HistoryProject", "Tfrm_PerenosDateEndProgect", "Tfrm_SelectListStandartCel"}},
+    {QStringLiteral("tst_taskcard"), {"Tfrm_AddNewDeal", "Tfrm_DealCard", "Tfrm_PerenosContact", "Tfrm_SelectTipRun_Task", "Tfrm_SelectUserToContact"}},
+    {QStringLiteral("tst_taskspage"), {"Tfrm_ContactCompany", "Tfrm_ContactMan", "Tfrm_HistoryRetimeContact", "Tfrm_InsertContact", "Tfrm_PerenosContact", "Tfrm_SelectPictureContact", "Tfrm_SelectTipRun_Task", "Tfrm_SelectUserToContact"}},
+    {QStringLiteral("tst_templatehistory"), {"Tfrm_AddNewStepInTemplate", "Tfrm_AddNewTaskInTemplate", "Tfrm_HistoryProject", "Tfrm_PerenosDateEndProgect", "Tfrm_SelectListStandartCel", "Tfrm_SelectUserToContact"}},
 };
 
 } // namespace
