@@ -41,11 +41,7 @@ Tfrm_NewUser::Tfrm_NewUser(QWidget* Owner) : QDialog(Owner), ui(std::make_unique
     connect(ui->ButtonGroups, &QPushButton::clicked, this, &Tfrm_NewUser::ButtonGroupsClick);
     connect(ui->ButtonDepartments, &QPushButton::clicked, this, &Tfrm_NewUser::ButtonDepartmentsClick);
     connect(ui->ButtonSipLines, &QPushButton::clicked, this, &Tfrm_NewUser::ButtonSipLinesClick);
-    connect(ui->ButtonMail, &QToolButton::clicked, this, [this] {
-        const QString address = ui->Edit_email->text().trimmed();
-        if (!address.isEmpty())
-            QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address));
-    });
+    admin::ConnectMailButton(ui->ButtonMail, ui->Edit_email);
 }
 
 Tfrm_NewUser::~Tfrm_NewUser()
@@ -96,12 +92,9 @@ void Tfrm_NewUser::FillSipLines()
 
 void Tfrm_NewUser::FormShow()
 {
-    m_refused = !admin::SessionAdministersUsers();
-    if (m_refused) {
-        DataModule1->ShowInfoMessage(admin::RefusedWindowText());
-        QTimer::singleShot(0, this, &QDialog::reject);
+    m_refused = admin::RefuseUnlessUsersAdministrator(this);
+    if (m_refused)
         return;
-    }
     FillGroups();
     FillSipLines();
     FillDepartments();
@@ -209,33 +202,18 @@ void Tfrm_NewUser::ButtonAddClick()
 
 void Tfrm_NewUser::ButtonGroupsClick()
 {
-    try {
-        TModalWindow groups(QStringLiteral("Tfrm_SelectGroupUser"), true);
-        groups.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
-    }
+    admin::ShowListWindow(QStringLiteral("Tfrm_SelectGroupUser"), QStringLiteral("Ошибка вызова окна  "));
     FillGroups();
 }
 
 void Tfrm_NewUser::ButtonDepartmentsClick()
 {
-    try {
-        TModalWindow departments(QStringLiteral("Tfrm_SelectGroupCompany"), true);
-        departments.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна свойства ") + ExceptionText(e));
-    }
+    admin::ShowListWindow(QStringLiteral("Tfrm_SelectGroupCompany"), QStringLiteral("Ошибка вызова окна свойства "));
     FillDepartments();
 }
 
 void Tfrm_NewUser::ButtonSipLinesClick()
 {
-    try {
-        TModalWindow lines(QStringLiteral("Tfrm_ListSipChanel"), true);
-        lines.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
-    }
+    admin::ShowListWindow(QStringLiteral("Tfrm_ListSipChanel"), QStringLiteral("Ошибка вызова окна  "));
     FillSipLines();
 }

@@ -184,12 +184,9 @@ void Tfrm_SelectUsers::FormShow()
     // the new-user window puts the list on the user it adds, whoever opened the list
     if (!frm_SelectUsers)
         frm_SelectUsers = this;
-    m_refused = !admin::SessionAdministersUsers();
-    if (m_refused) {
-        DataModule1->ShowInfoMessage(admin::RefusedWindowText());
-        QTimer::singleShot(0, this, &QDialog::reject);
+    m_refused = admin::RefuseUnlessUsersAdministrator(this);
+    if (m_refused)
         return;
-    }
     try {
         ADOQuery_users->close();
         ADOQuery_users->open();
@@ -441,34 +438,19 @@ void Tfrm_SelectUsers::dxBarButtonShowVoipFieldsClick()
 
 void Tfrm_SelectUsers::dxBarButtonVoipLinesClick()
 {
-    try {
-        TModalWindow lines(QStringLiteral("Tfrm_ListSipChanel"), true);
-        lines.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
-    }
+    admin::ShowListWindow(QStringLiteral("Tfrm_ListSipChanel"), QStringLiteral("Ошибка вызова окна  "));
     ReadLookups();
 }
 
 void Tfrm_SelectUsers::dxBarButtonGroupsClick()
 {
-    try {
-        TModalWindow groups(QStringLiteral("Tfrm_SelectGroupUser"), true);
-        groups.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
-    }
+    admin::ShowListWindow(QStringLiteral("Tfrm_SelectGroupUser"), QStringLiteral("Ошибка вызова окна  "));
     ReadLookups();
 }
 
 void Tfrm_SelectUsers::dxBarButtonDepartmentsClick()
 {
-    try {
-        TModalWindow departments(QStringLiteral("Tfrm_SelectGroupCompany"), true);
-        departments.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна свойства ") + ExceptionText(e));
-    }
+    admin::ShowListWindow(QStringLiteral("Tfrm_SelectGroupCompany"), QStringLiteral("Ошибка вызова окна свойства "));
     ReadLookups();
 }
 

@@ -50,11 +50,7 @@ Tfrm_UserDiscript::Tfrm_UserDiscript(QWidget* Owner) : QDialog(Owner), ui(std::m
     connect(ui->DBLookupComboBox_sip, &QComboBox::currentTextChanged, this, &Tfrm_UserDiscript::SipTextChanged);
     connect(ui->ButtonSave, &QPushButton::clicked, this, &Tfrm_UserDiscript::ButtonSaveClick);
     connect(ui->ButtonSipLines, &QPushButton::clicked, this, &Tfrm_UserDiscript::ButtonSipLinesClick);
-    connect(ui->ButtonMail, &QToolButton::clicked, this, [this] {
-        const QString address = ui->DBEdit_email->text().trimmed();
-        if (!address.isEmpty())
-            QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address));
-    });
+    admin::ConnectMailButton(ui->ButtonMail, ui->DBEdit_email);
 }
 
 Tfrm_UserDiscript::~Tfrm_UserDiscript()
@@ -88,12 +84,9 @@ void Tfrm_UserDiscript::ReadLookups()
 void Tfrm_UserDiscript::FormShow()
 {
     // also when another window than the users list opens it
-    m_refused = !admin::SessionAdministersUsers();
-    if (m_refused) {
-        DataModule1->ShowInfoMessage(admin::RefusedWindowText());
-        QTimer::singleShot(0, this, &QDialog::reject);
+    m_refused = admin::RefuseUnlessUsersAdministrator(this);
+    if (m_refused)
         return;
-    }
     m_loading = true;
     try {
         if (ManagerId > 0)
@@ -166,12 +159,7 @@ void Tfrm_UserDiscript::SipTextChanged(const QString& Text)
 
 void Tfrm_UserDiscript::ButtonSipLinesClick()
 {
-    try {
-        TModalWindow lines(QStringLiteral("Tfrm_ListSipChanel"), true);
-        lines.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
-    }
+    admin::ShowListWindow(QStringLiteral("Tfrm_ListSipChanel"), QStringLiteral("Ошибка вызова окна  "));
     const bool loading = m_loading;
     m_loading = true;
     admin::FillKeyedCombo(ui->DBLookupComboBox_sip,

@@ -7,8 +7,15 @@
 #include "TDataModule1.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
+#include "RightsAdministration.h"
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDate>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <QUrl>
 
 namespace admin {
 
@@ -90,6 +97,34 @@ bool ReadBirthDate(const QString& Text, QVariant& Out)
     if (!date.isValid())
         return false;
     Out = QDateTime(date, QTime(0, 0));
+    return true;
+}
+
+void ShowListWindow(const QString& ClassName, const QString& FailurePrefix)
+{
+    try {
+        TModalWindow window(ClassName, true);
+        window.ShowModal();
+    } catch (const std::exception& e) {
+        DataModule1->ShowPlainMessage(FailurePrefix + ExceptionText(e));
+    }
+}
+
+void ConnectMailButton(QAbstractButton* Button, QLineEdit* Address)
+{
+    QObject::connect(Button, &QAbstractButton::clicked, Button, [Address] {
+        const QString address = Address->text().trimmed();
+        if (!address.isEmpty())
+            QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address));
+    });
+}
+
+bool RefuseUnlessUsersAdministrator(QDialog* Window)
+{
+    if (SessionAdministersUsers())
+        return false;
+    DataModule1->ShowInfoMessage(RefusedWindowText());
+    QTimer::singleShot(0, Window, &QDialog::reject);
     return true;
 }
 

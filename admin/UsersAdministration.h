@@ -12,7 +12,10 @@
 #include <QString>
 #include <QVariant>
 
+class QAbstractButton;
 class QComboBox;
+class QDialog;
+class QLineEdit;
 
 // The text a SIP line is offered as: 'ID[' + key + ']  ' + domain + ' ' + user name.
 #define SIP_ACCOUNT_TEXT \
@@ -48,6 +51,15 @@ QString UserTextsProblem(const TUserTexts& Texts);
 // A birth date typed as dd.mm.yyyy: empty (the bare mask, "" or "00.00.0000") gives a
 // null value; false for a text that is no date.
 bool ReadBirthDate(const QString& Text, QVariant& Out);
+
+// Shows the window of ClassName modally (a list the caller reads again afterwards); a
+// failure to open it is said as FailurePrefix + the error text in the plain box.
+void ShowListWindow(const QString& ClassName, const QString& FailurePrefix);
+// Button opens a new mail to the address typed in Address ("mailto:").
+void ConnectMailButton(QAbstractButton* Button, QLineEdit* Address);
+// Whether Window serves the signed-in user: an administrator of users as the database
+// holds the rights now. Otherwise says so and closes the window (true = refused).
+bool RefuseUnlessUsersAdministrator(QDialog* Window);
 
 // the creation hooks of the users list, the user card, the new-user window and the picker
 void InstallUsersAdministration();
