@@ -5,6 +5,7 @@
 #include "Tfrm_HideModules.h"
 #include "Tfrm_SelectGroupUser.h"
 #include "Tfrm_SelectValueAdminUser.h"
+#include "UsersAdministration.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
 
@@ -34,6 +35,7 @@ void InstallRightsAdministration()
     InstallWindowHook<Tfrm_SelectValueAdminUser>(QStringLiteral("Tfrm_SelectValueAdminUser"),
                                                  &frm_SelectValueAdminUser);
     InstallWindowHook<Tfrm_HideModules>(QStringLiteral("Tfrm_HideModules"), &frm_HideModules);
+    InstallUsersAdministration();
 }
 
 } // namespace admin

@@ -19,7 +19,8 @@ QString RefusedWindowText();
 bool SessionAdministersUsers();
 
 // The creation hooks of the group list, the new-group dialog, the rights editor, its
-// value chooser and the hidden-modules window.
+// value chooser and the hidden-modules window; with them those of the users
+// (UsersAdministration.h).
 void InstallRightsAdministration();
 
 } // namespace admin

@@ -12,8 +12,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_FormConfigMaster"),
     QStringLiteral("Tfrm_ListSpr"),
     QStringLiteral("Tfrm_ListTrash"),
-    QStringLiteral("Tfrm_SelectUserToContact"),
-    QStringLiteral("Tfrm_SelectUsers"),
     // documents
     QStringLiteral("Tfrm_AttachFile"),
     QStringLiteral("Tfrm_ListSprRequis"),
