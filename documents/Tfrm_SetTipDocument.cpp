@@ -3,6 +3,7 @@
 #include "ado/Query.h"
 #include "grid/Editors.h"
 #include "grid/GridTypes.h"
+#include "grid/TableView.h"
 #include "ui_Tfrm_SetTipDocument.h"
 
 Tfrm_SetTipDocument* frm_SetTipDocument = nullptr;
@@ -54,9 +55,15 @@ void Tfrm_SetTipDocument::ApplyGate(bool)
 void Tfrm_SetTipDocument::WriteChoice()
 {
     // a list the search emptied offers no row either: the card keeps its type
-    if (VisibleRowCount() == 0 || !frm_InsertDoc)
+    grid::TableView* view = cxGrid1DBTableView1;
+    int record = view->focusedRecord();
+    // the row the user sees focused, also when the search hid the dataset's current one
+    if (view->rowOfRecord(record) < 0)
+        record = view->rowCount() > 0 ? view->recordOfRow(0) : -1;
+    if (record < 0 || !frm_InsertDoc)
         return;
-    frm_InsertDoc->DocTypeId = ADOQuery_SELECT->fieldByName(Shape().KeyField).asInteger();
+    frm_InsertDoc->DocTypeId = RecordKey(record);
     if (frm_InsertDoc->TypeEditor)
-        frm_InsertDoc->TypeEditor->setText(ADOQuery_SELECT->fieldByName(Shape().NameField).asString());
+        frm_InsertDoc->TypeEditor->setText(
+            view->value(record, view->columnByFieldName(Shape().NameField)).toString());
 }

@@ -231,15 +231,22 @@ private Q_SLOTS:
         QTest::newRow("button") << 0;
         QTest::newRow("double click") << 1;
         QTest::newRow("enter") << 2;
+        QTest::newRow("after a search") << 3;
     }
     void choose()
     {
         QFETCH(int, gesture);
         Tfrm_SetTipDocument* p = openPicker();
         grid::TableView* view = p->cxGrid1DBTableView1;
-        QVERIFY(p->ADOQuery_SELECT->locate(QStringLiteral("ID_TIP_DOCUMENT"), 3));
         QTableView* table = view->tableWidget();
-        if (gesture == 0) {
+        if (gesture == 3) {
+            // the first row current, the search leaves the third alone
+            QVERIFY(p->ADOQuery_SELECT->locate(QStringLiteral("ID_TIP_DOCUMENT"), 1));
+            p->ButtonEdit_find->setText(QStringLiteral("сверки"));
+        } else {
+            QVERIFY(p->ADOQuery_SELECT->locate(QStringLiteral("ID_TIP_DOCUMENT"), 3));
+        }
+        if (gesture == 0 || gesture == 3) {
             p->ChoiceButton->click();
         } else if (gesture == 1) {
             QRect cell;
