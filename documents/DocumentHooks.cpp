@@ -2,6 +2,9 @@
 #include "CardForms.h"
 #include "Tfrm_InsertDoc.h"
 #include "Tfrm_SetTipDocument.h"
+#include "Tfrm_AddTipDocument.h"
+#include "Tfrm_SelectTipDocuments.h"
+#include "Tfrm_UpdateTipDocument.h"
 #include "WindowHooks.h"
 
 namespace documents {
@@ -12,6 +15,9 @@ void InstallDocumentWindows()
     for (int form : {8, 9})
         InstallCardFormFactory(form, [] { return new Tfrm_InsertDoc(nullptr); });
     InstallWindowHook<Tfrm_SetTipDocument>(QStringLiteral("Tfrm_SetTipDocument"), &frm_SetTipDocument);
+    InstallWindowHook<Tfrm_SelectTipDocuments>(QStringLiteral("Tfrm_SelectTipDocuments"), &frm_SelectTipDocuments);
+    InstallWindowHook<Tfrm_AddTipDocument>(QStringLiteral("Tfrm_AddTipDocument"), &frm_AddTipDocument);
+    InstallWindowHook<Tfrm_UpdateTipDocument>(QStringLiteral("Tfrm_UpdateTipDocument"), &frm_UpdateTipDocument);
 }
 
 } // namespace documents

@@ -6,9 +6,18 @@
 // Real PostgreSQL, the program's login, offscreen.
 #include "DataModuleTestBase.h"
 #include "DocumentHooks.h"
+#include "FixtureWindows.h"
 #include "StockWindowHooks.h"
 #include "Tfrm_InsertDoc.h"
 #include "Tfrm_SetTipDocument.h"
+#include "Tfrm_AddTipDocument.h"
+#include "Tfrm_SelectTipDocuments.h"
+#include "Tfrm_UpdateTipDocument.h"
+#include "WindowHooks.h"
+#include "ui_Tfrm_AddTipDocument.h"
+#include "ui_Tfrm_UpdateTipDocument.h"
+#include "ui_Tfrm_SelectTipDocuments.h"
+#include <QRadioButton>
 #include "ado/AdoError.h"
 #include "ado/Query.h"
 #include "grid/Editors.h"
@@ -25,6 +34,24 @@ class TestDocTypes : public DataModuleTestBase {
     Q_OBJECT
     std::unique_ptr<Tfrm_InsertDoc> card;
     std::unique_ptr<Tfrm_SetTipDocument> picker;
+    std::unique_ptr<Tfrm_SelectTipDocuments> types;
+
+    Tfrm_SelectTipDocuments* openTypes()
+    {
+        types = std::make_unique<Tfrm_SelectTipDocuments>(nullptr);
+        frm_SelectTipDocuments = types.get();
+        types->show();
+        QCoreApplication::processEvents();
+        return types.get();
+    }
+    QString typeValue(int id, const char* field)
+    {
+        ado::Query q(DataModule1->ADOConnection1);
+        q.setSql(QStringLiteral("SELECT * FROM TIP_DOCUMENTS WHERE ID_TIP_DOCUMENT = :ID"));
+        q.paramByName(QStringLiteral("ID")).setValue(id);
+        q.open();
+        return q.isEmpty() ? QStringLiteral("<none>") : q.fieldByName(QLatin1String(field)).asString();
+    }
 
     // a card that already has a type, and the picker opened over it
     Tfrm_SetTipDocument* openPicker()
@@ -124,6 +151,9 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        types.reset();
+        DataModule1->GeneralRights.UseSpr = true;
+        testwin::reset();
         picker.reset();
         card.reset();
         endTest();
@@ -182,6 +212,132 @@ private Q_SLOTS:
         left.open();
         QCOMPARE(left.fieldByName(QStringLiteral("c")).asInteger(), table == QStringLiteral("TIP_DOCUMENTS") ? 4 : 1);
         exec("DELETE FROM LIST_DOCUMENTS");
+    }
+
+    // the right to edit reference lists gates adding, changing, the template menus,
+    // deleting, the export and in-place editing; saving, refreshing and the columns stay
+    void typesGate_data()
+    {
+        QTest::addColumn<bool>("useSpr");
+        QTest::newRow("with the right") << true;
+        QTest::newRow("without") << false;
+    }
+    void typesGate()
+    {
+        QFETCH(bool, useSpr);
+        DataModule1->GeneralRights.UseSpr = useSpr;
+        Tfrm_SelectTipDocuments* t = openTypes();
+        for (QAbstractButton* b : {t->dxBarButton1, static_cast<QAbstractButton*>(t->ui->dxBarButtonEdit),
+                                   static_cast<QAbstractButton*>(t->ui->dxBarButtonFastReport),
+                                   static_cast<QAbstractButton*>(t->ui->dxBarButtonWord), t->dxBarButton3,
+                                   static_cast<QAbstractButton*>(t->ui->dxBarButtonExcel)})
+            QCOMPARE(b->isEnabled(), useSpr);
+        QVERIFY(t->dxBarButton4->isEnabled());
+        QVERIFY(t->ui->dxBarButtonSelectColumns->isEnabled());
+        QCOMPARE(t->cxGrid1DBTableView1->editing(), useSpr);
+        QCOMPARE(t->VisibleRowCount(), 5);
+        if (useSpr) {
+            t->resize(1100, 560);
+            QCoreApplication::processEvents();
+            grab(t, QStringLiteral("types"));
+        }
+    }
+
+    // "Добавить" with each engine: exactly one flag 'True', KEY_DOC empty, the list on
+    // its new last row
+    void addType_data()
+    {
+        QTest::addColumn<bool>("fast");
+        QTest::newRow("MS WORD") << false;
+        QTest::newRow("FASTREPORT") << true;
+    }
+    void addType()
+    {
+        QFETCH(bool, fast);
+        Tfrm_SelectTipDocuments* t = openTypes();
+        testwin::watch(QStringLiteral("Tfrm_AddTipDocument"), [fast](QDialog* w) {
+            auto* d = qobject_cast<Tfrm_AddTipDocument*>(w);
+            QVERIFY(d->ui->RadioButtonWord->isChecked());
+            (fast ? d->ui->RadioButtonFast : d->ui->RadioButtonWord)->setChecked(true);
+            d->ui->EditName->setText(QStringLiteral("Договор"));
+            d->ui->EditPath->setText(QStringLiteral("/t/dogovor.docx"));
+            d->ui->ButtonAdd->click();
+        });
+        t->dxBarButton1->click();
+        const int id = t->ADOQuery_SELECT->fieldByName(QStringLiteral("ID_TIP_DOCUMENT")).asInteger();
+        QCOMPARE(t->ADOQuery_SELECT->fieldByName(QStringLiteral("TIP_DOCUMENT")).asString(), QStringLiteral("Договор"));
+        QCOMPARE(t->VisibleRowCount(), 6);
+        QCOMPARE(typeValue(id, "use_fast"), fast ? QStringLiteral("True") : QStringLiteral("False"));
+        QCOMPARE(typeValue(id, "use_word"), fast ? QStringLiteral("False") : QStringLiteral("True"));
+        QCOMPARE(typeValue(id, "KEY_DOC"), QString());
+        QCOMPARE(typeValue(id, "ENABLED_DOC"), QStringLiteral("True"));
+        QVERIFY(script.texts().isEmpty());
+    }
+
+    // "Изменить": the radio preset from the row, KEY_DOC passed unchanged, the same row after
+    void editType()
+    {
+        exec("UPDATE TIP_DOCUMENTS SET KEY_DOC = 'TPL_SCHET', DIR_DOC = '/t/s.doc' WHERE ID_TIP_DOCUMENT = 1");
+        Tfrm_SelectTipDocuments* t = openTypes();
+        QVERIFY(t->ADOQuery_SELECT->locate(QStringLiteral("ID_TIP_DOCUMENT"), 1));
+        bool presetWord = false;
+        testwin::watch(QStringLiteral("Tfrm_UpdateTipDocument"), [&presetWord](QDialog* w) {
+            auto* d = qobject_cast<Tfrm_UpdateTipDocument*>(w);
+            presetWord = d->ui->RadioButtonWord->isChecked();
+            QCOMPARE(d->DocTypeId, 1);
+            QCOMPARE(d->ui->EditName->text(), QStringLiteral("Счет"));
+            QCOMPARE(d->ui->EditPath->text(), QStringLiteral("/t/s.doc"));
+            d->ui->EditName->setText(QStringLiteral("Счет на оплату"));
+            d->ui->RadioButtonFast->setChecked(true);
+            d->ui->ButtonUpdate->click();
+        });
+        t->ui->dxBarButtonEdit->click();
+        QVERIFY(presetWord);
+        QCOMPARE(t->ADOQuery_SELECT->fieldByName(QStringLiteral("ID_TIP_DOCUMENT")).asInteger(), 1);
+        QCOMPARE(typeValue(1, "TIP_DOCUMENT"), QStringLiteral("Счет на оплату"));
+        QCOMPARE(typeValue(1, "KEY_DOC"), QStringLiteral("TPL_SCHET"));
+        QCOMPARE(typeValue(1, "use_fast"), QStringLiteral("True"));
+        QCOMPARE(typeValue(1, "use_word"), QStringLiteral("False"));
+    }
+
+    // a used type: the database's refusal after the window's words, the row kept
+    void deleteUsedType()
+    {
+        exec("INSERT INTO LIST_DOCUMENTS (ID_DOC, ID_TIP_DOC) VALUES (50, 2)");
+        Tfrm_SelectTipDocuments* t = openTypes();
+        QVERIFY(t->ADOQuery_SELECT->locate(QStringLiteral("ID_TIP_DOCUMENT"), 2));
+        script.answers = {true};
+        t->dxBarButton3->click();
+        const QStringList plain = script.texts(TMessageScript::Plain);
+        QCOMPARE(plain.size(), 1);
+        QVERIFY2(plain.first().startsWith(QStringLiteral("Запись не удалена: имеются активные связи ")), qPrintable(plain.first()));
+        QVERIFY(plain.first().contains(QStringLiteral("используется документами")));
+        QCOMPARE(typeValue(2, "TIP_DOCUMENT"), QStringLiteral("Накладная 100%"));
+        exec("DELETE FROM LIST_DOCUMENTS");
+    }
+
+    // clearing "Активировать документ" asks; no keeps the type active, yes stores it off
+    void deactivate_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void deactivate()
+    {
+        QFETCH(bool, yes);
+        Tfrm_SelectTipDocuments* t = openTypes();
+        grid::TableView* view = t->cxGrid1DBTableView1;
+        QVERIFY(t->ADOQuery_SELECT->locate(QStringLiteral("ID_TIP_DOCUMENT"), 1));
+        grid::Column* enabled = view->columnByFieldName(QStringLiteral("ENABLED_DOC"));
+        QTableView* table = view->tableWidget();
+        const int modelColumn = view->columns().indexOf(enabled);
+        const QModelIndex cell = table->model()->index(view->focusedRowIndex(), modelColumn);
+        script.answers = {yes};
+        QVERIFY(table->model()->setData(cell, Qt::Unchecked, Qt::CheckStateRole));
+        QCoreApplication::processEvents();
+        QCOMPARE(script.texts(TMessageScript::Question).size(), 1);
+        QCOMPARE(typeValue(1, "ENABLED_DOC"), yes ? QStringLiteral("False") : QStringLiteral("True"));
     }
 
     // active types only, read-only, the path column hidden, the empty text off
