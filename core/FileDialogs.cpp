@@ -32,7 +32,9 @@ bool TFileDialog::Execute(QWidget* Parent)
             script->files.pop_front();
         }
     } else if (Kind == Open) {
-        chosen = QFileDialog::getOpenFileName(Parent, Title, FileName, qtFilter(Filter));
+        const QString filters = qtFilter(Filter);
+        QString selected = filters.split(QStringLiteral(";;")).value(FilterIndex - 1);
+        chosen = QFileDialog::getOpenFileName(Parent, Title, FileName, filters, selected.isEmpty() ? nullptr : &selected);
     } else {
         const QString start = FileName.isEmpty() || QDir::isAbsolutePath(FileName)
                                   ? FileName

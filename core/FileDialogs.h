@@ -17,6 +17,7 @@ public:
     QString FileName;                               // preset before, the choice after Execute
     QString Filter = QStringLiteral("All Files|*.*");   // "caption|patterns|caption|patterns"
     QString Title;
+    int FilterIndex = 0;                            // the filter entry preselected, from 1 (0: the first)
     // true when a file was chosen; FileName then holds its full path
     bool Execute(QWidget* Parent = nullptr);
 };

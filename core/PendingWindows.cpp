@@ -18,8 +18,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_Requis"),
     QStringLiteral("Tfrm_SelectListSprOsnovDoc"),
     QStringLiteral("Tfrm_SelectListSprOsnovDocCompany"),
-    QStringLiteral("Tfrm_SetTipDocument"),
-    QStringLiteral("Tfrm_SelectTipDocuments"),
     // finance
     QStringLiteral("Tfrm_InsertMany"),
     QStringLiteral("Tfrm_SumFinans"),

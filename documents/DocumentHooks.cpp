@@ -2,6 +2,10 @@
 #include "CardForms.h"
 #include "DocumentCardLinks.h"
 #include "Tfrm_InsertDoc.h"
+#include "Tfrm_SetTipDocument.h"
+#include "Tfrm_AddTipDocument.h"
+#include "Tfrm_SelectTipDocuments.h"
+#include "Tfrm_UpdateTipDocument.h"
 #include "WindowHooks.h"
 
 namespace documents {
@@ -13,6 +17,10 @@ void InstallDocumentWindows()
         InstallCardFormFactory(form, [] { return new Tfrm_InsertDoc(nullptr); });
     DocumentCardLinks().SaveDocument = [](Tfrm_InsertDoc& Card) { Card.ButtonSaveDocClick(); };
     DocumentCardLinks().RemindNumber = [](Tfrm_InsertDoc& Card) { Card.cxButton_max_nClick(); };
+    InstallWindowHook<Tfrm_SetTipDocument>(QStringLiteral("Tfrm_SetTipDocument"), &frm_SetTipDocument);
+    InstallWindowHook<Tfrm_SelectTipDocuments>(QStringLiteral("Tfrm_SelectTipDocuments"), &frm_SelectTipDocuments);
+    InstallWindowHook<Tfrm_AddTipDocument>(QStringLiteral("Tfrm_AddTipDocument"), &frm_AddTipDocument);
+    InstallWindowHook<Tfrm_UpdateTipDocument>(QStringLiteral("Tfrm_UpdateTipDocument"), &frm_UpdateTipDocument);
 }
 
 } // namespace documents

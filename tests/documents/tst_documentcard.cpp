@@ -15,6 +15,7 @@
 #include "StockWindowHooks.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_InsertDoc.h"
+#include "Tfrm_SetTipDocument.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
 #include "CardDialogSupport.h"
@@ -166,6 +167,8 @@ private Q_SLOTS:
         beginTest();
         saves = 0;
         documents::DocumentCardLinks() = {};
+        // a new card asks its type first: the picker closed unused unless a test chooses
+        testwin::watch(QStringLiteral("Tfrm_SetTipDocument"));
     }
     void cleanup()
     {
@@ -187,10 +190,11 @@ private Q_SLOTS:
             QVERIFY(r.openKey(QStringLiteral("\\SOFTWARE\\Quillary CRM\\Forms\\SETTINGS"), true));
             r.writeInteger(QStringLiteral("curence_default"), 1);
         }
-        testwin::install(QStringLiteral("Tfrm_SetTipDocument"), {.whileShown = [](testwin::FixtureWindow*) {
-            frm_InsertDoc->DocTypeId = 2;
-            frm_InsertDoc->TypeEditor->setText(QStringLiteral("Накладная"));
-        }});
+        testwin::watch(QStringLiteral("Tfrm_SetTipDocument"), [](QDialog* w) {
+            auto* picker = qobject_cast<Tfrm_SetTipDocument*>(w);
+            picker->ADOQuery_SELECT->locate(QStringLiteral("ID_TIP_DOCUMENT"), 2);
+            picker->ChoiceButton->click();
+        });
         Tfrm_InsertDoc* c = open(true, 1, nullptr, 900);
         QCOMPARE(c->ui->ButtonSave->text(), QStringLiteral("Добавить и закрыть"));
         QVERIFY(c->ui->ButtonSave->isEnabled());
@@ -212,14 +216,13 @@ private Q_SLOTS:
                  qPrintable(c->ui->Edit_summa_propis->text()));
         QVERIFY(script.texts().isEmpty());
         grab(c, QStringLiteral("new"));
-        // no choice of type: the picker not connected yet says so
+        // no choice of type: the picker closed unused leaves the card without a type
         testwin::reset();
-        stock::InstallStockWindows();
-        documents::InstallDocumentWindows();
+        testwin::watch(QStringLiteral("Tfrm_SetTipDocument"));
         c = open(true, 1, nullptr);
         QCOMPARE(c->DocTypeId, 0);
-        QCOMPARE(script.texts(TMessageScript::Plain),
-                 QStringList{QStringLiteral("Ошибка вызова окна Tfrm_SetTipDocument: окно не подключено к программе.")});
+        QVERIFY(c->TypeEditor->text().isEmpty());
+        QVERIFY(script.texts().isEmpty());
         QCOMPARE(c->ui->Edit_summa->text(), QStringLiteral("0"));
     }
 
