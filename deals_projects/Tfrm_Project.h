@@ -331,7 +331,8 @@ private:
     bool m_canEdit = false;
     bool m_bellOn = false;
     bool m_filling = false;
-    QSet<int> m_finalStepStatus;   // the step statuses marked final, read when the steps open
+    QSet<int> m_finalStepStatus;
+    bool m_noFinalStatusSaid = false;   // the step statuses marked final, read when the steps open
 };
 
 // the message preset for the responsible of a step

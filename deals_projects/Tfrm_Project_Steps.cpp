@@ -113,7 +113,7 @@ void Tfrm_Project::BuildStepsPage()
 
     // the users for "Ответственный"
     ADOQuery_FILL_MANAGERS = NewCardQuery(this, "ADOQuery_FILL_MANAGERS",
-                                          QStringLiteral("SELECT * FROM MANAGERS ORDER BY MANAGER_NAME"));
+                                          QStringLiteral("SELECT ID_MANAGER, MANAGER_NAME FROM MANAGERS ORDER BY MANAGER_NAME"));
 
     grid::TableView* s = cxGridStepsView;
     StepColumn(s, "ID", "ID_LIST_STEP_PROGECT_COMPANY", QStringLiteral("Код"), 60)->setReadOnly(true);
@@ -179,12 +179,13 @@ void Tfrm_Project::AddStepsCommands()
             menu->addAction(a);
         }
     menu->addAction(add("StepsShowMore", QStringLiteral("Показывать больше"), [this] { StepsShowMoreClick(); }));
-    auto* view = new QToolButton(tb);
+    // an action with the menu, so that a narrow tool bar still offers it in its overflow
+    QAction* view = new QAction(QStringLiteral("Вид"), tb);
     view->setObjectName(QStringLiteral("StepsViewButton"));
-    view->setText(QStringLiteral("Вид"));
     view->setMenu(menu);
-    view->setPopupMode(QToolButton::InstantPopup);
-    tb->addWidget(view);
+    tb->addAction(view);
+    if (auto* button = qobject_cast<QToolButton*>(tb->widgetForAction(view)))
+        button->setPopupMode(QToolButton::InstantPopup);
 }
 
 void Tfrm_Project::SetTaskPanelWidth(int Width)
@@ -252,12 +253,15 @@ void Tfrm_Project::StepsAfterOpen()
         });
         c->setEditor(e);
     });
-    if (m_finalStepStatus.isEmpty() && !FinalStepStatusExists())
+    // said once per card, however often the steps are reopened
+    if (m_finalStepStatus.isEmpty() && !m_noFinalStatusSaid && !FinalStepStatusExists()) {
+        m_noFinalStatusSaid = true;
         DataModule1->ShowInfoMessage(QStringLiteral(
             "ВНИМАНИЕ в справочнике [Конструктор проeктов] в разделе [Этапы выполнения][Статусы выполнения] не отмечен "
             "статус,  являющийся показателем завершения [Этапа выполнения]. Для избежание не корректного определения "
             "статусов, укажите в Вашем справочнике [Конструктор проeктов] [Этапы выполнения][Статусы выполнения] какой "
             "именно статус является показателем завершения. Закладка  [Справочники][Конструктор]."));
+    }
     // both name columns shown: the one-line one alone stays
     if (StepNameColumn->visible() && StepNameMemoColumn->visible())
         StepNameMemoColumn->setVisible(false);

@@ -223,6 +223,13 @@ private Q_SLOTS:
                             "WHERE ID_LIST_STEP_PROGECT_COMPANY = 61").arg(status ? QString::number(status) : "NULL"));
         open(100);
         QCOMPARE(paint(61, "STEPS_PROGECT").background, row);
+        // the lookups show names
+        grid::TableView* v = card->cxGridStepsView;
+        const int r = paint(61, "ID").record;
+        QCOMPARE(v->displayText(r, v->columnByFieldName(QStringLiteral("ID_MANAGER"))), QStringLiteral("Вера Козлова"));
+        if (status)
+            QCOMPARE(v->displayText(r, v->columnByFieldName(QStringLiteral("ID_LIST_PRIZNAK_STEP_PROGECT"))),
+                     status == 1 ? QStringLiteral("Идёт") : QStringLiteral("Готов"));
         QCOMPARE(paint(61, "DATE_END_STEP").background, end);
         // a step ending later is pink at most
         QCOMPARE(paint(62, "DATE_END_STEP").background, QColor(255, 210, 210));
