@@ -144,8 +144,11 @@ void Tfrm_Project::BuildDataSets()
 
     // the steps of the project; their key comes from the project row whenever they open
     ADOQueryStepsProject = NewCardQuery(this, "ADOQueryStepsProject", QStringLiteral(
-        "SELECT LIST_STEPS_PROGECT_COMPANY.*, MANAGERS.MANAGER_NAME FROM LIST_STEPS_PROGECT_COMPANY\n"
+        "SELECT LIST_STEPS_PROGECT_COMPANY.*, MANAGERS.MANAGER_NAME, LIST_PRIZNAK_STEP_PROGECT.PRIZNAK_STEP_PROGECT\n"
+        "FROM LIST_STEPS_PROGECT_COMPANY\n"
         " LEFT JOIN MANAGERS ON (MANAGERS.ID_MANAGER = LIST_STEPS_PROGECT_COMPANY.ID_MANAGER)\n"
+        " LEFT JOIN LIST_PRIZNAK_STEP_PROGECT ON (LIST_PRIZNAK_STEP_PROGECT.ID_LIST_PRIZNAK_STEP_PROGECT =\n"
+        "  LIST_STEPS_PROGECT_COMPANY.ID_LIST_PRIZNAK_STEP_PROGECT)\n"
         "WHERE LIST_STEPS_PROGECT_COMPANY.ID_LIST_PROJECT_COMPANY = :ID_LIST_PROJECT_COMPANY\n"
         "ORDER BY LIST_STEPS_PROGECT_COMPANY.N_PP, LIST_STEPS_PROGECT_COMPANY.ID_LIST_STEP_PROGECT_COMPANY"), false);
     ADOQueryStepsProject->paramByName(ProjectKey).setDataType(QMetaType::Int);
@@ -360,6 +363,8 @@ void Tfrm_Project::LoadProject()
     ProjectId = p->fieldByName(ProjectKey).asInteger();
     StoredStatusId = p->fieldByName(QStringLiteral("ID_PRIZNAK_PROJECT")).asInteger();
     StrictOrder = p->fieldByName(QStringLiteral("USE_N_PP")).asString() == QLatin1String("True") ? 1 : 0;
+    CheckBoxStrictOrder->setChecked(StrictOrder == 1);
+    CheckBoxStrictOrder->setEnabled(!p->readOnly());
     // 2. the counterparty, its contact persons, the statuses, the two users
     quietly([this, p] {
         ADOQuery_COMPANY->close();
@@ -635,8 +640,10 @@ void Tfrm_Project::FormClose()
     // 3. the caller's list shows what was saved
     if (ProjectChanged && CallerDataSet && CallerDataSet->active())
         quietly([this] { DataModule1->ReopenAndLocate(ProjectId, CallerDataSet, ProjectKey); });
-    if (!DesignMode)
+    if (!DesignMode) {
         StoreCardListLayouts();
+        StoreTaskPanelWidth();
+    }
     if (!DesignMode)
         quietly([this] {
             reg::Registry r(reg::Root::CurrentUser);

@@ -8,6 +8,9 @@
 // CallerDataSet, show modally, delete. The main window may also create it hidden to post
 // a step's final status through its steps list (NoStepTaskQuestion 1).
 #include "CardForms.h"
+#include "grid/TableView.h"
+#include <QSet>
+#include <QDate>
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -17,12 +20,13 @@
 
 namespace Ui { class Tfrm_Project; }
 namespace ado { class DataSet; class DataSource; class Query; class StoredProc; }
-namespace grid { class ButtonEditor; class TableView; class CardView; }
+namespace grid { class ButtonEditor; class CardView; class Column; }
 namespace layout { class LayoutControl; }
 class QBoxLayout;
 struct TGoodsLineColumns;
 class QAction;
 class QCheckBox;
+class QResizeEvent;
 class QLabel;
 class QPlainTextEdit;
 class QTimer;
@@ -129,6 +133,18 @@ public:
     bool VatCharged() const;          // the project charges VAT on top of the line prices
     // the minimum-price rule on the goods row being stored
     void CheckMinimumPrice(ado::DataSet& Goods);
+    // --- "ЭТАПЫ" ---
+    void StepsAddClick();             // "Добавить": an empty step stored at once
+    void StepsRefreshClick();         // "Обновить"
+    void StepsDeleteClick();          // "Удалить": the step and its tasks
+    void StepsShortViewClick();       // "Вид" -> "Краткий вид"
+    void StepsFullViewClick();        // "Вид" -> "Расширенный вид"
+    void StepsShowMoreClick();        // "Вид" -> "Показывать больше"
+    void StepMessageClick();          // the message button of the focused step
+    void StrictOrderClick(bool On);   // "Соблюдать строгую последовательность"
+    QString StepMessageText() const;  // the text preset for the focused step's responsible
+    int TaskPanelWidth() const;       // width of the panel "Задачи этапа"
+    void SetTaskPanelWidth(int Width);
     // --- the commands every list shares ---
     TProjectCardList* CardList(ado::DataSet* List);
     bool SaveCardList(TProjectCardList& L);        // false: the store failed (said)
@@ -189,6 +205,12 @@ public:
     grid::TableView* cxGridTovarSprView = nullptr;
     grid::TableView* cxGridStepsView = nullptr;
     grid::TableView* cxGridTaskView = nullptr;
+    grid::Column* StepNameColumn = nullptr;       // "Этап выполнения", one line
+    grid::Column* StepNameMemoColumn = nullptr;   // "Этап выполнения", several lines
+    grid::Column* StepEndColumn = nullptr;        // "Завершение"
+    ado::Query* ADOQuery_FILL_MANAGERS = nullptr;   // the users of "Ответственный"
+    QCheckBox* CheckBoxStrictOrder = nullptr;
+    QWidget* PanelTasks = nullptr;                  // "Задачи этапа"
     grid::TableView* cxGridDocumentsView = nullptr;
     grid::TableView* cxGridManyView = nullptr;
     grid::TableView* cxGridAttachView = nullptr;
@@ -243,6 +265,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int Result) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildDataSets();
@@ -255,6 +278,11 @@ private:
     void BuildGoodsPage();
     void BuildListPages();
     void BuildCardLists();
+    void BuildStepsPage();
+    void AddStepsCommands();
+    void StepsAfterOpen();
+    void PaintStepCell(grid::TableView::CellDraw& Cell);
+    void StoreTaskPanelWidth();
     // a page's tool bar, read-only bar and grid, with the shared commands of the list
     grid::TableView* BuildListPage(QWidget* Page, QBoxLayout* Box, const char* ViewName, ado::Query* List,
                                    QLabel** ReadOnlyBar);
@@ -303,6 +331,11 @@ private:
     bool m_canEdit = false;
     bool m_bellOn = false;
     bool m_filling = false;
+    QSet<int> m_finalStepStatus;
+    bool m_noFinalStatusSaid = false;   // the step statuses marked final, read when the steps open
 };
+
+// the message preset for the responsible of a step
+QString StepAssignedMessage(const QString& Step, const QString& Project, int ProjectId, const QDate& Created);
 
 extern Tfrm_Project* frm_Project;

@@ -91,35 +91,11 @@ grid::TableView* Tfrm_Project::BuildListPage(QWidget* Page, QBoxLayout* Box, con
 
 void Tfrm_Project::BuildListPages()
 {
-    // "ЭТАПЫ": the steps over the focused step's tasks
-    {
-        QWidget* page = ui->cxTabSheetSteps;
-        auto* box = new QVBoxLayout(page);
-        auto* split = new QSplitter(Qt::Vertical, page);
-        split->setObjectName(QStringLiteral("SplitterSteps"));
-        auto* top = new QWidget(split);
-        auto* topBox = new QVBoxLayout(top);
-        topBox->setContentsMargins(0, 0, 0, 0);
-        cxGridStepsView = BuildListPage(top, topBox, "cxGridStepsView", ADOQueryStepsProject, nullptr);
-        AddColumns(cxGridStepsView, {{"N_PP", "№ п.п."}, {"STEPS_PROGECT", "Этап"}, {"DATE_START_STEP", "Начало"},
-                                     {"DATE_END_STEP", "Завершение"}, {"MANAGER_NAME", "Ответственный"}});
-        auto* bottom = new QWidget(split);
-        auto* bottomBox = new QVBoxLayout(bottom);
-        bottomBox->setContentsMargins(0, 0, 0, 0);
-        QLabel* tasksBar = nullptr;
-        cxGridTaskView = BuildListPage(bottom, bottomBox, "cxGridTaskView", ADOQueryTask, &tasksBar);
-        AddColumns(cxGridTaskView, {{"DATA_CONTACT", "Начало"}, {"DATA_CONTACT_FINAL", "Завершение"},
-                                    {"PRIMECHANIE", "Цель задачи"}, {"REZULTAT_CONTACT", "Результат задачи"},
-                                    {"MANAGER_NAME", "Исполнитель"}});
-        cxGridTaskView->setProperty("readOnlyBar", QVariant::fromValue<QObject*>(tasksBar));
-        split->addWidget(top);
-        split->addWidget(bottom);
-        box->addWidget(split, 1);
-        connect(ADOQueryStepsProject, &ado::DataSet::currentRowChanged, this, [this] {
-            if (ui->cxPageControl1->currentWidget() == ui->cxTabSheetSteps)
-                dxBarButtonRefreshTasksClick();
-        });
-    }
+    // "ЭТАПЫ": the steps beside the focused step's tasks
+    BuildStepsPage();
+    AddColumns(cxGridTaskView, {{"DATA_CONTACT", "Начало"}, {"DATA_CONTACT_FINAL", "Завершение"},
+                                {"PRIMECHANIE", "Цель задачи"}, {"REZULTAT_CONTACT", "Результат задачи"},
+                                {"MANAGER_NAME", "Исполнитель"}});
     // "ДОКУМЕНТЫ", "ФИНАНСЫ"
     for (auto [page, name, list, view] :
          {std::tuple{ui->cxTabSheetDocuments, "cxGridDocumentsView", ADOQuery_LIST_DOCUMENTS, &cxGridDocumentsView},
@@ -255,6 +231,7 @@ void Tfrm_Project::BuildCardLists()
     }
     for (TProjectCardList& l : CardLists)
         BindCardList(l);
+    AddStepsCommands();
 }
 
 void Tfrm_Project::BindCardList(TProjectCardList& L)

@@ -320,6 +320,8 @@ void Tfrm_Project::StepsBeforePost(ado::DataSet& Steps)
 {
     ado::Query* p = ADOQueryProject;
     const bool row = p->active() && !p->isEmpty();
+    if (row)
+        Steps.fieldByName(ProjectKey).setValue(p->fieldByName(ProjectKey).value());
     // the strict order as the project row holds it (the steps page's check box is bound to it)
     StrictOrder = row && p->fieldByName(QStringLiteral("USE_N_PP")).asString() == QLatin1String("True") ? 1 : 0;
     ::CheckStepStatusChange(Steps, NoStepTaskQuestion == 1,

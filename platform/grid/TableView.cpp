@@ -498,6 +498,17 @@ void TableView::createColumnsForFields()
     }
 }
 
+void TableView::moveColumn(Column* column, int position)
+{
+    const int index = d->columns.indexOf(column);
+    if (index < 0)
+        return;
+    const int from = d->header->visualIndex(index);
+    const int to = qBound(0, position, int(d->columns.size()) - 1);
+    if (from != to)
+        d->header->moveSection(from, to);
+}
+
 int Column::visualIndex() const
 {
     return m_view ? m_view->d->header->visualIndex(index()) : -1;

@@ -49,6 +49,8 @@ public:
     Column* columnByName(const QString& objectName) const;
     Column* columnByFieldName(const QString& fieldName) const;   // case-insensitive
     void removeColumn(Column* column);
+    // puts the column at the display position given (0: first), the others shifting
+    void moveColumn(Column* column, int position);
     QList<Column*> visibleColumns() const;    // in display order
     // creates one column per field of the bound dataset (the default layout of a list)
     void createColumnsForFields();
