@@ -12,7 +12,9 @@
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "StockWindowHooks.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
+#include "Tfrm_SetStockDocEntity.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -21,6 +23,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTest>
 
 // fixture specs are written with designated initializers that name only what they need
@@ -325,25 +328,23 @@ private Q_SLOTS:
         QTest::addColumn<bool>("isNew");
         QTest::addColumn<bool>("printOnly");
         QTest::addColumn<bool>("lock");
-        QTest::addColumn<int>("chooserResult");
-        QTest::addColumn<int>("chosen");
+        QTest::addColumn<int>("kind");        // the kind button clicked in the chooser, 0: closed unused
         QTest::addColumn<int>("entity");      // -1: no card
         QTest::addColumn<QString>("message");
-        const int ok = QDialog::Accepted, cancel = QDialog::Rejected;
-        QTest::newRow("open a document") << int(Rows) << false << false << false << ok << 0 << 0 << "";
-        QTest::newRow("new on an empty list") << int(Empty) << true << false << false << ok << 3 << 3 << "";
-        QTest::newRow("new, counterparty locked") << int(Rows) << true << false << true << ok << 5 << 5 << "";
-        QTest::newRow("kind chooser cancelled") << int(Empty) << true << false << false << cancel << 2 << -1 << "";
-        QTest::newRow("no kind chosen") << int(Rows) << true << false << false << ok << 0 << -1 << "";
-        QTest::newRow("print only") << int(Rows) << false << true << false << ok << 0 << 0 << "";
+        QTest::newRow("open a document") << int(Rows) << false << false << false << 0 << 0 << "";
+        QTest::newRow("new on an empty list") << int(Empty) << true << false << false << 3 << 3 << "";
+        QTest::newRow("new, counterparty locked") << int(Rows) << true << false << true << 5 << 5 << "";
+        QTest::newRow("kind chooser closed, empty list") << int(Empty) << true << false << false << 0 << -1 << "";
+        QTest::newRow("kind chooser closed, list with rows") << int(Rows) << true << false << false << 0 << -1 << "";
+        QTest::newRow("print only") << int(Rows) << false << true << false << 0 << 0 << "";
         QTest::newRow("empty list")
-            << int(Empty) << false << false << false << ok << 0 << -1
+            << int(Empty) << false << false << false << 0 << -1
             << "Список складских документов пуст, добавьте сначала новый документ";
         QTest::newRow("closed list")
-            << int(Closed) << false << false << false << ok << 0 << -1
+            << int(Closed) << false << false << false << 0 << -1
             << "Список складских документов не активен, позиция не выбрана.";
         QTest::newRow("new on a closed list")
-            << int(Closed) << true << false << false << ok << 1 << -1
+            << int(Closed) << true << false << false << 1 << -1
             << "Список складских документов не активен, позиция не выбрана.";
     }
     void stockDocCard()
@@ -352,12 +353,15 @@ private Q_SLOTS:
         QFETCH(bool, isNew);
         QFETCH(bool, printOnly);
         QFETCH(bool, lock);
-        QFETCH(int, chooserResult);
-        QFETCH(int, chosen);
+        QFETCH(int, kind);
         QFETCH(int, entity);
         QFETCH(QString, message);
-        testwin::install(QStringLiteral("Tfrm_SetStockDocEntity"),
-                         Spec{.result = chooserResult, .resultFields = {{"Entity", chosen}}});
+        // the real kind chooser: the kind's button clicked, or closed unused
+        stock::InstallStockWindows();
+        testwin::watch(QStringLiteral("Tfrm_SetStockDocEntity"), [kind](QDialog* w) {
+            if (kind > 0)
+                static_cast<Tfrm_SetStockDocEntity*>(w)->KindButtons().at(kind - 1)->click();
+        });
         testwin::install(QStringLiteral("Tfrm_StockDocCard"), Spec{.buttonEditors = {"cxDBButtonEditCompany"}});
         ado::Query* docs = list(ListState(state));
         DataModule1->OpenStockDocCard(docs, 9, printOnly, lock, isNew ? 2 : 0, isNew, 31);
