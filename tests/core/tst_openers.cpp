@@ -5,6 +5,7 @@
 // the telephony services (SIP line check, the softphone's commands, the phone status,
 // the phone window's log setting), against a real PostgreSQL.
 #include "CoreFixtures.h"
+#include "DealCardHooks.h"
 #include "FixtureWindows.h"
 #include "MainWindowLink.h"
 #include "MessageSeam.h"
@@ -100,6 +101,8 @@ private Q_SLOTS:
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) VALUES (40, 'Альфа 40', NULL)");
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) "
              "SELECT 100 + i, 'Бета ' || i, 3 FROM generate_series(1, 5) i");
+        // the deal the deal card opens
+        exec("INSERT INTO LIST_DEAL (ID_DEAL, ID_COMPANY, ID_STATUS_DEAL) VALUES (5, 10, 1)");
         // SIP lines of users 21..24 and the phone settings of users 31..34
         exec("INSERT INTO LIST_SIP_CHANEL (ID_LIST_SIP_CHANEL, NAME_SIP_CHANEL, SIP_DOMAIN) VALUES (5, 'Офис', 'sip.local')");
         exec("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED, ID_LIST_SIP_CHANEL) VALUES "
@@ -273,9 +276,12 @@ private Q_SLOTS:
     void dealCard()
     {
         QFETCH(int, dealId);
-        testwin::install(QStringLiteral("Tfrm_DealCard"));
+        // the real deal card, closed unused
+        deals_projects::InstallDealCardWindows();
+        testwin::watch(QStringLiteral("Tfrm_DealCard"));
         ado::Query* deals = list(Rows);
         DataModule1->OpenDealCard(dealId, deals);
+        RemoveWindowHook(QStringLiteral("Tfrm_DealCard"));
         const QList<Record> r = testwin::recordsOf(QStringLiteral("Tfrm_DealCard"));
         if (dealId <= 0) {
             QVERIFY(r.isEmpty());
@@ -286,6 +292,7 @@ private Q_SLOTS:
         QVERIFY(r[0].globalNamedIt && r[0].deleted);
         QCOMPARE(r[0].fields.value("DealId").toInt(), dealId);
         QCOMPARE(r[0].fields.value("CallerDataSet").value<QObject*>(), static_cast<QObject*>(deals));
+        QVERIFY(allSaid().isEmpty());
     }
 
     void paymentCard_data()
