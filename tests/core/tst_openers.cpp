@@ -5,6 +5,7 @@
 // the telephony services (SIP line check, the softphone's commands, the phone status,
 // the phone window's log setting), against a real PostgreSQL.
 #include "CoreFixtures.h"
+#include "ProjectCardHooks.h"
 #include "DealCardHooks.h"
 #include "FixtureWindows.h"
 #include "MainWindowLink.h"
@@ -21,6 +22,7 @@
 #include "ado/Query.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_SearchCompanyAccessLimited.h"
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
@@ -234,25 +236,34 @@ private Q_SLOTS:
         QTest::addColumn<int>("projectId");
         QTest::addColumn<int>("state");
         QTest::addColumn<bool>("companyButton");
-        QTest::addColumn<int>("result");     // 0: no card
-        QTest::newRow("id 0 on a list with rows") << 0 << int(Rows) << true << 1;
-        QTest::newRow("id 0 on an empty list") << 0 << int(Empty) << true << 0;
-        QTest::newRow("id -3 on a closed list") << -3 << int(Closed) << true << 0;
-        QTest::newRow("id 0 without a list") << 0 << int(NoList) << true << 0;
-        QTest::newRow("id 7 on an empty list, button off") << 7 << int(Empty) << false << 1;
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("id 0 on a list with rows") << 0 << int(Rows) << true << true;
+        QTest::newRow("id 0 on an empty list") << 0 << int(Empty) << true << false;
+        QTest::newRow("id -3 on a closed list") << -3 << int(Closed) << true << false;
+        QTest::newRow("id 0 without a list") << 0 << int(NoList) << true << false;
+        QTest::newRow("id 7 on an empty list, button off") << 7 << int(Empty) << false << true;
     }
     void projectCard()
     {
         QFETCH(int, projectId);
         QFETCH(int, state);
         QFETCH(bool, companyButton);
-        QFETCH(int, result);
-        testwin::install(QStringLiteral("Tfrm_Project"), Spec{.buttonEditors = {"DBEdit_project_company"}});
+        QFETCH(bool, opened);
+        // the real project card, its counterparty button read while it is up, closed unused
+        deals_projects::InstallProjectCardWindows();
+        bool buttonEnabled = false;
+        testwin::watch(QStringLiteral("Tfrm_Project"), [&buttonEnabled](QDialog* w) {
+            QAbstractButton* button = EditorButtonOf(w->findChild<QWidget*>(QStringLiteral("DBEdit_project_company")), 0);
+            QVERIFY(button);
+            buttonEnabled = button->isEnabled();
+        });
         ado::Query* projects = list(ListState(state));
         grid::TableView view;
-        QCOMPARE(DataModule1->OpenProjectCard(projectId, projects, companyButton, &view), result);
+        // no card and a card closed unused both give 0
+        QCOMPARE(DataModule1->OpenProjectCard(projectId, projects, companyButton, &view), int(QDialog::Rejected));
+        RemoveWindowHook(QStringLiteral("Tfrm_Project"));
         const QList<Record> r = testwin::recordsOf(QStringLiteral("Tfrm_Project"));
-        if (result == 0) {
+        if (!opened) {
             QVERIFY(r.isEmpty());
             // the fourth letter is a Latin "e"
             QCOMPARE(said(TMessageScript::Info), QStringList{"Проeкт не выбран."});
@@ -263,7 +274,8 @@ private Q_SLOTS:
         QCOMPARE(r[0].fields.value("ProjectId").toInt(), projectId);
         QCOMPARE(r[0].fields.value("CallerDataSet").value<QObject*>(), static_cast<QObject*>(projects));
         QCOMPARE(r[0].fields.value("CallerView").value<QObject*>(), static_cast<QObject*>(&view));
-        QCOMPARE(r[0].disabled.contains("DBEdit_project_companyButton0"), !companyButton);
+        QCOMPARE(buttonEnabled, companyButton);
+        QVERIFY(allSaid().isEmpty());
     }
 
     void dealCard_data()
