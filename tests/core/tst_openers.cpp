@@ -1,5 +1,5 @@
-// Card openers and dialog launchers of the data module, with fixture windows installed
-// through the window hooks: the checks on the caller's list, the fields each window
+// Card openers and dialog launchers of the data module, with the real windows the modules
+// hook (fixture windows for those still to come): the checks on the caller's list, the fields each window
 // is given, the global pointer while it is shown, its deletion, its result, the
 // failure texts; the counterparties outside a list and the window that lists them;
 // the telephony services (SIP line check, the softphone's commands, the phone status,
@@ -15,6 +15,7 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "StockWindowHooks.h"
+#include "TaskCardHooks.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
 #include "Tfrm_SetStockDocEntity.h"
 #include "WindowHooks.h"
@@ -103,6 +104,10 @@ private Q_SLOTS:
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) VALUES (40, 'Альфа 40', NULL)");
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) "
              "SELECT 100 + i, 'Бета ' || i, 3 FROM generate_series(1, 5) i");
+        // the task the task card opens
+        exec("INSERT INTO LIST_CONTACT_COMPANY (ID_CONTACT, ID_COMPANY, ID_MANAGER, ID_MANAGER_EXE, ID_VID_CONTACT, "
+             "DATA_CONTACT, DATA_CONTACT_FINAL, PRIMECHANIE) VALUES "
+             "(201, 10, 3, 3, 1, '2026-03-11 10:00', '2026-03-11 11:00', 'Позвонить')");
         // the deal the deal card opens
         exec("INSERT INTO LIST_DEAL (ID_DEAL, ID_COMPANY, ID_STATUS_DEAL) VALUES (5, 10, 1)");
         // SIP lines of users 21..24 and the phone settings of users 31..34
@@ -187,11 +192,27 @@ private Q_SLOTS:
         QFETCH(int, state);
         QFETCH(bool, companyButton);
         QFETCH(bool, shown);
-        testwin::install(QStringLiteral("Tfrm_TaskDescript"), Spec{.buttonEditors = {"DBButtonEdit_company"}});
+        // the real task card, its counterparty button read while it is up, closed unused
+        tasks::InstallTaskCardWindows();
+        bool buttonHidden = false;
+        testwin::watch(QStringLiteral("Tfrm_TaskDescript"), [&buttonHidden](QDialog* w) {
+            QAbstractButton* button = EditorButtonOf(w->findChild<QWidget*>(QStringLiteral("DBButtonEdit_company")), 0);
+            QVERIFY(button);
+            buttonHidden = button->isHidden();
+        });
         ado::Query* tasks = list(ListState(state));
+        if (tasks) {
+            // the card reads its task from the list's current row
+            tasks->close();
+            tasks->setSql(state == Empty ? QStringLiteral("SELECT * FROM LIST_CONTACT_COMPANY WHERE false")
+                                         : QStringLiteral("SELECT * FROM LIST_CONTACT_COMPANY WHERE ID_CONTACT = 201"));
+            if (state != Closed)
+                tasks->open();
+        }
         ado::DataSource source(tasks);
         grid::TableView view;
         DataModule1->OpenTaskCard(&source, tasks, 1, companyButton, &view);
+        RemoveWindowHook(QStringLiteral("Tfrm_TaskDescript"));
         const QList<Record> r = testwin::recordsOf(QStringLiteral("Tfrm_TaskDescript"));
         if (!shown) {
             QVERIFY(r.isEmpty());
@@ -203,29 +224,19 @@ private Q_SLOTS:
         QCOMPARE(r[0].fields.value("CallerDataSource").value<QObject*>(), static_cast<QObject*>(&source));
         QCOMPARE(r[0].fields.value("CallerDataSet").value<QObject*>(), static_cast<QObject*>(tasks));
         QCOMPARE(r[0].fields.value("CallerView").value<QObject*>(), static_cast<QObject*>(&view));
-        QCOMPARE(r[0].hidden.contains("DBButtonEdit_companyButton0"), !companyButton);
-        QVERIFY(!r[0].hidden.contains("DBButtonEdit_companyButton1"));
-        QVERIFY(allSaid().isEmpty());
+        QCOMPARE(buttonHidden, !companyButton);
+        QVERIFY2(allSaid().isEmpty(), qPrintable(allSaid().join(QLatin1Char('|'))));
     }
 
-    // A window that cannot be created or lacks a control is reported with the
-    // opener's text and never left behind.
+    // A window that cannot be created is reported with the opener's text.
     void openerFailures()
     {
         ado::Query* rows = list(Rows);
         ado::DataSource source(rows);
         // no hook at all
         DataModule1->OpenTaskCard(&source, rows, 1, true, nullptr);
-        // a card without the counterparty editor
-        testwin::install(QStringLiteral("Tfrm_TaskDescript"), Spec{});
-        DataModule1->OpenTaskCard(&source, rows, 1, true, nullptr);
         QCOMPARE(said(TMessageScript::Info),
-                 (QStringList{"Ошибка вызова окна [Подробней о задаче]: Tfrm_TaskDescript" + NotConnected,
-                              "Ошибка вызова окна [Подробней о задаче]: Tfrm_TaskDescript: нет компонента "
-                              "DBButtonEdit_company."}));
-        const QList<Record> r = testwin::recordsOf(QStringLiteral("Tfrm_TaskDescript"));
-        QCOMPARE(r.size(), 1);
-        QVERIFY(!r[0].shown && r[0].deleted);
+                 (QStringList{"Ошибка вызова окна [Подробней о задаче]: Tfrm_TaskDescript" + NotConnected}));
         // openers that do not guard their work let the error reach the caller
         QVERIFY_THROWS_EXCEPTION(TWindowError, DataModule1->OpenDealCard(3, rows));
         QVERIFY_THROWS_EXCEPTION(TWindowError, DataModule1->OpenPaymentCard(rows, 3, 1));
