@@ -54,6 +54,22 @@ enum ListState { Rows, Empty, Closed, NoList };
 
 const QString NotConnected = QStringLiteral(": окно не подключено к программе.");
 
+// the first button of a real card's editor, as it was while the card was up
+struct ButtonSeen {
+    bool hidden = false;
+    bool enabled = false;
+};
+
+// watches the real card of the class and reads its editor's first button once it is up
+void watchEditorButton(const QString& className, const QString& editor, ButtonSeen& seen)
+{
+    testwin::watch(className, [editor, &seen](QDialog* w) {
+        QAbstractButton* button = EditorButtonOf(w->findChild<QWidget*>(editor), 0);
+        QVERIFY(button);
+        seen = {button->isHidden(), button->isEnabled()};
+    });
+}
+
 } // namespace
 
 class TestOpeners : public QObject {
@@ -194,12 +210,8 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         // the real task card, its counterparty button read while it is up, closed unused
         tasks::InstallTaskCardWindows();
-        bool buttonHidden = false;
-        testwin::watch(QStringLiteral("Tfrm_TaskDescript"), [&buttonHidden](QDialog* w) {
-            QAbstractButton* button = EditorButtonOf(w->findChild<QWidget*>(QStringLiteral("DBButtonEdit_company")), 0);
-            QVERIFY(button);
-            buttonHidden = button->isHidden();
-        });
+        ButtonSeen button;
+        watchEditorButton(QStringLiteral("Tfrm_TaskDescript"), QStringLiteral("DBButtonEdit_company"), button);
         ado::Query* tasks = list(ListState(state));
         if (tasks) {
             // the card reads its task from the list's current row
@@ -224,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(r[0].fields.value("CallerDataSource").value<QObject*>(), static_cast<QObject*>(&source));
         QCOMPARE(r[0].fields.value("CallerDataSet").value<QObject*>(), static_cast<QObject*>(tasks));
         QCOMPARE(r[0].fields.value("CallerView").value<QObject*>(), static_cast<QObject*>(&view));
-        QCOMPARE(buttonHidden, !companyButton);
+        QCOMPARE(button.hidden, !companyButton);
         QVERIFY2(allSaid().isEmpty(), qPrintable(allSaid().join(QLatin1Char('|'))));
     }
 
@@ -262,12 +274,8 @@ private Q_SLOTS:
         QFETCH(bool, opened);
         // the real project card, its counterparty button read while it is up, closed unused
         deals_projects::InstallProjectCardWindows();
-        bool buttonEnabled = false;
-        testwin::watch(QStringLiteral("Tfrm_Project"), [&buttonEnabled](QDialog* w) {
-            QAbstractButton* button = EditorButtonOf(w->findChild<QWidget*>(QStringLiteral("DBEdit_project_company")), 0);
-            QVERIFY(button);
-            buttonEnabled = button->isEnabled();
-        });
+        ButtonSeen button;
+        watchEditorButton(QStringLiteral("Tfrm_Project"), QStringLiteral("DBEdit_project_company"), button);
         ado::Query* projects = list(ListState(state));
         grid::TableView view;
         // no card and a card closed unused both give 0
@@ -285,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(r[0].fields.value("ProjectId").toInt(), projectId);
         QCOMPARE(r[0].fields.value("CallerDataSet").value<QObject*>(), static_cast<QObject*>(projects));
         QCOMPARE(r[0].fields.value("CallerView").value<QObject*>(), static_cast<QObject*>(&view));
-        QCOMPARE(buttonEnabled, companyButton);
+        QCOMPARE(button.enabled, companyButton);
         QVERIFY(allSaid().isEmpty());
     }
 
