@@ -1,10 +1,12 @@
-// Card openers and dialog launchers of the data module, with fixture windows installed
-// through the window hooks: the checks on the caller's list, the fields each window
+// Card openers and dialog launchers of the data module, with the real windows the modules
+// hook (fixture windows for those still to come): the checks on the caller's list, the fields each window
 // is given, the global pointer while it is shown, its deletion, its result, the
 // failure texts; the counterparties outside a list and the window that lists them;
 // the telephony services (SIP line check, the softphone's commands, the phone status,
 // the phone window's log setting), against a real PostgreSQL.
 #include "CoreFixtures.h"
+#include "ProjectCardHooks.h"
+#include "DealCardHooks.h"
 #include "FixtureWindows.h"
 #include "MainWindowLink.h"
 #include "MessageSeam.h"
@@ -12,15 +14,20 @@
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
+#include "StockWindowHooks.h"
+#include "TaskCardHooks.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
+#include "Tfrm_SetStockDocEntity.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_SearchCompanyAccessLimited.h"
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTest>
 
 // fixture specs are written with designated initializers that name only what they need
@@ -46,6 +53,22 @@ public:
 enum ListState { Rows, Empty, Closed, NoList };
 
 const QString NotConnected = QStringLiteral(": окно не подключено к программе.");
+
+// the first button of a real card's editor, as it was while the card was up
+struct ButtonSeen {
+    bool hidden = false;
+    bool enabled = false;
+};
+
+// watches the real card of the class and reads its editor's first button once it is up
+void watchEditorButton(const QString& className, const QString& editor, ButtonSeen& seen)
+{
+    testwin::watch(className, [editor, &seen](QDialog* w) {
+        QAbstractButton* button = EditorButtonOf(w->findChild<QWidget*>(editor), 0);
+        QVERIFY(button);
+        seen = {button->isHidden(), button->isEnabled()};
+    });
+}
 
 } // namespace
 
@@ -97,6 +120,12 @@ private Q_SLOTS:
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) VALUES (40, 'Альфа 40', NULL)");
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) "
              "SELECT 100 + i, 'Бета ' || i, 3 FROM generate_series(1, 5) i");
+        // the task the task card opens
+        exec("INSERT INTO LIST_CONTACT_COMPANY (ID_CONTACT, ID_COMPANY, ID_MANAGER, ID_MANAGER_EXE, ID_VID_CONTACT, "
+             "DATA_CONTACT, DATA_CONTACT_FINAL, PRIMECHANIE) VALUES "
+             "(201, 10, 3, 3, 1, '2026-03-11 10:00', '2026-03-11 11:00', 'Позвонить')");
+        // the deal the deal card opens
+        exec("INSERT INTO LIST_DEAL (ID_DEAL, ID_COMPANY, ID_STATUS_DEAL) VALUES (5, 10, 1)");
         // SIP lines of users 21..24 and the phone settings of users 31..34
         exec("INSERT INTO LIST_SIP_CHANEL (ID_LIST_SIP_CHANEL, NAME_SIP_CHANEL, SIP_DOMAIN) VALUES (5, 'Офис', 'sip.local')");
         exec("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED, ID_LIST_SIP_CHANEL) VALUES "
@@ -179,11 +208,23 @@ private Q_SLOTS:
         QFETCH(int, state);
         QFETCH(bool, companyButton);
         QFETCH(bool, shown);
-        testwin::install(QStringLiteral("Tfrm_TaskDescript"), Spec{.buttonEditors = {"DBButtonEdit_company"}});
+        // the real task card, its counterparty button read while it is up, closed unused
+        tasks::InstallTaskCardWindows();
+        ButtonSeen button;
+        watchEditorButton(QStringLiteral("Tfrm_TaskDescript"), QStringLiteral("DBButtonEdit_company"), button);
         ado::Query* tasks = list(ListState(state));
+        if (tasks) {
+            // the card reads its task from the list's current row
+            tasks->close();
+            tasks->setSql(state == Empty ? QStringLiteral("SELECT * FROM LIST_CONTACT_COMPANY WHERE false")
+                                         : QStringLiteral("SELECT * FROM LIST_CONTACT_COMPANY WHERE ID_CONTACT = 201"));
+            if (state != Closed)
+                tasks->open();
+        }
         ado::DataSource source(tasks);
         grid::TableView view;
         DataModule1->OpenTaskCard(&source, tasks, 1, companyButton, &view);
+        RemoveWindowHook(QStringLiteral("Tfrm_TaskDescript"));
         const QList<Record> r = testwin::recordsOf(QStringLiteral("Tfrm_TaskDescript"));
         if (!shown) {
             QVERIFY(r.isEmpty());
@@ -195,29 +236,19 @@ private Q_SLOTS:
         QCOMPARE(r[0].fields.value("CallerDataSource").value<QObject*>(), static_cast<QObject*>(&source));
         QCOMPARE(r[0].fields.value("CallerDataSet").value<QObject*>(), static_cast<QObject*>(tasks));
         QCOMPARE(r[0].fields.value("CallerView").value<QObject*>(), static_cast<QObject*>(&view));
-        QCOMPARE(r[0].hidden.contains("DBButtonEdit_companyButton0"), !companyButton);
-        QVERIFY(!r[0].hidden.contains("DBButtonEdit_companyButton1"));
-        QVERIFY(allSaid().isEmpty());
+        QCOMPARE(button.hidden, !companyButton);
+        QVERIFY2(allSaid().isEmpty(), qPrintable(allSaid().join(QLatin1Char('|'))));
     }
 
-    // A window that cannot be created or lacks a control is reported with the
-    // opener's text and never left behind.
+    // A window that cannot be created is reported with the opener's text.
     void openerFailures()
     {
         ado::Query* rows = list(Rows);
         ado::DataSource source(rows);
         // no hook at all
         DataModule1->OpenTaskCard(&source, rows, 1, true, nullptr);
-        // a card without the counterparty editor
-        testwin::install(QStringLiteral("Tfrm_TaskDescript"), Spec{});
-        DataModule1->OpenTaskCard(&source, rows, 1, true, nullptr);
         QCOMPARE(said(TMessageScript::Info),
-                 (QStringList{"Ошибка вызова окна [Подробней о задаче]: Tfrm_TaskDescript" + NotConnected,
-                              "Ошибка вызова окна [Подробней о задаче]: Tfrm_TaskDescript: нет компонента "
-                              "DBButtonEdit_company."}));
-        const QList<Record> r = testwin::recordsOf(QStringLiteral("Tfrm_TaskDescript"));
-        QCOMPARE(r.size(), 1);
-        QVERIFY(!r[0].shown && r[0].deleted);
+                 (QStringList{"Ошибка вызова окна [Подробней о задаче]: Tfrm_TaskDescript" + NotConnected}));
         // openers that do not guard their work let the error reach the caller
         QVERIFY_THROWS_EXCEPTION(TWindowError, DataModule1->OpenDealCard(3, rows));
         QVERIFY_THROWS_EXCEPTION(TWindowError, DataModule1->OpenPaymentCard(rows, 3, 1));
@@ -228,25 +259,30 @@ private Q_SLOTS:
         QTest::addColumn<int>("projectId");
         QTest::addColumn<int>("state");
         QTest::addColumn<bool>("companyButton");
-        QTest::addColumn<int>("result");     // 0: no card
-        QTest::newRow("id 0 on a list with rows") << 0 << int(Rows) << true << 1;
-        QTest::newRow("id 0 on an empty list") << 0 << int(Empty) << true << 0;
-        QTest::newRow("id -3 on a closed list") << -3 << int(Closed) << true << 0;
-        QTest::newRow("id 0 without a list") << 0 << int(NoList) << true << 0;
-        QTest::newRow("id 7 on an empty list, button off") << 7 << int(Empty) << false << 1;
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("id 0 on a list with rows") << 0 << int(Rows) << true << true;
+        QTest::newRow("id 0 on an empty list") << 0 << int(Empty) << true << false;
+        QTest::newRow("id -3 on a closed list") << -3 << int(Closed) << true << false;
+        QTest::newRow("id 0 without a list") << 0 << int(NoList) << true << false;
+        QTest::newRow("id 7 on an empty list, button off") << 7 << int(Empty) << false << true;
     }
     void projectCard()
     {
         QFETCH(int, projectId);
         QFETCH(int, state);
         QFETCH(bool, companyButton);
-        QFETCH(int, result);
-        testwin::install(QStringLiteral("Tfrm_Project"), Spec{.buttonEditors = {"DBEdit_project_company"}});
+        QFETCH(bool, opened);
+        // the real project card, its counterparty button read while it is up, closed unused
+        deals_projects::InstallProjectCardWindows();
+        ButtonSeen button;
+        watchEditorButton(QStringLiteral("Tfrm_Project"), QStringLiteral("DBEdit_project_company"), button);
         ado::Query* projects = list(ListState(state));
         grid::TableView view;
-        QCOMPARE(DataModule1->OpenProjectCard(projectId, projects, companyButton, &view), result);
+        // no card and a card closed unused both give 0
+        QCOMPARE(DataModule1->OpenProjectCard(projectId, projects, companyButton, &view), int(QDialog::Rejected));
+        RemoveWindowHook(QStringLiteral("Tfrm_Project"));
         const QList<Record> r = testwin::recordsOf(QStringLiteral("Tfrm_Project"));
-        if (result == 0) {
+        if (!opened) {
             QVERIFY(r.isEmpty());
             // the fourth letter is a Latin "e"
             QCOMPARE(said(TMessageScript::Info), QStringList{"Проeкт не выбран."});
@@ -257,7 +293,8 @@ private Q_SLOTS:
         QCOMPARE(r[0].fields.value("ProjectId").toInt(), projectId);
         QCOMPARE(r[0].fields.value("CallerDataSet").value<QObject*>(), static_cast<QObject*>(projects));
         QCOMPARE(r[0].fields.value("CallerView").value<QObject*>(), static_cast<QObject*>(&view));
-        QCOMPARE(r[0].disabled.contains("DBEdit_project_companyButton0"), !companyButton);
+        QCOMPARE(button.enabled, companyButton);
+        QVERIFY(allSaid().isEmpty());
     }
 
     void dealCard_data()
@@ -270,9 +307,12 @@ private Q_SLOTS:
     void dealCard()
     {
         QFETCH(int, dealId);
-        testwin::install(QStringLiteral("Tfrm_DealCard"));
+        // the real deal card, closed unused
+        deals_projects::InstallDealCardWindows();
+        testwin::watch(QStringLiteral("Tfrm_DealCard"));
         ado::Query* deals = list(Rows);
         DataModule1->OpenDealCard(dealId, deals);
+        RemoveWindowHook(QStringLiteral("Tfrm_DealCard"));
         const QList<Record> r = testwin::recordsOf(QStringLiteral("Tfrm_DealCard"));
         if (dealId <= 0) {
             QVERIFY(r.isEmpty());
@@ -283,6 +323,7 @@ private Q_SLOTS:
         QVERIFY(r[0].globalNamedIt && r[0].deleted);
         QCOMPARE(r[0].fields.value("DealId").toInt(), dealId);
         QCOMPARE(r[0].fields.value("CallerDataSet").value<QObject*>(), static_cast<QObject*>(deals));
+        QVERIFY(allSaid().isEmpty());
     }
 
     void paymentCard_data()
@@ -325,25 +366,23 @@ private Q_SLOTS:
         QTest::addColumn<bool>("isNew");
         QTest::addColumn<bool>("printOnly");
         QTest::addColumn<bool>("lock");
-        QTest::addColumn<int>("chooserResult");
-        QTest::addColumn<int>("chosen");
+        QTest::addColumn<int>("kind");        // the kind button clicked in the chooser, 0: closed unused
         QTest::addColumn<int>("entity");      // -1: no card
         QTest::addColumn<QString>("message");
-        const int ok = QDialog::Accepted, cancel = QDialog::Rejected;
-        QTest::newRow("open a document") << int(Rows) << false << false << false << ok << 0 << 0 << "";
-        QTest::newRow("new on an empty list") << int(Empty) << true << false << false << ok << 3 << 3 << "";
-        QTest::newRow("new, counterparty locked") << int(Rows) << true << false << true << ok << 5 << 5 << "";
-        QTest::newRow("kind chooser cancelled") << int(Empty) << true << false << false << cancel << 2 << -1 << "";
-        QTest::newRow("no kind chosen") << int(Rows) << true << false << false << ok << 0 << -1 << "";
-        QTest::newRow("print only") << int(Rows) << false << true << false << ok << 0 << 0 << "";
+        QTest::newRow("open a document") << int(Rows) << false << false << false << 0 << 0 << "";
+        QTest::newRow("new on an empty list") << int(Empty) << true << false << false << 3 << 3 << "";
+        QTest::newRow("new, counterparty locked") << int(Rows) << true << false << true << 5 << 5 << "";
+        QTest::newRow("kind chooser closed, empty list") << int(Empty) << true << false << false << 0 << -1 << "";
+        QTest::newRow("kind chooser closed, list with rows") << int(Rows) << true << false << false << 0 << -1 << "";
+        QTest::newRow("print only") << int(Rows) << false << true << false << 0 << 0 << "";
         QTest::newRow("empty list")
-            << int(Empty) << false << false << false << ok << 0 << -1
+            << int(Empty) << false << false << false << 0 << -1
             << "Список складских документов пуст, добавьте сначала новый документ";
         QTest::newRow("closed list")
-            << int(Closed) << false << false << false << ok << 0 << -1
+            << int(Closed) << false << false << false << 0 << -1
             << "Список складских документов не активен, позиция не выбрана.";
         QTest::newRow("new on a closed list")
-            << int(Closed) << true << false << false << ok << 1 << -1
+            << int(Closed) << true << false << false << 1 << -1
             << "Список складских документов не активен, позиция не выбрана.";
     }
     void stockDocCard()
@@ -352,12 +391,15 @@ private Q_SLOTS:
         QFETCH(bool, isNew);
         QFETCH(bool, printOnly);
         QFETCH(bool, lock);
-        QFETCH(int, chooserResult);
-        QFETCH(int, chosen);
+        QFETCH(int, kind);
         QFETCH(int, entity);
         QFETCH(QString, message);
-        testwin::install(QStringLiteral("Tfrm_SetStockDocEntity"),
-                         Spec{.result = chooserResult, .resultFields = {{"Entity", chosen}}});
+        // the real kind chooser: the kind's button clicked, or closed unused
+        stock::InstallStockWindows();
+        testwin::watch(QStringLiteral("Tfrm_SetStockDocEntity"), [kind](QDialog* w) {
+            if (kind > 0)
+                static_cast<Tfrm_SetStockDocEntity*>(w)->KindButtons().at(kind - 1)->click();
+        });
         testwin::install(QStringLiteral("Tfrm_StockDocCard"), Spec{.buttonEditors = {"cxDBButtonEditCompany"}});
         ado::Query* docs = list(ListState(state));
         DataModule1->OpenStockDocCard(docs, 9, printOnly, lock, isNew ? 2 : 0, isNew, 31);

@@ -5,6 +5,8 @@
 // the library's tree, text and files.
 #include "AttachmentUpload.h"
 #include "CoreFixtures.h"
+#include "DocumentCardLinks.h"
+#include "DocumentHooks.h"
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
@@ -14,6 +16,7 @@
 #include "TestEnv.h"
 #include "Tfrm_Company_discript.h"
 #include "Tfrm_ConectWindow.h"
+#include "Tfrm_InsertDoc.h"
 #include "Tfrm_MainWindow.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
@@ -483,15 +486,21 @@ private Q_SLOTS:
     // "Печать" prints the focused document with the card never shown.
     void printOnly()
     {
-        testwin::install(QStringLiteral("Tfrm_InsertDoc"));
+        // the real card, printed through the printing link that records what it prints
+        documents::InstallDocumentWindows();
+        testwin::watch(QStringLiteral("Tfrm_InsertDoc"));
+        QStringList printed;
+        documents::DocumentCardLinks().PrintDocument = [&](Tfrm_InsertDoc& c) {
+            printed << QStringLiteral("%1/%2/%3").arg(c.DocTypeId).arg(c.IsNew).arg(c.isVisible());
+        };
         mw->Button_list_docsClick();
         QVERIFY(mw->ADOQuery_LIST_DOCUMENTS->locate(QStringLiteral("ID_DOC"), 401));
         mw->BarLargeButton_print_doc->trigger();
-        QCOMPARE(testwin::records().size(), 1);
-        QVERIFY(!testwin::records()[0].shown);
-        QCOMPARE(testwin::records()[0].invoked, (QStringList{"FormShow", "ButtonPrintDocClick"}));
-        QCOMPARE(testwin::records()[0].fields.value("DocTypeId"), QVariant(3));
-        QCOMPARE(testwin::records()[0].fields.value("IsNew"), QVariant(false));
+        documents::DocumentCardLinks().PrintDocument = nullptr;
+        // printed once, the row's type, an existing document, never shown
+        QCOMPARE(printed, QStringList{QStringLiteral("3/0/0")});
+        QVERIFY(testwin::records().isEmpty());
+        QVERIFY(frm_InsertDoc == nullptr);
     }
 
     // --- the attached files list ---

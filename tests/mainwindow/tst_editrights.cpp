@@ -6,6 +6,8 @@
 // current row, the double clicks and the editor keys with the commands they run.
 #include "BarStaticItem.h"
 #include "CoreFixtures.h"
+#include "DocumentCardLinks.h"
+#include "DocumentHooks.h"
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
@@ -15,6 +17,7 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
+#include "Tfrm_InsertDoc.h"
 #include "Tfrm_MainWindow.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
@@ -30,6 +33,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -592,13 +596,14 @@ private Q_SLOTS:
         QFETCH(QString, window);
         QFETCH(QVariantMap, fields);
         QFETCH(bool, handled);
-        for (const char* cls : {"Tfrm_InsertDoc", "Tfrm_UpdateMany"})
-            testwin::install(QLatin1String(cls));
-        // the real project and task cards, read while they are up and closed unused
+        testwin::install(QStringLiteral("Tfrm_UpdateMany"));
+        // the real project, task and document cards, read while they are up and closed unused
         deals_projects::InstallProjectCardWindows();
         tasks::InstallTaskCardWindows();
+        documents::InstallDocumentWindows();
         testwin::watch(QStringLiteral("Tfrm_Project"));
         testwin::watch(QStringLiteral("Tfrm_TaskDescript"));
+        testwin::watch(QStringLiteral("Tfrm_InsertDoc"));
         ado::Query* q = mw->findChild<ado::Query*>(list);
         QVERIFY(q->locate(keyField, key));
         grid::TableView* v = viewOf(view);
@@ -627,15 +632,18 @@ private Q_SLOTS:
     // the message for a closed or empty list.
     void newDocumentOfProject()
     {
-        testwin::install(QStringLiteral("Tfrm_InsertDoc"));
+        // the real card; a new one asks its type first (that picker is still to come)
+        documents::InstallDocumentWindows();
+        testwin::watch(QStringLiteral("Tfrm_InsertDoc"));
+        testwin::install(QStringLiteral("Tfrm_SetTipDocument"), {}, false);
         QVERIFY(mw->ADOQuery_select_project->locate(QStringLiteral("ID_LIST_PROJECT_COMPANY"), 302));
         ui()->dxBarLargeButtonOpenDocFromProject->trigger();
-        QCOMPARE(testwin::records().size(), 1);
-        const Record r = testwin::records()[0];
+        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_InsertDoc")).size(), 1);
+        const Record r = testwin::recordsOf(QStringLiteral("Tfrm_InsertDoc"))[0];
         QCOMPARE(r.fields.value("CompanyId"), QVariant(2));
         QCOMPARE(r.fields.value("ProjectId"), QVariant(302));
         QCOMPARE(r.fields.value("IsNew"), QVariant(true));
-        QVERIFY(!r.fields.contains("ListQuery"));
+        QCOMPARE(r.fields.value("ListQuery").value<QObject*>(), nullptr);
         const QString text = QStringLiteral("Список [про") + QLatin1Char('e') + QStringLiteral("ктов] не заполнен, про")
                              + QLatin1Char('e') + QStringLiteral("кт не указан.");
         mw->ADOQuery_select_project->close();
@@ -643,8 +651,9 @@ private Q_SLOTS:
         mw->ADOQuery_select_project->setSql(QStringLiteral("SELECT * FROM LIST_PROJECT_COMPANY WHERE false"));
         mw->ADOQuery_select_project->open();
         ui()->dxBarLargeButtonOpenDocFromProject->trigger();
-        QCOMPARE(allSaid(), (QStringList{text, text}));
-        QCOMPARE(testwin::records().size(), 1);
+        // the new card, closed unused, asked about its unsaved changes (answered "no")
+        QCOMPARE(allSaid(), (QStringList{QStringLiteral("Cохранить изменения ?"), text, text}));
+        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_InsertDoc")).size(), 1);
         openAllLists();
     }
 
@@ -652,7 +661,16 @@ private Q_SLOTS:
     // without showing the card.
     void documentCardOpener()
     {
-        testwin::install(QStringLiteral("Tfrm_InsertDoc"));
+        // the real card, printed through the printing link that records what it prints
+        documents::InstallDocumentWindows();
+        testwin::watch(QStringLiteral("Tfrm_InsertDoc"));
+        QStringList printed;
+        QPointer<Tfrm_InsertDoc> card;
+        documents::DocumentCardLinks().PrintDocument = [&](Tfrm_InsertDoc& c) {
+            card = &c;
+            printed << QStringLiteral("%1/%2/%3/%4/%5").arg(c.CompanyId).arg(c.DocTypeId).arg(c.ProjectId).arg(c.DealId)
+                           .arg(c.isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+        };
         ado::Query list(DataModule1->ADOConnection1);
         list.setSql(QStringLiteral("SELECT * FROM LIST_DOCUMENTS WHERE ID_DOC = 402"));
         mw->OpenDocumentCard(2, &list, false, false, 0, 0);
@@ -665,14 +683,13 @@ private Q_SLOTS:
         QCOMPARE(script.texts(TMessageScript::Info), QStringList{QStringLiteral("Документ не выбран, список документов пуст.")});
         QCOMPARE(script.texts(TMessageScript::Plain),
                  QStringList{QStringLiteral("Список документов пуст, добавьте сначала новый документ")});
-        QCOMPARE(testwin::records().size(), 1);
-        const Record printed = testwin::records()[0];
-        QVERIFY(!printed.shown);
-        QCOMPARE(printed.invoked, (QStringList{"FormShow", "ButtonPrintDocClick"}));
-        QCOMPARE(printed.fields.value("DocTypeId"), QVariant(3));
-        QVERIFY(printed.deleted);
+        documents::DocumentCardLinks().PrintDocument = nullptr;
+        // printed once, with the row's type, never shown, and gone after
+        QCOMPARE(printed, QStringList{QStringLiteral("2/3/301/7/hidden")});
+        QVERIFY(testwin::records().isEmpty());
+        QVERIFY(card.isNull());
         // no hook: the failure text in the information window
-        testwin::reset();
+        RemoveWindowHook(QStringLiteral("Tfrm_InsertDoc"));
         mw->OpenDocumentCard(0, nullptr, true, false, 0, 0);
         QVERIFY(script.texts(TMessageScript::Info).last().startsWith(QStringLiteral("Ошибка вызова окна  Tfrm_InsertDoc")));
     }
