@@ -102,7 +102,6 @@ const QMap<QString, QStringList> g_standInsOfBuiltWindows{
     {QStringLiteral("tst_documentspage"), {"Tfrm_InsertDoc"}},
     {QStringLiteral("tst_stocklists"), {"Tfrm_StockDocCard"}},
     {QStringLiteral("tst_projectcard"), {"Tfrm_SelectValuePrametrs"}},
-    {QStringLiteral("tst_taskspage"), {"Tfrm_SetProjectStepFinalState"}},
 };
 
 } // namespace
