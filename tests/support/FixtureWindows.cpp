@@ -101,7 +101,6 @@ const QMap<QString, QStringList> g_standInsOfBuiltWindows{
     {QStringLiteral("tst_editrights"), {"Tfrm_InsertDoc"}},
     {QStringLiteral("tst_documentspage"), {"Tfrm_InsertDoc"}},
     {QStringLiteral("tst_stocklists"), {"Tfrm_StockDocCard"}},
-    {QStringLiteral("tst_projectcard"), {"Tfrm_SelectValuePrametrs"}},
 };
 
 } // namespace
