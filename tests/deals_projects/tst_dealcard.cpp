@@ -8,6 +8,7 @@
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "PickerHooks.h"
 #include "ReportFixtures.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
@@ -132,6 +133,7 @@ private Q_SLOTS:
         mw = testmain::newWindows<CardWindow>();
         testmain::logInStill(mw, db, QStringLiteral("admin"), Password);
         deals_projects::InstallDealCardWindows();
+        deals_projects::InstallPickerWindows();
     }
     void cleanupTestCase()
     {
@@ -575,9 +577,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, blocked);
         DataModule1->ModuleRights[20].BlockAddButton = blocked;
-        testwin::Spec types;
-        types.result = QDialog::Rejected;
-        testwin::install(QStringLiteral("Tfrm_SetDealType"), types);
+        testwin::watch(QStringLiteral("Tfrm_SetDealType"));   // closed without a choice
         auto list = std::make_unique<ado::Query>(DataModule1->ADOConnection1);
         list->setSql(QStringLiteral("SELECT ID_DEAL FROM LIST_DEAL ORDER BY ID_DEAL"));
         list->open();

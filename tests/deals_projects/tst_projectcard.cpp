@@ -9,6 +9,7 @@
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "PickerHooks.h"
 #include "ProjectCardHooks.h"
 #include "ProjectTemplateHistoryHooks.h"
 #include "TDataModule1.h"
@@ -129,6 +130,7 @@ private Q_SLOTS:
         DataModule1->FinalProjectStateId = 2;
         deals_projects::InstallProjectCardWindows();
         deals_projects::InstallProjectTemplateHistoryWindows();
+        deals_projects::InstallPickerWindows();
         tasks::InstallMessageWindows();
         tasks::InstallContactCardWindows();
         tasks::InstallContactPersonDialogs();
@@ -556,7 +558,7 @@ private Q_SLOTS:
         QCOMPARE(list->state(), ado::DataSetState::Edit);
         list->cancel();
         // the value window is given the parameter of the focused row
-        testwin::install(QStringLiteral("Tfrm_SelectValuePrametrs"));
+        testwin::watch(QStringLiteral("Tfrm_SelectValuePrametrs"));   // closed unused
         list->locate(QStringLiteral("ID_LIST_PROPERTIES_PROGECT_COMPANY"), 9001);
         card->PropertiesValueButtonClick();
         const testwin::Record r = testwin::recordsOf(QStringLiteral("Tfrm_SelectValuePrametrs")).value(0);

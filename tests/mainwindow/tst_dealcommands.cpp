@@ -9,6 +9,7 @@
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "NewDealHooks.h"
+#include "PickerHooks.h"
 #include "Tfrm_ChangeDealDates.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
@@ -88,6 +89,7 @@ private Q_SLOTS:
              "(4, 1, 10, 2, '2026-03-10', '2026-03-20', 40, 'False')");
         mw = testmain::newWindows<DealsWindow>();
         testmain::logInStill(mw, db, QStringLiteral("admin"), Password);
+        deals_projects::InstallPickerWindows();
     }
     void cleanupTestCase()
     {
@@ -109,11 +111,9 @@ private Q_SLOTS:
         view()->setRecordFilter([this](int record) {
             return deals()->value(record, deals()->fieldIndex(QStringLiteral("ID_DEAL"))).toInt() != 3;
         });
-        testwin::Spec states;
-        states.result = 1;
-        states.resultFields.insert(QStringLiteral("SelectedStatusId"), 2);
-        testwin::install(QStringLiteral("Tfrm_SelectDealState"), states);
+        testwin::pickInList(QStringLiteral("Tfrm_SelectDealState"), QStringLiteral("Оплачена"));
         mw->dxBarButtonDealChangeStateForSelected->trigger();
+        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_SelectDealState")).size(), 1);
         view()->setRecordFilter({});
         QCOMPARE(stored(1, "ID_STATUS_DEAL").toInt(), 2);
         QCOMPARE(stored(1, "DATE_FINISH").toDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
@@ -122,11 +122,11 @@ private Q_SLOTS:
         QCOMPARE(stored(3, "DATE_FINISH").toDate(), QDate(2026, 3, 20));
         // a cancelled choice changes nothing
         exec("UPDATE LIST_DEAL SET ID_STATUS_DEAL = 1, DATE_FINISH = '2026-03-20' WHERE ID_DEAL = 1");
-        states.result = 0;
-        states.resultFields.clear();
-        testwin::install(QStringLiteral("Tfrm_SelectDealState"), states);
+        testwin::reset();
+        testwin::watch(QStringLiteral("Tfrm_SelectDealState"));   // closed without a choice
         listMarch();
         mw->dxBarButtonDealChangeStateForSelectedClick();
+        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_SelectDealState")).size(), 1);
         QCOMPARE(stored(1, "ID_STATUS_DEAL").toInt(), 1);
     }
 
@@ -233,9 +233,8 @@ private Q_SLOTS:
         QVERIFY(testwin::records().isEmpty());
         QVERIFY(script.said.empty());
         // without the block the type is asked first; a refused choice ends the path
-        testwin::Spec types;
-        types.result = QDialog::Rejected;
-        testwin::install(QStringLiteral("Tfrm_SetDealType"), types);
+        testwin::watch(QStringLiteral("Tfrm_SetDealType"));   // closed without a choice
+        testwin::watch(QStringLiteral("Tfrm_AddNewDeal"));
         mw->GridKeyDown(mw->PageOf(TPageId::Deals), Qt::Key_Insert);
         QCOMPARE(testwin::records().size(), 1);
         QCOMPARE(testwin::records().value(0).className, QStringLiteral("Tfrm_SetDealType"));

@@ -9,6 +9,7 @@
 #include "MessageSeam.h"
 #include "NewCounterpartyHooks.h"
 #include "NewDealHooks.h"
+#include "PickerHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -16,6 +17,7 @@
 #include "Tfrm_ChangeDealDates.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_SetDealType.h"
 #include "ado/AdoError.h"
 #include "ado/Decimal.h"
 #include "ado/Query.h"
@@ -23,6 +25,7 @@
 #include "ui_Tfrm_AddNewDeal.h"
 #include "ui_Tfrm_ChangeDealDates.h"
 #include "ui_Tfrm_MainWindow.h"
+#include "ui_Tfrm_SetDealType.h"
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QScreen>
@@ -108,6 +111,7 @@ private Q_SLOTS:
         deals_projects::InstallDealCardWindows();
         counterparties::InstallCompanyPicker();
         counterparties::InstallNewCounterpartyWindows();
+        deals_projects::InstallPickerWindows();
     }
     void cleanupTestCase()
     {
@@ -359,10 +363,14 @@ private Q_SLOTS:
     void addDealWithTypeThroughTheDialog()
     {
         listMarch();
-        testwin::Spec types;
-        types.result = QDialog::Accepted;
-        types.resultFields.insert(QStringLiteral("DealTypeId"), 2);
-        testwin::install(QStringLiteral("Tfrm_SetDealType"), types);
+        testwin::watch(QStringLiteral("Tfrm_SetDealType"), [](QDialog* d) {
+            auto* w = qobject_cast<Tfrm_SetDealType*>(d);
+            QVERIFY(w);
+            const int service = w->ui->cxLookupComboBox1->findText(QStringLiteral("Сервис"));
+            QVERIFY(service >= 0);
+            w->ui->cxLookupComboBox1->setCurrentIndex(service);
+            w->ui->ToolButton1->click();
+        });
         testwin::watch(QStringLiteral("Tfrm_DealCard"));
         bool done = false;
         QString shownType, shownCompany;
@@ -377,6 +385,7 @@ private Q_SLOTS:
                                 done);
         mw->AddDealWithType(mw->ADOQuery_Deal, 3);
         QVERIFY(done);
+        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_SetDealType")).size(), 1);
         QCOMPARE(shownType, QStringLiteral("Сервис"));
         QCOMPARE(shownCompany, QStringLiteral("ИП Лес"));
         const int id = scalar(QStringLiteral("SELECT max(ID_DEAL) FROM LIST_DEAL")).toInt();

@@ -14,6 +14,7 @@
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_InsertContact.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_SetProjectStepFinalState.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
@@ -21,6 +22,7 @@
 #include "registry/Registry.h"
 #include "report/Report.h"
 #include "ui_Tfrm_MainWindow.h"
+#include "ui_Tfrm_SetProjectStepFinalState.h"
 #include "views/scheduler/SchedulerStorage.h"
 #include "views/scheduler/SchedulerView.h"
 #include <QAbstractItemModel>
@@ -164,9 +166,12 @@ class TestTasksPage : public QObject {
         });
         // "Просто закрыть форму"
         testwin::answerNextTaskOffer();
-        testwin::Spec finalState;
-        finalState.result = QDialog::Rejected;
-        testwin::install(QStringLiteral("Tfrm_SetProjectStepFinalState"), finalState, false);
+        // the final step status: with none defined it offers nothing and is closed unused
+        testwin::watch(QStringLiteral("Tfrm_SetProjectStepFinalState"), [](QDialog* d) {
+            auto* w = qobject_cast<Tfrm_SetProjectStepFinalState*>(d);
+            QVERIFY(w);
+            QCOMPARE(w->ui->cxLookupComboBox1->count(), 0);
+        });
     }
     // the windows shown, the type picker the task dialog asks first aside
     QStringList shownClasses() const

@@ -10,6 +10,7 @@
 #include "NewTaskDialogDriver.h"
 #include "NewDealHooks.h"
 #include "NewTaskHooks.h"
+#include "PickerHooks.h"
 #include "TDataModule1.h"
 #include "TaskCardHooks.h"
 #include "TaskCardRights.h"
@@ -18,6 +19,7 @@
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_InsertContact.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_SetDealType.h"
 #include "Tfrm_TaskDescript.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
@@ -26,6 +28,7 @@
 #include "layout/DataEditor.h"
 #include "layout/LayoutControl.h"
 #include "ui_Tfrm_MainWindow.h"
+#include "ui_Tfrm_SetDealType.h"
 #include "ui_Tfrm_TaskDescript.h"
 #include <QAction>
 #include <QComboBox>
@@ -501,10 +504,18 @@ private Q_SLOTS:
         QFETCH(bool, made);
         QFETCH(bool, openCard);
         QFETCH(QString, said);
-        testwin::Spec type;
-        type.result = typeResult ? QDialog::Accepted : QDialog::Rejected;
-        type.resultFields = {{QStringLiteral("DealTypeId"), 4}};
-        testwin::install(QStringLiteral("Tfrm_SetDealType"), type, false);
+        // the real deal type chooser: the type 4 chosen with "Продолжить" or closed unused
+        deals_projects::InstallPickerWindows();
+        testwin::watch(QStringLiteral("Tfrm_SetDealType"), [typeResult](QDialog* d) {
+            if (!typeResult)
+                return;
+            auto* w = qobject_cast<Tfrm_SetDealType*>(d);
+            QVERIFY(w);
+            const int type = w->ui->cxLookupComboBox1->findData(4);
+            QVERIFY(type >= 0);
+            w->ui->cxLookupComboBox1->setCurrentIndex(type);
+            w->ui->ToolButton1->click();
+        });
         // the real new deal dialog with its presets: "Добавить" clicked or closed unused; the
         // real card of the deal
         deals_projects::InstallNewDealWindows();
