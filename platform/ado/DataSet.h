@@ -57,6 +57,11 @@ private:
     int m_index;
 };
 
+// The rows a view of a lazy dataset asks for first: about a screenful. A lazy source
+// reads them with a statement of their own, which the server answers sooner than a
+// whole page; the view asks for more when they do not fill it.
+constexpr int kFirstLazyRows = 60;
+
 // Where a dataset's rows come from. The default source holds every row in memory;
 // a source may instead fetch rows on demand (see RowSource::isLazy). A lazy source
 // learns its number of rows late: it knows the rows it has read and whether it has

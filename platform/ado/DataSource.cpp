@@ -15,12 +15,12 @@ constexpr int kFetchStep = 500;
 // whether rows exist (which reads their page) and how many are known so far.
 DataSetModel::DataSetModel(DataSet* ds, QObject* parent) : QAbstractTableModel(parent), m_ds(ds)
 {
-    m_shown = announced(kFetchStep);
+    m_shown = announced(kFirstLazyRows);
     if (!ds)
         return;
     connect(ds, &DataSet::rowsReset, this, [this] {
         beginResetModel();
-        m_shown = announced(kFetchStep);
+        m_shown = announced(kFirstLazyRows);
         endResetModel();
     });
     connect(ds, &DataSet::rowChanged, this, [this](int row) {
@@ -93,7 +93,7 @@ void DataSetModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
-    const int upTo = announced(m_shown + kFetchStep);   // reads the next page
+    const int upTo = announced((m_shown / kFetchStep + 1) * kFetchStep);   // reads the rest of a page, or the next one
     if (upTo <= m_shown)
         return;
     beginInsertRows({}, m_shown, upTo - 1);

@@ -177,6 +177,9 @@ class PagedRowSource : public RowSource {
 public:
     static constexpr int kPage = 500;
     static constexpr int kMaxPages = 40;
+    // the first page is read in two steps: the rows a view asks for first, then the
+    // rest when a row after them is asked for
+    static constexpr int kHead = kFirstLazyRows;
 
     PagedRowSource(const ConnectionSettings& settings, const QString& sql, const Parameters& params,
                    const QStringList& keyHint, const QList<ServerSortTerm>& order, const QString& readOnlyOrigin)
@@ -272,7 +275,7 @@ public:
         if (index < 0)
             return false;
         if (index >= knownRowCount() && !m_countKnown)
-            page(index / kPage);   // the rows known to exist grow, or the end is met
+            page(index);   // the rows known to exist grow, or the end is met
         return index < knownRowCount();
     }
 
@@ -282,7 +285,7 @@ public:
             return m_appended.at(size_t(a));
         if (auto it = m_overrides.find(index); it != m_overrides.end())
             return it->second;
-        const Page& p = page(index / kPage);
+        const Page& p = page(index);
         if (size_t(index % kPage) >= p.rows.size())
             throw Error(QStringLiteral("Row %1 out of range").arg(index));
         return p.rows[size_t(index % kPage)];
@@ -345,6 +348,7 @@ private:
     struct Page {
         std::vector<QVariantList> rows;
         quint64 used = 0;
+        bool head = false;   // only its first rows are read yet
     };
     // a column of the order: the field, its direction, and where its NULLs go
     struct Term {
@@ -605,14 +609,26 @@ private:
         return condition;
     }
 
-    std::vector<QVariantList> readPage(int number)
+    // The rows of page `number`: all, or its first `limit` ones, or, when `head` holds
+    // its first rows read already, the rest of it.
+    std::vector<QVariantList> readPage(int number, int limit = kPage, const Page* head = nullptr)
     {
         QList<detail::PgValue> values = m_values;
         QString sql;
         bool reversed = false;
         const auto before = m_pages.find(number - 1);
         const auto after = m_pages.find(number + 1);
-        if (m_keyset && number > 0 && before != m_pages.end() && int(before->second.rows.size()) == kPage) {
+        if (head) {
+            // the rest of a page whose first rows are read: from its last row on
+            const int read = int(head->rows.size());
+            if (m_keyset)
+                sql = QStringLiteral("SELECT * FROM (\n") + m_body + QStringLiteral("\n) AS ado_rows\nWHERE ")
+                      + keysetCondition(head->rows.back(), values, false) + orderClause(false)
+                      + QStringLiteral("\nLIMIT %1").arg(kPage - read);
+            else
+                sql = m_body + orderClause(false) + QStringLiteral("\nLIMIT %1 OFFSET %2").arg(kPage - read)
+                          .arg(qint64(number) * kPage + read);
+        } else if (m_keyset && number > 0 && before != m_pages.end() && int(before->second.rows.size()) == kPage) {
             // the page after one read: from its last row on
             sql = QStringLiteral("SELECT * FROM (\n") + m_body + QStringLiteral("\n) AS ado_rows\nWHERE ")
                   + keysetCondition(before->second.rows.back(), values, false) + orderClause(false)
@@ -624,7 +640,7 @@ private:
                   + keysetCondition(after->second.rows.front(), values, true) + orderClause(true)
                   + QStringLiteral("\nLIMIT %1").arg(kPage);
         } else {
-            sql = m_body + orderClause(false) + QStringLiteral("\nLIMIT %1 OFFSET %2").arg(kPage).arg(qint64(number) * kPage);
+            sql = m_body + orderClause(false) + QStringLiteral("\nLIMIT %1 OFFSET %2").arg(limit).arg(qint64(number) * kPage);
         }
         const detail::PgResult r = run(sql, values);
         const int n = PQntuples(r.get());
@@ -689,26 +705,25 @@ private:
         m_countKnown = true;
     }
 
-    Page& page(int number)
+    // the page holding row `index`, read as far as that row
+    Page& page(int index)
     {
+        const int number = index / kPage;
         auto it = m_pages.find(number);
+        if (it != m_pages.end() && it->second.head && index % kPage >= int(it->second.rows.size())) {
+            std::vector<QVariantList> rest = readPage(number, kPage, &it->second);
+            Page& p = it->second;
+            p.rows.insert(p.rows.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+            p.head = false;
+            pageRead(number, int(p.rows.size()), kPage);
+        }
         if (it == m_pages.end()) {
             Page p;
-            p.rows = readPage(number);
-            const int n = int(p.rows.size());
-            const qint64 first = qint64(number) * kPage;
-            if (!m_countKnown) {
-                if (n > 0)
-                    m_sourceRows = std::max(m_sourceRows, int(first) + n);
-                if (n < kPage) {
-                    // a short page ends the result; an empty one past rows not read yet
-                    // leaves the end somewhere before it, so the rest is counted
-                    if (n > 0 || first <= m_sourceRows)
-                        setCount(int(first) + n);
-                    else
-                        countRows();
-                }
-            }
+            // the first page of a result not counted yet: its first rows only
+            const int limit = number == 0 && index < kHead && !m_countKnown ? kHead : kPage;
+            p.rows = readPage(number, limit);
+            p.head = limit < kPage && int(p.rows.size()) == limit;
+            pageRead(number, int(p.rows.size()), limit);
             while (int(m_pages.size()) >= kMaxPages) {
                 auto oldest = std::min_element(m_pages.begin(), m_pages.end(),
                                                [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
@@ -718,6 +733,25 @@ private:
         }
         it->second.used = ++m_tick;
         return it->second;
+    }
+
+    // `n` rows of page `number` read by a statement that asked for rows up to `limit`
+    // of it: the rows known to exist, and the end of the result when it came short
+    void pageRead(int number, int n, int limit)
+    {
+        const qint64 first = qint64(number) * kPage;
+        if (!m_countKnown) {
+            if (n > 0)
+                m_sourceRows = std::max(m_sourceRows, int(first) + n);
+            if (n < limit) {
+                // a short page ends the result; an empty one past rows not read yet
+                // leaves the end somewhere before it, so the rest is counted
+                if (n > 0 || first <= m_sourceRows)
+                    setCount(int(first) + n);
+                else
+                    countRows();
+            }
+        }
     }
 
     std::unique_ptr<Connection> m_connection;   // kept open for the next list when this one closes

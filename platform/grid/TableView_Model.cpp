@@ -325,10 +325,11 @@ void ViewModel::rebuild()
     m_grouped = !group.isEmpty() && d;
     m_identity = !d || (keys.isEmpty() && !filtered);
     if (m_identity) {
-        // a list read on demand shows its first page without being counted
+        // a list read on demand shows its first rows without being counted: a
+        // screenful (the view asks for more while its rows do not fill it)
         if (d && d->isLazy()) {
             m_total = 0;
-            m_shown = lazyRowsUpTo(500);
+            m_shown = lazyRowsUpTo(ado::kFirstLazyRows);
         } else {
             m_total = m_shown = d ? d->recordCount() : 0;
         }
@@ -617,8 +618,9 @@ void ViewModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
-    const int upTo = lazyIdentity() ? lazyRowsUpTo(m_shown + 500)   // reads the next page
-                                    : std::min(m_total, m_shown + 500);
+    const int wanted = (m_shown / 500 + 1) * 500;
+    const int upTo = lazyIdentity() ? lazyRowsUpTo(wanted)   // reads the rest of a page, or the next one
+                                    : std::min(m_total, wanted);
     if (upTo <= m_shown)
         return;
     beginInsertRows({}, m_shown, upTo - 1);

@@ -83,8 +83,10 @@ void TestAdoLazy::millionRowsOnDemand()
 
     // a view pages through the model
     DataSetModel model(&q);
-    QCOMPARE(model.rowCount(), 500);
+    QCOMPARE(model.rowCount(), kFirstLazyRows);
     QVERIFY(model.canFetchMore({}));
+    model.fetchMore({});
+    QCOMPARE(model.rowCount(), 500);   // the rest of the first page
     model.fetchMore({});
     model.fetchMore({});
     QCOMPARE(model.rowCount(), 1500);
@@ -142,7 +144,7 @@ void TestAdoLazy::openReadsTheFirstPageOnly()
     q.open();
     QVERIFY(!q.recordCountKnown());
     QVERIFY2(q.loadedRowCount() <= 500, qPrintable(QString::number(q.loadedRowCount())));
-    QCOMPARE(q.knownRecordCount(), 500);
+    QCOMPARE(q.knownRecordCount(), kFirstLazyRows);   // the rows a view shows first
     QVERIFY(!q.eof());
     QVERIFY(q.bof());
     QVERIFY(!q.isEmpty());
@@ -151,8 +153,11 @@ void TestAdoLazy::openReadsTheFirstPageOnly()
 
     // a model announces pages as a view scrolls, and never counts
     DataSetModel model(&q);
-    QCOMPARE(model.rowCount(), 500);
+    QCOMPARE(model.rowCount(), kFirstLazyRows);
     QVERIFY(model.canFetchMore({}));
+    model.fetchMore({});
+    QCOMPARE(model.rowCount(), 500);
+    QCOMPARE(model.data(model.index(499, 0)).toString(), QStringLiteral("500"));
     model.fetchMore({});
     QCOMPARE(model.rowCount(), 1000);
     QCOMPARE(model.data(model.index(999, 0)).toString(), QStringLiteral("1000"));
@@ -200,6 +205,8 @@ void TestAdoLazy::endOfResultAroundPages_data()
     QTest::addColumn<int>("jump");   // setRecNo target before anything else
     QTest::newRow("empty") << 0 << 5;
     QTest::newRow("one row") << 1 << 3;
+    QTest::newRow("exactly the first rows") << kFirstLazyRows << kFirstLazyRows;
+    QTest::newRow("one row after the first rows") << kFirstLazyRows + 1 << 250;
     QTest::newRow("short first page") << 499 << 700;
     QTest::newRow("exactly one page") << 500 << 500;
     QTest::newRow("one page and a row") << 501 << 100000;
@@ -221,15 +228,16 @@ void TestAdoLazy::endOfResultAroundPages()
     };
     Query q(m_conn.get());
     openList(q);
-    // a short first page is the whole result: its count is known without counting
-    QCOMPARE(q.recordCountKnown(), rows < 500);
+    // fewer rows than the first ones read are the whole result: the count is known
+    // without counting
+    QCOMPARE(q.recordCountKnown(), rows < kFirstLazyRows);
     QCOMPARE(q.eof(), rows == 0);
     QVERIFY(q.bof());
     QCOMPARE(q.isEmpty(), rows == 0);
     QCOMPARE(q.recNo(), rows == 0 ? -1 : 0);
     DataSetModel model(&q);
-    QCOMPARE(model.rowCount(), std::min(rows, 500));
-    QCOMPARE(model.canFetchMore({}), rows > 500 || (rows == 500 && !q.recordCountKnown()));
+    QCOMPARE(model.rowCount(), std::min(rows, kFirstLazyRows));
+    QCOMPARE(model.canFetchMore({}), rows > kFirstLazyRows || (rows == kFirstLazyRows && !q.recordCountKnown()));
     while (model.canFetchMore({}))
         model.fetchMore({});
     QCOMPARE(model.rowCount(), rows);
@@ -377,7 +385,7 @@ void TestAdoLazy::viewPaintsWithoutCounting()
     view.show();
     QVERIFY(!view.grab().isNull());
     QVERIFY(!q.recordCountKnown());
-    QCOMPARE(view.viewModel()->rowCount(), 500);
+    QCOMPARE(view.viewModel()->rowCount(), kFirstLazyRows);
     QVERIFY2(readsSince() <= 1000, qPrintable(QString::number(readsSince())));
     QCOMPARE(view.displayText(0, view.columnByFieldName(QStringLiteral("TXT"))), QStringLiteral("lazy 1"));
 

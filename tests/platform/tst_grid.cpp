@@ -943,7 +943,7 @@ void TestGrid::lazyListOpensFast()
     // scrolling fetches more; a row far down becomes current
     view.tableWidget()->verticalScrollBar()->setValue(view.tableWidget()->verticalScrollBar()->maximum());
     QCoreApplication::processEvents();
-    QVERIFY(view.viewModel()->rowCount() > 500);
+    QVERIFY(view.viewModel()->rowCount() > ado::kFirstLazyRows);
     view.setFocusedRowIndex(999999);
     QCOMPARE(q.recNo(), 999999);
     QCOMPARE(view.value(999999, view.columnByFieldName("AMOUNT")).value<ado::Decimal>(), dec("10000.00"));
