@@ -169,7 +169,8 @@ private Q_SLOTS:
     void init()
     {
         beginTest();
-        testwin::install(QStringLiteral("Tfrm_SetTipDocument"));
+        // a new card asks its type first: the real picker, closed unused (the tests set the type)
+        testwin::watch(QStringLiteral("Tfrm_SetTipDocument"));
     }
     void cleanup()
     {

@@ -144,6 +144,8 @@ private Q_SLOTS:
         exec("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED) VALUES (11, 'Борис', 'boris', 'True')");
         // a closing project state, so the projects list runs without its warning
         exec("INSERT INTO LIST_SPR_PRIZNAK_PROJECT (ID_PRIZNAK_PROJECT, PRIZNAK_PROJECT, FINAL) VALUES (90, 'Завершен', 'True')");
+        // and a final step status, so that the project card's steps open without theirs
+        exec("INSERT INTO LIST_PRIZNAK_STEP_PROGECT (PRIZNAK_STEP_PROGECT, FINAL) VALUES ('Готов', 'True')");
         // 1 the user's own; 2 another user's; 3 another user's, public
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER, PUBLIC_COMPANY) VALUES "
              "(1, 'Своя', 10, 'False'), (2, 'Чужая', 11, 'False'), (3, 'Общая', 11, 'True')");
@@ -632,10 +634,10 @@ private Q_SLOTS:
     // the message for a closed or empty list.
     void newDocumentOfProject()
     {
-        // the real card; a new one asks its type first (that picker is still to come)
+        // the real card; a new one asks its type first, in the real picker closed unused
         documents::InstallDocumentWindows();
         testwin::watch(QStringLiteral("Tfrm_InsertDoc"));
-        testwin::install(QStringLiteral("Tfrm_SetTipDocument"), {}, false);
+        testwin::watch(QStringLiteral("Tfrm_SetTipDocument"));
         QVERIFY(mw->ADOQuery_select_project->locate(QStringLiteral("ID_LIST_PROJECT_COMPANY"), 302));
         ui()->dxBarLargeButtonOpenDocFromProject->trigger();
         QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_InsertDoc")).size(), 1);
