@@ -15,6 +15,7 @@
 #include "grid/TableView.h"
 #include "ui_Tfrm_ListTovar.h"
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
@@ -519,7 +520,7 @@ void Tfrm_ListTovar::SelectFieldsClick()
     try {
         TModalWindow chooser(QStringLiteral("Tfrm_SelectVisibleFieldGrid"), true);
         chooser.SetObject("GridView", cxGridItemsDBTableView);
-        chooser.Set("CaptionText", QStringLiteral("Список товаров и услуг"));
+        chooser.Component<QLabel>(QStringLiteral("Label1"))->setText(QStringLiteral("Список товаров и услуг"));
         chooser.ShowModal();
     } catch (const std::exception& e) {
         DataModule1->ShowInfoMessage(QStringLiteral("Ошибка вызова окна: ") + ExceptionText(e));
