@@ -249,12 +249,14 @@ bool Tfrm_SelectUserToContact::HandTasks(int User)
     } else {
         tasks.append({ContactId, CompanyName});
     }
-    // each task stands alone: those handed over before a failure stay handed over
+    // each task stands alone: those handed over before a failure stay handed over; a
+    // task whose message or its history failed (said) keeps its user
     for (const auto& [task, company] : tasks) {
         try {
             ado::Transaction transaction(*DataModule1->ADOConnection1);
             CompanyName = company;
-            MainWindowLink->ReassignTask(task, User, company);
+            if (!MainWindowLink->ReassignTask(task, User, company))
+                return false;
             transaction.commit();
         } catch (const std::exception& e) {
             DataModule1->ShowPlainMessage(ExceptionText(e));

@@ -80,8 +80,9 @@ public:
     // --- the tasks ---
     // Hands a task to another user: its executor set, the user told by an internal
     // message whose history starts unread. A failure of the change reaches the caller
-    // and nothing is sent; a failure of the history is said.
-    virtual void ReassignTask(int /*TaskId*/, int /*NewManagerId*/, const QString& /*CompanyName*/) {}
+    // and nothing is sent; a failure of the message or its history is said and gives
+    // false, so that a caller holding a transaction undoes the change.
+    virtual bool ReassignTask(int /*TaskId*/, int /*NewManagerId*/, const QString& /*CompanyName*/) { return false; }
 
     // --- the new task dialog and rescheduling ---
     // the answer of the next-task offer: true only after "Добавить следующую задачу"

@@ -1181,7 +1181,7 @@ public:
     void cxSchedulerDBStorage1EventModified(const views::SchedulerEvent& Event, bool& Handled);
     // the task's executor set (errors reach the caller), the new user told with an
     // internal message, the message's history started with state 2 (unread)
-    void ReassignTask(int TaskId, int NewManagerId, const QString& CompanyName) override;
+    bool ReassignTask(int TaskId, int NewManagerId, const QString& CompanyName) override;
     // the planner's event last selected (none: forgotten) or stretched, remembered in
     // SelectedSchedulerEvent
     void cxScheduler1EventSelectionChanged(const views::SchedulerEvent& Event);

@@ -144,7 +144,7 @@ void Tfrm_MainWindow::cxSchedulerDBStorage1EventModified(const views::SchedulerE
     }
 }
 
-void Tfrm_MainWindow::ReassignTask(int TaskId, int NewManagerId, const QString& CompanyName)
+bool Tfrm_MainWindow::ReassignTask(int TaskId, int NewManagerId, const QString& CompanyName)
 {
     ADOCommand_all->setCommandText(
         QStringLiteral("UPDATE LIST_CONTACT_COMPANY  SET ID_MANAGER =:ID_MANAGER WHERE ID_CONTACT =:ID_CONTACT"));
@@ -155,12 +155,14 @@ void Tfrm_MainWindow::ReassignTask(int TaskId, int NewManagerId, const QString& 
     const int messageId = SendUserMessage(NewManagerId, TaskHandedOverText + CompanyName);
     // a message that was not stored (the sending said why) has no history to start
     if (messageId < 0)
-        return;
+        return false;
     try {
         AddMessageStateHistory(messageId, 2);
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка добавления в историю сообщений ") + ExceptionText(e));
+        return false;
     }
+    return true;
 }
 
 void Tfrm_MainWindow::cxScheduler1EventSelectionChanged(const views::SchedulerEvent& Event)

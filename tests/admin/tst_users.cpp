@@ -36,14 +36,24 @@ constexpr int Admin = 50, Member = 51, Off = 52, Quoted = 53;
 // the main window's part in a hand-over, as the program has it
 struct HandOverLink : testcore::MenuRecorder {
     QString failState;     // AddMessageStateHistory throws this when set
-    void ReassignTask(int TaskId, int NewManagerId, const QString& CompanyName) override
+    bool ReassignTask(int TaskId, int NewManagerId, const QString& CompanyName) override
     {
         ado::Command c(DataModule1->ADOConnection1);
         c.setCommandText(QStringLiteral("UPDATE LIST_CONTACT_COMPANY SET ID_MANAGER = :M WHERE ID_CONTACT = :C"));
         c.paramByName(QStringLiteral("M")).setValue(NewManagerId);
         c.paramByName(QStringLiteral("C")).setValue(TaskId);
         c.execute();
-        SendUserMessage(NewManagerId, QStringLiteral("ВНИМАНИЕ  Вам поручен контакт c клиентом: ") + CompanyName);
+        const int message =
+            SendUserMessage(NewManagerId, QStringLiteral("ВНИМАНИЕ  Вам поручен контакт c клиентом: ") + CompanyName);
+        if (message < 0)
+            return false;
+        try {
+            AddMessageStateHistory(message, 2);
+        } catch (const std::exception& e) {
+            DataModule1->ShowPlainMessage(QStringLiteral("Ошибка добавления в историю сообщений ") + e.what());
+            return false;
+        }
+        return true;
     }
     void AddMessageStateHistory(int MessageId, int StateId) override
     {
@@ -565,6 +575,24 @@ private Q_SLOTS:
         QCOMPARE(text("SELECT string_agg(TEXT_MESSAGE, '|' ORDER BY TEXT_MESSAGE) FROM LIST_NOTEPAD_TXT"),
                  QStringLiteral("ВНИМАНИЕ  Вам поручен контакт c клиентом: Альфа|"
                                 "ВНИМАНИЕ  Вам поручен контакт c клиентом: Бета"));
+    }
+
+    // Mode 1: a task whose message state is refused keeps its user and no message; the
+    // hand-over is one transaction
+    void pickerTaskStateRefused()
+    {
+        exec("DELETE FROM LIST_HISTORY_NOTEPAD; DELETE FROM LIST_NOTEPAD_TXT; DELETE FROM LIST_CONTACT_COMPANY;"
+             "INSERT INTO LIST_CONTACT_COMPANY (ID_CONTACT, ID_COMPANY, ID_MANAGER) VALUES (1, 1, 50)");
+        m_main.failState = QStringLiteral("нет связи");
+        auto w = picker(1);
+        w->Set("ContactId", 1).Set("CompanyName", QStringLiteral("Альфа"));
+        w->Window()->show();
+        focusUser(pick(*w), Member);
+        pick(*w)->ui->cxButton2->click();
+        m_main.failState.clear();
+        QCOMPARE(text("SELECT ID_MANAGER FROM LIST_CONTACT_COMPANY WHERE ID_CONTACT = 1"), "50");
+        QCOMPARE(text("SELECT count(*) FROM LIST_NOTEPAD_TXT"), "0");
+        QCOMPARE(script.texts(), QStringList{QStringLiteral("Ошибка добавления в историю сообщений нет связи")});
     }
 
     // Mode 4 puts the user's internal number into the softphone and dials it: the line's
