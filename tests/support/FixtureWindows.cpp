@@ -103,7 +103,6 @@ const QMap<QString, QStringList> g_standInsOfBuiltWindows{
     {QStringLiteral("tst_dealcommands"), {"Tfrm_SelectUserToContact"}},
     {QStringLiteral("tst_newdeal"), {"Tfrm_SelectUserToContact"}},
     {QStringLiteral("tst_projectcard"), {"Tfrm_SelectUserToContact"}},
-    {QStringLiteral("tst_taskcard"), {"Tfrm_SelectUserToContact"}},
     {QStringLiteral("tst_taskspage"), {"Tfrm_SelectUserToContact"}},
     {QStringLiteral("tst_cardtabs"), {"Tfrm_SelectUserToContact"}},
     {QStringLiteral("tst_dealcardtabs"), {"Tfrm_SelectUserToContact"}},
