@@ -100,10 +100,7 @@ const QMap<QString, QStringList> g_standInsOfBuiltWindows{
     {QStringLiteral("tst_openers"), {"Tfrm_InsertCompany", "Tfrm_SoftPhone", "Tfrm_StockDocCard"}},
     {QStringLiteral("tst_stocklists"), {"Tfrm_StockDocCard"}},
     {QStringLiteral("tst_cardtabs"), {"Tfrm_SelectUserToContact"}},
-    {QStringLiteral("tst_dealcardtabs"), {"Tfrm_SelectUserToContact"}},
     {QStringLiteral("tst_newcounterpartysave"), {"Tfrm_SelectUserToContact"}},
-    {QStringLiteral("tst_projecttemplate"), {"Tfrm_SelectUserToContact"}},
-    {QStringLiteral("tst_templatehistory"), {"Tfrm_SelectUserToContact"}},
 };
 
 } // namespace
