@@ -18,6 +18,7 @@
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "UserPickerDriver.h"
 #include "ado/DataSource.h"
 #include "ado/Decimal.h"
 #include "ado/Query.h"
@@ -47,19 +48,6 @@ public:
     QString photoFile;
     QString ChoosePhotoFile() override { return photoFile; }
 };
-
-// a fixture dialog with the check box its opener unticks and hides
-testwin::Spec withCheckBox(const QString& name, const QMap<QString, QString>& queries = {})
-{
-    testwin::Spec spec;
-    spec.queries = queries;
-    spec.build = [name](testwin::FixtureWindow* w) {
-        auto* box = new QCheckBox(w);
-        box->setObjectName(name);
-        box->setChecked(true);
-    };
-    return spec;
-}
 
 } // namespace
 
@@ -407,8 +395,9 @@ private Q_SLOTS:
         QFETCH(QString, window);
         QFETCH(QString, checkBox);
         QFETCH(bool, opened);
-        // the real reschedule dialog (the user picker is still a fixture)
-        testwin::standInOrWatch(window, withCheckBox(checkBox));
+        // the real reschedule dialog or user picker, closed unused
+        testwin::answerUserPicker();
+        testwin::watch(window);
         QVERIFY(withTab(company, QStringLiteral("tasks"), [&](TCompanyCard* c, TCardTab*) {
             c->findChild<QAction*>(command)->trigger();
         }));
@@ -541,7 +530,8 @@ private Q_SLOTS:
 
     void dealHandOver()
     {
-        testwin::install(QStringLiteral("Tfrm_SelectUserToContact"), withCheckBox(QStringLiteral("CheckBox_check_contact")));
+        // the real user picker, closed unused
+        testwin::answerUserPicker();
         QVERIFY(withTab(1, QStringLiteral("deals"), [&](TCompanyCard* c, TCardTab*) {
             c->findChild<QAction*>(QStringLiteral("dealsHandOver"))->trigger();
         }));

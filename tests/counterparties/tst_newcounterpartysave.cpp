@@ -22,6 +22,7 @@
 #include "Tfrm_InsertContact.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_SelectTipRun.h"
+#include "UserPickerDriver.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "layout/LayoutControl.h"
@@ -585,8 +586,8 @@ private Q_SLOTS:
     {
         QFETCH(int, picked);
         QFETCH(int, messages);
-        testwin::install(QStringLiteral("Tfrm_SelectUserToContact"),
-                         testwin::Spec{.resultFields = {{"SelectedManagerId", picked}}});
+        // the real user picker: another user chosen in it, or closed unused
+        testwin::answerUserPicker(picked ? QStringLiteral("Вера Козлова") : QString());
         Tfrm_InsertCompany* d = open();
         fillLegal(d, QStringLiteral("Альфа"), QStringLiteral("1112233"));
         d->ui->ButtonManager->click();

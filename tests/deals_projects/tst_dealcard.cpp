@@ -17,6 +17,7 @@
 #include "Tfrm_DealCard.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_NewTxtNotePad.h"
+#include "UserPickerDriver.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
 #include "grid/CardView.h"
@@ -602,12 +603,8 @@ private Q_SLOTS:
         list->setSql(QStringLiteral("SELECT ID_DEAL, ID_MANAGER FROM LIST_DEAL ORDER BY ID_DEAL"));
         list->open();
         list->last();
-        testwin::Spec picker;
-        picker.widgets = {QStringLiteral("CheckBox_check_contact")};
-        picker.whileShown = [this](testwin::FixtureWindow*) {
-            exec("UPDATE LIST_DEAL SET ID_MANAGER = 11 WHERE ID_DEAL = 200");
-        };
-        testwin::install(QStringLiteral("Tfrm_SelectUserToContact"), picker);
+        // the real picker, the new responsible chosen in it
+        testwin::answerUserPicker(QStringLiteral("Вера Козлова"));
         // refused: no picker
         open(201);
         card->dxBarButtonReassign->trigger();

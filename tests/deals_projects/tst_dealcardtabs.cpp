@@ -18,6 +18,7 @@
 #include "Tfrm_DealCard.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "UserPickerDriver.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
@@ -38,18 +39,6 @@ namespace {
 const QString Password = QStringLiteral("Пароль-1");
 const int Deal = 900;        // the user's own deal of counterparty 1
 const int OtherDeal = 901;   // another user's deal of counterparty 6
-
-// a fixture dialog with the check box its opener unticks and hides
-testwin::Spec withCheckBox(const QString& Name)
-{
-    testwin::Spec spec;
-    spec.build = [Name](testwin::FixtureWindow* w) {
-        auto* box = new QCheckBox(w);
-        box->setObjectName(Name);
-        box->setChecked(true);
-    };
-    return spec;
-}
 
 } // namespace
 
@@ -192,8 +181,8 @@ private Q_SLOTS:
         // the real reschedule dialog, read while it is up and closed unused
         tasks::InstallNewTaskWindows();
         testwin::watch(QStringLiteral("Tfrm_PerenosContact"));
-        testwin::install(QStringLiteral("Tfrm_SelectUserToContact"),
-                         withCheckBox(QStringLiteral("CheckBox_check_contact")));
+        // the real user picker, closed unused
+        testwin::answerUserPicker();
         // the deal itself is the user's: the task's own counterparty decides
         auto tab = page<TDealTasksTab>(Deal, 1, true);
         QVERIFY(tab->List->locate(QStringLiteral("ID_CONTACT"), 102));

@@ -20,6 +20,7 @@
 #include "Tfrm_NewTxtNotePad.h"
 #include "Tfrm_PerenosDateEndProgect.h"
 #include "Tfrm_Project.h"
+#include "UserPickerDriver.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
 #include "grid/CardView.h"
@@ -371,12 +372,8 @@ private Q_SLOTS:
                                     "ORDER BY ID_LIST_PROJECT_COMPANY"));
         list->open();
         list->last();
-        testwin::Spec picker;
-        picker.widgets = {QStringLiteral("CheckBox_check_contact")};
-        picker.whileShown = [this](testwin::FixtureWindow*) {
-            exec("UPDATE LIST_PROJECT_COMPANY SET ID_MANAGER_VED = 11 WHERE ID_LIST_PROJECT_COMPANY = 100");
-        };
-        testwin::install(QStringLiteral("Tfrm_SelectUserToContact"), picker);
+        // the real picker, the new responsible chosen in it
+        testwin::answerUserPicker(QStringLiteral("Вера Козлова"));
         open(100, list.get());
         card->ui->Memo_prim->setPlainText(QStringLiteral("не сохранять"));
         script.answers = {false};
@@ -394,7 +391,9 @@ private Q_SLOTS:
         // the row reloaded: the new responsible shows, the unsaved note was dropped
         QCOMPARE(card->ui->cxButtonEditResponsible->findChild<QLineEdit*>()->text(), QStringLiteral("Вера Козлова, Продажи"));
         QVERIFY(card->projectChanged());
-        QVERIFY(history(100).isEmpty());
+        // the one history row is the picker's: the card adds none of its own
+        QCOMPARE(history(100), QStringList{QStringLiteral("Проект передан другому ответственному, был : ") + Me
+                                           + QStringLiteral(", Продажи поручено пользователю: Вера Козлова")});
         // the caller's list is reopened on the project without a main save
         list->first();
         QVERIFY(closeCard());

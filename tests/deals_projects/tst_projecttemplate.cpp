@@ -18,6 +18,7 @@
 #include "Tfrm_ProjectTemplate.h"
 #include "Tfrm_SelectListStandartCel.h"
 #include "Tfrm_SelectTipProject.h"
+#include "UserPickerDriver.h"
 #include "WindowHooks.h"
 #include "ado/Connection.h"
 #include "ado/Query.h"
@@ -91,7 +92,7 @@ private Q_SLOTS:
         deals_projects::InstallStatusListWindows();
         deals_projects::InstallProjectTemplateHistoryWindows();
         tasks::InstallReferenceListWindows();
-        exec("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME) VALUES (501, 'Петров');"
+        exec("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, ENABLED) VALUES (501, 'Петров', 'True');"
              "INSERT INTO VID_CONTACT (ID_VID_CONTACT, DISCRIPTION_VID_CONTCT) VALUES (501, 'Звонок');"
              "INSERT INTO LIST_STATUS_CONTACT (ID_LIST_STATUS_CONTACT, STATUS_CONTACT) VALUES (501, 'Срочно')");
         kind = scalar("SELECT min(ID_VID_CONTACT) FROM VID_CONTACT").toInt();
@@ -407,16 +408,9 @@ private Q_SLOTS:
         QVERIFY(scalar("SELECT ID_MANAGER FROM LIST_SPR_STEPS_PROGECT WHERE ID_LIST_SPR_STEPS_PROGECT = 11").isNull());
         QCOMPARE(sv->displayText(steps->recNo(), responsible), QStringLiteral("Ответственным является ответственный за проeкт"));
 
-        // picked through the user picker (scripted: it writes the caller's row as the picker will)
-        testwin::Spec picker;
-        picker.widgets = {QStringLiteral("CheckBox_check_contact")};
-        picker.whileShown = [this](testwin::FixtureWindow* p) {
-            auto* rows = qobject_cast<ado::DataSet*>(p->property("CallerDataSet").value<QObject*>());
-            rows->edit();
-            rows->fieldByName(QStringLiteral("ID_MANAGER")).setValue(manager);
-            rows->post();
-        };
-        testwin::install(QStringLiteral("Tfrm_SelectUserToContact"), picker);
+        // picked in the real user picker, which stores the responsible and reads the caller's rows again
+        testwin::answerUserPicker(
+            scalar(QStringLiteral("SELECT MANAGER_NAME FROM MANAGERS WHERE ID_MANAGER = %1").arg(manager)).toString());
         w->PickStepManagerClick();
         QList<testwin::Record> opened = testwin::recordsOf(QStringLiteral("Tfrm_SelectUserToContact"));
         QCOMPARE(opened.size(), 1);

@@ -15,6 +15,7 @@
 #include "Tfrm_PerenosDateEndProgect.h"
 #include "Tfrm_SelectListStandartCel.h"
 #include "TaskListHooks.h"
+#include "UserPickerDriver.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -241,12 +242,7 @@ private Q_SLOTS:
         list->requery();
         QVERIFY(list->locate(QStringLiteral("ID_LIST_SPR_STEPS_PROGECT"), first));
 
-        testwin::Spec picker;
-        picker.build = [](testwin::FixtureWindow* p) {
-            (new QCheckBox(p))->setObjectName(QStringLiteral("CheckBox_check_contact"));
-        };
-        picker.resultFields = {{QStringLiteral("SelectedManagerId"), 11}};
-        testwin::install(QStringLiteral("Tfrm_SelectUserToContact"), picker);
+        testwin::answerUserPicker(QStringLiteral("Борис"));
 
         Tfrm_AddNewStepInTemplate w;
         w.AddMode = 0;

@@ -13,6 +13,7 @@
 #include "Tfrm_ChangeDealDates.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "UserPickerDriver.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
 #include "grid/TableView.h"
@@ -170,14 +171,8 @@ private Q_SLOTS:
     // comes back on the same deal.
     void handOver()
     {
-        testwin::Spec picker;
-        picker.build = [](testwin::FixtureWindow* w) { (new QCheckBox(w))->setObjectName(QStringLiteral("CheckBox_check_contact")); };
-        picker.whileShown = [this](testwin::FixtureWindow* w) {
-            // the picker writes the chosen user into the deals it was given
-            for (const QVariant& id : w->property("CheckedDealIds").toList())
-                exec(QStringLiteral("UPDATE LIST_DEAL SET ID_MANAGER = 11 WHERE ID_DEAL = %1").arg(id.toInt()));
-        };
-        testwin::install(QStringLiteral("Tfrm_SelectUserToContact"), picker);
+        // the real picker hands the ticked deals to the user chosen
+        testwin::answerUserPicker(scalar("SELECT MANAGER_NAME FROM MANAGERS WHERE ID_MANAGER = 11").toString(), true);
 
         // empty list
         mw->DealListFilter = 0;

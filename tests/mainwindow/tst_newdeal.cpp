@@ -18,6 +18,7 @@
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_SetDealType.h"
+#include "UserPickerDriver.h"
 #include "ado/AdoError.h"
 #include "ado/Decimal.h"
 #include "ado/Query.h"
@@ -246,10 +247,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, sum);
         QFETCH(QString, exact);
-        testwin::Spec users;
-        users.result = QDialog::Accepted;
-        users.resultFields.insert(QStringLiteral("SelectedManagerId"), 11);
-        testwin::install(QStringLiteral("Tfrm_SelectUserToContact"), users);
+        testwin::answerUserPicker(QStringLiteral("Вера Козлова"));
         Tfrm_AddNewDeal* d = open(1, 1);
         d->ui->ButtonManagerPick->click();
         QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_SelectUserToContact")).value(0).fields.value("Mode").toInt(), 2);

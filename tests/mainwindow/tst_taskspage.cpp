@@ -15,6 +15,7 @@
 #include "Tfrm_InsertContact.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_SetProjectStepFinalState.h"
+#include "UserPickerDriver.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
@@ -734,17 +735,8 @@ private Q_SLOTS:
         exec("UPDATE LIST_CONTACT_COMPANY SET ID_CH = 'True' WHERE ID_CONTACT IN (201, 202, 204)");
         mw->dxBarButton142Click();
         QVERIFY(plan()->locate(QStringLiteral("ID_CONTACT"), 204));
-        testwin::Spec picker;
-        picker.widgets << QStringLiteral("CheckBox_check_contact");
-        picker.build = [](testwin::FixtureWindow* w) {
-            delete w->findChild<QWidget*>(QStringLiteral("CheckBox_check_contact"));
-            (new QCheckBox(w))->setObjectName(QStringLiteral("CheckBox_check_contact"));
-        };
-        picker.whileShown = [](testwin::FixtureWindow* w) {
-            for (const QVariant& id : w->property("CheckedTaskIds").toList())
-                frm_MainWindow->ReassignTask(id.toInt(), 12, QStringLiteral("клиент"));
-        };
-        testwin::install(QStringLiteral("Tfrm_SelectUserToContact"), picker);
+        // the real picker hands the ticked tasks to the user chosen
+        testwin::answerUserPicker(QStringLiteral("Вера Козлова"), true);
         mw->ToolButton_send_contactClick(true);
         const testwin::Record r = testwin::recordsOf(QStringLiteral("Tfrm_SelectUserToContact")).value(0);
         QCOMPARE(r.fields.value(QStringLiteral("Mode")).toInt(), 1);

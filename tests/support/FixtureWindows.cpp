@@ -99,17 +99,6 @@ const QMap<QString, QStringList> g_standInsOfBuiltWindows{
     {QStringLiteral("tst_modulemenu"), {"Tfrm_Company_discript", "Tfrm_Company_discript_fiz", "Tfrm_InsertCompany", "Tfrm_InsertContact", "Tfrm_SelectAlgorithm", "Tfrm_SelectCountry", "Tfrm_SelectGoodType", "Tfrm_SelectGroupCompany", "Tfrm_SelectNDS", "Tfrm_SelectStock", "Tfrm_SendClient", "Tfrm_SetStockDocEntity", "Tfrm_SoftPhone", "Tfrm_StockDocCard", "Tfrm_UpdGroupCompany"}},
     {QStringLiteral("tst_openers"), {"Tfrm_InsertCompany", "Tfrm_SoftPhone", "Tfrm_StockDocCard"}},
     {QStringLiteral("tst_stocklists"), {"Tfrm_StockDocCard"}},
-    {QStringLiteral("tst_dealcard"), {"Tfrm_SelectUserToContact"}},
-    {QStringLiteral("tst_dealcommands"), {"Tfrm_SelectUserToContact"}},
-    {QStringLiteral("tst_newdeal"), {"Tfrm_SelectUserToContact"}},
-    {QStringLiteral("tst_projectcard"), {"Tfrm_SelectUserToContact"}},
-    {QStringLiteral("tst_taskcard"), {"Tfrm_SelectUserToContact"}},
-    {QStringLiteral("tst_taskspage"), {"Tfrm_SelectUserToContact"}},
-    {QStringLiteral("tst_cardtabs"), {"Tfrm_SelectUserToContact"}},
-    {QStringLiteral("tst_dealcardtabs"), {"Tfrm_SelectUserToContact"}},
-    {QStringLiteral("tst_newcounterpartysave"), {"Tfrm_SelectUserToContact"}},
-    {QStringLiteral("tst_projecttemplate"), {"Tfrm_SelectUserToContact"}},
-    {QStringLiteral("tst_templatehistory"), {"Tfrm_SelectUserToContact"}},
 };
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_SetDealType.h"
 #include "Tfrm_TaskDescript.h"
+#include "UserPickerDriver.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -391,10 +392,8 @@ private Q_SLOTS:
 
     void handOverAlwaysCloses()
     {
-        testwin::Spec picker;
-        picker.widgets << QStringLiteral("CheckBox_check_contact");
-        picker.result = QDialog::Rejected;
-        testwin::install(QStringLiteral("Tfrm_SelectUserToContact"), picker);
+        // the real picker, closed unused
+        testwin::answerUserPicker();
         Tfrm_TaskDescript* c = open(101);
         action("dxBarButton5")->trigger();
         QVERIFY(!c->isVisible());
