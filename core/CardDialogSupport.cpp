@@ -7,11 +7,13 @@
 #include "ado/Query.h"
 #include "grid/CardView.h"
 #include "grid/Editors.h"
+#include "grid/TableView.h"
 #include "layout/LayoutControl.h"
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -148,6 +150,23 @@ void WriteMessageTo(const QString& RecipientName)
         dialog.ShowModal();
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
+    }
+}
+
+void OpenColumnChooser(grid::TableView* View, const QString& Title)
+{
+    TModalWindow chooser(QStringLiteral("Tfrm_SelectVisibleFieldGrid"), true);
+    chooser.SetObject("GridView", View);
+    chooser.Component<QLabel>(QStringLiteral("Label1"))->setText(Title);
+    chooser.ShowModal();
+}
+
+void ChooseColumnsOf(grid::TableView* View, const QString& Title)
+{
+    try {
+        OpenColumnChooser(View, Title);
+    } catch (const std::exception& e) {
+        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка вызова окна: ") + ExceptionText(e));
     }
 }
 

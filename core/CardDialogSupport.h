@@ -11,7 +11,7 @@ class QObject;
 class QWidget;
 class TConfigurableForm;
 namespace ado { class Query; }
-namespace grid { class ButtonEditor; class CardView; struct EditorButton; }
+namespace grid { class ButtonEditor; class CardView; class TableView; struct EditorButton; }
 namespace layout { class LayoutControl; }
 template <typename T> class QList;
 
@@ -52,6 +52,11 @@ void RunOnCardViewEnter(grid::CardView* View, QObject* Owner, std::function<void
 // the new-message dialog to one user (ChooseRecipients 0); a failure to open it is said
 // as "Ошибка вызова окна " and the reason
 void WriteMessageTo(const QString& RecipientName);
+// the column chooser over View with Title on its strip; a failure to open it reaches
+// the caller
+void OpenColumnChooser(grid::TableView* View, const QString& Title);
+// OpenColumnChooser, a failure said as "Ошибка вызова окна: " and the reason
+void ChooseColumnsOf(grid::TableView* View, const QString& Title);
 
 // the first show only: FormShow, then the window fitted inside the screen
 template <class F>

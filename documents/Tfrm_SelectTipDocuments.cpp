@@ -13,7 +13,6 @@
 #include "registry/Registry.h"
 #include "ui_Tfrm_SelectTipDocuments.h"
 #include <QAction>
-#include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
@@ -262,14 +261,7 @@ void Tfrm_SelectTipDocuments::DirDocButtonClick()
 
 void Tfrm_SelectTipDocuments::SelectColumnsClick()
 {
-    try {
-        TModalWindow chooser(QStringLiteral("Tfrm_SelectVisibleFieldGrid"), true);
-        chooser.SetObject("GridView", cxGrid1DBTableView1);
-        chooser.Component<QLabel>(QStringLiteral("Label1"))->setText(QStringLiteral("Типы документов"));
-        chooser.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка вызова окна: ") + ExceptionText(e));
-    }
+    ChooseColumnsOf(cxGrid1DBTableView1, QStringLiteral("Типы документов"));
 }
 
 void Tfrm_SelectTipDocuments::ExportClick()

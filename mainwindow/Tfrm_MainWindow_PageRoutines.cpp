@@ -2,6 +2,7 @@
 // (PageFamilies.h): saving the list and the state of its save button, the export to a
 // workbook, the column chooser, the columns' auto width, the keys of the grid and the
 // row's card.
+#include "CardDialogSupport.h"
 #include "ErrorText.h"
 #include "Querytools.h"
 #include "TDataModule1.h"
@@ -10,7 +11,6 @@
 #include "ado/Query.h"
 #include "grid/TableView.h"
 #include <QAction>
-#include <QLabel>
 
 void Tfrm_MainWindow::PageSave(const TPageDescription& Page)
 {
@@ -72,21 +72,10 @@ void Tfrm_MainWindow::ExportPageToExcel(const TPageDescription& Page)
 
 void Tfrm_MainWindow::ChooseVisibleColumns(const TPageDescription& Page)
 {
-    auto open = [&] {
-        TModalWindow chooser(QStringLiteral("Tfrm_SelectVisibleFieldGrid"), true);
-        chooser.SetObject("GridView", Page.View);
-        chooser.Component<QLabel>(QStringLiteral("Label1"))->setText(Page.ListCaption);
-        chooser.ShowModal();
-    };
-    if (!Page.ChooserGuarded) {
-        open();
-        return;
-    }
-    try {
-        open();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка вызова окна: ") + ExceptionText(e));
-    }
+    if (Page.ChooserGuarded)
+        ChooseColumnsOf(Page.View, Page.ListCaption);
+    else
+        OpenColumnChooser(Page.View, Page.ListCaption);
 }
 
 void Tfrm_MainWindow::ChooseVisibleColumns(grid::TableView* View, const QString& ListCaption)

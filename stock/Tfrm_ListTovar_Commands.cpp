@@ -15,7 +15,6 @@
 #include "grid/TableView.h"
 #include "ui_Tfrm_ListTovar.h"
 #include <QAction>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
@@ -517,14 +516,7 @@ void Tfrm_ListTovar::UnitButtonClick()
 
 void Tfrm_ListTovar::SelectFieldsClick()
 {
-    try {
-        TModalWindow chooser(QStringLiteral("Tfrm_SelectVisibleFieldGrid"), true);
-        chooser.SetObject("GridView", cxGridItemsDBTableView);
-        chooser.Component<QLabel>(QStringLiteral("Label1"))->setText(QStringLiteral("Список товаров и услуг"));
-        chooser.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка вызова окна: ") + ExceptionText(e));
-    }
+    ChooseColumnsOf(cxGridItemsDBTableView, QStringLiteral("Список товаров и услуг"));
 }
 
 void Tfrm_ListTovar::CreateFieldClick()

@@ -11,7 +11,6 @@
 #include "report/Report.h"
 #include "ui_Tfrm_SelectStockDocType.h"
 #include <QAction>
-#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QToolButton>
@@ -264,14 +263,7 @@ void Tfrm_SelectStockDocType::EditStockDocTemplate(int Mode)
 
 void Tfrm_SelectStockDocType::dxBarButtonSelectColumnsClick()
 {
-    try {
-        TModalWindow chooser(QStringLiteral("Tfrm_SelectVisibleFieldGrid"), true);
-        chooser.SetObject("GridView", cxGrid1DBTableView1);
-        chooser.Component<QLabel>(QStringLiteral("Label1"))->setText(QStringLiteral("Типы складских документов"));
-        chooser.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка вызова окна: ") + ExceptionText(e));
-    }
+    ChooseColumnsOf(cxGrid1DBTableView1, QStringLiteral("Типы складских документов"));
 }
 
 void Tfrm_SelectStockDocType::StoreLayout()
