@@ -164,6 +164,11 @@ void Tfrm_ListTovar::BuildDataSets()
     ADOQueryCheckTovarBeforeDelete = NewDataQuery(this, QStringLiteral("ADOQueryCheckTovarBeforeDelete"),
                                                   QStringLiteral("select dbo.CHECK_TOVAR_BEFORE_DELETE(:ID_TOVAR) as RESULT"));
     ADOQueryCheckTovarBeforeDelete->paramByName(GoodKey).setDataType(QMetaType::Int);
+    // the components of every good picked at once, in the order they were added
+    ADOQuery_Composition = NewDataQuery(this, QStringLiteral("ADOQuery_Composition"), QStringLiteral(
+        "SELECT ID_TOVAR, ID_TOVAR_CHILD, QNT FROM LIST_TOVAR_COMPOSITION\n"
+        "WHERE ID_TOVAR = ANY (CAST(string_to_array(:ID_TOVARS, ',') AS integer[]))\n"
+        "ORDER BY ID_TOVAR, ID_LIST_TOVAR_COMPOSITION"));
 }
 
 void Tfrm_ListTovar::BuildTree()
