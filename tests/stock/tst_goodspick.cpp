@@ -11,11 +11,13 @@
 #include "StockWindowHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
+#include "Tfrm_ConectWindow.h"
 #include "Tfrm_ListTovar.h"
 #include "Tfrm_StockDocCard.h"
 #include "ado/Query.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_ListTovar.h"
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -57,9 +59,15 @@ class TestGoodsPick : public DataModuleTestBase {
     // the catalogue opened through the entry, the gesture made in it as a user would
     void pick(int mode, ado::DataSet* into, int targetId, QWidget* caller, int line, const Gesture& g)
     {
+        watchCatalogue(g);
+        NeighbourServices().PickGoodsFromCatalogue(mode, into, targetId, caller, line);
+    }
+    // the gesture made in the catalogue when a caller opens it
+    void watchCatalogue(const Gesture& g)
+    {
         stayedOpen = false;
         markedAfter = -1;
-        testwin::watch(QStringLiteral("Tfrm_ListTovar"), [&](QDialog* w) {
+        testwin::watch(QStringLiteral("Tfrm_ListTovar"), [this, g](QDialog* w) {
             auto* c = qobject_cast<Tfrm_ListTovar*>(w);
             QVERIFY(c);
             grid::TableView* v = c->cxGridItemsDBTableView;
@@ -78,7 +86,6 @@ class TestGoodsPick : public DataModuleTestBase {
             }
             c->ui->ToolButtonSelect->click();
         });
-        NeighbourServices().PickGoodsFromCatalogue(mode, into, targetId, caller, line);
     }
     ado::Query* targetOver(const QString& sql, const QString& table, const QString& key)
     {
@@ -112,13 +119,25 @@ private Q_SLOTS:
     void initTestCase()
     {
         openDatabase(stock::InstallStockWindows);
+        // a storekeeper who may edit stock documents
+        frm_ConectWindow = new Tfrm_ConectWindow(nullptr);
+        frm_ConectWindow->CurrentUserId = 1;
+        frm_ConectWindow->CurrentGroupId = 7;
+        exec("INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED, ID_GROUP) VALUES (1, 'Анна', 'anna', 'True', 7);"
+             "INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ, ALL_EDIT) VALUES (7, 6, 'True', 'True');"
+             "INSERT INTO SETTINGS_ADMIN_USER_OTHER (ID_GROUP) VALUES (7);");
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, TRASH) VALUES (1, 'ООО «Ромашка»', 0);"
              "INSERT INTO LIST_SPR_PROJECT (ID_LIST_SPR_PROJECT, NAME_PROJECT) VALUES (1, 'Монтаж');"
              "INSERT INTO LIST_PROJECT_COMPANY (ID_LIST_PROJECT_COMPANY, ID_COMPANY, ID_LIST_SPR_PROJECT) VALUES (900, 1, 1);"
              "INSERT INTO LIST_SPR_STOCK (ID_STOCK, NAME) VALUES (1, 'Основной');"
              "INSERT INTO LIST_SPR_STOCK_DOC_TYPE (ID_STOCK_DOC_TYPE, NAME, ID_STOCK_DOC_ENTITY) VALUES (1, 'Приход', 1);");
     }
-    void cleanupTestCase() { closeDatabase(); }
+    void cleanupTestCase()
+    {
+        delete frm_ConectWindow;
+        frm_ConectWindow = nullptr;
+        closeDatabase();
+    }
     void init()
     {
         beginTest();
@@ -256,11 +275,14 @@ private Q_SLOTS:
     }
 
     // kits come with their components under them; a kit whose component cannot be stored
-    // is stored not at all, said, and the next good follows
+    // is stored not at all, said, and the next good follows; the card lists the lines
     void stockKits()
     {
         Tfrm_StockDocCard* card = openStockCard();
-        pick(5, card->ADOQueryStockDocTovar, 0, card, 0, Gesture{{5, 6, 7}, 1});
+        // the card's "Добавить" of its lines opens the catalogue
+        watchCatalogue(Gesture{{5, 6, 7}, 1});
+        QVERIFY(card->ButtonAddLine->isEnabled());
+        card->ButtonAddLine->click();
         QCOMPARE(scalar("SELECT string_agg(concat_ws('|', L.ID_TOVAR, L.QNT, coalesce(P.ID_TOVAR::text, '-')), ';' "
                         "ORDER BY L.ID_LIST_STOCK_DOC_TOVAR) FROM LIST_STOCK_DOC_TOVAR L "
                         "LEFT JOIN LIST_STOCK_DOC_TOVAR P ON P.ID_LIST_STOCK_DOC_TOVAR = L.PARENT_ID")
