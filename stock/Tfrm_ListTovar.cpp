@@ -560,7 +560,7 @@ void InstallGoodsCatalogue()
             catalogue.Set("TargetLineId", TargetLineId);
             catalogue.ShowModal();
         } catch (const std::exception& e) {
-            DataModule1->ShowInfoMessage(QStringLiteral("Ошибка вызова окна: ") + ExceptionText(e));
+            DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
         }
     };
 }
