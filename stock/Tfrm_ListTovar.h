@@ -148,6 +148,7 @@ private:
     // --- the pick modes (Tfrm_ListTovar_Pick.cpp) ---
     // the records to add: the marked ones, else the focused one (none: empty)
     QList<int> PickedRecords() const;
+    int FocusedPickRecord() const;                          // -1: no focused good
     QVariant PickedValue(int Record, const QString& Field) const;
     bool SaleEmbargo(int Record) const;
     void AddToProject(const QList<int>& Records);           // mode 1

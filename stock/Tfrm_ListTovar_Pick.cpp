@@ -3,8 +3,10 @@
 // replace a line), of a stock document (kits with their components), or the
 // composition of a kit.
 #include "Tfrm_ListTovar.h"
+#include "CardDialogSupport.h"
 #include "ErrorText.h"
 #include "Gridselectunit.h"
+#include "Querytools.h"
 #include "TDataModule1.h"
 #include "Tfrm_StockDocCard.h"
 #include "ado/Connection.h"
@@ -24,25 +26,28 @@ const QString NotAdded = QStringLiteral("Запись не добавлена ")
 
 QString quoted(const QString& Text) { return QLatin1Char('"') + Text + QLatin1Char('"'); }
 
+// the row the failed insert left behind, dropped
 void cancelQuietly(ado::DataSet* DataSet)
 {
-    try {
-        if (DataSet && (DataSet->state() == ado::DataSetState::Insert || DataSet->state() == ado::DataSetState::Edit))
+    quietly([DataSet] {
+        if (IsDataSetModified(DataSet))
             DataSet->cancel();
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 } // namespace
 
+int Tfrm_ListTovar::FocusedPickRecord() const
+{
+    const int focused = cxGridItemsDBTableView->focusedRecord();
+    return focused >= 0 && ADOQueryTovar->hasRecord(focused) ? focused : -1;
+}
+
 QList<int> Tfrm_ListTovar::PickedRecords() const
 {
     QList<int> records = GetMarkedRecords(cxGridItemsDBTableView);
-    if (records.isEmpty() && ADOQueryTovar->active()) {
-        const int focused = cxGridItemsDBTableView->focusedRecord();
-        if (focused >= 0 && ADOQueryTovar->hasRecord(focused))
-            records.append(focused);
-    }
+    if (records.isEmpty() && FocusedPickRecord() >= 0)
+        records.append(FocusedPickRecord());
     return records;
 }
 
@@ -75,25 +80,24 @@ void Tfrm_ListTovar::AddCheckedGoodsToTarget()
         DataModule1->ShowPlainMessage(NothingPicked);
         return;
     }
+    // a line is replaced by the focused good alone, whatever else is marked
+    const int focused = FocusedPickRecord();
+    if ((PickMode == 2 || PickMode == 4) && focused < 0) {
+        DataModule1->ShowPlainMessage(NothingPicked);
+        return;
+    }
     switch (PickMode) {
     case 1:
         AddToProject(records);
         break;
     case 2:
-        // the focused good alone replaces the line, whatever else is marked
-        if (const int focused = cxGridItemsDBTableView->focusedRecord(); focused >= 0 && ADOQueryTovar->hasRecord(focused))
-            ReplaceProjectLine(focused);
-        else
-            DataModule1->ShowPlainMessage(NothingPicked);
+        ReplaceProjectLine(focused);
         break;
     case 3:
         AddToDocument(records);
         break;
     case 4:
-        if (const int focused = cxGridItemsDBTableView->focusedRecord(); focused >= 0 && ADOQueryTovar->hasRecord(focused))
-            ReplaceDocumentLine(focused);
-        else
-            DataModule1->ShowPlainMessage(NothingPicked);
+        ReplaceDocumentLine(focused);
         break;
     case 5:
         AddToStockDocument(records);

@@ -14,6 +14,7 @@
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_ListTovar.h"
 #include "Tfrm_StockDocCard.h"
+#include "ado/AdoError.h"
 #include "ado/Query.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_ListTovar.h"
@@ -254,6 +255,23 @@ private Q_SLOTS:
         QCOMPARE(script.texts(TMessageScript::Info),
                  QStringList{QStringLiteral("У товара \"Шайба\" установлен запрет продаж\n"
                                             "У товара \"Шуруп\" установлен запрет продаж")});
+    }
+
+    // a line the document refuses is said with its good's name; the others are added
+    void documentLineRefused()
+    {
+        ado::Query* into = targetOver(QStringLiteral("SELECT * FROM LIST_TOVAR_DOC ORDER BY ID_TOVAR_DOC"),
+                                      QStringLiteral("LIST_TOVAR_DOC"), QStringLiteral("ID_TOVAR_DOC"));
+        into->BeforePost = [](ado::DataSet& d) {
+            if (d.fieldByName(QStringLiteral("ID_TOVAR")).asInteger() == 2)
+                throw ado::Error(QStringLiteral("строка отклонена"));
+        };
+        pick(3, into, 0, nullptr, 0, Gesture{{1, 2, 5}, 1});
+        QCOMPARE(goodsOf(QStringLiteral("SELECT ID_TOVAR, ID_TOVAR_DOC AS K FROM LIST_TOVAR_DOC")), (QList<int>{1, 5}));
+        QCOMPARE(script.texts(TMessageScript::Info),
+                 QStringList{QStringLiteral("Ошибка при добавлении товара \"Гайка М8\" в список товаров: строка отклонена")});
+        QCOMPARE(into->state(), ado::DataSetState::Browse);
+        QCOMPARE(into->recordCount(), 2);
     }
 
     // the focused good replaces the one line named, even with other goods marked
