@@ -150,7 +150,7 @@ Tfrm_ListSipChanel::Tfrm_ListSipChanel(QWidget* Owner)
     };
     gridAccounts->OnEditValueChanged = [this, password](grid::TableView*, grid::Column* column) {
         if (column == password)
-            WritePassword(gridAccounts->focusedRecord());
+            WritePasswords();
     };
     gridAccounts->OnEditKeyDown = [this](grid::TableView* view, grid::Column*, int key) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -398,28 +398,36 @@ void Tfrm_ListSipChanel::SettingsEdited()
     ui->btnSave->setEnabled(true);
 }
 
-void Tfrm_ListSipChanel::WritePassword(int Record)
+// a password typed into the grid goes straight to the server's function, and leaves
+// the row's client copy at once
+void Tfrm_ListSipChanel::WritePasswords()
 {
     ado::Query& accounts = *ADOQuery_SELECT_SIP_CHANEL;
     const int typedField = accounts.fieldIndex(QStringLiteral("SIP_PASSWORD_TYPED"));
-    if (Record < 0 || typedField < 0 || !accounts.hasRecord(Record))
+    const int setField = accounts.fieldIndex(QStringLiteral("SIP_PASSWORD_SET"));
+    const int idField = accounts.fieldIndex(QStringLiteral("ID_LIST_SIP_CHANEL"));
+    if (typedField < 0)
         return;
-    const QString typed = accounts.value(Record, typedField).toString();
-    accounts.setClientValue(Record, typedField, QVariant());
-    if (typed.isEmpty())
-        return;   // an empty editor keeps the stored password
-    const int id = accounts.value(Record, accounts.fieldIndex(QStringLiteral("ID_LIST_SIP_CHANEL"))).toInt();
-    try {
-        ado::Command command(DataModule1->ADOConnection1);
-        command.setCommandText(QStringLiteral("SELECT SET_SIP_CHANEL_SECRETS(:ID_LIST_SIP_CHANEL, :SIP_PASSWORD, NULL)"));
-        command.paramByName(QStringLiteral("ID_LIST_SIP_CHANEL")).setValue(id);
-        command.paramByName(QStringLiteral("SIP_PASSWORD")).setValue(typed);
-        command.execute();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(SaveFailed + ExceptionText(e));
-        return;
+    for (int record = 0; accounts.hasRecord(record); ++record) {
+        const QString typed = accounts.value(record, typedField).toString();
+        if (accounts.value(record, typedField).isNull())
+            continue;
+        accounts.setClientValue(record, typedField, QVariant());
+        if (typed.isEmpty())
+            continue;   // an empty editor keeps the stored password
+        try {
+            ado::Command command(DataModule1->ADOConnection1);
+            command.setCommandText(
+                QStringLiteral("SELECT SET_SIP_CHANEL_SECRETS(:ID_LIST_SIP_CHANEL, :SIP_PASSWORD, NULL)"));
+            command.paramByName(QStringLiteral("ID_LIST_SIP_CHANEL")).setValue(accounts.value(record, idField).toInt());
+            command.paramByName(QStringLiteral("SIP_PASSWORD")).setValue(typed);
+            command.execute();
+        } catch (const std::exception& e) {
+            DataModule1->ShowInfoMessage(SaveFailed + ExceptionText(e));
+            continue;
+        }
+        accounts.setClientValue(record, setField, true);
     }
-    accounts.setClientValue(Record, accounts.fieldIndex(QStringLiteral("SIP_PASSWORD_SET")), true);
 }
 
 void Tfrm_ListSipChanel::btnAddClick()

@@ -70,7 +70,7 @@ private:
     void ShowSettings();
     void WriteSettings();
     void SettingsEdited();
-    void WritePassword(int Record);
+    void WritePasswords();
     void ChooseFolder(const QString& Caption, class QLineEdit* Box);
     static void MoveSelected(QListWidget* From, QListWidget* To);
     void MoveActive(int Step);
