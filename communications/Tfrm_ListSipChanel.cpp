@@ -450,7 +450,16 @@ void Tfrm_ListSipChanel::btnAddClick()
         DataModule1->ShowInfoMessage(SaveFailed + ExceptionText(e));
         return;
     }
-    gridAccounts->setFocusedRecord(accounts.recNo());
+    // read again (the row count and the password flags follow), standing on the new row
+    const int id = accounts.fieldByName(QStringLiteral("ID_LIST_SIP_CHANEL")).asInteger();
+    try {
+        OpenAccounts();
+    } catch (const std::exception& e) {
+        DataModule1->ShowPlainMessage(ExceptionText(e));
+        return;
+    }
+    if (accounts.locate(QStringLiteral("ID_LIST_SIP_CHANEL"), id))
+        gridAccounts->setFocusedRecord(accounts.recNo());
 }
 
 void Tfrm_ListSipChanel::btnExpandClick()
@@ -525,6 +534,7 @@ void Tfrm_ListSipChanel::btnDeleteClick()
         if (editing(&accounts))
             accounts.cancel();
         accounts.deleteRecord();
+        OpenAccounts();   // the row count follows
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(ExceptionText(e));
     }
