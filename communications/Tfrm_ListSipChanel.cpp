@@ -124,6 +124,10 @@ Tfrm_ListSipChanel::Tfrm_ListSipChanel(QWidget* Owner)
     grid::Column* domain = gridAccounts->columnByName(QStringLiteral("gridAccountsDOMAIN"));
     domain->setFooterSummary(grid::SummaryKind::Count);
     domain->setFooterFormat(QStringLiteral("Всего: %1"));
+    // the rows, a domain typed or not
+    domain->OnGetSummaryText = [this](grid::Column*, const QVariant&, QString& text) {
+        text = QString::number(ADOQuery_SELECT_SIP_CHANEL->active() ? ADOQuery_SELECT_SIP_CHANEL->recordCount() : 0);
+    };
     gridAccounts->setFooter(true);
     grid::Column* password = gridAccounts->columnByName(QStringLiteral("gridAccountsPASSWORD"));
     // a fixed mask for a stored password, never its length or its text
