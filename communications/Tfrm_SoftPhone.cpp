@@ -145,7 +145,8 @@ Tfrm_SoftPhone::Tfrm_SoftPhone(QWidget* Owner) : QDialog(Owner), ui(std::make_un
     connect(ui->dxBarButtonSettings, &QPushButton::clicked, this, &Tfrm_SoftPhone::dxBarButtonSettingsClick);
     connect(ui->FBtnDial, &QPushButton::clicked, this, &Tfrm_SoftPhone::FBtnDialClick);
     for (QPushButton* b : {ui->btnAcceptCall, ui->btnHungUp, ui->FBtnHold, ui->FBtnUnhold, ui->FBtnTransfer,
-                           ui->BarLargeButton_MANAGER})
+                           ui->BarLargeButton_MANAGER, ui->FBtnStartRecording, ui->FBtnStopRecording,
+                           ui->FBtnStartPlay, ui->FBtnStopPlaying})
         connect(b, &QPushButton::clicked, this, &Tfrm_SoftPhone::CallCommandClick);
 }
 
