@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUdpSocket>
 
 namespace {
 // users: 60 administers telephony (group 1) and dials through account 1; 61 (group 2)
@@ -358,17 +359,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("storedPassword");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stored");   // SIP_USERNAME,SIP_LOGIN after the save
-        QTest::newRow("number only") << "pbx.local" << "301" << "" << "p1" << false << "" << "301,301";
-        QTest::newRow("login only") << "pbx.local" << "" << "l301" << "p1" << false << "" << "l301,l301";
-        QTest::newRow("stored password kept") << "pbx.local" << "302" << "l302" << "" << true << "" << "302,l302";
+        QTest::addColumn<QString>("port");     // typed, then stored
+        QTest::newRow("number only") << "pbx.local" << "301" << "" << "p1" << false << "" << "301,301"
+                                     << "abc,5060";
+        QTest::newRow("login only") << "pbx.local" << "" << "l301" << "p1" << false << "" << "l301,l301"
+                                    << "5070,5070";
+        QTest::newRow("stored password kept") << "pbx.local" << "302" << "l302" << "" << true << "" << "302,l302"
+                                              << ",";
         QTest::newRow("no domain") << "" << "301" << "" << "p1" << false
-                                   << "Вы не указали название домена. Без указания домена sip-аккаунт работать не будет." << "";
+                                   << "Вы не указали название домена. Без указания домена sip-аккаунт работать не будет." << "" << ",";
         QTest::newRow("neither number nor login")
             << "pbx.local" << "" << "" << "p1" << false
-            << "Укажите sip-номер либо логин. Без указания номера либо логина sip-аккаунт работать не будет." << "";
+            << "Укажите sip-номер либо логин. Без указания номера либо логина sip-аккаунт работать не будет." << "" << ",";
         QTest::newRow("no password stored or typed")
             << "pbx.local" << "301" << "" << "" << false
-            << "Укажите пароль для sip-аккаунта. Без указания пароля(PIN-кода) sip-аккаунт работать не будет." << "";
+            << "Укажите пароль для sip-аккаунта. Без указания пароля(PIN-кода) sip-аккаунт работать не будет." << "" << ",";
     }
     void accountDialog()
     {
@@ -379,6 +384,7 @@ private Q_SLOTS:
         QFETCH(bool, storedPassword);
         QFETCH(QString, message);
         QFETCH(QString, stored);
+        QFETCH(QString, port);
         exec("INSERT INTO LIST_SIP_CHANEL (ID_LIST_SIP_CHANEL, NAME_SIP_CHANEL) VALUES (7, 'Новый')");
         if (storedPassword)
             setSecret(7, Marker);
@@ -404,6 +410,7 @@ private Q_SLOTS:
             QCOMPARE(d->ui->cxDBComboBoxStun->currentText(), Tfrm_SIPAccount::StunHosts.first());
             QVERIFY(d->ui->btnSave->isEnabled());
             d->ui->cxDBTextEditDomain->setText(domain);
+            d->ui->cxDBTextEditPort->setText(port.section(QLatin1Char(','), 0, 0));
             d->ui->cxDBTextEditNumber->setText(number);
             d->ui->cxDBTextEditLogin->setText(login);
             d->ui->cxDBTextEditPassword->setText(password);
@@ -421,9 +428,10 @@ private Q_SLOTS:
         const QString row = text("SELECT concat_ws(',', SIP_USERNAME, SIP_LOGIN) FROM LIST_SIP_CHANEL WHERE ID_LIST_SIP_CHANEL = 7");
         QCOMPARE(row, stored);
         if (message.isEmpty()) {
-            QCOMPARE(text("SELECT concat_ws(',', SIP_DOMAIN, STUN_SEVER, ENABLED_STRUN, SIP_EXPIRE) FROM LIST_SIP_CHANEL "
-                          "WHERE ID_LIST_SIP_CHANEL = 7"),
-                     domain + QLatin1Char(',') + Tfrm_SIPAccount::StunHosts.first() + QStringLiteral(",True,300"));
+            QCOMPARE(text("SELECT concat_ws(',', SIP_DOMAIN, STUN_SEVER, ENABLED_STRUN, SIP_EXPIRE, "
+                          "coalesce(LISTEN_PORT::text, '')) FROM LIST_SIP_CHANEL WHERE ID_LIST_SIP_CHANEL = 7"),
+                     domain + QLatin1Char(',') + Tfrm_SIPAccount::StunHosts.first() + QStringLiteral(",True,300,")
+                         + port.section(QLatin1Char(','), 1, 1));
             // the password typed, or the one stored when none was typed
             exec("UPDATE MANAGERS SET ID_LIST_SIP_CHANEL = 7 WHERE ID_MANAGER = 60");
             QCOMPARE(testdb::scalar(DataModule1->ADOConnection1, QStringLiteral("SELECT SIP_PASSWORD FROM GET_SIP_CHANEL_SECRETS()"))
@@ -532,6 +540,38 @@ private Q_SLOTS:
         QVERIFY(c.RegPass.isEmpty() && c.ProxyPass.isEmpty() && c.RegDomain.isEmpty());
         QCOMPARE(c.RegExpire, 0);
         QVERIFY(phone->UnregisterPending);
+    }
+
+    // A line that cannot be connected: said in the status bar and the phone's log, the
+    // phone stays off.
+    void connectFailures_data()
+    {
+        QTest::addColumn<int>("user");
+        QTest::addColumn<bool>("portTaken");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no account") << NoLine << false << "пользователю не назначена линия SIP";
+        QTest::newRow("port taken") << VoipAdmin << true << "SIP-стек не запущен";
+    }
+    void connectFailures()
+    {
+        QFETCH(int, user);
+        QFETCH(bool, portTaken);
+        QFETCH(QString, error);
+        QUdpSocket holder;
+        QVERIFY(holder.bind(QHostAddress::Any, 0));
+        exec(QStringLiteral("UPDATE LIST_SIP_CHANEL SET LISTEN_PORT = %1 WHERE ID_LIST_SIP_CHANEL = 1")
+                 .arg(portTaken ? holder.localPort() : 5070));
+        signIn(user, false);
+        auto phone = newPhone();
+        QVERIFY(!phone->CONECT_LINE(user));
+        QCOMPARE(panel(phone.get(), 5), QStringLiteral("Ошибка подключения SIPActiveXLib.ocx модуля VoIP"));
+        const QString log = phone->ui->Memo_LOG->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("Звонок невозможен, не удалось подключить к VoIP линии, текст ошибки: ")
+                              + error),
+                 qPrintable(log));
+        QCOMPARE(phone->ui->cxPageControl1->currentIndex(), 1);
+        QVERIFY(!phone->PhoneOn && !phone->IsPhoneConnected());
+        QCOMPARE(phone->ui->BarButton_SHUT_DOWN->text(), QStringLiteral("Включить"));
     }
 
     // What each registration text does to the window.
