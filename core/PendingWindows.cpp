@@ -28,7 +28,6 @@ const QStringList g_pending{
     // client communications
     QStringLiteral("Tfrm_AddListSendingEmails"),
     QStringLiteral("Tfrm_InviteToDashboard"),
-    QStringLiteral("Tfrm_ListSipChanel"),
     // imports
     QStringLiteral("Tfrm_DataPumpFromExcel"),
     QStringLiteral("Tfrm_ImportProductList"),
