@@ -8,6 +8,7 @@
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
+#include "grid/Editors.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTreeView>
@@ -21,6 +22,24 @@ QString NoCurrencyText(const QString& Which)
            + QStringLiteral("не указана графа [Валюта счета]. Заполните данную графу в справочнике счетов. Раздел "
                             "системы [Справочники][Финансовые движения][Счета]. И повторите операцию ввода финансовых "
                             "движений.");
+}
+
+void RunPicker(const char* ClassName, const std::function<void(TModalWindow&)>& SetUp)
+{
+    try {
+        TModalWindow picker(QLatin1String(ClassName), true);
+        SetUp(picker);
+        picker.ShowModal();
+    } catch (const std::exception& e) {
+        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
+    }
+}
+
+grid::ButtonEditor* PlacePickerEditor(QWidget* Holder, std::function<void()> Click)
+{
+    grid::ButtonEditor* editor = PlaceButtonEditor(Holder, {grid::EditorButton{}});
+    QObject::connect(editor, &grid::ButtonEditor::buttonClicked, Holder, [Click = std::move(Click)] { Click(); });
+    return editor;
 }
 
 namespace {
@@ -206,8 +225,7 @@ void TPaymentLookups::AddCompany()
 
 void TPaymentLookups::PickAccount(ado::Query* Account, bool HideBalance)
 {
-    try {
-        TModalWindow picker(QStringLiteral("Tfrm_SetSchetMony"), true);
+    RunPicker("Tfrm_SetSchetMony", [Account, HideBalance](TModalWindow& picker) {
         picker.SetObject("TargetQuery", Account);
         if (auto* tree = qobject_cast<TMoneyTreeWindow*>(picker.Window()); tree && HideBalance) {
             const auto& columns = tree->Shape().Columns;
@@ -215,33 +233,20 @@ void TPaymentLookups::PickAccount(ado::Query* Account, bool HideBalance)
                 if (columns[i].Field.startsWith(QLatin1String("SALDO_")))
                     tree->cxDBTreeList1->setColumnHidden(i, true);
         }
-        picker.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
-    }
+    });
 }
 
 void TPaymentLookups::PickArticle()
 {
-    try {
-        TModalWindow picker(QStringLiteral("Tfrm_SetStatMony"), true);
-        picker.SetObject("TargetQuery", ADOQuery_STAT);
-        picker.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
-    }
+    RunPicker("Tfrm_SetStatMony", [this](TModalWindow& picker) { picker.SetObject("TargetQuery", ADOQuery_STAT); });
 }
 
 void TPaymentLookups::PickAgent()
 {
-    try {
-        TModalWindow picker(QStringLiteral("Tfrm_SerchCompanyInDoc"), true);
+    RunPicker("Tfrm_SerchCompanyInDoc", [this](TModalWindow& picker) {
         picker.Set("PickMode", 3);
         picker.SetObject("TargetQuery", ADOQuery_AGENT);
-        picker.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
-    }
+    });
 }
 
 void TPaymentLookups::PickProject(int CompanyId)
@@ -250,15 +255,11 @@ void TPaymentLookups::PickProject(int CompanyId)
         DataModule1->ShowInfoMessage(QStringLiteral("Заполните графу [Контрагент]"));
         return;
     }
-    try {
-        TModalWindow picker(QStringLiteral("Tfrm_SetProcess"), true);
+    RunPicker("Tfrm_SetProcess", [this, CompanyId](TModalWindow& picker) {
         picker.Set("CompanyId", CompanyId);
         picker.SetObject("CallerQuery", ADOQuery_PROJECT);
         picker.Set("CallerKind", 4);
-        picker.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
-    }
+    });
 }
 
 void TPaymentLookups::PickDeal(int CompanyId)
@@ -267,15 +268,11 @@ void TPaymentLookups::PickDeal(int CompanyId)
         DataModule1->ShowInfoMessage(QStringLiteral("Заполните графу [Контрагент]"));
         return;
     }
-    try {
-        TModalWindow picker(QStringLiteral("Tfrm_SetDeal"), true);
+    RunPicker("Tfrm_SetDeal", [this, CompanyId](TModalWindow& picker) {
         picker.Set("CompanyId", CompanyId);
         picker.SetObject("CallerDealQuery", ADOQuery_Deal);
         picker.Set("CallerKind", 2);
-        picker.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
-    }
+    });
 }
 
 void TPaymentLookups::PickResponsible()
@@ -287,14 +284,10 @@ void TPaymentLookups::PickResponsible()
 
 void TPaymentLookups::PickRate(QLineEdit* Edit)
 {
-    try {
-        TModalWindow picker(QStringLiteral("Tfrm_ListExchange"), true);
+    RunPicker("Tfrm_ListExchange", [Edit](TModalWindow& picker) {
         picker.Set("PickMode", true);
         picker.SetObject("RateEdit", Edit);
-        picker.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
-    }
+    });
 }
 
 } // namespace finance

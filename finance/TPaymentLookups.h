@@ -8,16 +8,26 @@
 #include <QVariant>
 #include <optional>
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 class QWidget;
+class TModalWindow;
 namespace ado { class DataSource; class Query; }
+namespace grid { class ButtonEditor; }
 
 namespace finance {
 
 // "ВНИМАНИЕ, у выбранного Вами счета ... не указана графа [Валюта счета]. ..."; Which is
 // "" (the account), " зачисления " or " списания " worded into the text
 QString NoCurrencyText(const QString& Which = QString());
+// A picker window of ClassName, its fields set by SetUp, shown modally; a failure to
+// open it is said as "Ошибка вызова окна " and the reason.
+void RunPicker(const char* ClassName, const std::function<void(TModalWindow&)>& SetUp);
+// a read-only text with one picker button placed into Holder; the button runs Click
+grid::ButtonEditor* PlacePickerEditor(QWidget* Holder, std::function<void()> Click);
+
 // the agent pair of a payment row: ID_LIST_SPR_AGENT_MONY and ID_AGENT
 struct TAgentPair {
     QVariant ListId;   // -1 a counterparty, a listed agent's key, 0 (new card) or null (edit card) none

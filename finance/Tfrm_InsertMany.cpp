@@ -125,9 +125,7 @@ void Tfrm_InsertMany::BuildEditors()
         cxDBButtonEdit1->buttons()[i]->setToolTip(tips[i]);
     connect(cxDBButtonEdit1, &grid::ButtonEditor::buttonClicked, this, [this](int i) { cxDBButtonEdit1PropertiesButtonClick(i); });
     auto one = [this](QWidget* Holder, void (Tfrm_InsertMany::*Click)()) {
-        grid::ButtonEditor* editor = PlaceButtonEditor(Holder, {grid::EditorButton{}});
-        connect(editor, &grid::ButtonEditor::buttonClicked, this, [this, Click] { (this->*Click)(); });
-        return editor;
+        return finance::PlacePickerEditor(Holder, [this, Click] { (this->*Click)(); });
     };
     cxDBButtonEdit_SCHETS = one(ui->cxDBButtonEdit_SCHETS, &Tfrm_InsertMany::cxDBButtonEdit_SCHETSPropertiesButtonClick);
     cxDBButtonEdit_SCHETS2 = one(ui->cxDBButtonEdit_SCHETS2, &Tfrm_InsertMany::cxDBButtonEdit_SCHETS2PropertiesButtonClick);
@@ -292,8 +290,7 @@ void Tfrm_InsertMany::NumberEdit_kursPropertiesButtonClick()
 void Tfrm_InsertMany::DBButtonEdit_docPropertiesButtonClick()
 {
     // the base-document picker in its payment mode writes into the document lookup
-    try {
-        TModalWindow picker(QStringLiteral("Tfrm_SetDocNaOsnov"), true);
+    finance::RunPicker("Tfrm_SetDocNaOsnov", [this](TModalWindow& picker) {
         picker.Set("Mode", 4);
         picker.SetObject("BaseDocQuery", Lookups->ADOQuery_NA_OASNOV_DOC);
         picker.SetObject("CompanyQuery", ADOQuery_COMPANY);
@@ -301,10 +298,7 @@ void Tfrm_InsertMany::DBButtonEdit_docPropertiesButtonClick()
             picker.Set("CompanyId", CompanyId());
         else
             picker.Set("ShowAllDocuments", true);
-        picker.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
-    }
+    });
 }
 
 void Tfrm_InsertMany::URLLabel_RED_PANELClick()

@@ -165,9 +165,7 @@ void Tfrm_UpdateMany::BuildEditors()
     cxDBButtonEdit1->buttons()[1]->setToolTip(QStringLiteral("Выбрать из списка"));
     connect(cxDBButtonEdit1, &grid::ButtonEditor::buttonClicked, this, [this](int i) { cxDBButtonEdit1PropertiesButtonClick(i); });
     auto one = [this](QWidget* Holder, void (Tfrm_UpdateMany::*Click)()) {
-        grid::ButtonEditor* editor = PlaceButtonEditor(Holder, {grid::EditorButton{}});
-        connect(editor, &grid::ButtonEditor::buttonClicked, this, [this, Click] { (this->*Click)(); });
-        return editor;
+        return finance::PlacePickerEditor(Holder, [this, Click] { (this->*Click)(); });
     };
     cxDBButtonEdit_SCHETS = one(ui->cxDBButtonEdit_SCHETS, &Tfrm_UpdateMany::cxDBButtonEdit_SCHETSPropertiesButtonClick);
     cxDBButtonEdit_STAT = one(ui->cxDBButtonEdit_STAT, &Tfrm_UpdateMany::cxDBButtonEdit_STATPropertiesButtonClick);
@@ -419,16 +417,12 @@ void Tfrm_UpdateMany::DBButtonEdit_docPropertiesButtonClick()
         return;
     }
     // the base-document picker in its payment-card mode: the document and its sum
-    try {
-        TModalWindow picker(QStringLiteral("Tfrm_SetDocNaOsnov"), true);
+    finance::RunPicker("Tfrm_SetDocNaOsnov", [this](TModalWindow& picker) {
         picker.Set("Mode", 5);
         picker.Set("CompanyId", CompanyId());
         picker.SetObject("BaseDocQuery", Lookups->ADOQuery_NA_OASNOV_DOC);
         picker.SetObject("SumEdit", ui->Edit_rub);
-        picker.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
-    }
+    });
 }
 
 // --- amounts ---
