@@ -598,6 +598,11 @@ private Q_SLOTS:
         openEdit(id);
         QCOMPARE(edit->dxLayoutControl1->item(QStringLiteral("cxDBButtonEdit_SCHETS"))->caption(), QStringLiteral("На счет*:"));
         QVERIFY(!edit->dxLayoutControl1->item(QStringLiteral("cxDBButtonEdit_AGENT"))->visible());
+        grab(edit.get(), QStringLiteral("updatemany_income"));
+        edit->dxBarButton2Click();
+        QCOMPARE(edit->ui->cxPageControl1->currentIndex(), 1);
+        grab(edit.get(), QStringLiteral("updatemany_custom_fields"));
+        edit->dxBarButton1Click();
         edit->ui->ButtonEdit_kurs_r->setText(QStringLiteral("2"));
         QCOMPARE(edit->ui->Edit_itog->text(), QStringLiteral("200.24"));
         edit->ToolButton1Click();
