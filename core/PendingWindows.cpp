@@ -18,10 +18,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_Requis"),
     QStringLiteral("Tfrm_SelectListSprOsnovDoc"),
     QStringLiteral("Tfrm_SelectListSprOsnovDocCompany"),
-    // finance
-    QStringLiteral("Tfrm_InsertMany"),
-    QStringLiteral("Tfrm_SumFinans"),
-    QStringLiteral("Tfrm_UpdateMany"),
     // goods and stock
     QStringLiteral("Tfrm_SetDocNaOsnov"),
     QStringLiteral("Tfrm_StockDocCardReport"),
