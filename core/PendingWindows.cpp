@@ -30,7 +30,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_InviteToDashboard"),
     QStringLiteral("Tfrm_ListSipChanel"),
     // imports
-    QStringLiteral("Tfrm_DataPumpFromExcel"),
     QStringLiteral("Tfrm_ImportProductList"),
     // reports and analytics
     QStringLiteral("Tfrm_ReportABC"),

@@ -71,12 +71,14 @@ QString timeText(const QLocale& locale, const QTime& time)
 
 class XlsxWorkbook : public Workbook {
 public:
-    XlsxWorkbook(const QString& fileName, const ReadLimits& limits) : m_reader(fileName, limits)
+    XlsxWorkbook(const QString& fileName, const ReadLimits& limits, bool measure) : m_reader(fileName, limits)
     {
         m_fileName = fileName;
         if (m_reader.sheetNames().isEmpty())
             throw Error(QStringLiteral("%1: в книге нет ни одного листа").arg(fileName));
         m_sheetName = m_reader.sheetNames().first();
+        if (!measure)
+            return;
         int lastRow = 0, lastColumn = 0;
         m_reader.readRows(0, true, [&](int row, const QList<Cell>& cells) {
             lastRow = std::max(lastRow, row + 1);
@@ -302,7 +304,7 @@ QString columnLetters(int column)
 
 Workbook::~Workbook() = default;
 
-std::unique_ptr<Workbook> Workbook::open(const QString& fileName, const ReadLimits& limits)
+std::unique_ptr<Workbook> Workbook::open(const QString& fileName, const ReadLimits& limits, bool Measure)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -310,7 +312,7 @@ std::unique_ptr<Workbook> Workbook::open(const QString& fileName, const ReadLimi
     const QByteArray head = file.read(8);
     static const QByteArray compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06"))
-        return std::make_unique<XlsxWorkbook>(fileName, limits);
+        return std::make_unique<XlsxWorkbook>(fileName, limits, Measure);
     if (head == compound) {
         // an encrypted .xlsx travels in a compound file with a stream of this name
         file.seek(0);

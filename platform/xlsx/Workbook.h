@@ -30,10 +30,12 @@ QString columnLetters(int column);
 
 class Workbook {
 public:
-    // Opens the file and reads its first worksheet once (the used area). Throws
+    // Opens the file and reads its first worksheet once for its used area (without
+    // Measure lastCell() stays A1 and the first read is readRows'). Throws
     // xlsx::Error with a Russian text naming the file and the reason when the file is
     // missing, damaged, encrypted, of another kind or past one of the limits.
-    static std::unique_ptr<Workbook> open(const QString& fileName, const ReadLimits& limits = ReadLimits());
+    static std::unique_ptr<Workbook> open(const QString& fileName, const ReadLimits& limits = ReadLimits(),
+                                          bool Measure = true);
     virtual ~Workbook();
 
     QString fileName() const { return m_fileName; }
