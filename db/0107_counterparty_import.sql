@@ -628,6 +628,12 @@ BEGIN
         IF NOT FOUND THEN
             RAISE EXCEPTION 'Дополнительное поле % контрагентов не найдено.', field_names[i];
         END IF;
+        BEGIN
+            EXECUTE format('SELECT $1::%s', col.type) USING field_values[i];
+        EXCEPTION WHEN data_exception THEN
+            RAISE EXCEPTION 'Значение «%» не подходит для дополнительного поля % (тип %).', field_values[i],
+                field_names[i], col.type;
+        END;
         custom_sets := custom_sets || format(', %I = $%s::%s', col.name, i + 2, col.type);
         custom_columns := custom_columns || format(', %I', col.name);
         custom_values := custom_values || format(', $%s::%s', i + 2, col.type);

@@ -463,7 +463,8 @@ private Q_SLOTS:
                                                        "значение поля NAME длиннее 200 знаков (201)")),
                  qPrintable(lines.at(1)));
         QVERIFY2(lines.at(2).startsWith(QStringLiteral("Не удалось добавить запись 5 Описание ошибки: "))
-                     && lines.at(2).contains(QStringLiteral("много")), qPrintable(lines.at(2)));
+                     && lines.at(2).contains(QStringLiteral("Значение «много» не подходит для дополнительного поля ADD_STAFF")),
+                 qPrintable(lines.at(2)));
         QVERIFY2(lines.at(3).startsWith(QStringLiteral("Запись 6: в ячейке C6 не дата («вчера»)")), qPrintable(lines.at(3)));
         QVERIFY(win()->ui->ResultTabs->isVisible());
         grab(QStringLiteral("import-errors"));
