@@ -861,11 +861,12 @@ END
 $$;
 
 -- The bulk path: the rows staged in pg_temp.COUNTERPARTY_IMPORT_ROWS (a table of
--- dbo.COUNTERPARTY_IMPORT_ROW, made by the caller for its session) applied in the
--- order of their sheet rows (those from FIRST_ROW to LAST_ROW) with the rules of the
--- procedures. A refused row is
--- returned with its reason and leaves nothing behind; the caller's transaction keeps
--- the others, or drops them all.
+-- dbo.COUNTERPARTY_IMPORT_ROW, made by the caller for its session) from FIRST_ROW to
+-- LAST_ROW, applied with the rules of the procedures. A refused row is returned with
+-- its reason and leaves nothing behind; the caller's transaction keeps the others, or
+-- drops them all. Rows that only add (DUP 0) and carry no custom field are independent
+-- of one another: they are checked and written as sets, in sheet order; any other
+-- batch goes row by row in sheet order, so that a later row finds an earlier one.
 CREATE FUNCTION dbo.APPLY_COUNTERPARTY_IMPORT(BY_PHONE boolean, FIRST_ROW integer, LAST_ROW integer)
 RETURNS TABLE (ROW_NO integer, ERROR_TEXT text)
 LANGUAGE plpgsql
@@ -873,17 +874,224 @@ SET search_path = pg_catalog, dbo, public, pg_temp
 AS $$
 DECLARE
     r dbo.COUNTERPARTY_IMPORT_ROW;
+    by_rows boolean;
+    creator text;
+    range text := format('row_no BETWEEN %s AND %s', FIRST_ROW, LAST_ROW);
 BEGIN
     PERFORM dbo.REQUIRE_IMPORT_RIGHT();
-    FOR r IN EXECUTE 'SELECT * FROM pg_temp.counterparty_import_rows WHERE row_no BETWEEN $1 AND $2 ORDER BY row_no'
-        USING FIRST_ROW, LAST_ROW LOOP
-        BEGIN
-            PERFORM dbo.IMPORT_COUNTERPARTY_ROW(BY_PHONE, r);
-        EXCEPTION WHEN OTHERS THEN
-            ROW_NO := r.ROW_NO;
-            ERROR_TEXT := SQLERRM;
-            RETURN NEXT;
-        END;
-    END LOOP;
+    EXECUTE 'SELECT EXISTS (SELECT FROM pg_temp.counterparty_import_rows WHERE ' || range
+         || ' AND (coalesce(dup, 0) <> 0 OR num_nonnulls(add_field1_name, add_field2_name, add_field3_name,'
+         || ' add_field4_name, add_field5_name, add_field6_name, add_field7_name, add_field8_name,'
+         || ' add_field9_name, add_field10_name) > 0))'
+       INTO by_rows;
+    IF by_rows THEN
+        FOR r IN EXECUTE 'SELECT * FROM pg_temp.counterparty_import_rows WHERE ' || range || ' ORDER BY row_no' LOOP
+            BEGIN
+                PERFORM dbo.IMPORT_COUNTERPARTY_ROW(BY_PHONE, r);
+            EXCEPTION WHEN OTHERS THEN
+                ROW_NO := r.ROW_NO;
+                ERROR_TEXT := SQLERRM;
+                RETURN NEXT;
+            END;
+        END LOOP;
+        RETURN;
+    END IF;
+
+    SELECT m.MANAGER_NAME::text INTO creator FROM dbo.MANAGERS m WHERE m.ID_MANAGER = dbo.SESSION_MANAGER_ID();
+    DROP TABLE IF EXISTS pg_temp.counterparty_import_batch;
+    DROP TABLE IF EXISTS pg_temp.counterparty_import_persons;
+    -- the batch: each row's refusal, and the key of the counterparty it adds (in row order)
+    EXECUTE $q$CREATE TEMPORARY TABLE counterparty_import_batch ON COMMIT DROP AS
+        SELECT r.*, CASE
+                WHEN char_length(r.name) > 200 THEN 'Значение поля NAME длиннее 200 знаков (' || char_length(r.name) || ').'
+                WHEN char_length(r.adres) > 200 THEN 'Значение поля ADRES длиннее 200 знаков (' || char_length(r.adres) || ').'
+                WHEN char_length(r.city) > 200 THEN 'Значение поля CITY длиннее 200 знаков (' || char_length(r.city) || ').'
+                WHEN char_length(r.rod_deyatel) > 200 THEN 'Значение поля ROD_DEYATEL длиннее 200 знаков (' || char_length(r.rod_deyatel) || ').'
+                WHEN char_length(r.url_company) > 150 THEN 'Значение поля URL_COMPANY длиннее 150 знаков (' || char_length(r.url_company) || ').'
+                WHEN char_length(r.dop_inf) > 1000 THEN 'Значение поля DOP_INF длиннее 1000 знаков (' || char_length(r.dop_inf) || ').'
+                WHEN char_length(r.inform_in_company) > 200 THEN 'Значение поля INFORM_IN_COMPANY длиннее 200 знаков (' || char_length(r.inform_in_company) || ').'
+                WHEN char_length(r.country_company) > 100 THEN 'Значение поля COUNTRY_COMPANY длиннее 100 знаков (' || char_length(r.country_company) || ').'
+                WHEN char_length(r.form_sobst_company) > 100 THEN 'Значение поля FORM_SOBST_COMPANY длиннее 100 знаков (' || char_length(r.form_sobst_company) || ').'
+                WHEN char_length(r.fam_fiz) > 50 THEN 'Значение поля FAM_FIZ длиннее 50 знаков (' || char_length(r.fam_fiz) || ').'
+                WHEN char_length(r.name_fiz) > 50 THEN 'Значение поля NAME_FIZ длиннее 50 знаков (' || char_length(r.name_fiz) || ').'
+                WHEN char_length(r.otch_fiz) > 50 THEN 'Значение поля OTCH_FIZ длиннее 50 знаков (' || char_length(r.otch_fiz) || ').'
+                WHEN char_length(r.fam_lat_fiz) > 50 THEN 'Значение поля FAM_LAT_FIZ длиннее 50 знаков (' || char_length(r.fam_lat_fiz) || ').'
+                WHEN char_length(r.name_lat_fiz) > 50 THEN 'Значение поля NAME_LAT_FIZ длиннее 50 знаков (' || char_length(r.name_lat_fiz) || ').'
+                WHEN char_length(r.mesto_rabot_fiz) > 50 THEN 'Значение поля MESTO_RABOT_FIZ длиннее 50 знаков (' || char_length(r.mesto_rabot_fiz) || ').'
+                WHEN char_length(r.dolgnost_rabot_fiz) > 50 THEN 'Значение поля DOLGNOST_RABOT_FIZ длиннее 50 знаков (' || char_length(r.dolgnost_rabot_fiz) || ').'
+                WHEN char_length(r.address_rabot_fiz) > 50 THEN 'Значение поля ADDRESS_RABOT_FIZ длиннее 50 знаков (' || char_length(r.address_rabot_fiz) || ').'
+                WHEN char_length(r.telephone1) > 50 THEN 'Значение поля TELEPHONE1 длиннее 50 знаков (' || char_length(r.telephone1) || ').'
+                WHEN char_length(r.telephone2) > 50 THEN 'Значение поля TELEPHONE2 длиннее 50 знаков (' || char_length(r.telephone2) || ').'
+                WHEN char_length(r.telephone3) > 50 THEN 'Значение поля TELEPHONE3 длиннее 50 знаков (' || char_length(r.telephone3) || ').'
+                WHEN char_length(r.telephone4) > 50 THEN 'Значение поля TELEPHONE4 длиннее 50 знаков (' || char_length(r.telephone4) || ').'
+                WHEN char_length(r.telephone5) > 50 THEN 'Значение поля TELEPHONE5 длиннее 50 знаков (' || char_length(r.telephone5) || ').'
+                WHEN char_length(r.email1) > 50 THEN 'Значение поля EMAIL1 длиннее 50 знаков (' || char_length(r.email1) || ').'
+                WHEN char_length(r.email2) > 50 THEN 'Значение поля EMAIL2 длиннее 50 знаков (' || char_length(r.email2) || ').'
+                WHEN char_length(r.email3) > 50 THEN 'Значение поля EMAIL3 длиннее 50 знаков (' || char_length(r.email3) || ').'
+                WHEN char_length(r.email4) > 50 THEN 'Значение поля EMAIL4 длиннее 50 знаков (' || char_length(r.email4) || ').'
+                WHEN char_length(r.email5) > 50 THEN 'Значение поля EMAIL5 длиннее 50 знаков (' || char_length(r.email5) || ').'
+                WHEN char_length(r.contact_man_name_1) > 200 THEN 'Значение поля CONTACT_MAN_NAME_1 длиннее 200 знаков (' || char_length(r.contact_man_name_1) || ').'
+                WHEN char_length(r.discription_contact_man_1) > 200 THEN 'Значение поля DISCRIPTION_CONTACT_MAN_1 длиннее 200 знаков (' || char_length(r.discription_contact_man_1) || ').'
+                WHEN char_length(r.discription_contact_man2_1) > 200 THEN 'Значение поля DISCRIPTION_CONTACT_MAN2_1 длиннее 200 знаков (' || char_length(r.discription_contact_man2_1) || ').'
+                WHEN char_length(r.contact_man_name_2) > 200 THEN 'Значение поля CONTACT_MAN_NAME_2 длиннее 200 знаков (' || char_length(r.contact_man_name_2) || ').'
+                WHEN char_length(r.discription_contact_man_2) > 200 THEN 'Значение поля DISCRIPTION_CONTACT_MAN_2 длиннее 200 знаков (' || char_length(r.discription_contact_man_2) || ').'
+                WHEN char_length(r.discription_contact_man2_2) > 200 THEN 'Значение поля DISCRIPTION_CONTACT_MAN2_2 длиннее 200 знаков (' || char_length(r.discription_contact_man2_2) || ').'
+                WHEN char_length(r.contact_man_name_3) > 200 THEN 'Значение поля CONTACT_MAN_NAME_3 длиннее 200 знаков (' || char_length(r.contact_man_name_3) || ').'
+                WHEN char_length(r.discription_contact_man_3) > 200 THEN 'Значение поля DISCRIPTION_CONTACT_MAN_3 длиннее 200 знаков (' || char_length(r.discription_contact_man_3) || ').'
+                WHEN char_length(r.discription_contact_man2_3) > 200 THEN 'Значение поля DISCRIPTION_CONTACT_MAN2_3 длиннее 200 знаков (' || char_length(r.discription_contact_man2_3) || ').'
+                WHEN char_length(r.contact_man_name_4) > 200 THEN 'Значение поля CONTACT_MAN_NAME_4 длиннее 200 знаков (' || char_length(r.contact_man_name_4) || ').'
+                WHEN char_length(r.discription_contact_man_4) > 200 THEN 'Значение поля DISCRIPTION_CONTACT_MAN_4 длиннее 200 знаков (' || char_length(r.discription_contact_man_4) || ').'
+                WHEN char_length(r.discription_contact_man2_4) > 200 THEN 'Значение поля DISCRIPTION_CONTACT_MAN2_4 длиннее 200 знаков (' || char_length(r.discription_contact_man2_4) || ').'
+                WHEN char_length(r.contact_man_name_5) > 200 THEN 'Значение поля CONTACT_MAN_NAME_5 длиннее 200 знаков (' || char_length(r.contact_man_name_5) || ').'
+                WHEN char_length(r.discription_contact_man_5) > 200 THEN 'Значение поля DISCRIPTION_CONTACT_MAN_5 длиннее 200 знаков (' || char_length(r.discription_contact_man_5) || ').'
+                WHEN char_length(r.discription_contact_man2_5) > 200 THEN 'Значение поля DISCRIPTION_CONTACT_MAN2_5 длиннее 200 знаков (' || char_length(r.discription_contact_man2_5) || ').'
+                WHEN char_length(r.add_field1_name) > 255 THEN 'Значение поля ADD_FIELD1_NAME длиннее 255 знаков (' || char_length(r.add_field1_name) || ').'
+                WHEN char_length(r.add_field1_value) > 255 THEN 'Значение поля ADD_FIELD1_VALUE длиннее 255 знаков (' || char_length(r.add_field1_value) || ').'
+                WHEN char_length(r.add_field2_name) > 255 THEN 'Значение поля ADD_FIELD2_NAME длиннее 255 знаков (' || char_length(r.add_field2_name) || ').'
+                WHEN char_length(r.add_field2_value) > 255 THEN 'Значение поля ADD_FIELD2_VALUE длиннее 255 знаков (' || char_length(r.add_field2_value) || ').'
+                WHEN char_length(r.add_field3_name) > 255 THEN 'Значение поля ADD_FIELD3_NAME длиннее 255 знаков (' || char_length(r.add_field3_name) || ').'
+                WHEN char_length(r.add_field3_value) > 255 THEN 'Значение поля ADD_FIELD3_VALUE длиннее 255 знаков (' || char_length(r.add_field3_value) || ').'
+                WHEN char_length(r.add_field4_name) > 255 THEN 'Значение поля ADD_FIELD4_NAME длиннее 255 знаков (' || char_length(r.add_field4_name) || ').'
+                WHEN char_length(r.add_field4_value) > 255 THEN 'Значение поля ADD_FIELD4_VALUE длиннее 255 знаков (' || char_length(r.add_field4_value) || ').'
+                WHEN char_length(r.add_field5_name) > 255 THEN 'Значение поля ADD_FIELD5_NAME длиннее 255 знаков (' || char_length(r.add_field5_name) || ').'
+                WHEN char_length(r.add_field5_value) > 255 THEN 'Значение поля ADD_FIELD5_VALUE длиннее 255 знаков (' || char_length(r.add_field5_value) || ').'
+                WHEN char_length(r.add_field6_name) > 255 THEN 'Значение поля ADD_FIELD6_NAME длиннее 255 знаков (' || char_length(r.add_field6_name) || ').'
+                WHEN char_length(r.add_field6_value) > 255 THEN 'Значение поля ADD_FIELD6_VALUE длиннее 255 знаков (' || char_length(r.add_field6_value) || ').'
+                WHEN char_length(r.add_field7_name) > 255 THEN 'Значение поля ADD_FIELD7_NAME длиннее 255 знаков (' || char_length(r.add_field7_name) || ').'
+                WHEN char_length(r.add_field7_value) > 255 THEN 'Значение поля ADD_FIELD7_VALUE длиннее 255 знаков (' || char_length(r.add_field7_value) || ').'
+                WHEN char_length(r.add_field8_name) > 255 THEN 'Значение поля ADD_FIELD8_NAME длиннее 255 знаков (' || char_length(r.add_field8_name) || ').'
+                WHEN char_length(r.add_field8_value) > 255 THEN 'Значение поля ADD_FIELD8_VALUE длиннее 255 знаков (' || char_length(r.add_field8_value) || ').'
+                WHEN char_length(r.add_field9_name) > 255 THEN 'Значение поля ADD_FIELD9_NAME длиннее 255 знаков (' || char_length(r.add_field9_name) || ').'
+                WHEN char_length(r.add_field9_value) > 255 THEN 'Значение поля ADD_FIELD9_VALUE длиннее 255 знаков (' || char_length(r.add_field9_value) || ').'
+                WHEN char_length(r.add_field10_name) > 255 THEN 'Значение поля ADD_FIELD10_NAME длиннее 255 знаков (' || char_length(r.add_field10_name) || ').'
+                WHEN char_length(r.add_field10_value) > 255 THEN 'Значение поля ADD_FIELD10_VALUE длиннее 255 знаков (' || char_length(r.add_field10_value) || ').'
+                WHEN char_length(r.add_address_company_1) > 255 THEN 'Значение поля ADD_ADDRESS_COMPANY_1 длиннее 255 знаков (' || char_length(r.add_address_company_1) || ').'
+                WHEN char_length(r.add_address_company_2) > 255 THEN 'Значение поля ADD_ADDRESS_COMPANY_2 длиннее 255 знаков (' || char_length(r.add_address_company_2) || ').'
+                WHEN char_length(r.add_address_company_3) > 255 THEN 'Значение поля ADD_ADDRESS_COMPANY_3 длиннее 255 знаков (' || char_length(r.add_address_company_3) || ').'
+                WHEN char_length(r.add_address_company_4) > 255 THEN 'Значение поля ADD_ADDRESS_COMPANY_4 длиннее 255 знаков (' || char_length(r.add_address_company_4) || ').'
+                WHEN char_length(r.add_address_company_5) > 255 THEN 'Значение поля ADD_ADDRESS_COMPANY_5 длиннее 255 знаков (' || char_length(r.add_address_company_5) || ').'
+                WHEN char_length(r.prim_address_company_1) > 400 THEN 'Значение поля PRIM_ADDRESS_COMPANY_1 длиннее 400 знаков (' || char_length(r.prim_address_company_1) || ').'
+                WHEN char_length(r.prim_address_company_2) > 400 THEN 'Значение поля PRIM_ADDRESS_COMPANY_2 длиннее 400 знаков (' || char_length(r.prim_address_company_2) || ').'
+                WHEN char_length(r.prim_address_company_3) > 400 THEN 'Значение поля PRIM_ADDRESS_COMPANY_3 длиннее 400 знаков (' || char_length(r.prim_address_company_3) || ').'
+                WHEN char_length(r.prim_address_company_4) > 400 THEN 'Значение поля PRIM_ADDRESS_COMPANY_4 длиннее 400 знаков (' || char_length(r.prim_address_company_4) || ').'
+                WHEN char_length(r.prim_address_company_5) > 400 THEN 'Значение поля PRIM_ADDRESS_COMPANY_5 длиннее 400 знаков (' || char_length(r.prim_address_company_5) || ').'
+                WHEN char_length(r.fio_requis_fiz) > 255 THEN 'Значение поля FIO_REQUIS_FIZ длиннее 255 знаков (' || char_length(r.fio_requis_fiz) || ').'
+                WHEN char_length(r.addres_propis) > 255 THEN 'Значение поля ADDRES_PROPIS длиннее 255 знаков (' || char_length(r.addres_propis) || ').'
+                WHEN char_length(r.inn_requis_fiz) > 50 THEN 'Значение поля INN_REQUIS_FIZ длиннее 50 знаков (' || char_length(r.inn_requis_fiz) || ').'
+                WHEN char_length(r.rs_requis_fiz) > 50 THEN 'Значение поля RS_REQUIS_FIZ длиннее 50 знаков (' || char_length(r.rs_requis_fiz) || ').'
+                WHEN char_length(r.ks_requis_fiz) > 50 THEN 'Значение поля KS_REQUIS_FIZ длиннее 50 знаков (' || char_length(r.ks_requis_fiz) || ').'
+                WHEN char_length(r.bank_name_requis_fiz) > 255 THEN 'Значение поля BANK_NAME_REQUIS_FIZ длиннее 255 знаков (' || char_length(r.bank_name_requis_fiz) || ').'
+                WHEN char_length(r.bik_bank) > 50 THEN 'Значение поля BIK_BANK длиннее 50 знаков (' || char_length(r.bik_bank) || ').'
+                WHEN char_length(r.pasport_number) > 50 THEN 'Значение поля PASPORT_NUMBER длиннее 50 знаков (' || char_length(r.pasport_number) || ').'
+                WHEN char_length(r.pasport_vidan_kem) > 255 THEN 'Значение поля PASPORT_VIDAN_KEM длиннее 255 знаков (' || char_length(r.pasport_vidan_kem) || ').'
+                WHEN char_length(r.gorod_banka_fiz) > 200 THEN 'Значение поля GOROD_BANKA_FIZ длиннее 200 знаков (' || char_length(r.gorod_banka_fiz) || ').'
+                WHEN char_length(r.adres_bank_fiz) > 200 THEN 'Значение поля ADRES_BANK_FIZ длиннее 200 знаков (' || char_length(r.adres_bank_fiz) || ').'
+                WHEN char_length(r.seria_pasp_fiz) > 20 THEN 'Значение поля Seria_pasp_FIZ длиннее 20 знаков (' || char_length(r.seria_pasp_fiz) || ').'
+                WHEN char_length(r.kpp) > 100 THEN 'Значение поля KPP длиннее 100 знаков (' || char_length(r.kpp) || ').'
+                WHEN char_length(r.inn_banka_fiz) > 50 THEN 'Значение поля INN_BANKA_FIZ длиннее 50 знаков (' || char_length(r.inn_banka_fiz) || ').'
+                WHEN char_length(r.grajdan_fiz) > 200 THEN 'Значение поля GRAJDAN_FIZ длиннее 200 знаков (' || char_length(r.grajdan_fiz) || ').'
+                WHEN char_length(r.kod_podrazdelen_fiz) > 20 THEN 'Значение поля KOD_PODRAZDELEN_FIZ длиннее 20 знаков (' || char_length(r.kod_podrazdelen_fiz) || ').'
+                WHEN char_length(r.full_name) > 255 THEN 'Значение поля FULL_NAME длиннее 255 знаков (' || char_length(r.full_name) || ').'
+                WHEN char_length(r.kr_name) > 255 THEN 'Значение поля KR_NAME длиннее 255 знаков (' || char_length(r.kr_name) || ').'
+                WHEN char_length(r.adres_yur) > 255 THEN 'Значение поля ADRES_YUR длиннее 255 знаков (' || char_length(r.adres_yur) || ').'
+                WHEN char_length(r.adres_fact) > 255 THEN 'Значение поля ADRES_FACT длиннее 255 знаков (' || char_length(r.adres_fact) || ').'
+                WHEN char_length(r.pocht_adr) > 255 THEN 'Значение поля POCHT_ADR длиннее 255 знаков (' || char_length(r.pocht_adr) || ').'
+                WHEN char_length(r.inn) > 20 THEN 'Значение поля INN длиннее 20 знаков (' || char_length(r.inn) || ').'
+                WHEN char_length(r.kpp2) > 20 THEN 'Значение поля KPP2 длиннее 20 знаков (' || char_length(r.kpp2) || ').'
+                WHEN char_length(r.bank_name) > 255 THEN 'Значение поля BANK_NAME длиннее 255 знаков (' || char_length(r.bank_name) || ').'
+                WHEN char_length(r.rs) > 100 THEN 'Значение поля RS длиннее 100 знаков (' || char_length(r.rs) || ').'
+                WHEN char_length(r.ks) > 100 THEN 'Значение поля KS длиннее 100 знаков (' || char_length(r.ks) || ').'
+                WHEN char_length(r.bik) > 100 THEN 'Значение поля BIK длиннее 100 знаков (' || char_length(r.bik) || ').'
+                WHEN char_length(r.gorod_banka) > 200 THEN 'Значение поля GOROD_BANKA длиннее 200 знаков (' || char_length(r.gorod_banka) || ').'
+                WHEN char_length(r.adres_bank) > 200 THEN 'Значение поля ADRES_BANK длиннее 200 знаков (' || char_length(r.adres_bank) || ').'
+                WHEN char_length(r.inn_banka) > 50 THEN 'Значение поля INN_BANKA длиннее 50 знаков (' || char_length(r.inn_banka) || ').'
+                WHEN char_length(r.dir_name) > 100 THEN 'Значение поля DIR_NAME длиннее 100 знаков (' || char_length(r.dir_name) || ').'
+                WHEN char_length(r.dir_status) > 100 THEN 'Значение поля DIR_STATUS длиннее 100 знаков (' || char_length(r.dir_status) || ').'
+                WHEN char_length(r.okpo) > 20 THEN 'Значение поля OKPO длиннее 20 знаков (' || char_length(r.okpo) || ').'
+                WHEN char_length(r.ogrn_client) > 20 THEN 'Значение поля OGRN_CLIENT длиннее 20 знаков (' || char_length(r.ogrn_client) || ').'
+                WHEN char_length(r.data_kem_ogrn) > 200 THEN 'Значение поля DATA_KEM_OGRN длиннее 200 знаков (' || char_length(r.data_kem_ogrn) || ').'
+                WHEN char_length(r.okonh) > 20 THEN 'Значение поля OKONH длиннее 20 знаков (' || char_length(r.okonh) || ').'
+                WHEN char_length(r.okato) > 100 THEN 'Значение поля OKATO длиннее 100 знаков (' || char_length(r.okato) || ').'
+                WHEN char_length(r.okved) > 100 THEN 'Значение поля OKVED длиннее 100 знаков (' || char_length(r.okved) || ').'
+                WHEN char_length(r.region) > 255 THEN 'Значение поля REGION длиннее 255 знаков (' || char_length(r.region) || ').'
+                WHEN r.yur_fiz = 2 AND (coalesce(btrim(r.fam_fiz), '') = '' OR coalesce(btrim(r.name_fiz), '') = '') THEN 'Не указаны фамилия и/или имя физического лица.'
+                WHEN coalesce(r.yur_fiz, 1) <> 2 AND coalesce(btrim(r.name), '') = '' THEN 'Не указано наименование контрагента.'
+            END AS refusal, NULL::integer AS company_id
+          FROM pg_temp.counterparty_import_rows r WHERE r.$q$ || range;
+    EXECUTE $q$UPDATE pg_temp.counterparty_import_batch b SET company_id = s.id
+                 FROM (SELECT o.row_no, nextval(pg_get_serial_sequence('dbo.company', 'id_company')::regclass) AS id
+                         FROM (SELECT row_no FROM pg_temp.counterparty_import_batch WHERE refusal IS NULL
+                                ORDER BY row_no) o) s
+                WHERE s.row_no = b.row_no$q$;
+    RETURN QUERY EXECUTE $q$SELECT row_no, refusal FROM pg_temp.counterparty_import_batch
+                            WHERE refusal IS NOT NULL ORDER BY row_no$q$;
+    EXECUTE $q$DELETE FROM pg_temp.counterparty_import_batch WHERE refusal IS NOT NULL$q$;
+
+    EXECUTE $q$INSERT INTO dbo.COMPANY (ID_COMPANY, COMPANY_NAME, ADRES, CITY, ROD_DEYATEL, URL_COMPANY, DOP_INF,
+                    INFORM_IN_COMPANY, COUNTRY_COMPANY, FORM_SOBST_COMPANY, FAM_FIZ, NAME_FIZ, OTCH_FIZ, FAM_LAT_FIZ,
+                    NAME_LAT_FIZ, REGION, MESTO_RABOT_FIZ, DOLGNOST_RABOT_FIZ, ADDRESS_RABOT_FIZ, DR_COMPANY,
+                    ID_MANAGER, ID_VID_COMPANY, ID_LIST_STATUS_COMPANY, ID_CATEGORY, YUR_FIZ, OKPO, INN,
+                    MANAGER_NAME_CREATER_COMPANY, TRASH)
+               SELECT b.company_id,
+                      CASE WHEN b.yur_fiz = 2
+                           THEN concat_ws(' ', btrim(b.fam_fiz), btrim(b.name_fiz), nullif(btrim(b.otch_fiz), ''))
+                           ELSE b.name END,
+                      b.adres, b.city, b.rod_deyatel, b.url_company, b.dop_inf, b.inform_in_company, b.country_company,
+                      b.form_sobst_company, b.fam_fiz, b.name_fiz, b.otch_fiz, b.fam_lat_fiz, b.name_lat_fiz, b.region,
+                      b.mesto_rabot_fiz, b.dolgnost_rabot_fiz, b.address_rabot_fiz, b.date_hapy, b.id_manager,
+                      b.id_vid_company, b.id_list_status_company, b.id_category,
+                      CASE WHEN b.yur_fiz = 2 THEN 2 ELSE 1 END, b.okpo, coalesce(b.inn, b.inn_requis_fiz), $1, 0
+                 FROM pg_temp.counterparty_import_batch b ORDER BY b.row_no$q$ USING creator;
+
+    -- contact persons with their keys, then their phones and e-mails (a phone or an
+    -- e-mail without a person belongs to the counterparty; its first phone is the main one)
+    EXECUTE $q$CREATE TEMPORARY TABLE counterparty_import_persons ON COMMIT DROP AS
+        SELECT o.row_no, o.company_id, o.n, o.name, o.position, o.note,
+               nextval(pg_get_serial_sequence('dbo.list_contact_man', 'id_contact_man')::regclass) AS id
+          FROM (SELECT b.row_no, b.company_id, v.n, v.name, v.position, v.note
+                  FROM pg_temp.counterparty_import_batch b
+                 CROSS JOIN LATERAL (VALUES (1, b.contact_man_name_1, b.discription_contact_man_1, b.discription_contact_man2_1), (2, b.contact_man_name_2, b.discription_contact_man_2, b.discription_contact_man2_2), (3, b.contact_man_name_3, b.discription_contact_man_3, b.discription_contact_man2_3), (4, b.contact_man_name_4, b.discription_contact_man_4, b.discription_contact_man2_4), (5, b.contact_man_name_5, b.discription_contact_man_5, b.discription_contact_man2_5))
+                       AS v(n, name, position, note)
+                 WHERE coalesce(btrim(v.name), '') <> ''
+                 ORDER BY b.row_no, v.n) o$q$;
+    EXECUTE $q$INSERT INTO dbo.LIST_CONTACT_MAN (ID_CONTACT_MAN, ID_COMPANY, CONTACT_MAN_NAME, DISCRIPTION_CONTACT_MAN,
+                                                 DISCRIPTION_CONTACT_MAN2, TRASH)
+               SELECT p.id, p.company_id, p.name, p.position, p.note, 0
+                 FROM pg_temp.counterparty_import_persons p ORDER BY p.id$q$;
+    EXECUTE $q$INSERT INTO dbo.LIST_TELEPHONES (ID_COMPANY, TELEPHONE, ID_CONTACT_MAN, ISMAIN)
+               SELECT b.company_id, v.phone, p.id, row_number() OVER (PARTITION BY b.row_no ORDER BY v.n) = 1
+                 FROM pg_temp.counterparty_import_batch b
+                CROSS JOIN LATERAL (VALUES (1, b.telephone1), (2, b.telephone2), (3, b.telephone3), (4, b.telephone4), (5, b.telephone5)) AS v(n, phone)
+                 LEFT JOIN pg_temp.counterparty_import_persons p ON p.row_no = b.row_no AND p.n = v.n
+                WHERE coalesce(btrim(v.phone), '') <> ''
+                ORDER BY b.row_no, v.n$q$;
+    EXECUTE $q$INSERT INTO dbo.LIST_EMAIL_CLIENT (EMAIL, ID_COMPANY, ID_CONTACT_MAN)
+               SELECT v.email, b.company_id, p.id
+                 FROM pg_temp.counterparty_import_batch b
+                CROSS JOIN LATERAL (VALUES (1, b.email1), (2, b.email2), (3, b.email3), (4, b.email4), (5, b.email5)) AS v(n, email)
+                 LEFT JOIN pg_temp.counterparty_import_persons p ON p.row_no = b.row_no AND p.n = v.n
+                WHERE coalesce(btrim(v.email), '') <> ''
+                ORDER BY b.row_no, v.n$q$;
+    EXECUTE $q$INSERT INTO dbo.LIST_ADD_ADDRESS_COMPANY (ID_COMPANY, ADD_ADDRESS_COMPANY, PRIM_ADDRESS_COMPANY,
+                                                         ID_TIP_ADDRESS)
+               SELECT b.company_id, v.address, v.note, nullif(v.type, 0)
+                 FROM pg_temp.counterparty_import_batch b
+                CROSS JOIN LATERAL (VALUES (1, b.add_address_company_1, b.prim_address_company_1, b.id_tip_address_1), (2, b.add_address_company_2, b.prim_address_company_2, b.id_tip_address_2), (3, b.add_address_company_3, b.prim_address_company_3, b.id_tip_address_3), (4, b.add_address_company_4, b.prim_address_company_4, b.id_tip_address_4), (5, b.add_address_company_5, b.prim_address_company_5, b.id_tip_address_5))
+                      AS v(n, address, note, type)
+                WHERE coalesce(btrim(v.address), '') <> ''
+                ORDER BY b.row_no, v.n$q$;
+    -- requisites: the legal form, then the private-person form
+    EXECUTE $q$INSERT INTO dbo.LIST_REQUIS_COMPANY (ID_COMPANY, FULL_NAME, KR_NAME, ADRES_YUR, ADRES_FACT, POCHT_ADR, INN, KPP, BANK_NAME, RS, KS, BIK, GOROD_BANKA, ADRES_BANK, INN_BANKA, DIR_NAME, DIR_STATUS, OKPO, OGRN_CLIENT, DATA_KEM_OGRN, OKONH, OKATO, OKVED, USE_DEFAULT)
+               SELECT b.company_id, b.full_name, b.kr_name, b.adres_yur, b.adres_fact, b.pocht_adr, b.inn, b.kpp2, b.bank_name, b.rs, b.ks, b.bik, b.gorod_banka, b.adres_bank, b.inn_banka, b.dir_name, b.dir_status, b.okpo, b.ogrn_client, b.data_kem_ogrn, b.okonh, b.okato, b.okved, 'True'
+                 FROM pg_temp.counterparty_import_batch b
+                WHERE b.full_name IS NOT NULL OR b.kr_name IS NOT NULL OR b.adres_yur IS NOT NULL OR b.adres_fact IS NOT NULL OR b.pocht_adr IS NOT NULL OR b.inn IS NOT NULL OR b.kpp2 IS NOT NULL OR b.bank_name IS NOT NULL OR b.rs IS NOT NULL OR b.ks IS NOT NULL OR b.bik IS NOT NULL OR b.gorod_banka IS NOT NULL OR b.adres_bank IS NOT NULL OR b.inn_banka IS NOT NULL OR b.dir_name IS NOT NULL OR b.dir_status IS NOT NULL OR b.okpo IS NOT NULL OR b.ogrn_client IS NOT NULL OR b.data_kem_ogrn IS NOT NULL OR b.okonh IS NOT NULL OR b.okato IS NOT NULL OR b.okved IS NOT NULL
+                ORDER BY b.row_no$q$;
+    EXECUTE $q$INSERT INTO dbo.LIST_REQUIS_FIZ (ID_COMPANY, FIO_REQUIS_FIZ, ADDRES_PROPIS, INN_REQUIS_FIZ, RS_REQUIS_FIZ, KS_REQUIS_FIZ, BANK_NAME_REQUIS_FIZ, BIK_BANK, PASPORT_NUMBER, PASPORT_VIDAN_KEM, GOROD_BANKA_FIZ, ADRES_BANK_FIZ, Seria_pasp_FIZ, KPP, INN_BANKA_FIZ, GRAJDAN_FIZ, KOD_PODRAZDELEN_FIZ, PASPORT_VIDAN_DATA, DATE_HAPY, USE_DEFAULT)
+               SELECT b.company_id, b.fio_requis_fiz, b.addres_propis, b.inn_requis_fiz, b.rs_requis_fiz, b.ks_requis_fiz, b.bank_name_requis_fiz, b.bik_bank, b.pasport_number, b.pasport_vidan_kem, b.gorod_banka_fiz, b.adres_bank_fiz, b.seria_pasp_fiz, b.kpp, b.inn_banka_fiz, b.grajdan_fiz, b.kod_podrazdelen_fiz, b.pasport_vidan_data, b.date_hapy, 'True'
+                 FROM pg_temp.counterparty_import_batch b
+                WHERE b.fio_requis_fiz IS NOT NULL OR b.addres_propis IS NOT NULL OR b.inn_requis_fiz IS NOT NULL OR b.rs_requis_fiz IS NOT NULL OR b.ks_requis_fiz IS NOT NULL OR b.bank_name_requis_fiz IS NOT NULL OR b.bik_bank IS NOT NULL OR b.pasport_number IS NOT NULL OR b.pasport_vidan_kem IS NOT NULL OR b.gorod_banka_fiz IS NOT NULL OR b.adres_bank_fiz IS NOT NULL OR b.seria_pasp_fiz IS NOT NULL OR b.kpp IS NOT NULL OR b.inn_banka_fiz IS NOT NULL OR b.grajdan_fiz IS NOT NULL OR b.kod_podrazdelen_fiz IS NOT NULL OR b.pasport_vidan_data IS NOT NULL OR b.date_hapy IS NOT NULL
+                ORDER BY b.row_no$q$;
+    DROP TABLE pg_temp.counterparty_import_batch;
+    DROP TABLE pg_temp.counterparty_import_persons;
 END
 $$;

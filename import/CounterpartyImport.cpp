@@ -349,6 +349,7 @@ TImportOutcome RunCounterpartyImport(const ado::ConnectionSettings& Connection, 
             }
             copy.finish();
         }
+
         make.setCommandText(QStringLiteral("CREATE INDEX ON pg_temp.counterparty_import_rows (row_no)"));
         make.execute();
 

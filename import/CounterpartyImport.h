@@ -70,7 +70,7 @@ struct TImportOutcome {
 };
 
 // Rows the server applies per statement (the progress and the cancel act between them).
-constexpr int ApplyBatchRows = 1000;
+constexpr int ApplyBatchRows = 5000;
 
 // The run's body, safe on a worker thread: opens its own connection, takes over the
 // logged-in user with HandoverKey, reads the workbook again row by row (no more than

@@ -434,7 +434,7 @@ private Q_SLOTS:
                  QStringLiteral("import openpyxl\n"
                                 "wb = openpyxl.Workbook(); ws = wb.active\n"
                                 "ws.append(['Название', 'Штат', 'Дата рождения', 'Город'])\n"
-                                "ws.append(['Хорошая', 5, '05.03.1980', 'Тверь'])\n"
+                                "ws.append(['Хорошая', 5, '05.03.1980', 'Тверь,\\tцентр\\nC:\\\\дом'])\n"
                                 "ws.append(['Ошибка в ячейке', 5, None, '#N/A'])\n"
                                 "ws.append(['Д' * 201, 5, None, None])\n"
                                 "ws.append(['Штат не число', 'много', None, None])\n"
@@ -452,6 +452,9 @@ private Q_SLOTS:
         choose(QStringLiteral("cb_AddFieldList2"), QStringLiteral("Штат"));
         run();
         QCOMPARE(names(), QStringLiteral("Хорошая|Не дата"));
+        // tabs, line breaks and backslashes of a text stay data on their way to the server
+        QCOMPARE(scalar(QStringLiteral("SELECT CITY FROM COMPANY WHERE COMPANY_NAME = 'Хорошая'")).toString(),
+                 QStringLiteral("Тверь,\tцентр\nC:\\дом"));
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM LIST_REQUIS_FIZ WHERE DATE_HAPY IS NULL")).toInt(), 0);
         QCOMPARE(scalar(QStringLiteral("SELECT to_char(DATE_HAPY, 'YYYY-MM-DD') FROM LIST_REQUIS_FIZ")).toString(),
                  QStringLiteral("1980-03-05"));
@@ -511,7 +514,7 @@ private Q_SLOTS:
     {
         const QString file = path(QStringLiteral("many.xlsx"));
         QList<QVariantList> rows{Header};
-        for (int i = 0; i < 3000; ++i)
+        for (int i = 0; i < imports::ApplyBatchRows + 1000; ++i)
             rows << QVariantList{QStringLiteral("Фирма %1").arg(i), QString(), QString(), QString(),
                                  QStringLiteral("900%1").arg(i)};
         writeBook(file, rows);
