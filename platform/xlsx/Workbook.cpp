@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTime>
-#include <cmath>
 #include <freexl.h>
 
 namespace xlsx {
@@ -27,35 +26,20 @@ QString serialOf(const QDate& date, const QTime& time)
     return QString::number(serial, 'g', 17);
 }
 
-// days and time of day of a date cell
+// the date and time of a date cell as the reader gives them, and whether the cell
+// holds a time of day alone (a serial below 1)
 bool splitDateCell(const Cell& cell, QDate* date, QTime* time, bool* timeOnly)
 {
-    bool ok = false;
-    const double serial = cell.text.toDouble(&ok);
-    if (!ok) {
-        const QDateTime dt = QDateTime::fromString(cell.text, Qt::ISODateWithMs);
-        if (!dt.isValid())
-            return false;
-        *date = dt.date();
-        *time = dt.time();
-        *timeOnly = false;
-        return true;
-    }
-    double days = std::floor(serial);
-    qint64 ms = qint64(std::llround((serial - days) * 86400000.0));
-    if (ms >= 86400000) {
-        ms -= 86400000;
-        days += 1;
-    }
-    *timeOnly = days == 0;
-    const qint64 d = qint64(days);
-    if (cell.date1904)
-        *date = QDate(1904, 1, 1).addDays(d);
-    else if (d >= 61 || d <= 0)
-        *date = SerialZero.addDays(d);
-    else
-        *date = QDate(1899, 12, 31).addDays(d);   // before the 29 February 1900 the 1900 system counts
-    *time = QTime::fromMSecsSinceStartOfDay(int(ms));
+    Cell whole = cell;
+    whole.type = Cell::Type::DateTime;
+    const QDateTime dt = whole.value().toDateTime();
+    if (!dt.date().isValid() && !dt.time().isValid())
+        return false;
+    bool numeric = false;
+    const double serial = cell.text.toDouble(&numeric);
+    *timeOnly = numeric && serial >= 0 && serial < 1;
+    *date = dt.date();
+    *time = dt.time().isValid() ? dt.time() : QTime(0, 0);
     return true;
 }
 
