@@ -5,6 +5,7 @@
 #include "DealCardHooks.h"
 #include "DocumentHooks.h"
 #include "FinanceHooks.h"
+#include "ImportHooks.h"
 #include "NewDealHooks.h"
 #include "NewProjectHooks.h"
 #include "NewTaskHooks.h"
@@ -56,4 +57,5 @@ void InstallProgramHooks()
     reports::InstallReportWindows();
     admin::InstallColumnChooser();
     deals_projects::InstallPickerWindows();
+    imports::InstallImportWindows();
 }

@@ -25,7 +25,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_AddListSendingEmails"),
     QStringLiteral("Tfrm_InviteToDashboard"),
     // imports
-    QStringLiteral("Tfrm_DataPumpFromExcel"),
     QStringLiteral("Tfrm_ImportProductList"),
     // reports and analytics
     QStringLiteral("Tfrm_ReportABC"),
