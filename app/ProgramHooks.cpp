@@ -2,6 +2,7 @@
 #include "ChannelPickerHooks.h"
 #include "ContactCardHooks.h"
 #include "ContactPersonDialogHooks.h"
+#include "CustomFieldsAdministration.h"
 #include "DealCardHooks.h"
 #include "DocumentHooks.h"
 #include "FinanceHooks.h"
@@ -56,4 +57,5 @@ void InstallProgramHooks()
     reports::InstallReportWindows();
     admin::InstallColumnChooser();
     deals_projects::InstallPickerWindows();
+    admin::InstallCustomFieldsAdministration();
 }
