@@ -57,6 +57,7 @@ void Tfrm_CreateNewAddSpr::cxButton1Click()
         return;
     }
     // the table, its key and its registration are made together or not at all
+    int created = 0;
     try {
         ado::Query create(DataModule1->ADOConnection1);
         create.setSql(QStringLiteral("SELECT dbo.CREATE_ADD_SPR(:TECH_NAME, :SPR_NAME, :USER_NAME_CREATE) AS ID"));
@@ -64,6 +65,7 @@ void Tfrm_CreateNewAddSpr::cxButton1Click()
         create.paramByName(QStringLiteral("SPR_NAME")).setValue(ui->cxTextEdit_caption->text());
         create.paramByName(QStringLiteral("USER_NAME_CREATE")).setValue(admin::SignedInUserName());
         create.open();
+        created = create.fieldByName(QStringLiteral("ID")).asInteger();
     } catch (const std::exception& e) {
         DataModule1->ShowInfoMessage(QStringLiteral("Не удалось создать новую таблицу, текст ошибки PostgreSQL: ")
                                      + ExceptionText(e));
@@ -73,7 +75,9 @@ void Tfrm_CreateNewAddSpr::cxButton1Click()
         try {
             CallerQuery->close();
             CallerQuery->open();
-            CallerQuery->last();
+            // the new list becomes the current row
+            if (!CallerQuery->locate(QStringLiteral("ID"), created))
+                CallerQuery->last();
         } catch (const std::exception& e) {
             DataModule1->ShowInfoMessage(ExceptionText(e));
         }

@@ -90,7 +90,7 @@ Tfrm_CreateNewFieldModule::~Tfrm_CreateNewFieldModule()
 
 bool Tfrm_CreateNewFieldModule::IsTextType(const QString& TypeText)
 {
-    return TypeText == QLatin1String("Текст") || TypeText == QLatin1String("Text");
+    return TypeText == QStringLiteral("Текст") || TypeText == QLatin1String("Text");
 }
 
 void Tfrm_CreateNewFieldModule::showEvent(QShowEvent* Event)
