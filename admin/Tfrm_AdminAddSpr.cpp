@@ -50,8 +50,8 @@ Tfrm_AdminAddSpr::Tfrm_AdminAddSpr(QWidget* Owner) : QDialog(Owner), ui(std::mak
     const ColumnDef columns[] = {{"DEFAULT_SPR", "", 30, false},         {"ID", "ID", 50, true},
                                  {"SPR_NAME", "Наименование", 260, true}, {"ACTIVE", "Активировать", 80, false},
                                  {"KATEGORY", "Категория", 140, true},     {"USER_NAME_CREATE", "Добавил", 130, true},
-                                 {"DATE_CREATE", "Дата", 110, true},       {"USER_NAME_CORECT", "Изменил", 130, true},
-                                 {"DATE_CORECT", "Дата", 110, true}};
+                                 {"DATE_CREATE", "Дата", 130, true},       {"USER_NAME_CORECT", "Изменил", 130, true},
+                                 {"DATE_CORECT", "Дата", 130, true}};
     for (const ColumnDef& c : columns) {
         grid::Column* column =
             cxGrid1DBBandedTableView1->addColumn(QStringLiteral("cxGrid1DBBandedTableView1") + QLatin1String(c.Field));
