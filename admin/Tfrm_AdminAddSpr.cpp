@@ -1,6 +1,7 @@
 #include "Tfrm_AdminAddSpr.h"
 #include "CustomFieldsAdministration.h"
 #include "ErrorText.h"
+#include "ListCommandMenu.h"
 #include "TDataModule1.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
@@ -74,19 +75,9 @@ Tfrm_AdminAddSpr::Tfrm_AdminAddSpr(QWidget* Owner) : QDialog(Owner), ui(std::mak
         [](const QString& message) { DataModule1->ShowInfoMessage(SaveFailed + message); });
     connect(cxGrid1DBBandedTableView1, &grid::TableView::focusedRecordChanged, this, [this] { PostEdit(); });
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    for (QPushButton* button :
-         {ui->dxBarButtonCreate, ui->dxBarButtonOpen, ui->dxBarButtonSettings, ui->dxBarButtonRefresh}) {
-        QAction* item = PopupMenu1->addAction(button->text());
-        item->setObjectName(button->objectName() + QStringLiteral("Item"));
-        connect(item, &QAction::triggered, button, &QPushButton::click);
-        connect(PopupMenu1, &QMenu::aboutToShow, item, [item, button] { item->setEnabled(button->isEnabled()); });
-    }
-    QTableView* table = cxGrid1DBBandedTableView1->tableWidget();
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this,
-            [this, table](const QPoint& at) { PopupMenu1->popup(table->viewport()->mapToGlobal(at)); });
+    PopupMenu1 = admin::NewListCommandMenu(
+        this, QStringLiteral("PopupMenu1"), cxGrid1DBBandedTableView1,
+        {ui->dxBarButtonCreate, ui->dxBarButtonOpen, ui->dxBarButtonSettings, ui->dxBarButtonRefresh});
 
     connect(ui->dxBarButtonCreate, &QPushButton::clicked, this, &Tfrm_AdminAddSpr::dxBarButtonCreateClick);
     connect(ui->dxBarButtonOpen, &QPushButton::clicked, this, &Tfrm_AdminAddSpr::dxBarButtonOpenClick);
@@ -159,16 +150,8 @@ void Tfrm_AdminAddSpr::ApplyFilter()
     });
 }
 
-void Tfrm_AdminAddSpr::ButtonEdit_findChange()
-{
-    // the filter applies to the list read again
-    if (!PostEdit())
-        return;
-    const int key = CurrentListId();
-    OpenList();
-    if (key > 0 && ADOQuery1->locate(QStringLiteral("ID"), key))
-        cxGrid1DBBandedTableView1->setFocusedRecord(ADOQuery1->recNo());
-}
+// the filter applies to the list read again
+void Tfrm_AdminAddSpr::ButtonEdit_findChange() { dxBarButtonRefreshClick(); }
 
 int Tfrm_AdminAddSpr::CurrentListId() const
 {
