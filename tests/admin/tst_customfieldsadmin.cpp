@@ -560,6 +560,28 @@ private Q_SLOTS:
         QCOMPARE(listRows(), lists);
     }
 
+    // A failure of the registration undoes the table: no list is left made and unregistered.
+    void failedListRegistrationLeavesNoTable()
+    {
+        exec("CREATE FUNCTION dbo.FIXTURE_REFUSE_LIST() RETURNS trigger LANGUAGE plpgsql AS "
+             "$$ BEGIN RAISE EXCEPTION 'реестр недоступен'; END $$;"
+             "CREATE TRIGGER REFUSE_LIST BEFORE INSERT ON SETTING_LIST_SPR "
+             "FOR EACH ROW EXECUTE FUNCTION dbo.FIXTURE_REFUSE_LIST()");
+        const int tables = extraTables(), lists = listRows();
+        auto* dialog = new Tfrm_CreateNewAddSpr(nullptr);
+        dialog->ui->cxTextEdit_name->setText(QStringLiteral("UNREGISTERED"));
+        dialog->cxButton1Click();
+        delete dialog;
+        exec("DROP TRIGGER REFUSE_LIST ON SETTING_LIST_SPR; DROP FUNCTION dbo.FIXTURE_REFUSE_LIST()");
+        QCOMPARE(script.texts().size(), 1);
+        QVERIFY2(script.texts().first().startsWith(
+                     QStringLiteral("Не удалось создать новую таблицу, текст ошибки PostgreSQL: "))
+                     && script.texts().first().contains(QStringLiteral("реестр недоступен")),
+                 qPrintable(script.texts().first()));
+        QCOMPARE(extraTables(), tables);
+        QCOMPARE(listRows(), lists);
+    }
+
     // The longest name that fits makes its table and key.
     void longestListName()
     {
