@@ -2,6 +2,7 @@
 #include "ChannelPickerHooks.h"
 #include "ContactCardHooks.h"
 #include "ContactPersonDialogHooks.h"
+#include "CustomFieldsAdministration.h"
 #include "DealCardHooks.h"
 #include "DocumentHooks.h"
 #include "FinanceHooks.h"
@@ -58,4 +59,5 @@ void InstallProgramHooks()
     admin::InstallColumnChooser();
     deals_projects::InstallPickerWindows();
     imports::InstallImportWindows();
+    admin::InstallCustomFieldsAdministration();
 }

@@ -5,12 +5,8 @@ namespace {
 // by the module that brings them
 const QStringList g_pending{
     // the administration module
-    QStringLiteral("Tfrm_AdminAddFieldModule"),
-    QStringLiteral("Tfrm_AdminAddSpr"),
-    QStringLiteral("Tfrm_CreateNewFieldModule"),
     QStringLiteral("Tfrm_ExScriptSQL"),
     QStringLiteral("Tfrm_FormConfigMaster"),
-    QStringLiteral("Tfrm_ListSpr"),
     QStringLiteral("Tfrm_ListTrash"),
     // documents
     QStringLiteral("Tfrm_AttachFile"),

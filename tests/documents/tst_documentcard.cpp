@@ -4,6 +4,7 @@
 // set-up, save tracking per source, both close questions, the stock warning, bad input
 // in the lines, and the cards grabbed to PNG. Real PostgreSQL, the program's login,
 // offscreen.
+#include "CustomFieldsAdministration.h"
 #include "DataModuleTestBase.h"
 #include "DocumentCardLinks.h"
 #include "DocumentHooks.h"
@@ -578,7 +579,8 @@ private Q_SLOTS:
         };
         ChooserLink link;
         MainWindowLink = &link;
-        testwin::install(QStringLiteral("Tfrm_CreateNewFieldModule"));
+        admin::InstallCustomFieldsAdministration();
+        testwin::watch(QStringLiteral("Tfrm_CreateNewFieldModule"));
         Tfrm_InsertDoc* c = openExisting(1);
         grid::TableView* v = c->dxDBGridTovarDBBandedTableView1;
         c->ui->dxBarButtonCatalogue->click();

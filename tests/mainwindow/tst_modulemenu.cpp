@@ -11,6 +11,7 @@
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
 #include "NeighbourServices.h"
+#include "CustomFieldsAdministration.h"
 #include "RightsAdministration.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
@@ -163,6 +164,7 @@ private Q_SLOTS:
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
         // the administration windows this test opens through their commands
         admin::InstallRightsAdministration();
+        admin::InstallCustomFieldsAdministration();
         generalRights = DataModule1->GeneralRights;
         moduleRights = DataModule1->ModuleRights;
     }
@@ -924,7 +926,8 @@ private Q_SLOTS:
             {ui()->dxBarButtonDocumentsTableAddFields, 0, 4}, {ui()->dxBarButtonDocumentsTableAddFields, 1, 12},
             {ui()->dxBarButtonDocumentsTableAddFields, 2, 12}, {ui()->dxBarButtonFinancesTableAddFields, 0, 5},
             {ui()->dxBarButtonStocDocAddField, 0, 6}};
-        testwin::install(QStringLiteral("Tfrm_CreateNewFieldModule"));
+        // the program's own dialog, watched as each command shows it
+        testwin::watch(QStringLiteral("Tfrm_CreateNewFieldModule"));
         QList<int> modules;
         for (const auto& c : cases) {
             ui()->PageControl_documents->setCurrentIndex(c.docsTab);
@@ -940,7 +943,9 @@ private Q_SLOTS:
         }
         // without the window the error reaches the program's error display
         testwin::reset();
+        RemoveWindowHook(QStringLiteral("Tfrm_CreateNewFieldModule"));
         QVERIFY_THROWS_EXCEPTION(TWindowError, mw->OpenNewFieldWindow(1));
+        admin::InstallCustomFieldsAdministration();
     }
 
     // The ribbon's openers: the window of each, its fields, the global pointer while
