@@ -5,12 +5,15 @@
 #include "Tfrm_PrintUtils.h"
 #include "ado/DataSet.h"
 #include "ado/Query.h"
+#include "grid/Column.h"
 #include "grid/TableView.h"
+#include "ado/Query.h"
 #include "views/ChartGrid.h"
 #include "views/ChartView.h"
 #include <QAbstractButton>
 #include <QDateTimeEdit>
 #include <QMenu>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -58,6 +61,71 @@ void AddMenuToBar(QToolBar* Bar, QMenu* Menu)
 QString ReportLayoutKey(int ReportNumber)
 {
     return QStringLiteral("SOFTWARE\\Quillary CRM\\DBGridFields\\Report%1").arg(ReportNumber);
+}
+
+void AddColumns(grid::TableView* View, std::initializer_list<TColumnSpec> Columns)
+{
+    for (const TColumnSpec& spec : Columns) {
+        grid::Column* c = View->addColumn(QLatin1String(spec.Name));
+        c->setFieldName(QLatin1String(spec.Field));
+        c->setCaption(QString::fromUtf8(spec.Caption));
+        c->setWidth(spec.Width);
+    }
+}
+
+void AddChartCuts(views::ChartGrid* Grid, ado::DataSource* Source, std::initializer_list<TChartCut> Cuts,
+                  const QString& Series, const QString& ValueField, views::Summary Summary, int SortedCuts)
+{
+    int i = 0;
+    for (const TChartCut& cut : Cuts) {
+        views::ChartView* chart = Grid->addLevel(QString::fromUtf8(cut.Caption), QLatin1String(cut.Name));
+        chart->setDataSource(Source);
+        chart->setCategoryField(QLatin1String(cut.Field), QString::fromUtf8(cut.Caption));
+        chart->addSeries(Series, ValueField, Summary);
+        if (i++ < SortedCuts)
+            chart->setCategoryOrder(views::CategoryOrder::Ascending);
+    }
+}
+
+QMenu* NewPrintMenu(QWidget* Owner)
+{
+    auto* print = new QMenu(QStringLiteral("Печать"), Owner);
+    print->setObjectName(QStringLiteral("dxBarSubItemPrint"));
+    if (frm_PrintUtils)
+        print->addActions({frm_PrintUtils->actPrint, frm_PrintUtils->actPreview, frm_PrintUtils->actPageSetup});
+    return print;
+}
+
+QMenu* BuildChartBar(QToolBar* Bar, views::ChartGrid* Grid)
+{
+    QMenu* chartPrint = NewPrintMenu(Bar);
+    chartPrint->setObjectName(QStringLiteral("dxBarSubItemChartPrint"));
+    auto* chartExport = new QMenu(QStringLiteral("Экспорт"), Bar);
+    chartExport->setObjectName(QStringLiteral("dxBarSubItemChartExport"));
+    if (frm_PrintUtils) {
+        chartExport->addAction(frm_PrintUtils->actCopyChartToClipboard);
+        QMenu* pictures = chartExport->addMenu(QStringLiteral("Экспорт в формат картинки"));
+        pictures->addActions({frm_PrintUtils->actExportChartToJpeg, frm_PrintUtils->actExportChartToPng,
+                              frm_PrintUtils->actExportChartToBitmap});
+        chartExport->addAction(frm_PrintUtils->actExportChartToHtml);
+    }
+    AddMenuToBar(Bar, chartPrint);
+    AddMenuToBar(Bar, chartExport);
+    auto* popup = new QMenu(Bar);
+    popup->setObjectName(QStringLiteral("PopupMenuChart"));
+    popup->addMenu(chartPrint);
+    popup->addMenu(chartExport);
+    for (views::ChartView* chart : Grid->views())
+        chart->setContextMenu(popup);
+    return chartExport;
+}
+
+void BindGridMenu(grid::TableView* View, QMenu* Menu)
+{
+    QTableView* table = View->tableWidget();
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(table, &QWidget::customContextMenuRequested, Menu,
+                     [Menu, table](const QPoint& pos) { Menu->popup(table->mapToGlobal(pos)); });
 }
 
 TPeriodReportFrame::TPeriodReportFrame(QWidget* Window, TReportMember Member)
@@ -201,6 +269,19 @@ void TPeriodReportFrame::OpenCounterparty(ado::DataSource* Source)
 {
     if (MainWindowLink)
         MainWindowLink->OpenCompanyCard(Source);
+}
+
+void TPeriodReportFrame::ReopenLookups(std::initializer_list<TMainWindowLink::TLookupColumn> Lookups)
+{
+    for (const TMainWindowLink::TLookupColumn& l : Lookups) {
+        try {
+            l.list->close();
+            l.list->open();
+        } catch (const std::exception&) {
+        }
+    }
+    if (MainWindowLink && View)
+        MainWindowLink->FillLookupColumns(View, Lookups);
 }
 
 } // namespace reports

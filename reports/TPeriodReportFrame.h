@@ -10,7 +10,10 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <utility>
+#include "MainWindowLink.h"
+#include "views/ChartData.h"
 
 class QAbstractButton;
 class QDateTimeEdit;
@@ -42,6 +45,34 @@ void AddMenuToBar(QToolBar* Bar, QMenu* Menu);
 
 // "SOFTWARE\Quillary CRM\DBGridFields\Report<N>"
 QString ReportLayoutKey(int ReportNumber);
+
+// one column of a report view: its object name, field, caption and width
+struct TColumnSpec {
+    const char* Name;
+    const char* Field;
+    const char* Caption;
+    int Width;
+};
+void AddColumns(grid::TableView* View, std::initializer_list<TColumnSpec> Columns);
+
+// one chart cut: its caption, the chart view's object name and the category field
+struct TChartCut {
+    const char* Caption;
+    const char* Name;
+    const char* Field;
+};
+// a level per cut over Source, each with one series; the first SortedCuts cuts sort
+// their categories ascending
+void AddChartCuts(views::ChartGrid* Grid, ado::DataSource* Source, std::initializer_list<TChartCut> Cuts,
+                  const QString& Series, const QString& ValueField, views::Summary Summary, int SortedCuts);
+
+// the print submenu "Печать" of a bar: print, preview and page setup of the print components
+QMenu* NewPrintMenu(QWidget* Owner);
+// the chart bar's "Печать" and "Экспорт" submenus, also the chart views' pop-up menu;
+// gives the "Экспорт" submenu
+QMenu* BuildChartBar(QToolBar* Bar, views::ChartGrid* Grid);
+// the menu pops up over the view's rows
+void BindGridMenu(grid::TableView* View, QMenu* Menu);
 
 // What makes a member of the frame.
 struct TReportMember {
@@ -94,6 +125,9 @@ public:
     // the query opened again on the row of the same key
     void Refresh(ado::DataSet* Query, const QString& KeyField);
     void OpenCounterparty(ado::DataSource* Source);
+    // the reference lists reopened, so that lookup columns show names added meanwhile,
+    // and the view's lookup columns filled from them
+    void ReopenLookups(std::initializer_list<TMainWindowLink::TLookupColumn> Lookups);
 
 private:
     QPointer<QWidget> m_window;
