@@ -1,6 +1,7 @@
 #include "TPeriodReportFrame.h"
 #include "ErrorText.h"
 #include "MainWindowLink.h"
+#include "PeriodDates.h"
 #include "TDataModule1.h"
 #include "Tfrm_PrintUtils.h"
 #include "ado/DataSet.h"
@@ -131,6 +132,13 @@ void BindGridMenu(grid::TableView* View, QMenu* Menu)
 TPeriodReportFrame::TPeriodReportFrame(QWidget* Window, TReportMember Member)
     : QObject(Window), Member(std::move(Member)), m_window(Window)
 {
+}
+
+void TPeriodReportFrame::CheckPeriod()
+{
+    DateEdit1->interpretText();
+    DateEdit2->interpretText();
+    CheckPeriodDates(DateEdit1, DateEdit2);
 }
 
 void TPeriodReportFrame::ApplyPreset(TPeriodPreset Preset)

@@ -99,6 +99,8 @@ public:
     // the member's search: builds and opens its query for the editors' period
     std::function<void()> Search;
 
+    // a start after the finish is said and becomes the finish, as in every period list
+    void CheckPeriod();
     // the preset into both editors, then the search
     void ApplyPreset(TPeriodPreset Preset);
     // a menu with the five presets on the button "Период"

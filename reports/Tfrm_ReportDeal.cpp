@@ -206,6 +206,7 @@ void Tfrm_ReportDeal::FormCloseQuery()
 // period with the chosen one; a text that fails is said and leaves the report empty.
 void Tfrm_ReportDeal::ButtonSearchClick()
 {
+    Frame->CheckPeriod();
     try {
         ADOQuery_Deal->close();
         ADOQuery_Deal->setConnection(DataModule1->ADOConnection1);

@@ -341,6 +341,7 @@ grid::TableView* Tfrm_ReportDocument::CurrentView() const
 // each under the user's read filter of the documents.
 void Tfrm_ReportDocument::ButtonSearchClick()
 {
+    Frame->CheckPeriod();
     const QString base = MainWindowLink ? MainWindowLink->ReportSqlText(TMainWindowLink::TReportSql::Documents) : QString();
     const QString filter = DataModule1->ReadFilterOf(4);
     ADOQueryAllDocs->close();

@@ -286,7 +286,7 @@ void Tfrm_ReportFullClients::FormShow()
     ui->ComboBoxUser->clear();
     ui->ComboBoxUser->addItem(All);
     std::unique_ptr<ado::Query> users(DataModule1->CreateQuery(
-        QStringLiteral("SELECT * FROM MANAGERS WHERE MANAGERS.ENABLED = 'True' ORDER BY MANAGER_NAME"), true));
+        QStringLiteral("SELECT MANAGER_NAME FROM MANAGERS WHERE MANAGERS.ENABLED = 'True' ORDER BY MANAGER_NAME"), true));
     if (users && users->active()) {
         const int fi = users->fieldIndex(QStringLiteral("MANAGER_NAME"));
         users->forEachRow([&](int row) { ui->ComboBoxUser->addItem(users->value(row, fi).toString()); });

@@ -343,6 +343,8 @@ int Tfrm_ReportPlati::StatusIdByName(const QString& Name)
 // compared as whole values, whatever characters they hold.
 void Tfrm_ReportPlati::ButtonSearchClick()
 {
+    if (ui->DateEdit2->date() != ui->DateEdit2->minimumDate())
+        Frame->CheckPeriod();
     ADOQuery1->close();
     ADOQuery1->setConnection(DataModule1->ADOConnection1);
     ADOQuery1->setSql(MainWindowLink ? MainWindowLink->ReportSqlText(TMainWindowLink::TReportSql::Payments) : QString());
