@@ -5,6 +5,7 @@
 #include "TDataModule1.h"
 #include "Tfrm_PrintUtils.h"
 #include "ado/DataSet.h"
+#include "ado/Decimal.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
 #include "grid/TableView.h"
@@ -13,6 +14,7 @@
 #include "views/ChartView.h"
 #include <QAbstractButton>
 #include <QDateTimeEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QTableView>
 #include <QToolBar>
@@ -72,6 +74,26 @@ void AddColumns(grid::TableView* View, std::initializer_list<TColumnSpec> Column
         c->setCaption(QString::fromUtf8(spec.Caption));
         c->setWidth(spec.Width);
     }
+}
+
+QString MoneyText(const QVariant& Value)
+{
+    if (!Value.isValid() || Value.isNull() || !ado::Decimal::canConvert(Value))
+        return {};
+    const QString digits = ado::Decimal::fromVariant(Value).toString(2);
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    const qlonglong whole = digits.section(QLatin1Char('.'), 0, 0).mid(negative ? 1 : 0).toLongLong();
+    return (negative ? QStringLiteral("-") : QString()) + QLocale(QLocale::English).toString(whole) + QLatin1Char('.')
+           + digits.section(QLatin1Char('.'), 1);
+}
+
+void ShowAsMoney(grid::Column* Column)
+{
+    Column->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Column->OnGetDisplayText = [](grid::Column* c, int record, QString& text) {
+        text = MoneyText(c->view()->value(record, c));
+    };
+    Column->OnGetSummaryText = [](grid::Column*, const QVariant& value, QString& text) { text = MoneyText(value); };
 }
 
 void AddChartCuts(views::ChartGrid* Grid, ado::DataSource* Source, std::initializer_list<TChartCut> Cuts,

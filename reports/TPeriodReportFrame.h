@@ -23,7 +23,7 @@ class QTabWidget;
 class QTreeWidget;
 class QWidget;
 namespace ado { class DataSet; class DataSource; class Query; }
-namespace grid { class TableView; }
+namespace grid { class Column; class TableView; }
 namespace views { class ChartGrid; }
 
 namespace reports {
@@ -54,6 +54,11 @@ struct TColumnSpec {
     int Width;
 };
 void AddColumns(grid::TableView* View, std::initializer_list<TColumnSpec> Columns);
+
+// an amount as ",0.00;-,0.00": groups of three, two places; empty for a null
+QString MoneyText(const QVariant& Value);
+// the column shows its values and its summaries as amounts, right-aligned
+void ShowAsMoney(grid::Column* Column);
 
 // one chart cut: its caption, the chart view's object name and the category field
 struct TChartCut {

@@ -65,8 +65,8 @@ Tfrm_ReportDeal::Tfrm_ReportDeal(QWidget* Owner) : QDialog(Owner), ui(std::make_
     view->columnByName(QStringLiteral("DBGridDealDATE_START"))->setEditor(date);
     view->columnByName(QStringLiteral("DBGridDealDATE_FINISH"))->setEditor(date);
     view->columnByName(QStringLiteral("DBGridDealNOTE"))->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::Memo));
-    for (const char* right : {"DBGridDealCHANCE", "DBGridDealSUMMA"})
-        view->columnByName(QLatin1String(right))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    view->columnByName(QStringLiteral("DBGridDealCHANCE"))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    reports::ShowAsMoney(view->columnByName(QStringLiteral("DBGridDealSUMMA")));
 
     // the status cell in its colour with white text, unless it holds the focus
     grid::Column* status = view->columnByName(QStringLiteral("DBGridDealID_STATUS_DEAL"));

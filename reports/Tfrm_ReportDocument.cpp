@@ -27,16 +27,12 @@ const QString GoodsLinesSql = QStringLiteral(
     "INNER JOIN LIST_DOCUMENTS ON (LIST_DOCUMENTS.ID_DOC = LIST_TOVAR_DOC.ID_DOC) "
     "INNER JOIN COMPANY ON (LIST_DOCUMENTS.ID_COMPANY = COMPANY.ID_COMPANY) ");
 const QString AnalysisLayoutKey = QStringLiteral("SOFTWARE\\Quillary CRM\\DBGridFields\\Report3_1");
-const QString Money = QStringLiteral(",0.00;-,0.00");
 
 void moneyColumns(grid::TableView* View, std::initializer_list<const char*> Names, bool GroupSums)
 {
     for (const char* name : Names) {
         grid::Column* c = View->columnByName(QLatin1String(name));
-        grid::EditorProperties e = c->editor();
-        e.displayFormat = Money;
-        c->setEditor(e);
-        c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        reports::ShowAsMoney(c);
         c->setFooterSummary(grid::SummaryKind::Sum);
         if (GroupSums)
             c->setGroupSummary(grid::SummaryKind::Sum);

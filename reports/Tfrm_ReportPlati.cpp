@@ -24,7 +24,6 @@ namespace {
 // a payment is in the period when its day lies between the two dates, both included
 const QString DayCondition = QStringLiteral(
     " AND (LIST_MANYS.DATE_MANY >= CAST(:DAT1 AS date) AND LIST_MANYS.DATE_MANY < CAST(:DAT2 AS date) + 1) ");
-const QString Money = QStringLiteral(",0.00;-,0.00");
 const QString All = QStringLiteral("ВСЕ");
 
 grid::ButtonEditor* newChoiceBox(QWidget* Parent, const QString& Name)
@@ -38,13 +37,6 @@ grid::ButtonEditor* newChoiceBox(QWidget* Parent, const QString& Name)
     return box;
 }
 
-void moneyFormat(grid::Column* Column)
-{
-    grid::EditorProperties e = Column->editor();
-    e.displayFormat = Money;
-    Column->setEditor(e);
-    Column->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-}
 
 } // namespace
 
@@ -146,11 +138,11 @@ Tfrm_ReportPlati::Tfrm_ReportPlati(QWidget* Owner) : QDialog(Owner), ui(std::mak
         ->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::Color));
     for (const char* c : {"GridDBBandedTableViewMONYSUMM_RESULT_VALUTA", "GridDBBandedTableViewMONYSUMM_RESULT_RUB"}) {
         grid::Column* amount = view->columnByName(QLatin1String(c));
-        moneyFormat(amount);
+        reports::ShowAsMoney(amount);
         amount->setFooterSummary(grid::SummaryKind::Sum);
         amount->setGroupSummary(grid::SummaryKind::Sum);
     }
-    moneyFormat(view->columnByName(QStringLiteral("GridDBBandedTableViewMONYSUMMA")));
+    reports::ShowAsMoney(view->columnByName(QStringLiteral("GridDBBandedTableViewMONYSUMMA")));
     grid::Column* direction = view->columnByName(QStringLiteral("GridDBBandedTableViewMONYNAPR_MONY"));
     direction->setFooterSummary(grid::SummaryKind::Count);
     // the direction cell of an expense is pink while it does not hold the focus
@@ -189,7 +181,7 @@ Tfrm_ReportPlati::Tfrm_ReportPlati(QWidget* Owner) : QDialog(Owner), ui(std::mak
     balances->columnByName(QStringLiteral("GridDBTableViewOstSALDO_DATE"))->setEditor(date);
     for (const char* c : {"GridDBTableViewOstBALANCE_CUR", "GridDBTableViewOstBALANCE_RUR"}) {
         grid::Column* amount = balances->columnByName(QLatin1String(c));
-        moneyFormat(amount);
+        reports::ShowAsMoney(amount);
         amount->setFooterSummary(grid::SummaryKind::Sum);
     }
     balances->OnCustomDrawCell = [](grid::TableView*, grid::TableView::CellDraw& cell) {

@@ -9,6 +9,7 @@
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
 #include "ReportHooks.h"
+#include "TPeriodReportFrame.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -169,10 +170,11 @@ private Q_SLOTS:
              "(6, 301, 11, 1, '2025-03-13', '2025-03-14', 600), "      // after the period
              "(7, 301, 11, NULL, '2025-03-09', '2025-03-10', 700)");   // ends on the first day
         // documents, a base document, goods lines
-        exec("INSERT INTO LIST_DOCUMENTS (ID_DOC, ID_COMPANY, NUMBER_DOC, DATA_DOC, SUMMA, ID_DOC_OSNOV) VALUES "
-             "(1, 301, '1', '2025-03-10 10:00', 1000, NULL), (2, 302, '2', '2025-03-11', 2000, 1), "
-             "(3, 303, '3', '2025-03-12 23:59', 3000, NULL), (4, 301, '4', '2025-03-13', 4000, NULL), "
-             "(5, 304, '5', '2025-03-11', 5000, NULL)");
+        exec("INSERT INTO TIP_DOCUMENTS (ID_TIP_DOCUMENT, TIP_DOCUMENT) VALUES (901, 'Счёт'), (902, 'Договор')");
+        exec("INSERT INTO LIST_DOCUMENTS (ID_DOC, ID_COMPANY, ID_TIP_DOC, NUMBER_DOC, DATA_DOC, SUMMA, ID_DOC_OSNOV) "
+             "VALUES (1, 301, 902, '1', '2025-03-10 10:00', 1000, NULL), (2, 302, 901, '2', '2025-03-11', 2000, 1), "
+             "(3, 303, 901, '3', '2025-03-12 23:59', 3000, NULL), (4, 301, 901, '4', '2025-03-13', 4000, NULL), "
+             "(5, 304, 901, '5', '2025-03-11', 5000, NULL)");
         exec("INSERT INTO LIST_TOVAR_DOC (ID_TOVAR_DOC, ID_DOC, TOVAR_DOC, KOL_VO, PRICE, SUMMA) VALUES "
              "(1, 1, 'Стол', 1, 600, 600), (2, 1, 'Стул', 4, 100, 400), (3, 2, 'Шкаф', 1, 2000, 2000), "
              "(4, 3, 'Полка', 3, 1000, 3000), (5, 4, 'Лампа', 1, 4000, 4000)");
@@ -308,6 +310,25 @@ private Q_SLOTS:
             w->ui->ButtonSearch->click();
             QCOMPARE(keysOf(w->ADOQuery1, QStringLiteral("ID_CONTACT_MAN")), birthdays);
         });
+    }
+
+    void moneyText_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("thousands") << QVariant(ado::Decimal::fromString(QStringLiteral("1234567.891"))->toVariant())
+                                   << QStringLiteral("1,234,567.89");
+        QTest::newRow("negative") << QVariant(ado::Decimal::fromString(QStringLiteral("-1000.5"))->toVariant())
+                                  << QStringLiteral("-1,000.50");
+        QTest::newRow("below one") << QVariant(ado::Decimal::fromString(QStringLiteral("-0.25"))->toVariant())
+                                   << QStringLiteral("-0.25");
+        QTest::newRow("null") << QVariant() << QString();
+    }
+    void moneyText()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QCOMPARE(reports::MoneyText(value), text);
     }
 
     // --- deals ---
