@@ -34,6 +34,8 @@
 #include "ui_Tfrm_ReportHapyDay.h"
 #include "ui_Tfrm_ReportPlati.h"
 #include "views/ChartGrid.h"
+#include "views/TileControl.h"
+#include "WindowHooks.h"
 #include "xlsx/WorkbookReader.h"
 #include <QAction>
 #include <QComboBox>
@@ -310,6 +312,61 @@ private Q_SLOTS:
             w->ui->ButtonSearch->click();
             QCOMPARE(keysOf(w->ADOQuery1, QStringLiteral("ID_CONTACT_MAN")), birthdays);
         });
+    }
+
+    // each window opened by its tile: laid over the report area, its global pointer
+    // naming it while it shows, its exports by the group's right to save reports
+    void openers_data()
+    {
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("exports");
+        QTest::addColumn<bool>("save");
+        const std::tuple<const char*, const char*, const char*, QStringList> windows[] = {
+            {"TileControlReportsItemDeal", "Tfrm_ReportDeal", "Отчет [Сделки]", {"dxBarButtonExportToExcel"}},
+            {"dxTileControl1Item4", "Tfrm_ReportDocument", "Отчет [Документооборот]",
+             {"ToolButton37", "dxBarButtonExportGoods"}},
+            {"dxTileControl1Item3", "Tfrm_ReportPlati", "Отчет [Финансовые движения]",
+             {"ToolButton37", "dxBarSubItem5", "dxBarButton22"}},
+            {"dxTileControl1Item11", "Tfrm_ReportFullClients", "Отчет [Сводная таблица контрагентов]", {"ToolButton37"}},
+            {"dxTileControl1Item9", "Tfrm_ReportHapyDay", "Отчет [Дни рождения]", {"ToolButton37", "dxBarButton3"}}};
+        for (const auto& [tile, window, title, exports] : windows)
+            for (bool save : {true, false})
+                QTest::addRow("%s %s", window, save ? "may save" : "no saving")
+                    << QString::fromLatin1(tile) << QString::fromLatin1(window) << QString::fromUtf8(title) << exports
+                    << save;
+    }
+    void openers()
+    {
+        QFETCH(QString, tile);
+        QFETCH(QString, window);
+        QFETCH(QString, title);
+        QFETCH(QStringList, exports);
+        QFETCH(bool, save);
+        DataModule1->GeneralRights.ReportSave = save;
+        QPointer<QDialog> shown;
+        whileOpen<QDialog>(window, [&] { mw->findChild<views::TileItem*>(tile)->click(); }, [&](QDialog* w) {
+            shown = w;
+            QCOMPARE(w->windowTitle(), title);
+            QVERIFY(w->width() <= 1366 && w->height() <= 768);
+            // laid at the report area's corner (a window wider than the area keeps its
+            // least width)
+            const QRect area = mw->ReportArea(window == QLatin1String("Tfrm_ReportDocument") ? 20 : 0);
+            QCOMPARE(w->geometry().top(), area.top());
+            QVERIFY(qAbs(w->geometry().left() - area.left()) <= 2);
+            if (window != QLatin1String("Tfrm_ReportDocument") && window != QLatin1String("Tfrm_ReportHapyDay"))
+                QCOMPARE(WindowGlobal(window), w);
+            for (const QString& command : exports) {
+                QObject* c = FindComponent(w, command);
+                QVERIFY2(c, qPrintable(command));
+                const bool enabled = qobject_cast<QAction*>(c) ? qobject_cast<QAction*>(c)->isEnabled()
+                                                               : qobject_cast<QWidget*>(c)->isEnabled();
+                QCOMPARE(enabled, save);
+            }
+        });
+        QTRY_VERIFY(!shown);   // deleted after its show
+        QVERIFY(script.texts().isEmpty());
     }
 
     void moneyText_data()
