@@ -160,6 +160,8 @@ Tfrm_ReportDocument::Tfrm_ReportDocument(QWidget* Owner)
                                 {"GridDBTableView_tovarKOL_VO", "KOL_VO", "Кол-во", 80},
                                 {"GridDBTableView_tovarPRICE", "PRICE", "Цена", 100},
                                 {"GridDBTableView_tovarSUMMA", "SUMMA", "Сумма", 100}});
+    for (const char* amount : {"GridDBTableView_tovarPRICE", "GridDBTableView_tovarSUMMA"})
+        reports::ShowAsMoney(goods->columnByName(QLatin1String(amount)));
     ShowExpandedGoods();
 
     // the shipments analysis

@@ -70,9 +70,12 @@ Tfrm_ReportPlati::Tfrm_ReportPlati(QWidget* Owner) : QDialog(Owner), ui(std::mak
         "FROM LIST_SPR_SCHETS_MONY ORDER BY NAME_SCHET"));
     DataSource_accounts = new ado::DataSource(ADOQuery_select_accounts, this);
     DataSource_accounts->setObjectName(QStringLiteral("DataSource_accounts"));
-    // every reopening of the chosen account or article runs the search
+    // every reopening of the chosen account or article shows its name and runs the search
     for (ado::Query* choice : {ADOQuery_SELECT_SCHETS, ADOQuery_STAT})
-        connect(choice, &ado::DataSet::opened, this, [this] { ButtonSearchClick(); });
+        connect(choice, &ado::DataSet::opened, this, [this] {
+            ShowChoices();
+            ButtonSearchClick();
+        });
 
     // the account and article boxes: the first button clears, the second picks
     cxDBButtonEdit_SCHETS = newChoiceBox(ui->PanelFilter, QStringLiteral("cxDBButtonEdit_SCHETS"));
@@ -394,6 +397,15 @@ void Tfrm_ReportPlati::cxTabSheet3Show()
 
 void Tfrm_ReportPlati::tv_levelsClick() { Frame->LevelClicked(); }
 
+void Tfrm_ReportPlati::ShowChoices()
+{
+    const std::tuple<ado::Query*, grid::ButtonEditor*, const char*> boxes[] = {
+        {ADOQuery_SELECT_SCHETS, cxDBButtonEdit_SCHETS, "NAME_SCHET"}, {ADOQuery_STAT, DBButtonEdit_STAT, "STAT_NAME_MONY"}};
+    for (const auto& [query, box, field] : boxes)
+        box->setText(query->active() && !query->isEmpty() ? query->fieldByName(QLatin1String(field)).asString()
+                                                          : QString());
+}
+
 void Tfrm_ReportPlati::ReopenChoice(ado::Query* Query, const QString& KeyParameter, int Key)
 {
     Query->close();
@@ -406,7 +418,6 @@ void Tfrm_ReportPlati::cxDBButtonEdit_SCHETSPropertiesButtonClick(int Index)
 {
     const QString key = QStringLiteral("ID_LIST_SPR_LIST_SCHETS_MONY");
     if (Index == 0) {
-        cxDBButtonEdit_SCHETS->setText(QString());
         ReopenChoice(ADOQuery_SELECT_SCHETS, key, 0);
         return;
     }
@@ -414,15 +425,7 @@ void Tfrm_ReportPlati::cxDBButtonEdit_SCHETSPropertiesButtonClick(int Index)
         TModalWindow picker(QStringLiteral("Tfrm_SetSchetMony"), false);
         picker.SetObject("TargetQuery", ADOQuery_SELECT_SCHETS);
         ADOQuery_SELECT_SCHETS->setConnection(DataModule1->ADOConnection1);
-        // the chosen account shows before the search runs
-        const QMetaObject::Connection shown = connect(ADOQuery_SELECT_SCHETS, &ado::DataSet::opened, this, [this] {
-            cxDBButtonEdit_SCHETS->setText(
-                ADOQuery_SELECT_SCHETS->isEmpty()
-                    ? QString()
-                    : ADOQuery_SELECT_SCHETS->fieldByName(QStringLiteral("NAME_SCHET")).asString());
-        });
         picker.ShowModal();
-        disconnect(shown);
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
     }
@@ -432,7 +435,6 @@ void Tfrm_ReportPlati::DBButtonEdit_STATPropertiesButtonClick(int Index)
 {
     const QString key = QStringLiteral("ID_LIST_SPR_STAT_MONY");
     if (Index == 0) {
-        DBButtonEdit_STAT->setText(QString());
         ReopenChoice(ADOQuery_STAT, key, 0);
         return;
     }
@@ -440,13 +442,7 @@ void Tfrm_ReportPlati::DBButtonEdit_STATPropertiesButtonClick(int Index)
         TModalWindow picker(QStringLiteral("Tfrm_SetStatMony"), false);
         picker.SetObject("TargetQuery", ADOQuery_STAT);
         ADOQuery_STAT->setConnection(DataModule1->ADOConnection1);
-        const QMetaObject::Connection shown = connect(ADOQuery_STAT, &ado::DataSet::opened, this, [this] {
-            DBButtonEdit_STAT->setText(
-                ADOQuery_STAT->isEmpty() ? QString()
-                                         : ADOQuery_STAT->fieldByName(QStringLiteral("STAT_NAME_MONY")).asString());
-        });
         picker.ShowModal();
-        disconnect(shown);
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
     }

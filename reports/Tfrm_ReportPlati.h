@@ -65,6 +65,7 @@ protected:
     void done(int Result) override;
 
 private:
+    void ShowChoices();   // the boxes show the chosen account's and article's names
     void ReopenChoice(ado::Query* Query, const QString& KeyParameter, int Key);
     bool m_shown = false;
     bool m_stored = false;

@@ -584,8 +584,9 @@ private Q_SLOTS:
                 // as the account picker does: the chosen account reopens the query, which searches
                 w->ADOQuery_SELECT_SCHETS->close();
                 w->ADOQuery_SELECT_SCHETS->paramByName(QStringLiteral("ID_LIST_SPR_LIST_SCHETS_MONY")).setValue(account);
-                w->cxDBButtonEdit_SCHETS->setText(account == 2 ? QStringLiteral("Счёт 'Альфа'") : QStringLiteral("Касса"));
                 w->ADOQuery_SELECT_SCHETS->open();
+                QCOMPARE(w->cxDBButtonEdit_SCHETS->text(),
+                         account == 2 ? QStringLiteral("Счёт 'Альфа'") : QStringLiteral("Касса"));
             } else {
                 w->ui->ButtonSearch->click();
             }
