@@ -7,6 +7,9 @@
 #include "ado/DataSet.h"
 #include "ado/Decimal.h"
 #include "ado/Query.h"
+#include "ado/DataSource.h"
+#include "grid/Grid.h"
+#include <QBoxLayout>
 #include "grid/Column.h"
 #include "grid/TableView.h"
 #include "ado/Query.h"
@@ -74,6 +77,31 @@ void AddColumns(grid::TableView* View, std::initializer_list<TColumnSpec> Column
         c->setCaption(QString::fromUtf8(spec.Caption));
         c->setWidth(spec.Width);
     }
+}
+
+ado::Query* NewReportQuery(QObject* Owner, const char* Name, ado::DataSource*& Source, const char* SourceName,
+                           bool ReadOnly)
+{
+    auto* query = new ado::Query(DataModule1 ? DataModule1->ADOConnection1 : nullptr, Owner);
+    query->setObjectName(QLatin1String(Name));
+    query->setReadOnly(ReadOnly);
+    Source = new ado::DataSource(query, Owner);
+    Source->setObjectName(QLatin1String(SourceName));
+    return query;
+}
+
+grid::TableView* NewReportGrid(QWidget* Page, QBoxLayout* Layout, grid::Grid*& Grid, const QString& GridName,
+                               const QString& ViewName, ado::DataSource* Source, int Stretch)
+{
+    Grid = new grid::Grid(Page);
+    Grid->setObjectName(GridName);
+    Layout->addWidget(Grid, Stretch);
+    auto* view = Grid->addView<grid::TableView>(ViewName);
+    view->setDataSource(Source);
+    view->setEditing(false);
+    view->setGroupByBox(true);
+    view->setEmptyText(QStringLiteral("<Данные отсутствуют>"));
+    return view;
 }
 
 QString MoneyText(const QVariant& Value)

@@ -16,6 +16,7 @@
 #include "views/ChartData.h"
 
 class QAbstractButton;
+class QBoxLayout;
 class QDateTimeEdit;
 class QMenu;
 class QToolBar;
@@ -23,7 +24,7 @@ class QTabWidget;
 class QTreeWidget;
 class QWidget;
 namespace ado { class DataSet; class DataSource; class Query; }
-namespace grid { class Column; class TableView; }
+namespace grid { class Column; class Grid; class TableView; }
 namespace views { class ChartGrid; }
 
 namespace reports {
@@ -45,6 +46,14 @@ void AddMenuToBar(QToolBar* Bar, QMenu* Menu);
 
 // "SOFTWARE\Quillary CRM\DBGridFields\Report<N>"
 QString ReportLayoutKey(int ReportNumber);
+
+// a report query on the data module's connection, owned by Owner, with its data source
+ado::Query* NewReportQuery(QObject* Owner, const char* Name, ado::DataSource*& Source, const char* SourceName,
+                           bool ReadOnly);
+// a grid placed in Layout with one read-only table view over Source, the group-by box
+// shown and "<Данные отсутствуют>" while it is empty
+grid::TableView* NewReportGrid(QWidget* Page, QBoxLayout* Layout, grid::Grid*& Grid, const QString& GridName,
+                               const QString& ViewName, ado::DataSource* Source, int Stretch = 0);
 
 // one column of a report view: its object name, field, caption and width
 struct TColumnSpec {

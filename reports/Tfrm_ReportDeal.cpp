@@ -29,21 +29,12 @@ QColor Tfrm_ReportDeal::StatusColour(int Status)
 Tfrm_ReportDeal::Tfrm_ReportDeal(QWidget* Owner) : QDialog(Owner), ui(std::make_unique<Ui::Tfrm_ReportDeal>())
 {
     ui->setupUi(this);
-    ADOQuery_Deal = new ado::Query(DataModule1 ? DataModule1->ADOConnection1 : nullptr, this);
-    ADOQuery_Deal->setObjectName(QStringLiteral("ADOQuery_Deal"));
-    DataSource_Deal = new ado::DataSource(ADOQuery_Deal, this);
-    DataSource_Deal->setObjectName(QStringLiteral("DataSource_Deal"));
+    ADOQuery_Deal = reports::NewReportQuery(this, "ADOQuery_Deal", DataSource_Deal, "DataSource_Deal", false);
     connect(ADOQuery_Deal, &ado::DataSet::opened, this, [this] { ADOQuery_DealAfterOpen(); });
 
-    DBGridDeal = new grid::Grid(ui->cxTabSheetTable);
-    DBGridDeal->setObjectName(QStringLiteral("DBGridDeal"));
-    ui->tableLayout->addWidget(DBGridDeal);
-    auto* view = DBGridDeal->addView<grid::TableView>(QStringLiteral("DBGridDealDBBandedTableView"));
+    auto* view = reports::NewReportGrid(ui->cxTabSheetTable, ui->tableLayout, DBGridDeal, QStringLiteral("DBGridDeal"),
+                                        QStringLiteral("DBGridDealDBBandedTableView"), DataSource_Deal);
     DBGridDealDBBandedTableView = view;
-    view->setDataSource(DataSource_Deal);
-    view->setEditing(false);
-    view->setGroupByBox(true);
-    view->setEmptyText(QStringLiteral("<Данные отсутствуют>"));
     reports::AddColumns(view, {{"DBGridDealID_CH", "ID_CH", "Отметить", 60},
                                {"DBGridDealID_DEAL", "ID_DEAL", "Код сделки", 80},
                                {"DBGridDealID_TYPE_DEAL", "ID_TYPE_DEAL", "Сделка", 150},

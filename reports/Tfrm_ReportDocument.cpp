@@ -59,41 +59,22 @@ void dateColumns(grid::TableView* View, std::initializer_list<const char*> Names
         View->columnByName(QLatin1String(name))->setEditor(date);
 }
 
-grid::TableView* newView(ado::DataSource* Source, grid::Grid* Grid, const QString& Name)
-{
-    auto* view = Grid->addView<grid::TableView>(Name);
-    view->setDataSource(Source);
-    view->setEditing(false);
-    view->setGroupByBox(true);
-    view->setFooter(true);
-    view->setEmptyText(QStringLiteral("<Данные отсутствуют>"));
-    return view;
-}
-
 } // namespace
 
 Tfrm_ReportDocument::Tfrm_ReportDocument(QWidget* Owner)
     : QDialog(Owner), ui(std::make_unique<Ui::Tfrm_ReportDocument>())
 {
     ui->setupUi(this);
-    auto query = [this](const char* name, ado::DataSource*& source, const char* sourceName) {
-        auto* q = new ado::Query(DataModule1 ? DataModule1->ADOConnection1 : nullptr, this);
-        q->setObjectName(QLatin1String(name));
-        q->setReadOnly(true);
-        source = new ado::DataSource(q, this);
-        source->setObjectName(QLatin1String(sourceName));
-        return q;
-    };
-    ADOQueryAllDocs = query("ADOQueryAllDocs", DataSourceAllDocs, "DataSourceAllDocs");
-    ADOQueryAnalyseSales = query("ADOQueryAnalyseSales", DataSourceAnalyseSales, "DataSourceAnalyseSales");
-    ADOQuery_tovar = query("ADOQuery_tovar", DataSource_tovar, "DataSource_tovar");
+    ADOQueryAllDocs = reports::NewReportQuery(this, "ADOQueryAllDocs", DataSourceAllDocs, "DataSourceAllDocs", true);
+    ADOQueryAnalyseSales =
+        reports::NewReportQuery(this, "ADOQueryAnalyseSales", DataSourceAnalyseSales, "DataSourceAnalyseSales", true);
+    ADOQuery_tovar = reports::NewReportQuery(this, "ADOQuery_tovar", DataSource_tovar, "DataSource_tovar", true);
     connect(ADOQueryAllDocs, &ado::DataSet::opened, this, [this] { ADOQueryAllDocsAfterOpen(); });
 
     // all documents, with the goods lines of the expanded ones under them
-    Grid_DOCS = new grid::Grid(ui->cxTabSheetAllDocs);
-    Grid_DOCS->setObjectName(QStringLiteral("Grid_DOCS"));
-    ui->allDocsLayout->addWidget(Grid_DOCS, 3);
-    auto* docs = newView(DataSourceAllDocs, Grid_DOCS, QStringLiteral("GridDBBandedTableView_DOCS"));
+    auto* docs = reports::NewReportGrid(ui->cxTabSheetAllDocs, ui->allDocsLayout, Grid_DOCS, QStringLiteral("Grid_DOCS"),
+                                        QStringLiteral("GridDBBandedTableView_DOCS"), DataSourceAllDocs, 3);
+    docs->setFooter(true);
     GridDBBandedTableView_DOCS = docs;
     reports::AddColumns(docs, {{"GridDBBandedTableView_DOCSExpand", "ID_DOC", "", 24},
                                {"GridDBBandedTableView_DOCSID_DOC", "ID_DOC", "", 50},
@@ -147,13 +128,11 @@ Tfrm_ReportDocument::Tfrm_ReportDocument(QWidget* Owner)
                              "GridDBBandedTableView_DOCSCOMPANY_NAME"})
         docs->columnByName(QLatin1String(link))->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::HyperLink));
 
-    Grid_tovar = new grid::Grid(ui->cxTabSheetAllDocs);
-    Grid_tovar->setObjectName(QStringLiteral("Grid_tovar"));
-    ui->allDocsLayout->addWidget(Grid_tovar, 1);
-    auto* goods = newView(DataSource_tovar, Grid_tovar, QStringLiteral("GridDBTableView_tovar"));
+    auto* goods = reports::NewReportGrid(ui->cxTabSheetAllDocs, ui->allDocsLayout, Grid_tovar,
+                                         QStringLiteral("Grid_tovar"), QStringLiteral("GridDBTableView_tovar"),
+                                         DataSource_tovar, 1);
     GridDBTableView_tovar = goods;
     goods->setGroupByBox(false);
-    goods->setFooter(false);
     goods->setEmptyText(QStringLiteral("Разверните документ (▶), чтобы увидеть его товары"));
     reports::AddColumns(goods, {{"GridDBTableView_tovarTOVAR_DOC", "TOVAR_DOC", "Наименование", 300},
                                 {"GridDBTableView_tovarED_IZM_TOVAR", "ED_IZM_TOVAR", "Ед.изм.", 70},
@@ -165,10 +144,10 @@ Tfrm_ReportDocument::Tfrm_ReportDocument(QWidget* Owner)
     ShowExpandedGoods();
 
     // the shipments analysis
-    Grid_AnalySales = new grid::Grid(ui->cxTabSheetAnalySales);
-    Grid_AnalySales->setObjectName(QStringLiteral("Grid_AnalySales"));
-    ui->salesLayout->addWidget(Grid_AnalySales);
-    auto* sales = newView(DataSourceAnalyseSales, Grid_AnalySales, QStringLiteral("GridDBBandedTableView_AnalySales"));
+    auto* sales = reports::NewReportGrid(ui->cxTabSheetAnalySales, ui->salesLayout, Grid_AnalySales,
+                                         QStringLiteral("Grid_AnalySales"),
+                                         QStringLiteral("GridDBBandedTableView_AnalySales"), DataSourceAnalyseSales);
+    sales->setFooter(true);
     GridDBBandedTableView_AnalySales = sales;
     reports::AddColumns(sales, {{"GridDBBandedTableView_AnalySalesID_DOC", "ID_DOC", "", 50},
                                 {"GridDBBandedTableView_AnalySalesTIP_DOCUMENT", "TIP_DOCUMENT", "Документ", 140},

@@ -24,42 +24,20 @@ namespace {
 const QString All = QStringLiteral("ВСЕ");
 const QString UserCondition = QStringLiteral(" AND (COMPANY.ID_MANAGER =:ID_MANAGER) ");
 
-// the counterparty columns the three grids share, from "Тип" to "Все e-mail адреса"
-grid::TableView* newView(grid::Grid*& Grid, QWidget* Page, QLayout* Layout, const QString& GridName,
-                         const QString& ViewName, ado::DataSource* Source)
-{
-    Grid = new grid::Grid(Page);
-    Grid->setObjectName(GridName);
-    Layout->addWidget(Grid);
-    auto* view = Grid->addView<grid::TableView>(ViewName);
-    view->setDataSource(Source);
-    view->setEditing(false);
-    view->setGroupByBox(true);
-    view->setFooter(true);
-    view->setEmptyText(QStringLiteral("<Данные отсутствуют>"));
-    return view;
-}
-
 } // namespace
 
 Tfrm_ReportFullClients::Tfrm_ReportFullClients(QWidget* Owner)
     : QDialog(Owner), ui(std::make_unique<Ui::Tfrm_ReportFullClients>())
 {
     ui->setupUi(this);
-    ado::Connection* connection = DataModule1 ? DataModule1->ADOConnection1 : nullptr;
-    auto query = [this, connection](const char* name, ado::DataSource*& source, const char* sourceName) {
-        auto* q = new ado::Query(connection, this);
-        q->setObjectName(QLatin1String(name));
-        source = new ado::DataSource(q, this);
-        source->setObjectName(QLatin1String(sourceName));
-        return q;
-    };
-    ADOQuery1 = query("ADOQuery1", DataSource1, "DataSource1");
-    ADOQuery2 = query("ADOQuery2", DataSource2, "DataSource2");
-    ADOQuery_ALL_ADDRESSES = query("ADOQuery_ALL_ADDRESSES", DataSource_ALL_ADDRESSES, "DataSource_ALL_ADDRESSES");
+    ADOQuery1 = reports::NewReportQuery(this, "ADOQuery1", DataSource1, "DataSource1", false);
+    ADOQuery2 = reports::NewReportQuery(this, "ADOQuery2", DataSource2, "DataSource2", false);
+    ADOQuery_ALL_ADDRESSES =
+        reports::NewReportQuery(this, "ADOQuery_ALL_ADDRESSES", DataSource_ALL_ADDRESSES, "DataSource_ALL_ADDRESSES", false);
 
-    auto* companies = newView(cxGrid3, ui->cxTabSheet3, ui->companiesLayout, QStringLiteral("cxGrid3"),
-                              QStringLiteral("cxGridDBTableView1"), DataSource1);
+    auto* companies = reports::NewReportGrid(ui->cxTabSheet3, ui->companiesLayout, cxGrid3, QStringLiteral("cxGrid3"),
+                                             QStringLiteral("cxGridDBTableView1"), DataSource1);
+    companies->setFooter(true);
     cxGridDBTableView1 = companies;
     reports::AddColumns(companies, {{"cxGridDBTableView1ID_CH", "ID_CH", "", 30},
                                     {"cxGridDBTableView1ID_COMPANY", "ID_COMPANY", "Код", 60},
@@ -97,8 +75,8 @@ Tfrm_ReportFullClients::Tfrm_ReportFullClients(QWidget* Owner)
     name->setFooterFormat(QStringLiteral("Всего в списке: %1"));
     name->setGroupSummary(grid::SummaryKind::Count);
 
-    auto* contacts = newView(cxGrid4, ui->cxTabSheet4, ui->contactsLayout, QStringLiteral("cxGrid4"),
-                             QStringLiteral("cxGridDBTableView2"), DataSource2);
+    auto* contacts = reports::NewReportGrid(ui->cxTabSheet4, ui->contactsLayout, cxGrid4, QStringLiteral("cxGrid4"),
+                                            QStringLiteral("cxGridDBTableView2"), DataSource2);
     cxGridDBTableView2 = contacts;
     reports::AddColumns(contacts, {{"cxGridDBTableView2ID_COMPANY", "ID_COMPANY", "Код контрагента", 70},
                                    {"cxGridDBTableView2ID_CONTACT_MAN", "ID_CONTACT_MAN", "Код контактного лица", 70},
@@ -138,9 +116,9 @@ Tfrm_ReportFullClients::Tfrm_ReportFullClients(QWidget* Owner)
                                    {"cxGridDBTableView2HOLDING_NAME", "HOLDING_NAME", "Холдинг", 120}});
     contacts->columnByName(QStringLiteral("cxGridDBTableView2DATA_HAPY"))->setEditor(date);
 
-    auto* addresses = newView(cxGridAddresses, ui->cxTabSheetAllAdresses, ui->addressesLayout,
-                              QStringLiteral("cxGridAddresses"), QStringLiteral("DBTableViewAddresses"),
-                              DataSource_ALL_ADDRESSES);
+    auto* addresses = reports::NewReportGrid(ui->cxTabSheetAllAdresses, ui->addressesLayout, cxGridAddresses,
+                                             QStringLiteral("cxGridAddresses"), QStringLiteral("DBTableViewAddresses"),
+                                             DataSource_ALL_ADDRESSES);
     DBTableViewAddresses = addresses;
     reports::AddColumns(addresses, {{"DBTableViewAddressesID_COMPANY", "ID_COMPANY", "Код контрагента", 70},
                                     {"DBTableViewAddressesCOMPANY_NAME", "COMPANY_NAME", "Наименование", 200},

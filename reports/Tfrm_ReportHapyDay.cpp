@@ -24,42 +24,17 @@ const QString PersonCondition = QStringLiteral(
     " AND COMPANY.YUR_FIZ = 2 AND extract(month FROM COMPANY.DR_COMPANY) = :MONTH_HAPY "
     "AND extract(year FROM COMPANY.DR_COMPANY) > 1899 ");
 
-grid::TableView* newView(QWidget* Page, QLayout* Layout, grid::Grid*& Grid, const QString& GridName,
-                         const QString& ViewName, ado::DataSource* Source)
-{
-    Grid = new grid::Grid(Page);
-    Grid->setObjectName(GridName);
-    Layout->addWidget(Grid);
-    auto* view = Grid->addView<grid::TableView>(ViewName);
-    view->setDataSource(Source);
-    view->setEditing(false);
-    view->setGroupByBox(true);
-    view->setCellAutoHeight(true);
-    view->setColumnAutoWidth(true);
-    view->setEmptyText(QStringLiteral("<Данные отсутствуют>"));
-    return view;
-}
-
 } // namespace
 
 Tfrm_ReportHapyDay::Tfrm_ReportHapyDay(QWidget* Owner)
     : QDialog(Owner), ui(std::make_unique<Ui::Tfrm_ReportHapyDay>())
 {
     ui->setupUi(this);
-    ado::Connection* connection = DataModule1 ? DataModule1->ADOConnection1 : nullptr;
-    ADOQuery1 = new ado::Query(connection, this);
-    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
-    ADOQuery1->setReadOnly(true);
-    DataSource1 = new ado::DataSource(ADOQuery1, this);
-    DataSource1->setObjectName(QStringLiteral("DataSource1"));
-    ADOQuery2 = new ado::Query(connection, this);
-    ADOQuery2->setObjectName(QStringLiteral("ADOQuery2"));
-    ADOQuery2->setReadOnly(true);
-    DataSource2 = new ado::DataSource(ADOQuery2, this);
-    DataSource2->setObjectName(QStringLiteral("DataSource2"));
+    ADOQuery1 = reports::NewReportQuery(this, "ADOQuery1", DataSource1, "DataSource1", true);
+    ADOQuery2 = reports::NewReportQuery(this, "ADOQuery2", DataSource2, "DataSource2", true);
 
-    auto* contacts = newView(ui->cxTabSheet1, ui->contactsLayout, dxDBGrid1, QStringLiteral("dxDBGrid1"),
-                             QStringLiteral("dxDBGrid1DBTableView1"), DataSource1);
+    auto* contacts = reports::NewReportGrid(ui->cxTabSheet1, ui->contactsLayout, dxDBGrid1, QStringLiteral("dxDBGrid1"),
+                                            QStringLiteral("dxDBGrid1DBTableView1"), DataSource1);
     dxDBGrid1DBTableView1 = contacts;
     reports::AddColumns(contacts, {{"dxDBGrid1DATA_HAPY", "DATA_HAPY", "Дата рождения", 100},
                                    {"dxDBGrid1COMPANY_NAME", "COMPANY_NAME", "Наименование компании", 250},
@@ -67,8 +42,12 @@ Tfrm_ReportHapyDay::Tfrm_ReportHapyDay(QWidget* Owner)
                                    {"dxDBGrid1CONTACT_MAN_NAME", "CONTACT_MAN_NAME", "Контактное лицо", 220},
                                    {"dxDBGrid1ID_CONTACT_MAN", "ID_CONTACT_MAN", "Код контактного лица", 60},
                                    {"dxDBGrid1ID_COMPANY", "ID_COMPANY", "Код контрагента", 60}});
-    auto* persons = newView(ui->cxTabSheet2, ui->personsLayout, cxGrid1, QStringLiteral("cxGrid1"),
-                            QStringLiteral("cxGrid1DBTableView1"), DataSource2);
+    auto* persons = reports::NewReportGrid(ui->cxTabSheet2, ui->personsLayout, cxGrid1, QStringLiteral("cxGrid1"),
+                                           QStringLiteral("cxGrid1DBTableView1"), DataSource2);
+    for (grid::TableView* v : {contacts, persons}) {
+        v->setCellAutoHeight(true);
+        v->setColumnAutoWidth(true);
+    }
     cxGrid1DBTableView1 = persons;
     reports::AddColumns(persons, {{"cxGrid1DBTableView1DR_COMPANY", "DR_COMPANY", "Дата рождения", 100},
                                   {"cxGrid1DBTableView1COMPANY_NAME", "COMPANY_NAME", "ФИО физ. лица", 300},

@@ -46,11 +46,7 @@ Tfrm_ReportPlati::Tfrm_ReportPlati(QWidget* Owner) : QDialog(Owner), ui(std::mak
 {
     ui->setupUi(this);
     ado::Connection* connection = DataModule1 ? DataModule1->ADOConnection1 : nullptr;
-    ADOQuery1 = new ado::Query(connection, this);
-    ADOQuery1->setObjectName(QStringLiteral("ADOQuery1"));
-    ADOQuery1->setReadOnly(true);
-    DataSource1 = new ado::DataSource(ADOQuery1, this);
-    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    ADOQuery1 = reports::NewReportQuery(this, "ADOQuery1", DataSource1, "DataSource1", true);
     connect(ADOQuery1, &ado::DataSet::opened, this, [this] { ADOQuery1AfterOpen(); });
     ADOQuery_SELECT_SCHETS = new ado::Query(connection, this);
     ADOQuery_SELECT_SCHETS->setObjectName(QStringLiteral("ADOQuery_SELECT_SCHETS"));
@@ -60,16 +56,13 @@ Tfrm_ReportPlati::Tfrm_ReportPlati(QWidget* Owner) : QDialog(Owner), ui(std::mak
     ADOQuery_STAT->setObjectName(QStringLiteral("ADOQuery_STAT"));
     ADOQuery_STAT->setSql(
         QStringLiteral("SELECT * FROM LIST_SPR_STAT_MONY WHERE ID_LIST_SPR_STAT_MONY = :ID_LIST_SPR_STAT_MONY"));
-    ADOQuery_select_accounts = new ado::Query(connection, this);
-    ADOQuery_select_accounts->setObjectName(QStringLiteral("ADOQuery_select_accounts"));
-    ADOQuery_select_accounts->setReadOnly(true);
+    ADOQuery_select_accounts =
+        reports::NewReportQuery(this, "ADOQuery_select_accounts", DataSource_accounts, "DataSource_accounts", true);
     ADOQuery_select_accounts->setSql(QStringLiteral(
         "SELECT ID_LIST_SPR_LIST_SCHETS_MONY, NAME_SCHET, SALDO_RUR, SALDO_CUR, SALDO_DATE, RAZDEL, "
         "dbo.CALC_ACCOUNT_BALANCE_RUR(ID_LIST_SPR_LIST_SCHETS_MONY, CAST(:DATE_END AS date)) AS BALANCE_RUR, "
         "dbo.CALC_ACCOUNT_BALANCE_CUR(ID_LIST_SPR_LIST_SCHETS_MONY, CAST(:DATE_END1 AS date)) AS BALANCE_CUR "
         "FROM LIST_SPR_SCHETS_MONY ORDER BY NAME_SCHET"));
-    DataSource_accounts = new ado::DataSource(ADOQuery_select_accounts, this);
-    DataSource_accounts->setObjectName(QStringLiteral("DataSource_accounts"));
     // every reopening of the chosen account or article shows its name and runs the search
     for (ado::Query* choice : {ADOQuery_SELECT_SCHETS, ADOQuery_STAT})
         connect(choice, &ado::DataSet::opened, this, [this] {
@@ -87,14 +80,9 @@ Tfrm_ReportPlati::Tfrm_ReportPlati(QWidget* Owner) : QDialog(Owner), ui(std::mak
     connect(DBButtonEdit_STAT, &grid::ButtonEditor::buttonClicked, this,
             [this](int index) { DBButtonEdit_STATPropertiesButtonClick(index); });
 
-    GridMONY = new grid::Grid(ui->cxTabSheet1);
-    GridMONY->setObjectName(QStringLiteral("GridMONY"));
-    ui->tableLayout->addWidget(GridMONY);
-    auto* view = GridMONY->addView<grid::TableView>(QStringLiteral("GridDBBandedTableViewMONY"));
+    auto* view = reports::NewReportGrid(ui->cxTabSheet1, ui->tableLayout, GridMONY, QStringLiteral("GridMONY"),
+                                        QStringLiteral("GridDBBandedTableViewMONY"), DataSource1);
     GridDBBandedTableViewMONY = view;
-    view->setDataSource(DataSource1);
-    view->setEditing(false);
-    view->setGroupByBox(true);
     view->setFooter(true);
     reports::AddColumns(view, {{"GridDBBandedTableViewMONYID_MANY", "ID_MANY", "", 50},
                                {"GridDBBandedTableViewMONYNAPR_MONY", "NAPR_MONY", "Направление", 90},
@@ -168,13 +156,10 @@ Tfrm_ReportPlati::Tfrm_ReportPlati(QWidget* Owner) : QDialog(Owner), ui(std::mak
     };
 
     // the balances of the accounts
-    GridOst = new grid::Grid(ui->cxTabSheet3);
-    GridOst->setObjectName(QStringLiteral("GridOst"));
-    ui->balanceLayout->addWidget(GridOst);
-    auto* balances = GridOst->addView<grid::TableView>(QStringLiteral("GridDBTableViewOst"));
+    auto* balances = reports::NewReportGrid(ui->cxTabSheet3, ui->balanceLayout, GridOst, QStringLiteral("GridOst"),
+                                            QStringLiteral("GridDBTableViewOst"), DataSource_accounts);
     GridDBTableViewOst = balances;
-    balances->setDataSource(DataSource_accounts);
-    balances->setEditing(false);
+    balances->setGroupByBox(false);
     balances->setFooter(true);
     balances->setEmptyText(QStringLiteral("Нажмите [Рассчитать], чтобы увидеть данные по остаткам"));
     reports::AddColumns(balances, {{"GridDBTableViewOstNAME_SCHET", "NAME_SCHET", "Счет", 260},
