@@ -46,3 +46,15 @@ bool TFileDialog::Execute(QWidget* Parent)
     FileName = chosen;
     return true;
 }
+
+QString ChooseFolder(QWidget* Parent, const QString& Title, const QString& StartFolder)
+{
+    if (TMessageScript* script = CurrentMessageScript()) {
+        if (script->files.empty())
+            return {};
+        QString chosen = script->files.front();
+        script->files.pop_front();
+        return chosen;
+    }
+    return QFileDialog::getExistingDirectory(Parent, Title, StartFolder);
+}

@@ -21,3 +21,7 @@ public:
     // true when a file was chosen; FileName then holds its full path
     bool Execute(QWidget* Parent = nullptr);
 };
+
+// The system's folder dialog: the folder chosen, or "" when the user cancels. While a
+// message script is installed the folder comes from its file answers, as above.
+QString ChooseFolder(QWidget* Parent, const QString& Title, const QString& StartFolder);

@@ -213,6 +213,22 @@ public:
     // the base SELECT of the stock documents' goods lines (with document number and unit)
     virtual QString StockGoodsLinesSql() const { return {}; }
 
+    // --- the texts the period report windows build their queries from ---
+    enum class TReportSql {
+        Documents,          // documents with payments, balance and stock sums
+        Payments,           // payments with everything the payments report shows
+        ContactBirthdays,   // contact persons with their birthday
+        CompanyBirthdays,   // counterparties with their birthday
+        CompaniesFull,      // the counterparty pivot: counterparties, contact persons, addresses
+        CompaniesContacts,
+        CompaniesAddresses,
+        DealPeriod          // the condition of deals overlapping :DAT1 .. :DAT2
+    };
+    virtual QString ReportSqlText(TReportSql /*Text*/) const { return {}; }
+    // the counterparty pivot's finished texts, which its keyword search rewrites
+    virtual void SetPivotReportSqlTexts(const QString& /*Companies*/, const QString& /*Contacts*/,
+                                        const QString& /*Addresses*/) {}
+
     // --- files, stock lines and project parameters, shared by the pages and the cards' tabs ---
     // the key (0: none) and the stored path of a files list's current row
     static std::pair<int, QString> FocusedStoredFile(ado::Query* Files);

@@ -25,13 +25,8 @@ const QStringList g_pending{
     // reports and analytics
     QStringLiteral("Tfrm_ReportABC"),
     QStringLiteral("Tfrm_ReportCompanyDiscript"),
-    QStringLiteral("Tfrm_ReportDeal"),
-    QStringLiteral("Tfrm_ReportDocument"),
-    QStringLiteral("Tfrm_ReportFullClients"),
-    QStringLiteral("Tfrm_ReportHapyDay"),
     QStringLiteral("Tfrm_ReportInventory"),
     QStringLiteral("Tfrm_ReportPlanDay"),
-    QStringLiteral("Tfrm_ReportPlati"),
     QStringLiteral("Tfrm_ReportProcess"),
     QStringLiteral("Tfrm_ReportProdTovar"),
     QStringLiteral("Tfrm_ReportReytingTovar"),

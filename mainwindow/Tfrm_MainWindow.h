@@ -1068,6 +1068,8 @@ public:
 
     // the base SELECT of a module list, from SETTING_MODULE_SQL
     QString LoadModuleMainSql(int moduleId, ado::Query* target) override;
+    QString ReportSqlText(TReportSql Text) const override;
+    void SetPivotReportSqlTexts(const QString& Companies, const QString& Contacts, const QString& Addresses) override;
 
     // status bar panel text (panel 5 = the user's name)
     QString StatusPanelText(int index) const;

@@ -94,6 +94,28 @@ void Tfrm_MainWindow::TileControlReportsItemDealClick()
     LaunchReportWindow(QStringLiteral("Tfrm_ReportDeal"), 20, RefusedNoComma, {QStringLiteral("dxBarButtonExportToExcel")});
 }
 
+// --- the texts of the period report windows ---
+
+QString Tfrm_MainWindow::ReportSqlText(TReportSql Text) const
+{
+    switch (Text) {
+    case TReportSql::Documents: return SqlDocuments;
+    case TReportSql::Payments: return SqlPayments;
+    case TReportSql::ContactBirthdays: return SqlContactBirthdays;
+    case TReportSql::CompanyBirthdays: return SqlCompanyBirthdays;
+    case TReportSql::CompaniesFull: return SqlCompaniesFull;
+    case TReportSql::CompaniesContacts: return SqlCompaniesContacts;
+    case TReportSql::CompaniesAddresses: return SqlCompaniesAddresses;
+    case TReportSql::DealPeriod: return DealPeriodConditionSql;
+    }
+    return {};
+}
+
+void Tfrm_MainWindow::SetPivotReportSqlTexts(const QString& Companies, const QString& Contacts, const QString& Addresses)
+{
+    PivotReportSqlTexts = {Companies, Contacts, Addresses};
+}
+
 // --- "Отчет дня" ---
 
 QString Tfrm_MainWindow::ReportDaySql() const

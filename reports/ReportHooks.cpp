@@ -2,7 +2,12 @@
 #include "ReportHooks.h"
 #include "Tfrm_PrintUtils.h"
 #include "Tfrm_ReportDay.h"
+#include "Tfrm_ReportDeal.h"
+#include "Tfrm_ReportDocument.h"
+#include "Tfrm_ReportFullClients.h"
+#include "Tfrm_ReportHapyDay.h"
 #include "Tfrm_ReportLogCall.h"
+#include "Tfrm_ReportPlati.h"
 #include "WindowHooks.h"
 
 namespace reports {
@@ -12,6 +17,11 @@ void InstallReportWindows()
     InstallWindowHook<Tfrm_PrintUtils>(QStringLiteral("Tfrm_PrintUtils"), &frm_PrintUtils);
     InstallWindowHook<Tfrm_ReportLogCall>(QStringLiteral("Tfrm_ReportLogCall"), &frm_ReportLogCall);
     InstallWindowHook<Tfrm_ReportDay>(QStringLiteral("Tfrm_ReportDay"), &frm_ReportDay);
+    InstallWindowHook<Tfrm_ReportDeal>(QStringLiteral("Tfrm_ReportDeal"), &frm_ReportDeal);
+    InstallWindowHook<Tfrm_ReportDocument>(QStringLiteral("Tfrm_ReportDocument"));
+    InstallWindowHook<Tfrm_ReportPlati>(QStringLiteral("Tfrm_ReportPlati"), &frm_ReportPlati);
+    InstallWindowHook<Tfrm_ReportFullClients>(QStringLiteral("Tfrm_ReportFullClients"), &frm_ReportFullClients);
+    InstallWindowHook<Tfrm_ReportHapyDay>(QStringLiteral("Tfrm_ReportHapyDay"));
 }
 
 } // namespace reports

@@ -10,9 +10,13 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <utility>
+#include "MainWindowLink.h"
+#include "views/ChartData.h"
 
 class QAbstractButton;
+class QBoxLayout;
 class QDateTimeEdit;
 class QMenu;
 class QToolBar;
@@ -20,7 +24,7 @@ class QTabWidget;
 class QTreeWidget;
 class QWidget;
 namespace ado { class DataSet; class DataSource; class Query; }
-namespace grid { class TableView; }
+namespace grid { class Column; class Grid; class TableView; }
 namespace views { class ChartGrid; }
 
 namespace reports {
@@ -42,6 +46,47 @@ void AddMenuToBar(QToolBar* Bar, QMenu* Menu);
 
 // "SOFTWARE\Quillary CRM\DBGridFields\Report<N>"
 QString ReportLayoutKey(int ReportNumber);
+
+// a report query on the data module's connection, owned by Owner, with its data source
+ado::Query* NewReportQuery(QObject* Owner, const char* Name, ado::DataSource*& Source, const char* SourceName,
+                           bool ReadOnly);
+// a grid placed in Layout with one read-only table view over Source, the group-by box
+// shown and "<Данные отсутствуют>" while it is empty
+grid::TableView* NewReportGrid(QWidget* Page, QBoxLayout* Layout, grid::Grid*& Grid, const QString& GridName,
+                               const QString& ViewName, ado::DataSource* Source, int Stretch = 0);
+
+// one column of a report view: its object name, field, caption and width
+struct TColumnSpec {
+    const char* Name;
+    const char* Field;
+    const char* Caption;
+    int Width;
+};
+void AddColumns(grid::TableView* View, std::initializer_list<TColumnSpec> Columns);
+
+// an amount as ",0.00;-,0.00": groups of three, two places; empty for a null
+QString MoneyText(const QVariant& Value);
+// the column shows its values and its summaries as amounts, right-aligned
+void ShowAsMoney(grid::Column* Column);
+
+// one chart cut: its caption, the chart view's object name and the category field
+struct TChartCut {
+    const char* Caption;
+    const char* Name;
+    const char* Field;
+};
+// a level per cut over Source, each with one series; the first SortedCuts cuts sort
+// their categories ascending
+void AddChartCuts(views::ChartGrid* Grid, ado::DataSource* Source, std::initializer_list<TChartCut> Cuts,
+                  const QString& Series, const QString& ValueField, views::Summary Summary, int SortedCuts);
+
+// the print submenu "Печать" of a bar: print, preview and page setup of the print components
+QMenu* NewPrintMenu(QWidget* Owner);
+// the chart bar's "Печать" and "Экспорт" submenus, also the chart views' pop-up menu;
+// gives the "Экспорт" submenu
+QMenu* BuildChartBar(QToolBar* Bar, views::ChartGrid* Grid);
+// the menu pops up over the view's rows
+void BindGridMenu(grid::TableView* View, QMenu* Menu);
 
 // What makes a member of the frame.
 struct TReportMember {
@@ -68,6 +113,8 @@ public:
     // the member's search: builds and opens its query for the editors' period
     std::function<void()> Search;
 
+    // a start after the finish is said and becomes the finish, as in every period list
+    void CheckPeriod();
     // the preset into both editors, then the search
     void ApplyPreset(TPeriodPreset Preset);
     // a menu with the five presets on the button "Период"
@@ -94,6 +141,9 @@ public:
     // the query opened again on the row of the same key
     void Refresh(ado::DataSet* Query, const QString& KeyField);
     void OpenCounterparty(ado::DataSource* Source);
+    // the reference lists reopened, so that lookup columns show names added meanwhile,
+    // and the view's lookup columns filled from them
+    void ReopenLookups(std::initializer_list<TMainWindowLink::TLookupColumn> Lookups);
 
 private:
     QPointer<QWidget> m_window;
