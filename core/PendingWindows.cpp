@@ -14,10 +14,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_ListTrash"),
     // documents
     QStringLiteral("Tfrm_AttachFile"),
-    QStringLiteral("Tfrm_ListSprRequis"),
-    QStringLiteral("Tfrm_Requis"),
-    QStringLiteral("Tfrm_SelectListSprOsnovDoc"),
-    QStringLiteral("Tfrm_SelectListSprOsnovDocCompany"),
     // finance
     QStringLiteral("Tfrm_InsertMany"),
     QStringLiteral("Tfrm_SumFinans"),
