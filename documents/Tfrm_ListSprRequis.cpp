@@ -36,7 +36,7 @@ TReferenceListShape Tfrm_ListSprRequis::ListShape()
     s.Columns = {{s.NameField, QStringLiteral("Краткое наименование"), 260, 0, true, false, int(grid::EditorKind::ButtonEdit)},
                  {QStringLiteral("BANK_NAME"), QStringLiteral("Банк"), 180, 0, true, true},
                  {QStringLiteral("DIR_NAME"), QStringLiteral("Директор"), 160},
-                 {QStringLiteral("NDS_DIRECTION"), QStringLiteral("НДС начислять"), 90, 0, true, false, check},
+                 {QStringLiteral("NDS_DIRECTION"), QStringLiteral("НДС начислять"), 105, 0, true, false, check},
                  {Mark, QStringLiteral("По умолч."), 70, 0, true, false, check}};
     s.Search = false;
     s.ChoicePanel = false;
