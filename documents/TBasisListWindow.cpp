@@ -52,6 +52,7 @@ TReferenceListShape TBasisListWindow::BasisShape(bool Own)
         s.KeyField = QStringLiteral("ID_LIST_SPR_OSNOV_DOC_COMPANY");
     }
     s.NameField = QStringLiteral("LIST_OSNOV");
+    s.Gated = Own;
     s.Columns = {{s.NameField, QStringLiteral("Наименование"), 400}};
     s.FindHint = Own ? QStringLiteral("<ключевое слово для поиска>") : QStringLiteral("<Ключевое слово для поиска>");
     s.ChoicePanel = false;
