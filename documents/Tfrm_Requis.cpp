@@ -150,6 +150,14 @@ void Tfrm_Requis::BankClick()
 {
     if (!ADOQuery_SELECT->active() || ADOQuery_SELECT->isEmpty())
         return;
+    // the bank line's open editor is closed first (what was typed in it written): left
+    // open it would write its old text over the chosen bank when the user moves on
+    if (QWidget* editor = cxDBVerticalGrid1->activeEditor()) {
+        editor->clearFocus();
+        QTreeView* tree = cxDBVerticalGrid1->treeWidget();
+        if (cxDBVerticalGrid1->activeEditor())
+            tree->closePersistentEditor(tree->currentIndex());
+    }
     try {
         TModalWindow banks(QStringLiteral("Tfrm_ListBank"), true);
         banks.Set("OwnRequisites", true);

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTreeView>
 #include <QTest>
 #include <atomic>
 #include <memory>
@@ -368,8 +369,29 @@ private Q_SLOTS:
             QVERIFY(banks->ADOQuery_SELECT->locate(QStringLiteral("BIK"), QStringLiteral("042809679")));
             banks->ChooseClick();
         });
-        c->BankClick();
-        QVERIFY(chooseOn);
+        // "::Выбрать" of the bank line's open editor, then the user moves on to another line
+        QTreeView* tree = c->cxDBVerticalGrid1->treeWidget();
+        QModelIndex bankLine, otherLine;
+        for (int r = 0; r < tree->model()->rowCount(); ++r) {
+            const QString caption = tree->model()->index(r, 0).data().toString();
+            if (caption == QStringLiteral("Наименование банка"))
+                bankLine = tree->model()->index(r, 1);
+            else if (caption == QStringLiteral("Главный бухгалтер"))
+                otherLine = tree->model()->index(r, 1);
+        }
+        QVERIFY(bankLine.isValid() && otherLine.isValid());
+        tree->setCurrentIndex(bankLine);
+        tree->edit(bankLine);
+        QVERIFY(c->cxDBVerticalGrid1->activeEditor());
+        QAbstractButton* choose = nullptr;
+        for (QAbstractButton* b : c->cxDBVerticalGrid1->activeEditor()->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("::Выбрать"))
+                choose = b;
+        QVERIFY(choose);
+        choose->click();
+        QTRY_VERIFY(chooseOn);
+        tree->setCurrentIndex(otherLine);
+        QCoreApplication::processEvents();
         QCOMPARE(c->ADOQuery_SELECT->fieldByName(QStringLiteral("BANK_NAME")).asString(), QStringLiteral("Банк \"Север\""));
         QCOMPARE(c->ADOQuery_SELECT->fieldByName(QStringLiteral("KS")).asString(), QStringLiteral("30101810700000000679"));
         QCOMPARE(c->ADOQuery_SELECT->fieldByName(QStringLiteral("BIK")).asString(), QStringLiteral("042809679"));
