@@ -1,4 +1,5 @@
 #include "TBasisListWindow.h"
+#include "CardDialogSupport.h"
 #include "ReferenceListMenus.h"
 #include "TDataModule1.h"
 #include "ado/DataSource.h"
@@ -6,9 +7,7 @@
 #include "grid/TableView.h"
 #include "grid/VerticalGrid.h"
 #include <QAbstractButton>
-#include <QChildEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLayout>
 #include <QTreeView>
 
@@ -104,34 +103,16 @@ void TBasisListWindow::BindBasisControls()
     cxGridDetail->setDataSource(DataSource1);
     cxGridDetail->treeWidget()->header()->resizeSection(0, 240);
     // Enter in a line's editor stores the row, as in the list
-    cxGridDetail->treeWidget()->installEventFilter(this);
-    cxGridDetail->treeWidget()->viewport()->installEventFilter(this);
+    RunOnCardViewEnter(cxGridDetail, this, [this] {
+        if (QWidget* editor = cxGridDetail->activeEditor())
+            editor->clearFocus();   // the open editor writes its value
+        if (ADOQuery_SELECT->state() != ado::DataSetState::Browse)
+            SaveClick();
+    });
 }
 
 void TBasisListWindow::ApplyGate(bool Allowed)
 {
     TReferenceListWindow::ApplyGate(Allowed);
     cxGridDetail->setEditing(Allowed);
-}
-
-bool TBasisListWindow::eventFilter(QObject* Watched, QEvent* Event)
-{
-    const bool inDetail = cxGridDetail
-        && (Watched == cxGridDetail->treeWidget() || Watched == cxGridDetail->treeWidget()->viewport()
-            || (Watched->isWidgetType() && cxGridDetail->isAncestorOf(static_cast<QWidget*>(Watched))));
-    if (inDetail && Event->type() == QEvent::ChildAdded) {
-        // in-place editors are children of the viewport
-        if (auto* child = static_cast<QChildEvent*>(Event)->child(); child && child->isWidgetType())
-            child->installEventFilter(this);
-    } else if (inDetail && Event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(Event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            QMetaObject::invokeMethod(this, [this] {
-                if (QWidget* editor = cxGridDetail->activeEditor())
-                    editor->clearFocus();   // the open editor writes its value
-                if (ADOQuery_SELECT->state() != ado::DataSetState::Browse)
-                    SaveClick();
-            }, Qt::QueuedConnection);
-    }
-    return TReferenceListWindow::eventFilter(Watched, Event);
 }

@@ -21,7 +21,6 @@ protected:
     // after the member's setupUi: the grid, the detail card and the menu
     void BindBasisControls();
     void ApplyGate(bool Allowed) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     bool m_own;

@@ -1,4 +1,5 @@
 #include "Tfrm_Requis.h"
+#include "CardDialogSupport.h"
 #include "ErrorText.h"
 #include "MainWindowLink.h"
 #include "OwnRequisites.h"
@@ -9,9 +10,7 @@
 #include "ado/Query.h"
 #include "grid/VerticalGrid.h"
 #include "ui_Tfrm_Requis.h"
-#include <QChildEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QShowEvent>
 #include <QTreeView>
 
@@ -63,9 +62,8 @@ Tfrm_Requis::Tfrm_Requis(QWidget* Owner) : QDialog(Owner), ui(std::make_unique<U
     cxDBVerticalGrid1->setDataSource(DataSource1);
     cxDBVerticalGrid1->setEditing(true);
     cxDBVerticalGrid1->treeWidget()->header()->resizeSection(0, 240);   // the longest captions whole
-    // Enter in the card (in an editor or on a line) saves, after the editor has written its value
-    cxDBVerticalGrid1->treeWidget()->installEventFilter(this);
-    cxDBVerticalGrid1->treeWidget()->viewport()->installEventFilter(this);
+    // Enter in a line's editor saves, after the editor has written its value
+    RunOnCardViewEnter(cxDBVerticalGrid1, this, [this] { SaveClick(); });
 
     ui->cxButtonSave->setEnabled(false);
     connect(ui->cxButtonSave, &QPushButton::clicked, this, [this] { SaveClick(); });
@@ -113,20 +111,6 @@ void Tfrm_Requis::FormShow()
         DataModule1->ShowPlainMessage(ExceptionText(e));
     }
     UpdateEmptyText();
-}
-
-bool Tfrm_Requis::eventFilter(QObject* Watched, QEvent* Event)
-{
-    if (Event->type() == QEvent::ChildAdded) {
-        // in-place editors are children of the viewport
-        if (auto* child = static_cast<QChildEvent*>(Event)->child(); child && child->isWidgetType())
-            child->installEventFilter(this);
-    } else if (Event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(Event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            QMetaObject::invokeMethod(this, [this] { SaveClick(); }, Qt::QueuedConnection);
-    }
-    return QDialog::eventFilter(Watched, Event);
 }
 
 bool Tfrm_Requis::SaveClick()

@@ -35,7 +35,6 @@ public:
 protected:
     void showEvent(QShowEvent* Event) override;
     void reject() override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     bool Editing() const;

@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -334,6 +335,29 @@ private Q_SLOTS:
         // the list was read again and stands on the set
         QCOMPARE(l->ADOQuery_SELECT->fieldByName(QStringLiteral("ID_REQUIS")).asInteger(), 2);
         QCOMPARE(l->ADOQuery_SELECT->fieldByName(QStringLiteral("BANK_NAME")).asString(), QStringLiteral("Банк «Новый»"));
+    }
+
+    // Enter in a line's editor of the card saves the set
+    void cardEnter()
+    {
+        Tfrm_Requis* c = openCard(3);
+        QTreeView* tree = c->cxDBVerticalGrid1->treeWidget();
+        QModelIndex line;
+        for (int r = 0; r < tree->model()->rowCount(); ++r)
+            if (tree->model()->index(r, 0).data().toString() == QStringLiteral("ИНН/КПП"))
+                line = tree->model()->index(r, 1);
+        QVERIFY(line.isValid());
+        tree->setCurrentIndex(line);
+        tree->edit(line);
+        QWidget* editor = c->cxDBVerticalGrid1->activeEditor();
+        QVERIFY(editor);
+        auto* text = qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor) : editor->findChild<QLineEdit*>();
+        QVERIFY(text);
+        text->setText(QStringLiteral("7701234567/770101001"));
+        QTest::keyClick(text, Qt::Key_Return);
+        QTRY_COMPARE(stored(3, "INN_KPP"), QStringLiteral("7701234567/770101001"));
+        QVERIFY(!c->ui->cxButtonSave->isEnabled());
+        QVERIFY(c->Saved());
     }
 
     // a set another user deleted: the card says there is none

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
+#include <QTreeView>
 #include <QTest>
 #include <memory>
 
@@ -298,6 +299,30 @@ private Q_SLOTS:
         w->DeleteClick();
         QCOMPARE(scalar("SELECT string_agg(coalesce(DIR_NAME, '-'), ',') FROM LIST_SPR_OSNOV_DOC_COMPANY WHERE ID_COMPANY = 1")
                      .toString(), QStringLiteral("Кузнецов К.К."));
+    }
+
+    // Enter in a detail line's editor stores the row
+    void detailEnter()
+    {
+        Tfrm_SelectListSprOsnovDoc* w = openOwn();
+        QVERIFY(w->ADOQuery_SELECT->locate(QStringLiteral("ID_LIST_SPR_OSNOV_DOC"), 2));
+        QTreeView* tree = w->cxGridDetail->treeWidget();
+        QModelIndex line;
+        for (int r = 0; r < tree->model()->rowCount(); ++r)
+            if (tree->model()->index(r, 0).data().toString() == QStringLiteral("Должность"))
+                line = tree->model()->index(r, 1);
+        QVERIFY(line.isValid());
+        tree->setCurrentIndex(line);
+        tree->edit(line);
+        QWidget* editor = w->cxGridDetail->activeEditor();
+        QVERIFY(editor);
+        auto* text = qobject_cast<QLineEdit*>(editor) ? qobject_cast<QLineEdit*>(editor) : editor->findChild<QLineEdit*>();
+        QVERIFY(text);
+        text->setText(QStringLiteral("Директор"));
+        QTest::keyClick(text, Qt::Key_Return);
+        QTRY_COMPARE(scalar("SELECT DIR_STATUS FROM LIST_SPR_OSNOV_DOC WHERE ID_LIST_SPR_OSNOV_DOC = 2").toString(),
+                     QStringLiteral("Директор"));
+        QVERIFY(!w->BarButton_save->isEnabled());
     }
 
     // the closing gestures: Enter on the grid closes both, a double click only the firm's;
