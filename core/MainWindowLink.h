@@ -231,6 +231,8 @@ public:
     static void StampProjectParameter(ado::DataSet* Parameters, ado::DataSet* Projects);
     // the value of the current parameter row from the parameter's list of values
     virtual void PickProjectParameterValue(ado::DataSet* /*Parameters*/, int /*CallerKind*/) {}
+    // the finance page's payments of today
+    virtual void Button_mony_tdayClick() {}
 };
 
 // the main window, set by start-up right after it is created

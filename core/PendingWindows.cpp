@@ -14,17 +14,12 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_ListTrash"),
     // documents
     QStringLiteral("Tfrm_AttachFile"),
-    // finance
-    QStringLiteral("Tfrm_InsertMany"),
-    QStringLiteral("Tfrm_SumFinans"),
-    QStringLiteral("Tfrm_UpdateMany"),
     // goods and stock
     QStringLiteral("Tfrm_SetDocNaOsnov"),
     QStringLiteral("Tfrm_StockDocCardReport"),
     // client communications
     QStringLiteral("Tfrm_AddListSendingEmails"),
     QStringLiteral("Tfrm_InviteToDashboard"),
-    QStringLiteral("Tfrm_ListSipChanel"),
     // imports
     QStringLiteral("Tfrm_DataPumpFromExcel"),
     QStringLiteral("Tfrm_ImportProductList"),
