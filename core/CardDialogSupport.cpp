@@ -176,7 +176,7 @@ namespace {
 // application and picks the key presses inside the view while one of them is open
 class TCardViewEnterWatch : public QObject {
 public:
-    TCardViewEnterWatch(grid::CardView* View, QObject* Owner, std::function<void()> OnEnter)
+    TCardViewEnterWatch(grid::RecordView* View, QObject* Owner, std::function<void()> OnEnter)
         : QObject(Owner), m_view(View), m_onEnter(std::move(OnEnter))
     {
         qApp->installEventFilter(this);
@@ -202,14 +202,14 @@ protected:
     }
 
 private:
-    QPointer<grid::CardView> m_view;
+    QPointer<grid::RecordView> m_view;
     std::function<void()> m_onEnter;
     bool m_pending = false;
 };
 
 } // namespace
 
-void RunOnCardViewEnter(grid::CardView* View, QObject* Owner, std::function<void()> OnEnter)
+void RunOnCardViewEnter(grid::RecordView* View, QObject* Owner, std::function<void()> OnEnter)
 {
     new TCardViewEnterWatch(View, Owner, std::move(OnEnter));
 }

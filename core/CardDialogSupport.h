@@ -11,7 +11,7 @@ class QObject;
 class QWidget;
 class TConfigurableForm;
 namespace ado { class Query; }
-namespace grid { class ButtonEditor; class CardView; class TableView; struct EditorButton; }
+namespace grid { class ButtonEditor; class RecordView; class TableView; struct EditorButton; }
 namespace layout { class LayoutControl; }
 template <typename T> class QList;
 
@@ -45,10 +45,10 @@ int ChosenCompanyKey(ado::Query* CompanyQuery);
 ado::Query* NewCardQuery(QObject* Owner, const char* Name, const QString& Sql, bool ReadOnly = true);
 // a read-only text with Buttons placed into a holder of the form (its layout)
 grid::ButtonEditor* PlaceButtonEditor(QWidget* Holder, const QList<grid::EditorButton>& Buttons);
-// Enter in an editor of View (a card's custom-field rows) runs OnEnter on the next turn
-// of the event loop, once the editor has handed its value to the row; the watch lasts
-// as long as Owner and reaches the editors wherever the view opens them
-void RunOnCardViewEnter(grid::CardView* View, QObject* Owner, std::function<void()> OnEnter);
+// Enter in an editor of View (a card view's or a vertical grid's rows) runs OnEnter on
+// the next turn of the event loop, once the editor has handed its value to the row; the
+// watch lasts as long as Owner and reaches the editors wherever the view opens them
+void RunOnCardViewEnter(grid::RecordView* View, QObject* Owner, std::function<void()> OnEnter);
 // the new-message dialog to one user (ChooseRecipients 0); a failure to open it is said
 // as "Ошибка вызова окна " and the reason
 void WriteMessageTo(const QString& RecipientName);

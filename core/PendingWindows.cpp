@@ -10,10 +10,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_ListTrash"),
     // documents
     QStringLiteral("Tfrm_AttachFile"),
-    QStringLiteral("Tfrm_ListSprRequis"),
-    QStringLiteral("Tfrm_Requis"),
-    QStringLiteral("Tfrm_SelectListSprOsnovDoc"),
-    QStringLiteral("Tfrm_SelectListSprOsnovDocCompany"),
     // goods and stock
     QStringLiteral("Tfrm_SetDocNaOsnov"),
     QStringLiteral("Tfrm_StockDocCardReport"),

@@ -2,6 +2,10 @@
 #include "CardForms.h"
 #include "DocumentCardLinks.h"
 #include "Tfrm_InsertDoc.h"
+#include "Tfrm_ListSprRequis.h"
+#include "Tfrm_Requis.h"
+#include "Tfrm_SelectListSprOsnovDoc.h"
+#include "Tfrm_SelectListSprOsnovDocCompany.h"
 #include "Tfrm_SetTipDocument.h"
 #include "Tfrm_AddTipDocument.h"
 #include "Tfrm_SelectTipDocuments.h"
@@ -21,6 +25,11 @@ void InstallDocumentWindows()
     InstallWindowHook<Tfrm_SelectTipDocuments>(QStringLiteral("Tfrm_SelectTipDocuments"), &frm_SelectTipDocuments);
     InstallWindowHook<Tfrm_AddTipDocument>(QStringLiteral("Tfrm_AddTipDocument"), &frm_AddTipDocument);
     InstallWindowHook<Tfrm_UpdateTipDocument>(QStringLiteral("Tfrm_UpdateTipDocument"), &frm_UpdateTipDocument);
+    InstallWindowHook<Tfrm_ListSprRequis>(QStringLiteral("Tfrm_ListSprRequis"), &frm_ListSprRequis);
+    InstallWindowHook<Tfrm_Requis>(QStringLiteral("Tfrm_Requis"), &frm_Requis);
+    InstallWindowHook<Tfrm_SelectListSprOsnovDoc>(QStringLiteral("Tfrm_SelectListSprOsnovDoc"), &frm_SelectListSprOsnovDoc);
+    InstallWindowHook<Tfrm_SelectListSprOsnovDocCompany>(QStringLiteral("Tfrm_SelectListSprOsnovDocCompany"),
+                                                         &frm_SelectListSprOsnovDocCompany);
 }
 
 } // namespace documents

@@ -223,7 +223,9 @@ void Tfrm_MainWindow::BuildTaskPage()
     };
     addToMenu("dxBarCompanyDirectories", {ui->N150, ui->N149, ui->N142, ui->N143});
     addToMenu("dxBarTaskDirectories", {ui->N151});
-    addToMenu("dxBarDocsDirectories", {ui->N127});
+    // the documents page's "Справочники" (made with the reference lists' commands)
+    if (QMenu* docs = ui->BarSubItem_spr4->menu())
+        docs->addAction(ui->N127);
     if (auto* m = findChild<QMenu*>(QStringLiteral("dxBarPopupMenu1")))
         m->addActions({ui->ToolButton26, ui->ToolButton_history_contact});
     if (auto* m = ui->BarPopupMenuProject)

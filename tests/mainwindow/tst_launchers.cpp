@@ -14,6 +14,7 @@
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_SelectListSprOsnovDoc.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -310,6 +311,30 @@ private Q_SLOTS:
             for (auto it = fields.cbegin(); it != fields.cend(); ++it)
                 QCOMPARE(w.fields.value(it.key()), it.value());
         }
+        QVERIFY(allSaid().isEmpty());
+    }
+
+    // "Выписка документов на основании" is in the documents page's "Справочники" and opens
+    // the firm's signatory bases modally
+    void ownBasesFromDocumentsDirectories()
+    {
+        QMenu* directories = ui()->BarSubItem_spr4->menu();
+        QVERIFY(directories);
+        QVERIFY(directories->actions().contains(ui()->N127));
+        QCOMPARE(ui()->N127->text(), QStringLiteral("Выписка документов на основании"));
+        // the real window, for this test alone
+        InstallWindowHook<Tfrm_SelectListSprOsnovDoc>(QStringLiteral("Tfrm_SelectListSprOsnovDoc"),
+                                                      &frm_SelectListSprOsnovDoc);
+        QString shown;
+        bool modal = false;
+        testwin::watch(QStringLiteral("Tfrm_SelectListSprOsnovDoc"), [&](QDialog* w) {
+            shown = w->windowTitle();
+            modal = w->isModal();
+        });
+        ui()->N127->trigger();
+        RemoveWindowHook(QStringLiteral("Tfrm_SelectListSprOsnovDoc"));
+        QCOMPARE(shown, QStringLiteral("Список документов на основании"));
+        QVERIFY(modal);
         QVERIFY(allSaid().isEmpty());
     }
 
