@@ -231,6 +231,14 @@ public:
     static void StampProjectParameter(ado::DataSet* Parameters, ado::DataSet* Projects);
     // the value of the current parameter row from the parameter's list of values
     virtual void PickProjectParameterValue(ado::DataSet* /*Parameters*/, int /*CallerKind*/) {}
+
+    // --- the file attach dialog's hand-over to the attachments page ---
+    // the page's "Прикрепить" command and its open-file dialog (none: no main window)
+    virtual QAction* AttachCommand() { return nullptr; }
+    virtual TFileDialog* AttachFileDialog() { return nullptr; }
+    // the page's background upload of a file (returns at once; the page enables its
+    // command again and re-reads its list when the upload ends)
+    virtual void AttachFileInBackground(const QString& /*Path*/, int /*CompanyId*/, int /*DocId*/, int /*TaskId*/) {}
 };
 
 // the main window, set by start-up right after it is created

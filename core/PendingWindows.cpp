@@ -13,7 +13,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_ListSpr"),
     QStringLiteral("Tfrm_ListTrash"),
     // documents
-    QStringLiteral("Tfrm_AttachFile"),
     QStringLiteral("Tfrm_ListSprRequis"),
     QStringLiteral("Tfrm_Requis"),
     QStringLiteral("Tfrm_SelectListSprOsnovDoc"),
@@ -23,7 +22,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_SumFinans"),
     QStringLiteral("Tfrm_UpdateMany"),
     // goods and stock
-    QStringLiteral("Tfrm_SetDocNaOsnov"),
     QStringLiteral("Tfrm_StockDocCardReport"),
     // client communications
     QStringLiteral("Tfrm_AddListSendingEmails"),

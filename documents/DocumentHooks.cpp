@@ -6,6 +6,8 @@
 #include "Tfrm_AddTipDocument.h"
 #include "Tfrm_SelectTipDocuments.h"
 #include "Tfrm_UpdateTipDocument.h"
+#include "Tfrm_SetDocNaOsnov.h"
+#include "Tfrm_AttachFile.h"
 #include "WindowHooks.h"
 
 namespace documents {
@@ -21,6 +23,8 @@ void InstallDocumentWindows()
     InstallWindowHook<Tfrm_SelectTipDocuments>(QStringLiteral("Tfrm_SelectTipDocuments"), &frm_SelectTipDocuments);
     InstallWindowHook<Tfrm_AddTipDocument>(QStringLiteral("Tfrm_AddTipDocument"), &frm_AddTipDocument);
     InstallWindowHook<Tfrm_UpdateTipDocument>(QStringLiteral("Tfrm_UpdateTipDocument"), &frm_UpdateTipDocument);
+    InstallWindowHook<Tfrm_SetDocNaOsnov>(QStringLiteral("Tfrm_SetDocNaOsnov"), &frm_SetDocNaOsnov);
+    InstallWindowHook<Tfrm_AttachFile>(QStringLiteral("Tfrm_AttachFile"), &frm_AttachFile);
 }
 
 } // namespace documents

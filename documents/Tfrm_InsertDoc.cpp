@@ -75,6 +75,7 @@ Tfrm_InsertDoc::Tfrm_InsertDoc(QWidget* Owner) : QDialog(Owner), ui(std::make_un
     BuildHeader();
     BuildLines();
     BuildCustomFieldsPage();
+    BuildLinks();
     m_loading = false;
 }
 
