@@ -175,7 +175,7 @@ void Tfrm_SetDocNaOsnov::BuildGrids()
     grid::TableView* view = cxGrid4DBTableView1 = documents->addView<grid::TableView>(QStringLiteral("cxGrid4DBTableView1"));
     build(view, QStringLiteral("cxGrid4DBTableView1"),
           {{"NUMBER_DOC", "№ Док.", 80}, {"TIP_DOCUMENT", "Тип документа", 150}, {"DATA_DOC", "Дата", 80},
-           {"SUMMA", "Сумма", 100}, {"NAME_VALUTA", "Валюта", 70}, {"PRIZNAK_DOCUMENT", "Признак", 110},
+           {"SUMMA", "Сумма", 100}, {"NAME_VALUTA", "Валюта", 110}, {"PRIZNAK_DOCUMENT", "Признак", 110},
            {"COMPANY_NAME", "Контрагент", 190}, {"MANAGER_NAME", "Выписал", 130}});
     grid::EditorProperties date = grid::EditorProperties::ofKind(grid::EditorKind::Date);
     date.displayFormat = QStringLiteral("dd.MM.yyyy");
