@@ -31,6 +31,7 @@ const QString KeywordParam = QStringLiteral("KEYWORD");
 const QString CompanyCondition = QStringLiteral("\n AND (LIST_DOCUMENTS.ID_COMPANY=:ID_COMPANY)");
 // the lines of the focused document only: the detail follows the document list
 const QString FocusedDocument = QStringLiteral("\n AND LIST_TOVAR_DOC.ID_DOC = :ID_DOC");
+const QString NewestFirst = QStringLiteral("\nORDER BY LIST_DOCUMENTS.ID_DOC DESC");
 const QString LayoutKey = QStringLiteral("SOFTWARE\\Quillary CRM\\DBGridFields\\4");
 const QString LayoutView = QStringLiteral("GridDocNaOsn");
 
@@ -237,7 +238,7 @@ void Tfrm_SetDocNaOsnov::OpenLists(const QString& Condition, const QString& Keyw
     ado::Query* lines = ADOQuery_tovar_to_docs;
     documents->close();
     lines->close();
-    documents->setSql(DocumentBaseSql() + Condition);
+    documents->setSql(DocumentBaseSql() + Condition + NewestFirst);
     lines->setSql(LinesBaseSql() + Condition + FocusedDocument);
     lines->paramByName(DocKey).setDataType(QMetaType::Int);
     for (ado::Query* q : {documents, lines}) {
@@ -249,8 +250,9 @@ void Tfrm_SetDocNaOsnov::OpenLists(const QString& Condition, const QString& Keyw
             q->paramByName(KeywordParam).setValue(Keyword);
     }
     documents->open();
-    // the last document stands current
-    documents->last();
+    // the newest document stands current: it heads the list, which shows at once
+    // without the whole result counted first
+    documents->first();
 }
 
 void Tfrm_SetDocNaOsnov::suiEdit1PropertiesButtonClick(int ButtonIndex)
