@@ -615,7 +615,8 @@ void Tfrm_InsertDoc::ShowPage(int Index)
         DataModule1->ShowInfoMessage(QStringLiteral(
             "Закладка [Дополнительно] доступна после добавления документа в базу CRM. Добавьте, далее вновь откройте "
             "карточку подробнее. В закладке дополнительно содержатся созданные Вами ранее дополнительные поля данных."));
-        return;
+        // the page buttons keep showing the page that stays
+        Index = ui->cxPageControl1->currentIndex();
     }
     ui->cxPageControl1->setCurrentIndex(Index);
     ui->ToolButton_cxTabSheetCommon->setChecked(Index == CommonPage);

@@ -67,16 +67,18 @@ QAction* TrailingButton(QLineEdit* Edit, const char* Name, const QString& Hint, 
 
 void Tfrm_InsertDoc::BuildLinks()
 {
-    DBEdit1Card = TrailingButton(ui->DBEdit1, "DBEdit1Card", QStringLiteral("Карточка контрагента"),
-                                 QStyle::SP_FileDialogInfoView);
+    // trailing buttons stand right to left in the order they are added: the first
+    // button of an editor is added last
     DBEdit1Search = TrailingButton(ui->DBEdit1, "DBEdit1Search", QStringLiteral("Поиск контрагента"),
                                    QStyle::SP_FileDialogContentsView);
+    DBEdit1Card = TrailingButton(ui->DBEdit1, "DBEdit1Card", QStringLiteral("Карточка контрагента"),
+                                 QStyle::SP_FileDialogInfoView);
     DBEdit_manager_ved_progectButton = TrailingButton(ui->DBEdit_manager_ved_progect, "DBEdit_manager_ved_progectButton",
                                                       QStringLiteral("Выбрать ответственного"), QStyle::SP_DirHomeIcon);
-    DBButtonEdit_PROCESS_NAMECard = TrailingButton(ui->DBButtonEdit_PROCESS_NAME, "DBButtonEdit_PROCESS_NAMECard",
-                                                   QStringLiteral("Карточка проекта"), QStyle::SP_FileDialogInfoView);
     DBButtonEdit_PROCESS_NAMEPick = TrailingButton(ui->DBButtonEdit_PROCESS_NAME, "DBButtonEdit_PROCESS_NAMEPick",
                                                    QStringLiteral("Выбрать проект"), QStyle::SP_FileDialogContentsView);
+    DBButtonEdit_PROCESS_NAMECard = TrailingButton(ui->DBButtonEdit_PROCESS_NAME, "DBButtonEdit_PROCESS_NAMECard",
+                                                   QStringLiteral("Карточка проекта"), QStyle::SP_FileDialogInfoView);
     connect(DBEdit1Card, &QAction::triggered, this, [this] { CompanyCardClick(); });
     connect(DBEdit1Search, &QAction::triggered, this, [this] { CompanySearchClick(); });
     connect(DBEdit_manager_ved_progectButton, &QAction::triggered, this, [this] { ResponsibleClick(); });

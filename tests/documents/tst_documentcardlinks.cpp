@@ -25,11 +25,14 @@
 #include "ui_Tfrm_InsertDoc.h"
 #include "ui_Tfrm_SetProcess.h"
 #include <QAction>
+#include <QAbstractItemModel>
 #include <QComboBox>
+#include <QTreeView>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <memory>
 
@@ -384,8 +387,8 @@ private Q_SLOTS:
         QCOMPARE(c->ui->DBButtonEdit_PROCESS_NAME->text(), QStringLiteral("Монтаж"));
     }
 
-    // the second page: said on a new document; on a stored one its navigator stores the
-    // custom fields
+    // the second page: said on a new document, which stays on its first page; on a
+    // stored one the custom fields with a navigator of one post button
     void customFieldsPage()
     {
         exec("ALTER TABLE LIST_DOCUMENTS ADD COLUMN IF NOT EXISTS add_stage citext");
@@ -395,20 +398,67 @@ private Q_SLOTS:
         fresh->ui->ToolButton_cxTabSheetCustomFields->click();
         QCOMPARE(script.texts(TMessageScript::Info).size(), 1);
         QVERIFY(script.texts(TMessageScript::Info).first().startsWith(QStringLiteral("Закладка [Дополнительно] доступна")));
+        QCOMPARE(fresh->ui->cxPageControl1->currentIndex(), 0);
+        QVERIFY(fresh->ui->ToolButton_cxTabSheetCommon->isChecked());
+        QVERIFY(!fresh->ui->ToolButton_cxTabSheetCustomFields->isChecked());
         Tfrm_InsertDoc* c = openExisting(2);
         c->ui->ToolButton_cxTabSheetCustomFields->click();
         QCOMPARE(c->ui->cxPageControl1->currentIndex(), 1);
         QVERIFY(c->cxDBNavigator1Post->isVisible());
-        c->ADOQuery_ADD_FIELD->edit();
-        c->ADOQuery_ADD_FIELD->fieldByName(QStringLiteral("add_stage")).setValue(QStringLiteral("согласование"));
-        c->cxDBNavigator1Post->trigger();
-        QCOMPARE(scalar("SELECT add_stage FROM LIST_DOCUMENTS WHERE ID_DOC = 2").toString(), QStringLiteral("согласование"));
+        auto* navigator = c->findChild<QToolBar*>(QStringLiteral("cxDBNavigator1"));
+        QVERIFY(navigator);
+        QCOMPARE(navigator->actions(), QList<QAction*>{c->cxDBNavigator1Post});   // the post button only
         const QString dir = QDir::temp().filePath(QStringLiteral("tavrin-documentcardlinks"));
         QDir().mkpath(dir);
         c->resize(954, 691);
         QCoreApplication::processEvents();
         QVERIFY(c->grab().save(dir + QStringLiteral("/second-page.png")));
     }
+
+    // a custom field of a stored document is stored by the post button, by Enter in its
+    // editor and when the card closes
+    void customFieldsStored_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("post button") << "post";
+        QTest::newRow("Enter in the editor") << "enter";
+        QTest::newRow("closing the card") << "close";
+    }
+    void customFieldsStored()
+    {
+        QFETCH(QString, how);
+        exec("UPDATE LIST_DOCUMENTS SET add_stage = NULL WHERE ID_DOC = 2");
+        Tfrm_InsertDoc* c = openExisting(2);
+        c->ui->ToolButton_cxTabSheetCustomFields->click();
+        const QString value = QStringLiteral("этап ") + how;
+        if (how == QLatin1String("enter")) {
+            QVERIFY(QTest::qWaitForWindowExposed(c));
+            grid::CardView* view = c->cxGridDBCardView_ADD_FIELD;
+            grid::CardRow* row = view->rowByFieldName(QStringLiteral("ADD_STAGE"));
+            QVERIFY(row);
+            view->setFocusedRow(row);
+            QTreeView* tree = view->treeWidget();
+            tree->edit(tree->currentIndex().siblingAtColumn(1));
+            QWidget* active = view->activeEditor();
+            auto* editor = active ? (qobject_cast<QLineEdit*>(active) ? qobject_cast<QLineEdit*>(active)
+                                                                       : active->findChild<QLineEdit*>())
+                                  : nullptr;
+            QVERIFY2(editor, active ? active->metaObject()->className() : "no editor");
+            editor->setFocus();
+            editor->setText(value);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_COMPARE(scalar("SELECT add_stage FROM LIST_DOCUMENTS WHERE ID_DOC = 2").toString(), value);
+            return;
+        }
+        c->ADOQuery_ADD_FIELD->edit();
+        c->ADOQuery_ADD_FIELD->fieldByName(QStringLiteral("add_stage")).setValue(value);
+        if (how == QLatin1String("post"))
+            c->cxDBNavigator1Post->trigger();
+        else
+            c->close();
+        QCOMPARE(scalar("SELECT add_stage FROM LIST_DOCUMENTS WHERE ID_DOC = 2").toString(), value);
+    }
+
 };
 
 QTEST_MAIN(TestDocumentCardLinks)
