@@ -17,6 +17,7 @@
 #include "Tfrm_StockDocCard.h"
 #include "ado/Decimal.h"
 #include "ado/Query.h"
+#include "grid/Column.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_InsertDoc.h"
 #include "ui_Tfrm_SetDocNaOsnov.h"
@@ -243,6 +244,11 @@ private Q_SLOTS:
         p->ui->cxButtonSearch->click();
         QCOMPARE(script.texts(TMessageScript::Info), QStringList{Tfrm_SetDocNaOsnov::NoAreaText});
         QCOMPARE(numbersOf(p->ADOQuery_LIST_DOCUMENTS), (QStringList{"A%2", "AB3", "A_3", "Н-1"}));
+        // the document view's layout is kept from one show to the next
+        p->cxGrid4DBTableView1->columnByFieldName(QStringLiteral("NAME_VALUTA"))->setWidth(222);
+        p->close();
+        Tfrm_SetDocNaOsnov* again = open(3, 1);
+        QCOMPARE(again->cxGrid4DBTableView1->columnByFieldName(QStringLiteral("NAME_VALUTA"))->width(), 222);
     }
 
     // a caller naming the counterparty through the lists' parameter (the attachments
