@@ -5,6 +5,7 @@
 #include "ICompanyDiscript.h"
 #include "MainWindowLink.h"
 #include "TDataModule1.h"
+#include "Tfrm_SetDocNaOsnov.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
 #include "grid/Editors.h"
@@ -90,18 +91,9 @@ void Tfrm_AttachFile::cxDBButtonEdit1PropertiesButtonClick() { PickCompanyInto(A
 
 void Tfrm_AttachFile::cxDBButtonEdit2PropertiesButtonClick()
 {
-    try {
-        TModalWindow picker(QStringLiteral("Tfrm_SetDocNaOsnov"), true);
-        picker.Set("Mode", 3);
-        if (!CompanyEditor->text().isEmpty())
-            picker.Set("CompanyId", KeyOf(ADOQuery_SELECT_COMPANY, QStringLiteral("ID_COMPANY")));
-        else
-            picker.Set("ShowAllDocuments", true);
-        picker.SetObject("BaseDocQuery", ADOQuery_NA_OASNOV_DOC).SetObject("CompanyQuery", ADOQuery_SELECT_COMPANY);
-        picker.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
-    }
+    // the counterparty's documents once it is chosen, else every counterparty's
+    Tfrm_SetDocNaOsnov::PickFor(3, CompanyEditor->text().isEmpty() ? 0 : KeyOf(ADOQuery_SELECT_COMPANY, QStringLiteral("ID_COMPANY")),
+                                ADOQuery_NA_OASNOV_DOC, ADOQuery_SELECT_COMPANY);
 }
 
 void Tfrm_AttachFile::Edit_dir_docPropertiesButtonClick()

@@ -10,6 +10,7 @@
 #include "Querytools.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
+#include "Tfrm_SetDocNaOsnov.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -659,19 +660,7 @@ void Tfrm_InsertDoc::OpenTypePicker()
 
 void Tfrm_InsertDoc::BaseDocumentClick()
 {
-    try {
-        TModalWindow picker(QStringLiteral("Tfrm_SetDocNaOsnov"), true);
-        picker.Set("Mode", 1);
-        const int company = ChosenCompanyKey(ADOQuery_SELECT_COMPANY);
-        if (company > 0)
-            picker.Set("CompanyId", company);
-        else
-            picker.Set("ShowAllDocuments", true);
-        picker.SetObject("BaseDocQuery", ADOQuery_NA_OASNOV_DOC).SetObject("CompanyQuery", ADOQuery_SELECT_COMPANY);
-        picker.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
-    }
+    Tfrm_SetDocNaOsnov::PickFor(1, ChosenCompanyKey(ADOQuery_SELECT_COMPANY), ADOQuery_NA_OASNOV_DOC, ADOQuery_SELECT_COMPANY);
 }
 
 void Tfrm_InsertDoc::NumberReminderClick()

@@ -31,6 +31,7 @@ namespace grid { class BandedTableView; class ButtonEditor; class CardView; clas
 namespace layout { class LayoutControl; }
 namespace documents { class TDocumentLinesTable; }
 class QAction;
+class QComboBox;
 class QMenu;
 
 class Tfrm_InsertDoc : public QDialog, public TConfigurableForm {
@@ -169,6 +170,9 @@ public:
     // the counterparty's requisites lists read again, standing on these keys when
     // they are still there (exact keys)
     void RereadCounterpartyRequisites(const QVariant& LegalKey, const QVariant& PrivateKey);
+    // the combo's item whose key equals Key exactly (12 never finds 120); none such: no
+    // item, or the first with FirstWhenMissing
+    static void SelectExactKey(QComboBox* Combo, const QVariant& Key, bool FirstWhenMissing = false);
     QAction* DBEdit1Card = nullptr;           // the counterparty's buttons
     QAction* DBEdit1Search = nullptr;
     QAction* DBEdit_manager_ved_progectButton = nullptr;

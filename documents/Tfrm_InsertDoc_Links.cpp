@@ -34,17 +34,6 @@ const QString OpenFailed = QStringLiteral("Ошибка вызова окна ")
 const QString OwnListOpenFailed = QStringLiteral("Ошибка вызова окна  ");
 const QString NoCompanyText = QStringLiteral("Заполните графу [Контрагент]");
 
-// the combo's item whose key equals Key exactly; none: the first item (or none at all)
-void StandOnKey(QComboBox* Combo, const QVariant& Key)
-{
-    int found = -1;
-    if (Key.isValid() && !Key.isNull())
-        for (int i = 0; i < Combo->count() && found < 0; ++i)
-            if (Combo->itemData(i).isValid() && Combo->itemData(i).toLongLong() == Key.toLongLong())
-                found = i;
-    Combo->setCurrentIndex(found >= 0 ? found : (Combo->count() > 0 ? 0 : -1));
-}
-
 // the items of an editable combo refilled from a list, the typed text kept
 void RefillKeepingText(ado::Query* List, QComboBox* Combo, const QString& Field)
 {
@@ -149,6 +138,18 @@ void Tfrm_InsertDoc::BuildLinks()
     });
 }
 
+void Tfrm_InsertDoc::SelectExactKey(QComboBox* Combo, const QVariant& Key, bool FirstWhenMissing)
+{
+    int found = -1;
+    if (Key.isValid() && !Key.isNull())
+        for (int i = 0; i < Combo->count() && found < 0; ++i)
+            if (Combo->itemData(i).isValid() && Combo->itemData(i).toLongLong() == Key.toLongLong())
+                found = i;
+    if (found < 0 && FirstWhenMissing && Combo->count() > 0)
+        found = 0;
+    Combo->setCurrentIndex(found);
+}
+
 void Tfrm_InsertDoc::RereadCounterpartyRequisites(const QVariant& LegalKey, const QVariant& PrivateKey)
 {
     const int company = ChosenCompanyKey(ADOQuery_SELECT_COMPANY);
@@ -160,7 +161,7 @@ void Tfrm_InsertDoc::RereadCounterpartyRequisites(const QVariant& LegalKey, cons
             l.query->paramByName(QStringLiteral("ID_COMPANY")).setValue(company);
             FillCombo(l.query, l.combo, QLatin1String(l.text), QLatin1String(l.key));
             const QSignalBlocker block(l.combo);
-            StandOnKey(l.combo, l.stand);
+            SelectExactKey(l.combo, l.stand, true);
         });
     }
 }
@@ -279,7 +280,7 @@ void Tfrm_InsertDoc::OwnRequisitesListClick()
     quietly([&] {
         FillCombo(ADOQuery_select_requis_fill, ui->DBLookupComboBox_requis, QStringLiteral("KR_NAME"), QStringLiteral("ID_REQUIS"));
         const QSignalBlocker block(ui->DBLookupComboBox_requis);
-        StandOnKey(ui->DBLookupComboBox_requis, own);
+        SelectExactKey(ui->DBLookupComboBox_requis, own, true);
     });
 }
 

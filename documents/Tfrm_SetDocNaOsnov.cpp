@@ -4,6 +4,7 @@
 #include "Gridselectunit.h"
 #include "Querytools.h"
 #include "TDataModule1.h"
+#include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
@@ -84,6 +85,22 @@ QString Tfrm_SetDocNaOsnov::LinesBaseSql()
                " LEFT OUTER JOIN MANAGERS ON MANAGERS.ID_MANAGER = LIST_DOCUMENTS.ID_MANAGER\n"
                " LEFT JOIN COMPANY ON COMPANY.ID_COMPANY = LIST_DOCUMENTS.ID_COMPANY")
         + ReadableDocuments();
+}
+
+void Tfrm_SetDocNaOsnov::PickFor(int Mode, int CompanyId, ado::DataSet* BaseDocQuery, ado::DataSet* CompanyQuery)
+{
+    try {
+        TModalWindow picker(QStringLiteral("Tfrm_SetDocNaOsnov"), true);
+        picker.Set("Mode", Mode);
+        if (CompanyId > 0)
+            picker.Set("CompanyId", CompanyId);
+        else
+            picker.Set("ShowAllDocuments", true);
+        picker.SetObject("BaseDocQuery", BaseDocQuery).SetObject("CompanyQuery", CompanyQuery);
+        picker.ShowModal();
+    } catch (const std::exception& e) {
+        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
+    }
 }
 
 QString Tfrm_SetDocNaOsnov::KeywordCondition(int Area)

@@ -71,6 +71,11 @@ public:
     grid::TableView* cxGrid4DBTableView1 = nullptr;
     grid::TableView* cxGrid4DBTableView2 = nullptr;
 
+    // The picker opened through its window hook for a caller with a one-document query:
+    // the counterparty's documents when CompanyId > 0, else every counterparty's; a
+    // failure to open it is said as "Ошибка вызова окна " and the reason
+    static void PickFor(int Mode, int CompanyId, ado::DataSet* BaseDocQuery, ado::DataSet* CompanyQuery);
+
     // the base texts: the documents and the lines the user may read, outside the bin
     static QString DocumentBaseSql();
     static QString LinesBaseSql();

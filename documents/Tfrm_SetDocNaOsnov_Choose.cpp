@@ -24,17 +24,6 @@ QString SumText(const QVariant& Sum)
     return Sum.isNull() || !Sum.isValid() ? QString() : ado::Decimal::fromVariant(Sum).toString(2);
 }
 
-// the combo's item whose key equals Key exactly (12 never finds 120); none: no item
-void SelectExactKey(QComboBox* Combo, const QVariant& Key)
-{
-    int found = -1;
-    if (Key.isValid() && !Key.isNull())
-        for (int i = 0; i < Combo->count() && found < 0; ++i)
-            if (Combo->itemData(i).isValid() && Combo->itemData(i).toLongLong() == Key.toLongLong())
-                found = i;
-    Combo->setCurrentIndex(found);
-}
-
 } // namespace
 
 void Tfrm_SetDocNaOsnov::ToolButton1Click()
@@ -91,15 +80,15 @@ void Tfrm_SetDocNaOsnov::ChooseIntoDocumentCard()
     const int document = Value(DocKey).toInt();
     // 1. the sum and the currency
     card->SetSumText(SumText(Value(QStringLiteral("SUMMA"))));
-    SelectExactKey(card->ui->cxLookupComboBoxCurrency, Value(QStringLiteral("ID_VALUTA")));
+    Tfrm_InsertDoc::SelectExactKey(card->ui->cxLookupComboBoxCurrency, Value(QStringLiteral("ID_VALUTA")));
     // 2-4. the counterparty's requisites by their exact keys, the addressee, own requisites
     auto counterpartyRequisites = [&] {
-        SelectExactKey(card->ui->DBLookupComboBox_requis_client, Value(QStringLiteral("ID_REQUIS_COMPANY")));
-        SelectExactKey(card->ui->DBLookupComboBox_requis_client_fiz, Value(QStringLiteral("ID_LIST_REQUIS_FIZ")));
+        Tfrm_InsertDoc::SelectExactKey(card->ui->DBLookupComboBox_requis_client, Value(QStringLiteral("ID_REQUIS_COMPANY")));
+        Tfrm_InsertDoc::SelectExactKey(card->ui->DBLookupComboBox_requis_client_fiz, Value(QStringLiteral("ID_LIST_REQUIS_FIZ")));
     };
     counterpartyRequisites();
     card->ui->ComboBox_contact_man->setCurrentText(Value(QStringLiteral("CONTACT_MAN_NAME")).toString());
-    SelectExactKey(card->ui->DBLookupComboBox_requis, Value(QStringLiteral("ID_SPR_REQUIS")));
+    Tfrm_InsertDoc::SelectExactKey(card->ui->DBLookupComboBox_requis, Value(QStringLiteral("ID_SPR_REQUIS")));
     // 5. the base document
     ReopenOnDocument(BaseDocQuery, DocKey, document);
     // 6. its goods lines after the card's own, with the custom columns of the lines

@@ -237,10 +237,13 @@ private Q_SLOTS:
             box->setCurrentIndex(box->findText(stays));
         QCOMPARE(box->currentText(), stays);
         auto whileShown = [this, insert](QDialog*) { exec(insert); };
-        if (testwin::mayStandIn(window))
-            testwin::install(window, testwin::Spec{.whileShown = [this, insert](testwin::FixtureWindow*) { exec(insert); }});
-        else
+        if (testwin::mayStandIn(window)) {
+            testwin::Spec spec;
+            spec.whileShown = [this, insert](testwin::FixtureWindow*) { exec(insert); };
+            testwin::install(window, spec);
+        } else {
             testwin::watch(window, whileShown);
+        }
         c->findChild<QToolButton*>(button)->click();
         const QList<testwin::Record> records = testwin::recordsOf(window);
         QCOMPARE(records.size(), 1);
