@@ -129,6 +129,10 @@ void Tfrm_InsertDoc::BuildLinks()
     cxDBNavigator1Post->setObjectName(QStringLiteral("cxDBNavigator1Post"));
     ui->cxTabSheetCustomFieldsLayout->addWidget(navigator);
     connect(cxDBNavigator1Post, &QAction::triggered, this, [this] { CustomFieldsPostClick(); });
+    // on while the row holds a change to store
+    cxDBNavigator1Post->setEnabled(false);
+    connect(ADOQuery_ADD_FIELD, &ado::DataSet::stateChanged, this,
+            [this] { cxDBNavigator1Post->setEnabled(IsDataSetModified(ADOQuery_ADD_FIELD)); });
 
     // the counterparty's requisites, bases and addressee wait in the available list
     quietly([this] {

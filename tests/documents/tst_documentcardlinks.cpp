@@ -453,8 +453,10 @@ private Q_SLOTS:
             QTRY_COMPARE(scalar("SELECT add_stage FROM LIST_DOCUMENTS WHERE ID_DOC = 2").toString(), value);
             return;
         }
+        QVERIFY(!c->cxDBNavigator1Post->isEnabled());   // nothing to store yet
         c->ADOQuery_ADD_FIELD->edit();
         c->ADOQuery_ADD_FIELD->fieldByName(QStringLiteral("add_stage")).setValue(value);
+        QVERIFY(c->cxDBNavigator1Post->isEnabled());
         if (how == QLatin1String("post"))
             c->cxDBNavigator1Post->trigger();
         else
