@@ -427,12 +427,21 @@ private Q_SLOTS:
     void intoStockCard_data()
     {
         QTest::addColumn<bool>("refuseLine");
-        QTest::newRow("stored whole") << false;
-        QTest::newRow("a refused line stores nothing") << true;
+        QTest::addColumn<bool>("finalBelowMinimum");
+        QTest::newRow("stored whole") << false << false;
+        QTest::newRow("a refused line stores nothing") << true << false;
+        QTest::newRow("final, goods below their minimum: refused") << false << true;
     }
     void intoStockCard()
     {
         QFETCH(bool, refuseLine);
+        QFETCH(bool, finalBelowMinimum);
+        exec("INSERT INTO LIST_SPR_STOCK_DOC_STATE (ID_STOCK_DOC_STATE, NAME, IS_FINAL) VALUES (1, 'Черновик', 0), "
+             "(2, 'Проведен', 1) ON CONFLICT DO NOTHING");
+        // the bolt is a goods item of no stock with a minimum of 5
+        exec("INSERT INTO LIST_TOVAR (ID_TOVAR, MIN_QNT) VALUES (7, 5) ON CONFLICT DO NOTHING");
+        exec(QStringLiteral("UPDATE LIST_TOVAR_DOC SET ID_TOVAR = %1 WHERE ID_DOC = 1 AND TOVAR_DOC = 'Болт'")
+                 .arg(finalBelowMinimum ? QStringLiteral("7") : QStringLiteral("NULL")));
         exec("INSERT INTO LIST_SPR_STOCK (ID_STOCK, NAME) VALUES (1, 'Основной склад') ON CONFLICT DO NOTHING");
         exec("INSERT INTO LIST_SPR_STOCK_DOC_TYPE (ID_STOCK_DOC_TYPE, NAME, ID_STOCK_DOC_ENTITY, IS_ENABLED) "
              "VALUES (1, 'Расходная', 2, 1) ON CONFLICT DO NOTHING");
@@ -447,14 +456,25 @@ private Q_SLOTS:
         stock.FormShow();
         Tfrm_StockDocCard::SelectKey(stock.ui->cxLookupComboBoxDocType, 1);
         stock.cxButtonEditDocNum->setText(QStringLiteral("Р-1"));
+        Tfrm_StockDocCard::SelectKey(stock.ui->cxLookupComboBoxState, finalBelowMinimum ? 2 : 1);
+        QCOMPARE(stock.IsFinalOutgoing(), finalBelowMinimum);
         Tfrm_SetDocNaOsnov* p = open(2, 1, false, [&](Tfrm_SetDocNaOsnov* w) { w->StockDocCard = &stock; });
         choose(p, 1);
         const int headers = scalar("SELECT count(*) FROM LIST_STOCK_DOC WHERE ID_DOC = 1").toInt();
         const int stored = scalar("SELECT count(*) FROM LIST_STOCK_DOC_TOVAR").toInt();
         exec("ALTER TABLE LIST_STOCK_DOC_TOVAR DROP CONSTRAINT IF EXISTS no_nuts");
-        QCOMPARE(headers, refuseLine ? 0 : 1);
-        QCOMPARE(stored, refuseLine ? 0 : 2);
-        QCOMPARE(stock.StockDocId == 0, refuseLine);
+        exec("UPDATE LIST_TOVAR_DOC SET ID_TOVAR = NULL WHERE ID_DOC = 1");
+        const bool nothing = refuseLine || finalBelowMinimum;
+        QCOMPARE(headers, nothing ? 0 : 1);
+        QCOMPARE(stored, nothing ? 0 : 2);
+        QCOMPARE(stock.StockDocId == 0, nothing);
+        QVERIFY(!p->isVisible());
+        if (finalBelowMinimum) {
+            QCOMPARE(script.texts(TMessageScript::Info).size(), 1);
+            QVERIFY(script.texts(TMessageScript::Info).first().startsWith(
+                QStringLiteral("Вы создаете складской документ с финальным статусом.")));
+            return;
+        }
         QCOMPARE(script.texts(TMessageScript::Plain).size(), refuseLine ? 1 : 0);
         if (refuseLine)
         {
