@@ -1,5 +1,6 @@
 #include "Tfrm_SelectGroupUser.h"
 #include "ErrorText.h"
+#include "ListCommandMenu.h"
 #include "RightsAdministration.h"
 #include "TDataModule1.h"
 #include "WindowHooks.h"
@@ -73,19 +74,9 @@ Tfrm_SelectGroupUser::Tfrm_SelectGroupUser(QWidget* Owner)
     ADOQuery1->AfterPost = [this](ado::DataSet&) { ui->dxBarButtonSave->setEnabled(false); };
     ADOQuery1->AfterCancel = [this](ado::DataSet&) { ui->dxBarButtonSave->setEnabled(false); };
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    for (QPushButton* button : {ui->dxBarButtonAdd, ui->dxBarButtonRights, ui->dxBarButtonSave,
-                                ui->dxBarButtonRefresh, ui->dxBarButtonDelete}) {
-        QAction* item = PopupMenu1->addAction(button->text());
-        item->setObjectName(button->objectName() + QStringLiteral("Item"));
-        connect(item, &QAction::triggered, button, &QPushButton::click);
-        connect(PopupMenu1, &QMenu::aboutToShow, item, [item, button] { item->setEnabled(button->isEnabled()); });
-    }
-    QTableView* table = cxGrid1DBTableView1->tableWidget();
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this,
-            [this, table](const QPoint& at) { PopupMenu1->popup(table->viewport()->mapToGlobal(at)); });
+    PopupMenu1 = admin::NewListCommandMenu(this, QStringLiteral("PopupMenu1"), cxGrid1DBTableView1,
+                                           {ui->dxBarButtonAdd, ui->dxBarButtonRights, ui->dxBarButtonSave,
+                                            ui->dxBarButtonRefresh, ui->dxBarButtonDelete});
 
     connect(ui->dxBarButtonAdd, &QPushButton::clicked, this, &Tfrm_SelectGroupUser::dxBarButtonAddClick);
     connect(ui->dxBarButtonRights, &QPushButton::clicked, this, &Tfrm_SelectGroupUser::dxBarButtonRightsClick);

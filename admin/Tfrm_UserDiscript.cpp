@@ -36,8 +36,11 @@ Tfrm_UserDiscript::Tfrm_UserDiscript(QWidget* Owner) : QDialog(Owner), ui(std::m
     ADOQuery_SELECT->setReadOnly(true);
     ADOQuery_SIP = new ado::Query(DataModule1 ? DataModule1->ADOConnection1 : nullptr, this);
     ADOQuery_SIP->setObjectName(QStringLiteral("ADOQuery_SIP"));
-    ADOQuery_SIP->setSql(QStringLiteral("SELECT ID_LIST_SIP_CHANEL, SIP_USERNAME, SIP_LOGIN, SIP_PASSWORD "
-                                        "FROM LIST_SIP_CHANEL WHERE ID_LIST_SIP_CHANEL = :ID_LIST_SIP_CHANEL"));
+    // the password stays on the server: only whether one is stored
+    ADOQuery_SIP->setSql(QStringLiteral(
+        "SELECT c.ID_LIST_SIP_CHANEL, c.SIP_USERNAME, c.SIP_LOGIN, coalesce(s.SIP_PASSWORD_SET, false) AS SIP_PASSWORD_SET "
+        "FROM LIST_SIP_CHANEL c LEFT JOIN SIP_CHANEL_SECRETS_SET() s ON s.ID_LIST_SIP_CHANEL = c.ID_LIST_SIP_CHANEL "
+        "WHERE c.ID_LIST_SIP_CHANEL = :ID_LIST_SIP_CHANEL"));
     ADOQuery_SIP->setReadOnly(true);
 
     for (QLineEdit* e : {ui->DBEdit_name, ui->DBEdit_phone_home, ui->DBEdit_phone_job, ui->DBEdit_email,
@@ -154,7 +157,9 @@ void Tfrm_UserDiscript::SipTextChanged(const QString& Text)
     };
     ui->DBEdit_sip_user->setText(text("SIP_USERNAME"));
     ui->DBEdit_sip_login->setText(text("SIP_LOGIN"));
-    ui->DBEdit_sip_password->setText(text("SIP_PASSWORD"));
+    ui->DBEdit_sip_password->setText(found && ADOQuery_SIP->fieldByName(QStringLiteral("SIP_PASSWORD_SET")).asBoolean()
+                                         ? QStringLiteral("********")
+                                         : QString());
 }
 
 void Tfrm_UserDiscript::ButtonSipLinesClick()

@@ -2,9 +2,11 @@
 #include "ChannelPickerHooks.h"
 #include "ContactCardHooks.h"
 #include "ContactPersonDialogHooks.h"
+#include "CustomFieldsAdministration.h"
 #include "DealCardHooks.h"
 #include "DocumentHooks.h"
 #include "FinanceHooks.h"
+#include "ImportHooks.h"
 #include "NewDealHooks.h"
 #include "NewProjectHooks.h"
 #include "NewTaskHooks.h"
@@ -56,4 +58,6 @@ void InstallProgramHooks()
     reports::InstallReportWindows();
     admin::InstallColumnChooser();
     deals_projects::InstallPickerWindows();
+    imports::InstallImportWindows();
+    admin::InstallCustomFieldsAdministration();
 }

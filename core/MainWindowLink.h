@@ -231,6 +231,8 @@ public:
     static void StampProjectParameter(ado::DataSet* Parameters, ado::DataSet* Projects);
     // the value of the current parameter row from the parameter's list of values
     virtual void PickProjectParameterValue(ado::DataSet* /*Parameters*/, int /*CallerKind*/) {}
+    // the finance page's payments of today
+    virtual void Button_mony_tdayClick() {}
 
     // --- the file attach dialog's hand-over to the attachments page ---
     // the page's "Прикрепить" command and its open-file dialog (none: no main window)

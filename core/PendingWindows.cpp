@@ -5,30 +5,20 @@ namespace {
 // by the module that brings them
 const QStringList g_pending{
     // the administration module
-    QStringLiteral("Tfrm_AdminAddFieldModule"),
-    QStringLiteral("Tfrm_AdminAddSpr"),
-    QStringLiteral("Tfrm_CreateNewFieldModule"),
     QStringLiteral("Tfrm_ExScriptSQL"),
     QStringLiteral("Tfrm_FormConfigMaster"),
-    QStringLiteral("Tfrm_ListSpr"),
     QStringLiteral("Tfrm_ListTrash"),
     // documents
     QStringLiteral("Tfrm_ListSprRequis"),
     QStringLiteral("Tfrm_Requis"),
     QStringLiteral("Tfrm_SelectListSprOsnovDoc"),
     QStringLiteral("Tfrm_SelectListSprOsnovDocCompany"),
-    // finance
-    QStringLiteral("Tfrm_InsertMany"),
-    QStringLiteral("Tfrm_SumFinans"),
-    QStringLiteral("Tfrm_UpdateMany"),
     // goods and stock
     QStringLiteral("Tfrm_StockDocCardReport"),
     // client communications
     QStringLiteral("Tfrm_AddListSendingEmails"),
     QStringLiteral("Tfrm_InviteToDashboard"),
-    QStringLiteral("Tfrm_ListSipChanel"),
     // imports
-    QStringLiteral("Tfrm_DataPumpFromExcel"),
     QStringLiteral("Tfrm_ImportProductList"),
     // reports and analytics
     QStringLiteral("Tfrm_ReportABC"),

@@ -213,7 +213,8 @@ void TCompanyCard::HeaderPicker(const QString& Field)
         } else {
             if (window == QLatin1String("Tfrm_ShowSpr"))
                 w.Set("SqlText", QStringLiteral("SELECT * FROM S_REGION"));
-            if (window.startsWith(QLatin1String("Tfrm_ListSpr")))
+            if (window == QLatin1String("Tfrm_ListSprRodDeayt")
+                || window == QLatin1String("Tfrm_ListSprInformInCompany"))
                 w.SetCommandEnabled(QStringLiteral("ToolButton1"), true);
             w.Set("TargetField", Field).SetObject("TargetFieldDataSet", ADOQuery1);
         }

@@ -105,8 +105,9 @@ public:
     int StoreLines(int DocumentId);
     bool LinesStoreBlocked() const { return m_linesLoadFailed; }
     // the catalogue's replace command on one line
-    void ADOCommand_UPDATE_TOVAR_NAME(int LineId, const QString& TovarDoc, const QVariant& TovarId, const QVariant& Price,
-                                      const QString& Unit, const QVariant& UnitId, const QVariant& Nds);
+    Q_INVOKABLE void ADOCommand_UPDATE_TOVAR_NAME(int LineId, const QString& TovarDoc, const QVariant& TovarId,
+                                                  const QVariant& Price, const QString& Unit, const QVariant& UnitId,
+                                                  const QVariant& Nds);
     void AddLineClick();                      // 1 "Добавить"
     void CatalogueClick();                    // 2 "Справочник", Insert
     void ReplaceGoodsClick();                 // 3 "..." of "Наименование"

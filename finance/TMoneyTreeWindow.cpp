@@ -438,8 +438,11 @@ void TMoneyTreeWindow::ChooseClick()
     if (!ButtonSelect->isEnabled() || !TargetQuery)
         return;
     const int key = FocusedKey();
-    if (key == 0)
+    if (key == 0) {
+        // an empty list or no row under the cursor: say so rather than do nothing
+        DataModule1->ShowInfoMessage(QStringLiteral("Не выбрано ни одной позиции."));
         return;
+    }
     try {
         auto* target = qobject_cast<ado::Query*>(TargetQuery.data());
         if (!target)

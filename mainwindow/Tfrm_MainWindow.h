@@ -523,6 +523,7 @@ public:
     void MenuItem27Click();
     // finance
     void MenuItem8Click();
+    void Button_mony_tdayClick() override { MenuItem8Click(); }
     void MenuItem9Click();
     void MenuItem10Click();
     void MenuItem11Click();

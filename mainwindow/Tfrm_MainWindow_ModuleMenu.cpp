@@ -403,7 +403,14 @@ void Tfrm_MainWindow::N3Click()
 }
 
 void Tfrm_MainWindow::N4Click() { BarLargeButton_ADD_FINANSClick(); }
-void Tfrm_MainWindow::N5Click() { dxBarLargeButton90Click(); }
+void Tfrm_MainWindow::N5Click()
+{
+    // a new stock document, like a document, goes into the stock list of the period in the editors:
+    // the stock page has no entry of its own in the left menu, so the list is often not open yet
+    if (!ADOQueryStockDoc->active())
+        ButtonShowStockDocsClick();
+    dxBarLargeButton90Click();
+}
 
 // --- filter-builder commands ---
 

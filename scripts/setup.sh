@@ -13,7 +13,7 @@ PACKAGES=(
   qt6-translations-l10n libqt6sql6-psql libgl-dev
   qt6-charts-dev libqt6opengl6-dev qt6-multimedia-dev
   libsodium-dev libpq-dev
-  libxlsxwriter-dev libzip-dev libpugixml-dev python3-docx
+  libxlsxwriter-dev libzip-dev libpugixml-dev python3-docx libfreexl-dev python3-xlwt
   libzint-dev qt6-image-formats-plugins poppler-utils unrtf python3-openpyxl
   libgmime-3.0-dev libcurl4-openssl-dev python3-aiosmtpd openssl
   liblinphone-dev sip-tester

@@ -164,6 +164,11 @@ void Tfrm_ListTovar::BuildDataSets()
     ADOQueryCheckTovarBeforeDelete = NewDataQuery(this, QStringLiteral("ADOQueryCheckTovarBeforeDelete"),
                                                   QStringLiteral("select dbo.CHECK_TOVAR_BEFORE_DELETE(:ID_TOVAR) as RESULT"));
     ADOQueryCheckTovarBeforeDelete->paramByName(GoodKey).setDataType(QMetaType::Int);
+    // the components of every good picked at once, in the order they were added
+    ADOQuery_Composition = NewDataQuery(this, QStringLiteral("ADOQuery_Composition"), QStringLiteral(
+        "SELECT ID_TOVAR, ID_TOVAR_CHILD, QNT FROM LIST_TOVAR_COMPOSITION\n"
+        "WHERE ID_TOVAR = ANY (CAST(string_to_array(:ID_TOVARS, ',') AS integer[]))\n"
+        "ORDER BY ID_TOVAR, ID_LIST_TOVAR_COMPOSITION"));
 }
 
 void Tfrm_ListTovar::BuildTree()
@@ -555,7 +560,7 @@ void InstallGoodsCatalogue()
             catalogue.Set("TargetLineId", TargetLineId);
             catalogue.ShowModal();
         } catch (const std::exception& e) {
-            DataModule1->ShowInfoMessage(QStringLiteral("Ошибка вызова окна: ") + ExceptionText(e));
+            DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна  ") + ExceptionText(e));
         }
     };
 }

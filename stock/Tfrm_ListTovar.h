@@ -20,6 +20,7 @@ namespace ado { class DataSet; class DataSource; class Query; }
 namespace grid { class Column; class DBTreeList; class Grid; class TableView; }
 class QAction;
 class QMenu;
+class Tfrm_StockDocCard;
 
 class Tfrm_ListTovar : public QDialog {
     Q_OBJECT
@@ -52,6 +53,7 @@ public:
     ado::Query* ADOQueryActiveCurrency = nullptr;
     ado::Query* ADOQueryGoodType = nullptr;
     ado::Query* ADOQueryCheckTovarBeforeDelete = nullptr;
+    ado::Query* ADOQuery_Composition = nullptr;      // the components of the goods picked for a stock document
     grid::DBTreeList* cxDBTreeList1 = nullptr;
     grid::Grid* cxGridItems = nullptr;
     grid::TableView* cxGridItemsDBTableView = nullptr;
@@ -105,8 +107,12 @@ public:
     void MarkAllClick(bool Marked);         // "Отметить список" / "Снять отметки"
     void ChooseClick();                     // "Выбрать"
     void AddCheckedClick();                 // "Добавить" of the choice panel
-    // the picked goods into the caller's target (the pick modes)
+    // the picked goods into the caller's target (the pick modes, Tfrm_ListTovar_Pick.cpp)
     void AddCheckedGoodsToTarget();
+    // a line of the good in the card's stock document (a component under ParentId, a
+    // null ParentId for a good of its own); returns the new line's key, errors reach the
+    // caller
+    int AddGoodToStockDocument(int GoodId, Tfrm_StockDocCard* Card, const QVariant& Qnt, const QVariant& ParentId);
     // whether the good may be deleted; a refusal goes to Refusals (when given) and to the
     // message window (when ShowRefusal)
     bool CheckGoodsBeforeDelete(int GoodId, bool ShowRefusal, const QString& Name, QStringList* Refusals);
@@ -139,6 +145,18 @@ private:
     void SortTree();
     // a group row under Parent, stored at once; a failure said after FailureText
     void AddGroupRow(const QVariant& Parent, const QString& FailureText);
+    // --- the pick modes (Tfrm_ListTovar_Pick.cpp) ---
+    // the records to add: the marked ones, else the focused one (none: empty)
+    QList<int> PickedRecords() const;
+    int FocusedPickRecord() const;                          // -1: no focused good
+    QVariant PickedValue(int Record, const QString& Field) const;
+    bool SaleEmbargo(int Record) const;
+    void AddToProject(const QList<int>& Records);           // mode 1
+    void ReplaceProjectLine(int Record);                    // mode 2
+    void AddToDocument(const QList<int>& Records);          // mode 3
+    void ReplaceDocumentLine(int Record);                   // mode 4
+    void AddToStockDocument(const QList<int>& Records);     // mode 5
+    void AddToComposition(const QList<int>& Records);       // mode 10
 
     bool m_shown = false;
     bool m_closed = false;

@@ -565,9 +565,3 @@ void Tfrm_ListTovar::AddCheckedClick()
     AddCheckedGoodsToTarget();
     MarkAllRows(cxGridItemsDBTableView, false);
 }
-
-void Tfrm_ListTovar::AddCheckedGoodsToTarget()
-{
-    DataModule1->ShowInfoMessage(
-        QStringLiteral("Выбор товаров из справочника в карточку пока не подключён к программе."));
-}

@@ -242,6 +242,9 @@ void Tfrm_StockDocCard::BuildDataSets()
     ADOStoredProcUpdateStockDoc = new ado::StoredProc(connection, this);
     ADOStoredProcUpdateStockDoc->setObjectName(QStringLiteral("ADOStoredProcUpdateStockDoc"));
     ADOStoredProcUpdateStockDoc->setProcedureName(QStringLiteral("UPDATE_LIST_STOCK_DOC"));
+    ADOStoredProcAddGoodFromDirectory = new ado::StoredProc(connection, this);
+    ADOStoredProcAddGoodFromDirectory->setObjectName(QStringLiteral("ADOStoredProcAddGoodFromDirectory"));
+    ADOStoredProcAddGoodFromDirectory->setProcedureName(QStringLiteral("ADD_STOCK_DOC_TOVAR_FROM_DIRECTORY"));
     ADOCommandAll = new ado::Command(connection);
 }
 

@@ -83,6 +83,8 @@ public:
     ado::Query* ADOQueryCheckDocNumber = nullptr;
     ado::StoredProc* ADOStoredProcAddStockDoc = nullptr;
     ado::StoredProc* ADOStoredProcUpdateStockDoc = nullptr;
+    // a line of a catalogue good (the catalogue's stock document mode)
+    ado::StoredProc* ADOStoredProcAddGoodFromDirectory = nullptr;
     ado::Command* ADOCommandAll = nullptr;
 
     // --- controls made in code ---

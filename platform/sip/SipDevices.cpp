@@ -1,6 +1,8 @@
 #include "SipDevices.h"
 
 #include <linphone/core.h>
+#include <mediastreamer2/msfactory.h>
+#include <mediastreamer2/mssndcard.h>
 
 namespace sip {
 
@@ -68,14 +70,50 @@ int SipDevices::match(const QStringList &deviceNames, const QString &stored)
 {
     if (stored.trimmed().isEmpty())
         return -1;
+    const int exact = deviceNames.indexOf(stored);
+    if (exact >= 0)
+        return exact;
     for (int i = 0; i < deviceNames.size(); ++i) {
         const QString &name = deviceNames.at(i);
         const int dash = name.lastIndexOf(QLatin1Char('-'));
         const int n = dash < 0 ? 32 : dash;
-        if (name.left(n) == stored.left(n))
+        // an empty prefix would match every stored name
+        if (n > 0 && name.left(n) == stored.left(n))
             return i;
     }
     return -1;
+}
+
+namespace {
+
+bool systemNames(unsigned int capability, QStringList &out)
+{
+    out.clear();
+    MSFactory *factory = ms_factory_new_with_voip();
+    if (!factory)
+        return false;
+    MSSndCardManager *manager = ms_factory_get_snd_card_manager(factory);
+    bool ok = manager != nullptr;
+    if (ok)
+        for (const bctbx_list_t *it = ms_snd_card_manager_get_list(manager); it; it = it->next) {
+            auto *card = static_cast<const MSSndCard *>(it->data);
+            if (ms_snd_card_get_capabilities(card) & capability)
+                out << QString::fromUtf8(ms_snd_card_get_name(card));
+        }
+    ms_factory_destroy(factory);
+    return ok;
+}
+
+} // namespace
+
+bool SipDevices::systemPlaybackNames(QStringList &names)
+{
+    return systemNames(MS_SND_CARD_CAP_PLAYBACK, names);
+}
+
+bool SipDevices::systemCaptureNames(QStringList &names)
+{
+    return systemNames(MS_SND_CARD_CAP_CAPTURE, names);
 }
 
 bool SipDevices::setPlayback(LinphoneCore *core, const QString &name)

@@ -129,7 +129,8 @@ QString SipEngine::start(const Options &options)
     configureLog(0, QString());
 
     LinphoneFactory *factory = linphone_factory_get();
-    const QByteArray dir = QFile::encodeName(folder);
+    // the stack puts its file names straight after the folder: the separator is ours
+    const QByteArray dir = QFile::encodeName(folder + QLatin1Char('/'));
     linphone_factory_set_data_dir(factory, dir.constData());
     linphone_factory_set_config_dir(factory, dir.constData());
     // no configuration file: accounts and credentials stay in the running core's memory

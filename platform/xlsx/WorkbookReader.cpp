@@ -26,9 +26,6 @@ QString zipErrorText(int code)
     return text;
 }
 
-// The most a part of the package may take once inflated: a small file cannot make
-// the reader take more memory or time than a workbook of that size.
-constexpr qint64 MaxPartBytes = qint64(512) << 20;
 // The size of a sheet in the format: rows 1 to 1048576, columns A to XFD.
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
@@ -38,7 +35,8 @@ constexpr qint64 MaxSheetCells = 20'000'000;
 // One XML part of the package, parsed as it is inflated, a block at a time.
 class XmlPart {
 public:
-    XmlPart(zip_t* zip, const QString& fileName, const QString& entry) : m_fileName(fileName), m_entry(entry)
+    XmlPart(zip_t* zip, const QString& fileName, const QString& entry, const ReadLimits& limits)
+        : m_fileName(fileName), m_entry(entry), m_limits(limits)
     {
         m_file = zip_fopen(zip, entry.toUtf8().constData(), 0);
         if (!m_file)
@@ -52,6 +50,17 @@ public:
     {
         for (;;) {
             const auto t = m_xml.readNext();
+            if (t == QXmlStreamReader::StartElement) {
+                if (++m_depth > m_limits.maxDepth)
+                    throw Error(QStringLiteral("%1: %2: элементы XML вложены глубже %3 уровней")
+                                    .arg(m_fileName, m_entry).arg(m_limits.maxDepth));
+            } else if (t == QXmlStreamReader::EndElement) {
+                --m_depth;
+            } else if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference) {
+                // a workbook never declares a document type; entities only serve to blow a file up
+                throw Error(QStringLiteral("%1: %2: часть книги объявляет DTD или сущности XML, книга не читается")
+                                .arg(m_fileName, m_entry));
+            }
             if (t == QXmlStreamReader::Invalid) {
                 if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !m_eof) {
                     refill();
@@ -127,9 +136,9 @@ private:
             throw Error(QStringLiteral("%1: %2: %3").arg(m_fileName, m_entry,
                                                          QString::fromLocal8Bit(zip_file_strerror(m_file))));
         m_inflated += n;
-        if (m_inflated > MaxPartBytes)
+        if (m_inflated > m_limits.maxPartBytes)
             throw Error(QStringLiteral("%1: %2: the part unpacks to more than %3 MB, the most this reader takes")
-                            .arg(m_fileName, m_entry).arg(MaxPartBytes >> 20));
+                            .arg(m_fileName, m_entry).arg(m_limits.maxPartBytes >> 20));
         if (n == 0)
             m_eof = true;
         else
@@ -139,9 +148,11 @@ private:
     QString m_fileName;
     QString m_entry;
     zip_file_t* m_file = nullptr;
+    ReadLimits m_limits;
     QXmlStreamReader m_xml;
     bool m_eof = false;
     qint64 m_inflated = 0;
+    int m_depth = 0;
 };
 
 // "_xHHHH_" escapes of characters XML cannot carry ("_x000D_" for a carriage return)
@@ -419,6 +430,7 @@ const Cell& SheetData::cell(int row, int column) const
 
 struct WorkbookReader::Private {
     QString fileName;
+    ReadLimits limits;
     zip_t* zip = nullptr;
     bool date1904 = false;
     QStringList sheetNames;
@@ -434,6 +446,51 @@ struct WorkbookReader::Private {
 
     bool hasPart(const QString& part) const { return zip_name_locate(zip, part.toUtf8().constData(), 0) >= 0; }
 
+    // a text longer than a cell may hold is no text a spreadsheet wrote
+    QString checkedText(const QString& text, const QString& where) const
+    {
+        if (text.size() > limits.maxTextLength)
+            throw Error(QStringLiteral("%1: %2текст длиннее %3 знаков, больше, чем вмещает ячейка")
+                            .arg(fileName, where.isEmpty() ? QString() : where + QStringLiteral(": "))
+                            .arg(limits.maxTextLength));
+        return text;
+    }
+
+    // the package as a whole: its number of parts, their declared sizes and packing
+    // ratios, and no encrypted part
+    void checkPackage()
+    {
+        const zip_int64_t entries = zip_get_num_entries(zip, 0);
+        if (entries > limits.maxEntries)
+            throw Error(QStringLiteral("%1: в архиве книги %2 частей, больше допустимых %3")
+                            .arg(fileName).arg(entries).arg(limits.maxEntries));
+        qint64 total = 0;
+        for (zip_int64_t i = 0; i < entries; ++i) {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0)
+                throw Error(QStringLiteral("%1: %2").arg(fileName, QString::fromLocal8Bit(zip_strerror(zip))));
+            const QString name = QString::fromUtf8(st.name ? st.name : "");
+            if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+                throw Error(QStringLiteral("%1: часть %2 зашифрована, книга не читается").arg(fileName, name));
+            if (!(st.valid & ZIP_STAT_SIZE))
+                continue;
+            const qint64 size = qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(1) << 62));
+            if (size > limits.maxPartBytes)
+                throw Error(QStringLiteral("%1: %2: the part unpacks to more than %3 MB, the most this reader takes")
+                                .arg(fileName, name).arg(limits.maxPartBytes >> 20));
+            total += size;
+            if (total > limits.maxTotalBytes)
+                throw Error(QStringLiteral("%1: части книги распаковываются больше чем в %2 МБ, книга не читается")
+                                .arg(fileName).arg(limits.maxTotalBytes >> 20));
+            if ((st.valid & ZIP_STAT_COMP_SIZE) && size > (qint64(1) << 20)
+                && size / std::max<qint64>(qint64(st.comp_size), 1) > limits.maxRatio)
+                throw Error(QStringLiteral("%1: часть %2 сжата в %3 раз, больше допустимых %4: книга не читается")
+                                .arg(fileName, name).arg(size / std::max<qint64>(qint64(st.comp_size), 1))
+                                .arg(limits.maxRatio));
+        }
+    }
+
     // relationship id -> target part, and the target of the first relationship of a type
     void readRelationships(const QString& part, QHash<QString, QString>* byId, QHash<QString, QString>* byType)
     {
@@ -441,7 +498,7 @@ struct WorkbookReader::Private {
             return;
         // "xl/_rels/workbook.xml.rels" describes parts relative to "xl"
         const QString base = dirOf(dirOf(part));
-        XmlPart xml(zip, fileName, part);
+        XmlPart xml(zip, fileName, part, limits);
         while (!xml.atEnd()) {
             xml.next();
             if (!xml.isStart(QLatin1StringView("Relationship")))
@@ -459,7 +516,7 @@ struct WorkbookReader::Private {
 
     void readWorkbook(const QString& part, const QHash<QString, QString>& rels)
     {
-        XmlPart xml(zip, fileName, part);
+        XmlPart xml(zip, fileName, part, limits);
         while (!xml.atEnd()) {
             xml.next();
             if (xml.isStart(QLatin1StringView("workbookPr"))) {
@@ -478,7 +535,7 @@ struct WorkbookReader::Private {
 
     void readSharedStrings(const QString& part)
     {
-        XmlPart xml(zip, fileName, part);
+        XmlPart xml(zip, fileName, part, limits);
         while (!xml.atEnd()) {
             xml.next();
             if (xml.isStart(QLatin1StringView("sst"))) {
@@ -487,7 +544,7 @@ struct WorkbookReader::Private {
                 if (count > 0)
                     sharedStrings.reserve(std::min(count, 1 << 16));
             } else if (xml.isStart(QLatin1StringView("si"))) {
-                sharedStrings << unescapeText(xml.stringItemText());
+                sharedStrings << checkedText(unescapeText(xml.stringItemText()), QString());
             }
         }
     }
@@ -495,7 +552,7 @@ struct WorkbookReader::Private {
     void readStyles(const QString& part)
     {
         QHash<int, QString> codes;
-        XmlPart xml(zip, fileName, part);
+        XmlPart xml(zip, fileName, part, limits);
         bool inCellXfs = false;
         while (!xml.atEnd()) {
             xml.next();
@@ -515,13 +572,15 @@ struct WorkbookReader::Private {
     }
 };
 
-WorkbookReader::WorkbookReader(const QString& fileName) : d(std::make_unique<Private>())
+WorkbookReader::WorkbookReader(const QString& fileName, const ReadLimits& limits) : d(std::make_unique<Private>())
 {
     d->fileName = fileName;
+    d->limits = limits;
     int code = 0;
     d->zip = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &code);
     if (!d->zip)
         throw Error(QStringLiteral("%1: %2").arg(fileName, zipErrorText(code)));
+    d->checkPackage();
 
     QHash<QString, QString> rootById, rootByType;
     d->readRelationships(QStringLiteral("_rels/.rels"), &rootById, &rootByType);
@@ -563,17 +622,24 @@ bool WorkbookReader::date1904() const
 
 void WorkbookReader::readRows(int sheet, const std::function<bool(int, const QList<Cell>&)>& visit) const
 {
+    readRows(sheet, false, visit);
+}
+
+void WorkbookReader::readRows(int sheet, bool formattedEmpty,
+                              const std::function<bool(int, const QList<Cell>&)>& visit) const
+{
     if (sheet < 0 || sheet >= d->sheetParts.size())
         throw Error(QStringLiteral("%1: no sheet %2").arg(d->fileName).arg(sheet + 1));
     const QString part = d->sheetParts.at(sheet);
     if (part.isEmpty() || !d->hasPart(part))
         throw Error(QStringLiteral("%1: sheet \"%2\" has no data part").arg(d->fileName, d->sheetNames.at(sheet)));
 
-    XmlPart xml(d->zip, d->fileName, part);
+    XmlPart xml(d->zip, d->fileName, part, d->limits);
     QList<Cell> cells;
     bool rowHasValue = false;
     int row = -1;
     int column = -1;
+    qint64 cellCount = 0;
     while (!xml.atEnd()) {
         xml.next();
         if (xml.isStart(QLatin1StringView("row"))) {
@@ -604,7 +670,13 @@ void WorkbookReader::readRows(int sheet, const std::function<bool(int, const QLi
                                      ref.isEmpty() ? QStringLiteral("R%1C%2").arg(r + 1).arg(c + 1) : ref.toString())
                                 .arg(MaxRows));
             column = c;
+            const QString refText = ref.toString();   // the view ends with the token
+            if (++cellCount > d->limits.maxCells)
+                throw Error(QStringLiteral("%1: лист \"%2\" содержит больше %3 ячеек, книга не читается")
+                                .arg(d->fileName, d->sheetNames.at(sheet)).arg(d->limits.maxCells));
             const QString t = xml.attribute(QLatin1StringView("t"));
+            const QStringView styleText = xml.attributeView(QLatin1StringView("s"));
+            const bool styled = !styleText.isEmpty() && styleText != QLatin1StringView("0");
             const int style = xml.attributeView(QLatin1StringView("s")).toInt();
             Cell cell;
             cell.date1904 = d->date1904;
@@ -620,7 +692,7 @@ void WorkbookReader::readRows(int sheet, const std::function<bool(int, const QLi
                     hasV = true;
                 } else if (xml.isStart(QLatin1StringView("is"))) {
                     cell.type = Cell::Type::Text;
-                    cell.text = unescapeText(xml.stringItemText());
+                    cell.text = d->checkedText(unescapeText(xml.stringItemText()), refText);
                 } else if (xml.isStart(QLatin1StringView("f"))) {
                     xml.elementText();
                 }
@@ -634,12 +706,12 @@ void WorkbookReader::readRows(int sheet, const std::function<bool(int, const QLi
                 const int index = v.toInt(&ok);
                 if (!ok || index < 0 || index >= d->sharedStrings.size())
                     throw Error(QStringLiteral("%1: sheet \"%2\": cell %3 names a missing shared string")
-                                    .arg(d->fileName, d->sheetNames.at(sheet), ref.toString()));
+                                    .arg(d->fileName, d->sheetNames.at(sheet), refText));
                 cell.type = Cell::Type::Text;
                 cell.text = d->sharedStrings.at(index);
             } else if (t == QLatin1StringView("str")) {
                 cell.type = Cell::Type::Text;
-                cell.text = unescapeText(v);
+                cell.text = d->checkedText(unescapeText(v), refText);
             } else if (t == QLatin1StringView("b")) {
                 cell.type = Cell::Type::Boolean;
                 cell.text = v.trimmed();
@@ -655,7 +727,7 @@ void WorkbookReader::readRows(int sheet, const std::function<bool(int, const QLi
                     ? typeOfKind(d->styleKinds[size_t(style)]) : Cell::Type::Number;
                 cell.text = v.trimmed();
             }
-            if (cell.isEmpty())
+            if (cell.isEmpty() && !(formattedEmpty && styled))
                 continue;
             row = r;   // the cell's own reference wins (a cell outside its row element)
             if (cells.size() <= c)

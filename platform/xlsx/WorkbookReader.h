@@ -46,11 +46,24 @@ public:
     QVariant value(int row, int column) const { return cell(row, column).value(); }
 };
 
+// What a workbook may cost the reader at most; a file past any of them is refused
+// with a message that names the limit. The defaults hold any workbook a person makes.
+struct ReadLimits {
+    qint64 maxPartBytes = qint64(512) << 20;    // one XML part, inflated
+    qint64 maxTotalBytes = qint64(1) << 30;     // all parts together, as the package declares them
+    int maxRatio = 500;                          // inflated / packed size of a part over 1 MB
+    int maxEntries = 10000;                      // parts in the package
+    qint64 maxCells = 50'000'000;                // cells (formatted empty ones included) of one sheet pass
+    int maxDepth = 64;                           // nesting of XML elements
+    int maxTextLength = 32767;                   // characters of one text, as the format allows
+};
+
 class WorkbookReader {
 public:
     // opens the workbook and reads its sheet list, shared strings and styles;
-    // throws xlsx::Error when the file is missing or is not a workbook
-    explicit WorkbookReader(const QString& fileName);
+    // throws xlsx::Error when the file is missing or is not a workbook, or goes past
+    // one of the limits
+    explicit WorkbookReader(const QString& fileName, const ReadLimits& limits = ReadLimits());
     ~WorkbookReader();
     WorkbookReader(const WorkbookReader&) = delete;
     WorkbookReader& operator=(const WorkbookReader&) = delete;
@@ -62,6 +75,10 @@ public:
     // calls visit(row, cells) for every row that holds a value, in order; row is
     // 0-based, cells[c] is column c; visit returns false to stop early
     void readRows(int sheet, const std::function<bool(int row, const QList<Cell>& cells)>& visit) const;
+    // the same, where a cell that holds no value but carries a format counts as a cell
+    // of its row (an Empty cell in the list): the used area as a spreadsheet sees it
+    void readRows(int sheet, bool formattedEmpty,
+                  const std::function<bool(int row, const QList<Cell>& cells)>& visit) const;
     // the whole sheet in memory
     SheetData readSheet(int sheet) const;
 

@@ -1,6 +1,7 @@
 // "Итоги" of the finance list over 100,000 payments against summing the two amount
 // columns in a bare walk of the same dataset, in the same run: the command walks the
 // rows the view shows and sums exact decimals; it may take at most 1.5 times the walk.
+#include "FinanceHooks.h"
 #include "BenchMainWindow.h"
 #include "BenchSupport.h"
 #include "BenchTiming.h"
@@ -34,14 +35,11 @@ int main(int argc, char** argv)
         "FROM generate_series(1, 100000) i"));
     list->open();
     QStringList shown;
-    testwin::Spec spec;
-    for (const char* n : {"dxTileControl1Item1", "dxTileControl1Item2", "dxTileControl1Item3", "dxTileControl1Item4",
-                          "dxTileControl1Item5", "dxTileControl1Item6"})
-        spec.widgets << QLatin1String(n);
-    spec.whileShown = [&shown](testwin::FixtureWindow* w) {
+    // the real totals window, read while it is up
+    finance::InstallFinanceWindows();
+    testwin::watch(QStringLiteral("Tfrm_SumFinans"), [&shown](QDialog* w) {
         shown = {w->findChild<QWidget*>(QStringLiteral("dxTileControl1Item3"))->property("valueText").toString()};
-    };
-    testwin::install(QStringLiteral("Tfrm_SumFinans"), spec);
+    });
 
     const int direction = list->fieldIndex(QStringLiteral("NAPR_MONY"));
     const int rub = list->fieldIndex(QStringLiteral("SUMM_RESULT_RUB"));

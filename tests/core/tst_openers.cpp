@@ -7,6 +7,7 @@
 #include "CoreFixtures.h"
 #include "ProjectCardHooks.h"
 #include "DealCardHooks.h"
+#include "FinanceHooks.h"
 #include "FixtureWindows.h"
 #include "MainWindowLink.h"
 #include "MessageSeam.h"
@@ -342,9 +343,16 @@ private Q_SLOTS:
         QFETCH(int, state);
         QFETCH(int, mode);
         QFETCH(QString, message);
-        testwin::install(QStringLiteral("Tfrm_UpdateMany"), Spec{.buttonEditors = {"cxDBButtonEdit1"}});
+        // the real editing card, its counterparty buttons read while it is up, closed unused
+        finance::InstallFinanceWindows();
+        QList<bool> buttonsHidden;
+        testwin::watch(QStringLiteral("Tfrm_UpdateMany"), [&buttonsHidden](QDialog* w) {
+            for (int i : {0, 1})
+                buttonsHidden << EditorButtonOf(w->findChild<QWidget*>(QStringLiteral("cxDBButtonEdit1")), i)->isHidden();
+        });
         ado::Query* payments = list(ListState(state));
         DataModule1->OpenPaymentCard(payments, 77, mode);
+        RemoveWindowHook(QStringLiteral("Tfrm_UpdateMany"));
         const QList<Record> r = testwin::recordsOf(QStringLiteral("Tfrm_UpdateMany"));
         if (!message.isEmpty()) {
             QVERIFY(r.isEmpty());
@@ -356,8 +364,7 @@ private Q_SLOTS:
         QCOMPARE(r[0].fields.value("CallerQuery").value<QObject*>(), static_cast<QObject*>(payments));
         QCOMPARE(r[0].fields.value("PaymentId").toInt(), 77);
         QCOMPARE(r[0].fields.value("CallerKind").toInt(), mode);
-        QCOMPARE(r[0].hidden.contains("cxDBButtonEdit1Button0"), mode == 2);
-        QCOMPARE(r[0].hidden.contains("cxDBButtonEdit1Button1"), mode == 2);
+        QCOMPARE(buttonsHidden, (QList<bool>{mode == 2, mode == 2}));
     }
 
     void stockDocCard_data()

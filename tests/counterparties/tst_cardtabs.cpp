@@ -4,6 +4,7 @@
 // task commands' refusals, the deal rule and its question, the goods lines' amounts,
 // notes, web-cabinet flags, the files' restore and path change, and a picture of every
 // tab of both cards.
+#include "FinanceHooks.h"
 #include "CompanyCard.h"
 #include "CoreFixtures.h"
 #include "FixtureWindows.h"
@@ -310,11 +311,17 @@ private Q_SLOTS:
         QFETCH(int, module);
         QFETCH(bool, blocked);
         QFETCH(QString, window);
-        testwin::Spec many;
-        many.buttonEditors = {QStringLiteral("cxDBButtonEdit1")};
-        many.queries = {{QStringLiteral("ADOQuery_COMPANY"),
-                         QStringLiteral("SELECT * FROM COMPANY WHERE ID_COMPANY = :id_company")}};
-        testwin::install(QStringLiteral("Tfrm_InsertMany"), many);
+        // the real new-payment card (its type chooser closed), read while it is up
+        finance::InstallFinanceWindows();
+        testwin::watch(QStringLiteral("Tfrm_SetTipMony"));
+        QList<bool> companyButtonsHidden;
+        QString companyShown;
+        testwin::watch(QStringLiteral("Tfrm_InsertMany"), [&](QDialog* w) {
+            QWidget* editor = w->findChild<QWidget*>(QStringLiteral("cxDBButtonEdit1"));
+            for (int i : {0, 1})
+                companyButtonsHidden << EditorButtonOf(editor, i)->isHidden();
+            companyShown = editor->findChild<QLineEdit*>()->text();
+        });
         const auto saved = DataModule1->ModuleRights;
         DataModule1->ModuleRights[module].BlockAddButton = blocked;
         bool addEnabled = !blocked;
@@ -332,8 +339,8 @@ private Q_SLOTS:
         const QList<testwin::Record> shown = testwin::recordsOf(window);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().fields.value("CallerKind").toInt(), 2);
-        QVERIFY(shown.first().hidden.contains(QStringLiteral("cxDBButtonEdit1Button0")));
-        QVERIFY(shown.first().hidden.contains(QStringLiteral("cxDBButtonEdit1Button1")));
+        QCOMPARE(companyButtonsHidden, (QList<bool>{true, true}));
+        QCOMPARE(companyShown, stored("SELECT COMPANY_NAME FROM COMPANY WHERE ID_COMPANY = 1").toString());
     }
 
     // --- tasks ---

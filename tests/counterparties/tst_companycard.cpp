@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QApplication>
 #include <QToolButton>
+#include <QUdpSocket>
 
 namespace {
 
@@ -59,6 +60,7 @@ class TestCompanyCard : public QObject {
     Q_OBJECT
     TMessageScript script;
     CardTestWindow* mw = nullptr;
+    QTemporaryDir m_phoneData;   // the softphone's own folder
     ado::ConnectionSettings db;
     std::unique_ptr<ado::Query> list;         // a list of some other window
     std::unique_ptr<ado::DataSource> source;
@@ -142,7 +144,12 @@ private Q_SLOTS:
         exec("INSERT INTO LIST_TELEPHONES (ID_TELPHONE, ID_COMPANY, TELEPHONE, ID_CONTACT_MAN, ISMAIN) VALUES "
              "(901, 1, '111', NULL, false), (902, 1, '222', 801, true), (903, 1, '333', 802, false), "
              "(904, 1, '444', 802, false)");
-        exec("INSERT INTO LIST_SIP_CHANEL (ID_LIST_SIP_CHANEL) VALUES (1)");
+        // dialling switches the softphone on: its state in a folder of this test, on a free port
+        qputenv("XDG_DATA_HOME", m_phoneData.path().toUtf8());
+        QUdpSocket freePort;
+        freePort.bind(QHostAddress::LocalHost, 0);
+        exec(QStringLiteral("INSERT INTO LIST_SIP_CHANEL (ID_LIST_SIP_CHANEL, LISTEN_PORT) VALUES (1, %1)")
+                 .arg(freePort.localPort()));
 
         counterparties::InstallCompanyCards();
         communications::InstallCommunicationWindows();

@@ -2,6 +2,7 @@
 // read everything and edit only his own rows: the deal's tasks and their refusals, the
 // task rules on a save, the documents, payments and files pages, the upload and the
 // restore, and a picture of every page.
+#include "FinanceHooks.h"
 #include "CoreFixtures.h"
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
@@ -376,15 +377,14 @@ private Q_SLOTS:
 
     void newPaymentIsLinkedToTheDeal()
     {
-        testwin::Spec many;
-        many.queries = {{QStringLiteral("ADOQuery_COMPANY"), QStringLiteral("SELECT * FROM COMPANY WHERE ID_COMPANY = :id_company")},
-                        {QStringLiteral("ADOQuery_Deal"), QStringLiteral("SELECT * FROM LIST_DEAL WHERE ID_DEAL = :ID_DEAL")}};
+        // the real new-payment card (its type chooser closed), read while it is up
+        finance::InstallFinanceWindows();
+        testwin::watch(QStringLiteral("Tfrm_SetTipMony"));
         int dealSeen = 0;
-        many.whileShown = [&](testwin::FixtureWindow* w) {
+        testwin::watch(QStringLiteral("Tfrm_InsertMany"), [&](QDialog* w) {
             auto* deal = w->findChild<ado::Query*>(QStringLiteral("ADOQuery_Deal"));
             dealSeen = deal->active() && !deal->isEmpty() ? deal->fieldByName(QStringLiteral("ID_DEAL")).asInteger() : 0;
-        };
-        testwin::install(QStringLiteral("Tfrm_InsertMany"), many);
+        });
         auto tab = page<TDealPaymentsTab>(Deal, 1, true);
         tab->AddButton->trigger();
         const QList<testwin::Record> shown = testwin::recordsOf(QStringLiteral("Tfrm_InsertMany"));

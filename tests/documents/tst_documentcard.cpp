@@ -4,6 +4,7 @@
 // set-up, save tracking per source, both close questions, the stock warning, bad input
 // in the lines, and the cards grabbed to PNG. Real PostgreSQL, the program's login,
 // offscreen.
+#include "CustomFieldsAdministration.h"
 #include "DataModuleTestBase.h"
 #include "DocumentCardLinks.h"
 #include "DocumentHooks.h"
@@ -15,6 +16,9 @@
 #include "StockWindowHooks.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_InsertDoc.h"
+#include "Tfrm_ListTovar.h"
+#include "Gridselectunit.h"
+#include "ui_Tfrm_ListTovar.h"
 #include "Tfrm_SetTipDocument.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
@@ -139,6 +143,9 @@ private Q_SLOTS:
              "(900, 'Кабель', 2, 100, 10, 20), (900, 'Монтаж кабеля', 1, 500, 0, 20)");
         // goods 7 with a minimum stock of 5 and 6 in stock from the 1st of March
         exec("INSERT INTO LIST_TOVAR (ID_TOVAR, MIN_QNT) VALUES (7, 5)");
+        // goods of the catalogue: one under a sale embargo, one for sale in metres
+        exec("INSERT INTO LIST_TOVAR (ID_TOVAR, DISCRIPTION_TOVAT, PRICE_TOVAR, UNITID, NDS, IS_SALE_EMBARGO) VALUES "
+             "(70, 'Шайба', 1, NULL, 20, 'True'), (71, 'Гайка', 5, 5, 20, 'False')");
         exec("INSERT INTO LIST_SPR_STOCK_DOC_STATE (ID_STOCK_DOC_STATE, NAME, IS_FINAL) VALUES (1, 'Проведен', 1)");
         exec("INSERT INTO LIST_SPR_STOCK_DOC_TYPE (ID_STOCK_DOC_TYPE, NAME, ID_STOCK_DOC_ENTITY) VALUES (1, 'Приход', 1)");
         exec("INSERT INTO LIST_STOCK_DOC (ID_LIST_STOCK_DOC, ID_STOCK, ID_STOCK_DOC_TYPE, ID_STOCK_DOC_STATE, DATE_DOC, TRASH) "
@@ -572,7 +579,8 @@ private Q_SLOTS:
         };
         ChooserLink link;
         MainWindowLink = &link;
-        testwin::install(QStringLiteral("Tfrm_CreateNewFieldModule"));
+        admin::InstallCustomFieldsAdministration();
+        testwin::watch(QStringLiteral("Tfrm_CreateNewFieldModule"));
         Tfrm_InsertDoc* c = openExisting(1);
         grid::TableView* v = c->dxDBGridTovarDBBandedTableView1;
         c->ui->dxBarButtonCatalogue->click();
@@ -634,6 +642,59 @@ private Q_SLOTS:
     }
 
     // what the lines refuse, and the typed sum of a document without lines
+    // the real catalogue into the card's lines: goods under a sale embargo refused with
+    // their message, the others added; a line's goods replaced only by a good for sale
+    void catalogueIntoLines()
+    {
+        stock::InstallGoodsCatalogue();
+        auto pickIn = [](QList<int> marked, int focused) {
+            testwin::watch(QStringLiteral("Tfrm_ListTovar"), [marked, focused](QDialog* w) {
+                auto* catalogue = qobject_cast<Tfrm_ListTovar*>(w);
+                QVERIFY(catalogue);
+                ado::Query* goods = catalogue->ADOQueryTovar;
+                auto recordOf = [goods](int good) {
+                    int found = -1;
+                    goods->forEachRow([&](int row) {
+                        if (goods->value(row, goods->fieldIndex(QStringLiteral("ID_TOVAR"))).toInt() == good)
+                            found = row;
+                    });
+                    return found;
+                };
+                for (int good : marked)
+                    MarkRecord(catalogue->cxGridItemsDBTableView, recordOf(good), true);
+                catalogue->cxGridItemsDBTableView->setFocusedRecord(recordOf(focused));
+                catalogue->ui->ToolButtonSelect->click();
+            });
+        };
+        Tfrm_InsertDoc* c = openExisting(1);
+        pickIn({70, 71}, 70);
+        c->ui->dxBarButtonCatalogue->click();
+        QCOMPARE(script.texts(TMessageScript::Info), QStringList{QStringLiteral("У товара \"Шайба\" установлен запрет продаж")});
+        QCOMPARE(lines()->recordCount(), 3);
+        QCOMPARE(lines()->recNo(), 2);
+        QCOMPARE(lines()->fieldByName(QStringLiteral("TOVAR_DOC")).asString(), QStringLiteral("Гайка"));
+        QCOMPARE(lines()->fieldByName(QStringLiteral("KOL_VO")).asDecimal().toString(0), QStringLiteral("1"));
+        QVERIFY(c->SaveEnabled());
+        // "Доставка" offered a good under embargo: refused, the line as it was
+        QVERIFY(lines()->locate(QStringLiteral("TOVAR_DOC"), QStringLiteral("Доставка")));
+        const int line = lines()->fieldByName(QStringLiteral("ID")).asInteger();
+        pickIn({}, 70);
+        c->ReplaceGoodsClick();
+        QCOMPARE(script.texts(TMessageScript::Info).last(), QStringLiteral("Проверьте возможность продажи данной товарной позиции."));
+        QVERIFY(lines()->locate(QStringLiteral("ID"), line));
+        QCOMPARE(lines()->fieldByName(QStringLiteral("TOVAR_DOC")).asString(), QStringLiteral("Доставка"));
+        // the focused good for sale takes the line, whatever is marked
+        pickIn({70}, 71);
+        c->ReplaceGoodsClick();
+        QVERIFY(lines()->locate(QStringLiteral("ID"), line));
+        QCOMPARE(lines()->fieldByName(QStringLiteral("TOVAR_DOC")).asString(), QStringLiteral("Гайка"));
+        QCOMPARE(lines()->fieldByName(QStringLiteral("ID_TOVAR")).asInteger(), 71);
+        QCOMPARE(lines()->fieldByName(QStringLiteral("ED_IZM_TOVAR")).asString(), QStringLiteral("м"));
+        QCOMPARE(lines()->fieldByName(QStringLiteral("UNITID")).asInteger(), 5);
+        QCOMPARE(lines()->fieldByName(QStringLiteral("PRICE1_NOT_D")).asDecimal().toString(2), QStringLiteral("5.00"));
+        QCOMPARE(script.texts(TMessageScript::Plain), QStringList());
+    }
+
     void badInput()
     {
         Tfrm_InsertDoc* c = openExisting(1);

@@ -169,6 +169,19 @@ private Q_SLOTS:
         QVERIFY(!articles->ButtonSelect->isEnabled());
         articles->ChooseClick();
         QVERIFY(articles->isVisible());
+
+        // an empty list: "Выбрать" says that nothing is chosen and stays open
+        exec("ALTER TABLE LIST_SPR_SCHETS_MONY DISABLE TRIGGER USER; DELETE FROM LIST_SPR_SCHETS_MONY; "
+             "ALTER TABLE LIST_SPR_SCHETS_MONY ENABLE TRIGGER USER");
+        TModalWindow empty(QStringLiteral("Tfrm_SetSchetMony"), true);
+        empty.SetObject("TargetQuery", &target);
+        auto* none = qobject_cast<TMoneyTreeWindow*>(empty.Window());
+        none->show();
+        target.close();
+        none->ButtonSelect->click();
+        QCOMPARE(script.texts(TMessageScript::Info), QStringList{QStringLiteral("Не выбрано ни одной позиции.")});
+        QVERIFY(none->isVisible());
+        QVERIFY(!target.active());
     }
 
     // Without the right nothing can be created, deleted or edited.

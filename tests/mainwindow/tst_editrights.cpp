@@ -4,6 +4,7 @@
 // failing check), the scheduler's two checks, the read-only indicators and their
 // resets, an open task card kept in step with the task list, the reloads on the
 // current row, the double clicks and the editor keys with the commands they run.
+#include "FinanceHooks.h"
 #include "BarStaticItem.h"
 #include "CoreFixtures.h"
 #include "DocumentCardLinks.h"
@@ -598,8 +599,9 @@ private Q_SLOTS:
         QFETCH(QString, window);
         QFETCH(QVariantMap, fields);
         QFETCH(bool, handled);
-        testwin::install(QStringLiteral("Tfrm_UpdateMany"));
-        // the real project, task and document cards, read while they are up and closed unused
+        // the real payment, project, task and document cards, read while they are up and closed unused
+        finance::InstallFinanceWindows();
+        testwin::watch(QStringLiteral("Tfrm_UpdateMany"));
         deals_projects::InstallProjectCardWindows();
         tasks::InstallTaskCardWindows();
         documents::InstallDocumentWindows();

@@ -2,6 +2,7 @@
 // filter list, the signed amounts, the expense colour, the commands on the row's
 // counterparty, the add block; the stock documents not closed, the final-state
 // warning, the goods lines' amounts, the discount list and a line stored by Enter.
+#include "FinanceHooks.h"
 #include "CoreFixtures.h"
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
@@ -209,7 +210,10 @@ private Q_SLOTS:
         mw->GridKeyDown(mw->PageOf(TPageId::Finance), Qt::Key_Insert);
         DataModule1->ModuleRights[5].BlockAddButton = false;
         QVERIFY(testwin::records().isEmpty());
-        testwin::install(QStringLiteral("Tfrm_InsertMany"));
+        // the real new-payment card, its type chooser closed and itself closed unused
+        finance::InstallFinanceWindows();
+        testwin::watch(QStringLiteral("Tfrm_SetTipMony"));
+        testwin::watch(QStringLiteral("Tfrm_InsertMany"));
         mw->GridKeyDown(mw->PageOf(TPageId::Finance), Qt::Key_Insert);
         const testwin::Record r = testwin::recordsOf(QStringLiteral("Tfrm_InsertMany")).value(0);
         QVERIFY(r.shown);

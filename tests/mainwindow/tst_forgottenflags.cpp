@@ -5,6 +5,7 @@
 // file, the finance totals, the status of ticked documents, all messages read, the
 // deals' chance text, the pivot's layout file, "Создать на основании" and the window
 // messages of the drill-down grid.
+#include "FinanceHooks.h"
 #include "CoreFixtures.h"
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
@@ -384,15 +385,13 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         const QString names[] = {"dxTileControl1Item1", "dxTileControl1Item2", "dxTileControl1Item3",
                                  "dxTileControl1Item5", "dxTileControl1Item6", "dxTileControl1Item4"};
-        testwin::Spec spec;
-        for (const QString& n : names)
-            spec.widgets << n;
+        // the real totals window, its tiles read while it is up
+        finance::InstallFinanceWindows();
         QStringList shown;
-        spec.whileShown = [&](testwin::FixtureWindow* w) {
+        testwin::watch(QStringLiteral("Tfrm_SumFinans"), [&](QDialog* w) {
             for (const QString& n : names)
                 shown << w->findChild<QWidget*>(n)->property("valueText").toString();
-        };
-        testwin::install(QStringLiteral("Tfrm_SumFinans"), spec);
+        });
         openList(mw->ADOQuery_LIST_MONY,
                  QStringLiteral("SELECT * FROM (VALUES ('x', 0::numeric, 0::numeric)%1) AS t(NAPR_MONY, SUMM_RESULT_RUB, "
                                 "SUMM_RESULT_VALUTA) WHERE NAPR_MONY <> 'x'")
@@ -413,9 +412,8 @@ private Q_SLOTS:
     // counts the rows the view's filter leaves.
     void totalsOfAGroupedList()
     {
-        testwin::install(QStringLiteral("Tfrm_SumFinans"),
-                         {.widgets = {"dxTileControl1Item1", "dxTileControl1Item2", "dxTileControl1Item3",
-                                      "dxTileControl1Item4", "dxTileControl1Item5", "dxTileControl1Item6"}});
+        finance::InstallFinanceWindows();
+        testwin::watch(QStringLiteral("Tfrm_SumFinans"));
         openList(mw->ADOQuery_LIST_MONY,
                  QStringLiteral("SELECT * FROM (VALUES (1, 'ПРИХОД', 10::numeric, 1::numeric), (2, 'ПРИХОД', 20, 2)) "
                                 "AS t(ID_MANY, NAPR_MONY, SUMM_RESULT_RUB, SUMM_RESULT_VALUTA)"));

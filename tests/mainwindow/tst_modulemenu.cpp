@@ -11,6 +11,7 @@
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
 #include "NeighbourServices.h"
+#include "CustomFieldsAdministration.h"
 #include "RightsAdministration.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
@@ -163,6 +164,7 @@ private Q_SLOTS:
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
         // the administration windows this test opens through their commands
         admin::InstallRightsAdministration();
+        admin::InstallCustomFieldsAdministration();
         generalRights = DataModule1->GeneralRights;
         moduleRights = DataModule1->ModuleRights;
     }
@@ -430,8 +432,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("list open") << true << false << 1 << "";
         QTest::newRow("add blocked") << true << true << 0 << "";
-        QTest::newRow("list closed") << false << false << 0
-                                     << "Список складских документов не активен, позиция не выбрана.";
+        // the stock list of the period is opened first, as for a document; a fresh database marks
+        // no stock status as final, which every run of that list says
+        QTest::newRow("list closed")
+            << false << false << 1
+            << "ВНИМАНИЕ в справочнике [Статусы складских документов] не отмечен статус,  являющийся показателем "
+               "выполнения [Складского документа]. Для исключения не корректного определения статусов, укажите в Вашем "
+               "справочнике [Статусы складских документов] какой именно статус является показателем выполнения. "
+               "Закладка  [Справочники][Склад][Статусы складских документов].";
     }
     void newStockDocument()
     {
@@ -918,7 +926,8 @@ private Q_SLOTS:
             {ui()->dxBarButtonDocumentsTableAddFields, 0, 4}, {ui()->dxBarButtonDocumentsTableAddFields, 1, 12},
             {ui()->dxBarButtonDocumentsTableAddFields, 2, 12}, {ui()->dxBarButtonFinancesTableAddFields, 0, 5},
             {ui()->dxBarButtonStocDocAddField, 0, 6}};
-        testwin::install(QStringLiteral("Tfrm_CreateNewFieldModule"));
+        // the program's own dialog, watched as each command shows it
+        testwin::watch(QStringLiteral("Tfrm_CreateNewFieldModule"));
         QList<int> modules;
         for (const auto& c : cases) {
             ui()->PageControl_documents->setCurrentIndex(c.docsTab);
@@ -934,7 +943,9 @@ private Q_SLOTS:
         }
         // without the window the error reaches the program's error display
         testwin::reset();
+        RemoveWindowHook(QStringLiteral("Tfrm_CreateNewFieldModule"));
         QVERIFY_THROWS_EXCEPTION(TWindowError, mw->OpenNewFieldWindow(1));
+        admin::InstallCustomFieldsAdministration();
     }
 
     // The ribbon's openers: the window of each, its fields, the global pointer while

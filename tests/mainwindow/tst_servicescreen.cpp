@@ -499,11 +499,12 @@ private Q_SLOTS:
         mw->ADOQuery1->close();
         mw->ADOQuery1->open();
         QCOMPARE(mw->ADOQuery1->recordCount(), 2);
-        testwin::install(QStringLiteral("Tfrm_DataPumpFromExcel"),
-                         Spec{.whileShown = [this](testwin::FixtureWindow*) {
-                             testdb::execAsOwner(db.database, QStringLiteral(
-                                 "INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) VALUES (3, 'Гамма', 10)"));
-                         }});
+        // the real import window: a row is added while it is open
+        testwin::watch(QStringLiteral("Tfrm_DataPumpFromExcel"), [this](QDialog* window) {
+            QVERIFY(window->findChild<QWidget*>(QStringLiteral("cxButton2")));
+            testdb::execAsOwner(db.database, QStringLiteral(
+                "INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) VALUES (3, 'Гамма', 10)"));
+        });
         script.answers = {answer};
         ui()->TileControlOfServiceItem1->click();
         QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_DataPumpFromExcel")).size(), right ? 1 : 0);

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <QtTest>
 #include <xlsxwriter.h>
-#include <zip.h>
+#include "ZipFixture.h"
 
 using xlsx::Cell;
 
@@ -24,20 +24,6 @@ namespace {
 ado::Decimal dec(const char* text)
 {
     return *ado::Decimal::fromString(QString::fromUtf8(text));
-}
-
-// a package assembled part by part, as other programs write them
-void writeZip(const QString& fileName, const QList<QPair<QString, QByteArray>>& parts)
-{
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(fileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    QVERIFY(z);
-    for (const auto& [name, data] : parts) {
-        zip_source_t* src = zip_source_buffer(z, data.constData(), zip_uint64_t(data.size()), 0);
-        QVERIFY(src);
-        QVERIFY(zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8) >= 0);
-    }
-    QCOMPARE(zip_close(z), 0);   // the buffers are read here, while `parts` still holds them
 }
 
 class RowsSource : public xlsx::TableSource {

@@ -346,8 +346,13 @@ void TestSipPhone::deviceMatching_data()
     QTest::newRow("no dash: first 32 characters")
         << QStringList{QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")}
         << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345xx") << 0;
-    QTest::newRow("only dash first matches anything")
-        << QStringList{QStringLiteral("-device")} << QStringLiteral("whatever") << 0;
+    // an empty prefix would take any stored name: a device of that name matches nothing
+    QTest::newRow("only dash first matches nothing")
+        << QStringList{QStringLiteral("-device")} << QStringLiteral("whatever") << -1;
+    QTest::newRow("only dash first, then a prefix")
+        << QStringList{QStringLiteral("-device"), QStringLiteral("Headset - USB")} << QStringLiteral("Headset - X") << 1;
+    QTest::newRow("exact name among prefixes")
+        << QStringList{QStringLiteral("Headset - USB"), QStringLiteral("Headset - X")} << QStringLiteral("Headset - X") << 1;
     QTest::newRow("blank stored name") << QStringList{QStringLiteral("Speakers")} << QStringLiteral("  ") << -1;
     QTest::newRow("no match") << QStringList{QStringLiteral("Speakers - A")} << QStringLiteral("Mic - A") << -1;
 }

@@ -1,0 +1,5 @@
+#pragma once
+// The creation hooks of the import windows.
+namespace imports {
+void InstallImportWindows();
+}
