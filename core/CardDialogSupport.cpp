@@ -192,9 +192,13 @@ protected:
             if ((key == Qt::Key_Return || key == Qt::Key_Enter) && widget && m_view->isAncestorOf(widget)
                 && m_view->activeEditor() && !m_pending) {
                 m_pending = true;
+                // the editor's delegate hands the value over by a call it queues while
+                // the press is delivered, after this one: the second turn comes after it
                 QTimer::singleShot(0, this, [this] {
-                    m_pending = false;
-                    m_onEnter();
+                    QTimer::singleShot(0, this, [this] {
+                        m_pending = false;
+                        m_onEnter();
+                    });
                 });
             }
         }

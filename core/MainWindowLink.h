@@ -249,6 +249,14 @@ public:
     virtual void PickProjectParameterValue(ado::DataSet* /*Parameters*/, int /*CallerKind*/) {}
     // the finance page's payments of today
     virtual void Button_mony_tdayClick() {}
+
+    // --- the file attach dialog's hand-over to the attachments page ---
+    // the page's "Прикрепить" command and its open-file dialog (none: no main window)
+    virtual QAction* AttachCommand() { return nullptr; }
+    virtual TFileDialog* AttachFileDialog() { return nullptr; }
+    // the page's background upload of a file (returns at once; the page enables its
+    // command again and re-reads its list when the upload ends)
+    virtual void AttachFileInBackground(const QString& /*Path*/, int /*CompanyId*/, int /*DocId*/, int /*TaskId*/) {}
 };
 
 // the main window, set by start-up right after it is created

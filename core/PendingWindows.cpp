@@ -8,10 +8,7 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_ExScriptSQL"),
     QStringLiteral("Tfrm_FormConfigMaster"),
     QStringLiteral("Tfrm_ListTrash"),
-    // documents
-    QStringLiteral("Tfrm_AttachFile"),
     // goods and stock
-    QStringLiteral("Tfrm_SetDocNaOsnov"),
     QStringLiteral("Tfrm_StockDocCardReport"),
     // client communications
     QStringLiteral("Tfrm_AddListSendingEmails"),

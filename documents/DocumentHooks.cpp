@@ -10,6 +10,8 @@
 #include "Tfrm_AddTipDocument.h"
 #include "Tfrm_SelectTipDocuments.h"
 #include "Tfrm_UpdateTipDocument.h"
+#include "Tfrm_SetDocNaOsnov.h"
+#include "Tfrm_AttachFile.h"
 #include "WindowHooks.h"
 
 namespace documents {
@@ -30,6 +32,8 @@ void InstallDocumentWindows()
     InstallWindowHook<Tfrm_SelectListSprOsnovDoc>(QStringLiteral("Tfrm_SelectListSprOsnovDoc"), &frm_SelectListSprOsnovDoc);
     InstallWindowHook<Tfrm_SelectListSprOsnovDocCompany>(QStringLiteral("Tfrm_SelectListSprOsnovDocCompany"),
                                                          &frm_SelectListSprOsnovDocCompany);
+    InstallWindowHook<Tfrm_SetDocNaOsnov>(QStringLiteral("Tfrm_SetDocNaOsnov"), &frm_SetDocNaOsnov);
+    InstallWindowHook<Tfrm_AttachFile>(QStringLiteral("Tfrm_AttachFile"), &frm_AttachFile);
 }
 
 } // namespace documents

@@ -10,6 +10,7 @@
 #include "Querytools.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
+#include "Tfrm_SetDocNaOsnov.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -75,6 +76,7 @@ Tfrm_InsertDoc::Tfrm_InsertDoc(QWidget* Owner) : QDialog(Owner), ui(std::make_un
     BuildHeader();
     BuildLines();
     BuildCustomFieldsPage();
+    BuildLinks();
     m_loading = false;
 }
 
@@ -614,7 +616,8 @@ void Tfrm_InsertDoc::ShowPage(int Index)
         DataModule1->ShowInfoMessage(QStringLiteral(
             "Закладка [Дополнительно] доступна после добавления документа в базу CRM. Добавьте, далее вновь откройте "
             "карточку подробнее. В закладке дополнительно содержатся созданные Вами ранее дополнительные поля данных."));
-        return;
+        // the page buttons keep showing the page that stays
+        Index = ui->cxPageControl1->currentIndex();
     }
     ui->cxPageControl1->setCurrentIndex(Index);
     ui->ToolButton_cxTabSheetCommon->setChecked(Index == CommonPage);
@@ -657,19 +660,7 @@ void Tfrm_InsertDoc::OpenTypePicker()
 
 void Tfrm_InsertDoc::BaseDocumentClick()
 {
-    try {
-        TModalWindow picker(QStringLiteral("Tfrm_SetDocNaOsnov"), true);
-        picker.Set("Mode", 1);
-        const int company = ChosenCompanyKey(ADOQuery_SELECT_COMPANY);
-        if (company > 0)
-            picker.Set("CompanyId", company);
-        else
-            picker.Set("ShowAllDocuments", true);
-        picker.SetObject("BaseDocQuery", ADOQuery_NA_OASNOV_DOC).SetObject("CompanyQuery", ADOQuery_SELECT_COMPANY);
-        picker.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
-    }
+    Tfrm_SetDocNaOsnov::PickFor(1, ChosenCompanyKey(ADOQuery_SELECT_COMPANY), ADOQuery_NA_OASNOV_DOC, ADOQuery_SELECT_COMPANY);
 }
 
 void Tfrm_InsertDoc::NumberReminderClick()

@@ -31,6 +31,7 @@ namespace grid { class BandedTableView; class ButtonEditor; class CardView; clas
 namespace layout { class LayoutControl; }
 namespace documents { class TDocumentLinesTable; }
 class QAction;
+class QComboBox;
 class QMenu;
 
 class Tfrm_InsertDoc : public QDialog, public TConfigurableForm {
@@ -148,6 +149,39 @@ public:
     void dxBarButtonSetNDSClick();            // "Установить НДС"
     void dxBarButtonSetDiscountClick();       // "Установить скидку"
 
+    // --- the header's links to other records (Tfrm_InsertDoc_Links.cpp) ---
+    static const QString ProjectLinesQuestion;
+    void CompanyCardClick();                  // "Контрагент:", first button
+    void CompanySearchClick();                // "Контрагент:", second button
+    void OwnRequisitesListClick();            // cxButton3
+    void OwnBasesClick();                     // cxButton4
+    void CounterpartyRequisitesClick(bool Legal);   // cxButton6 (legal), cxButton7 (private)
+    void CounterpartyBasesClick();            // cxButton8
+    void ContactPersonsClick();               // cxButton9
+    void ResponsibleClick();                  // "Ответственный:" button
+    void ProjectCardClick();                  // "Карточка проекта"
+    void ProjectPickClick();                  // "Выбрать проект"
+    void CustomFieldsPostClick();             // the post button of the second page
+    // the goods lines of a stored document appended after the card's own, with the
+    // custom columns of the lines (errors reach the caller)
+    void AppendDocumentLines(int DocumentId);
+    // every line replaced by the goods of the project, in one transaction: a failed
+    // copy keeps the lines (errors reach the caller)
+    void ReplaceLinesByProject(int ProjectId);
+    // the counterparty's requisites lists read again, standing on these keys when
+    // they are still there (exact keys)
+    void RereadCounterpartyRequisites(const QVariant& LegalKey, const QVariant& PrivateKey);
+    // the combo's item whose key equals Key exactly (12 never finds 120); none such: no
+    // item, or the first with FirstWhenMissing
+    static void SelectExactKey(QComboBox* Combo, const QVariant& Key, bool FirstWhenMissing = false);
+    QAction* DBEdit1Card = nullptr;           // the counterparty's buttons
+    QAction* DBEdit1Search = nullptr;
+    QAction* DBEdit_manager_ved_progectButton = nullptr;
+    QAction* DBButtonEdit_PROCESS_NAMECard = nullptr;
+    QAction* DBButtonEdit_PROCESS_NAMEPick = nullptr;
+    QAction* cxDBNavigator1Post = nullptr;    // the second page's post button
+    ado::Query* ADOQuery_NA_OASNOV_DOC2 = nullptr;   // the base of the base document
+
     std::unique_ptr<Ui::Tfrm_InsertDoc> ui;
     layout::LayoutControl* dxLayoutControl1 = nullptr;
 
@@ -202,6 +236,7 @@ private:
     void BuildHeader();
     void BuildLines();        // Tfrm_InsertDoc_Lines.cpp
     void BuildCustomFieldsPage();
+    void BuildLinks();                        // Tfrm_InsertDoc_Links.cpp
     void ApplyDesignMode();
     void ApplyReadOnly();
     void OpenHeaderLists();

@@ -1286,7 +1286,9 @@ public:
     // (Tfrm_MainWindow_Documents.cpp, _Attachments.cpp, _Library.cpp) ---
     // stores a file as an attachment of the counterparty, the document and the task
     // (0 = none) on a worker thread; returns at once (the attach dialog calls it)
-    void AttachFileInBackground(const QString& Path, int CompanyId, int DocId, int TaskId);
+    void AttachFileInBackground(const QString& Path, int CompanyId, int DocId, int TaskId) override;
+    QAction* AttachCommand() override { return BarLargeButton_attach; }
+    TFileDialog* AttachFileDialog() override { return OpenDialog_ATTACH_FILE; }
     void Button_list_attach_file_tdayClick();
     // the main window's one upload at a time (AttachFilePath, UploadWorker)
     TWindowUpload MainWindowUpload;

@@ -122,6 +122,7 @@ public:
     void ReloadDocTypes();
     void SetWarehouseCaptions();
     void MarkHeaderModified();
+    void ClearHeaderModified() { HeaderModified = false; }
     void SetSaveAndCloseEnabled(bool Enabled);
     void RefreshLineRemains();
     bool IsFinalOutgoing() const { return Entity == 2 && IsFinalState; }
