@@ -272,7 +272,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, button);
         QFETCH(QString, said);
-        testwin::install(QStringLiteral("Tfrm_SelectListSprOsnovDocCompany"));
+        testwin::standInOrWatch(QStringLiteral("Tfrm_SelectListSprOsnovDocCompany"));
         Tfrm_InsertDoc* c = openNew(0);
         if (auto* b = c->findChild<QToolButton*>(button))
             b->click();
