@@ -84,15 +84,28 @@ std::optional<QVariant> quantityOf(const QVariant& Typed)
     return d->toVariant();
 }
 
-// the pending edit of a list stored, its cell editor's text first
-void saveList(grid::TableView* View, ado::Query* List)
+// the pending edit of a list stored
+void postList(ado::Query* List)
 {
     try {
-        View->postEditor();
         PostIfModified(List);
     } catch (const std::exception& e) {
         DataModule1->ShowInfoMessage(QStringLiteral("Ошибка сохранения: ") + ExceptionText(e));
     }
+}
+
+// Enter in a cell: the editor hands its value over once and closes, then the row is stored
+void enterList(grid::TableView* View, ado::Query* List)
+{
+    View->hideEditor(true);
+    postList(List);
+}
+
+// "Сохранить": the cell editor's text handed over first, then the pending edit stored
+void saveList(grid::TableView* View, ado::Query* List)
+{
+    View->postEditor();
+    postList(List);
 }
 
 // the current row of a list removed from Table by its key, with no question; the list
@@ -164,15 +177,14 @@ void Tfrm_TovarCard::BuildKitPages()
             f.setValue(*value);
             return;
         }
-        // back to the quantity the row holds
-        f.setValue(ADOQuery_Composition->value(ADOQuery_Composition->recNo(), ADOQuery_Composition->fieldIndex(QntField)));
-        if (ADOQuery_Composition->modifiedFields().isEmpty())
-            ADOQuery_Composition->cancel();
+        // the row's only editable value: the typed one goes, the stored one stays
+        ADOQuery_Composition->cancel();
         throw std::runtime_error("Количество должно быть числом не меньше 0.");
     };
+    comp->setOwnEditErrorHandler([](const QString& message) { DataModule1->ShowInfoMessage(message); });
     comp->OnEditKeyDown = [this](grid::TableView*, grid::Column*, int key) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            QTimer::singleShot(0, this, [this] { CompositionSaveClick(); });
+            QTimer::singleShot(0, this, [this] { enterList(cxGridDBTableViewComposition, ADOQuery_Composition); });
     };
     comp->OnCellDblClick = [this](grid::TableView*, int, grid::Column*, bool& handled) {
         handled = true;
@@ -220,9 +232,10 @@ void Tfrm_TovarCard::BuildKitPages()
     sup->setFilterBox(true);
     sup->columnByFieldName(QStringLiteral("DISCOUNT"))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sup->OnEditValuePosting = [](grid::TableView*, grid::Column*, bool& post) { post = false; };
+    sup->setOwnEditErrorHandler([](const QString& message) { DataModule1->ShowInfoMessage(message); });
     sup->OnEditKeyDown = [this](grid::TableView*, grid::Column*, int key) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            QTimer::singleShot(0, this, [this] { SupplierSaveClick(); });
+            QTimer::singleShot(0, this, [this] { enterList(cxGridDBTableViewSupplier, ADOQuery_Supplier); });
     };
     sup->OnCellDblClick = [this](grid::TableView*, int, grid::Column*, bool& handled) {
         handled = true;

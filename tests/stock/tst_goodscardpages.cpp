@@ -27,6 +27,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -145,6 +146,22 @@ class TestGoodsCardPages : public DataModuleTestBase {
         QTest::qWait(20);
         testenv::grabTo(w, name);
     }
+    // a value typed into the cell's in-place editor and Enter pressed, as a user does
+    static void typeInCell(grid::TableView* v, int record, const QString& field, const QString& text)
+    {
+        v->setFocusedRecord(record);
+        v->setFocusedColumn(v->columnByFieldName(field));
+        v->showEditor();
+        auto* editor = qobject_cast<QLineEdit*>(v->activeEditor());
+        QVERIFY(editor);
+        editor->selectAll();
+        if (text.isEmpty())
+            editor->clear();
+        else
+            QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(20);
+    }
     static QAction* popupAction(grid::TableView* v, const char* button)
     {
         for (QAction* a : v->actions())
@@ -253,9 +270,9 @@ private Q_SLOTS:
         QTest::newRow("point") << "3.5" << true << "3.5";
         QTest::newRow("zero") << "0" << true << "0";
         QTest::newRow("emptied") << "" << true << "";
-        QTest::newRow("letters") << "два" << false << "7";
+        QTest::newRow("letters") << "abc" << false << "7";
         QTest::newRow("below 0") << "-1" << false << "7";
-        QTest::newRow("number and letters") << "5шт" << false << "7";
+        QTest::newRow("number and letters") << "5pcs" << false << "7";
     }
     void compositionQuantity()
     {
@@ -268,9 +285,11 @@ private Q_SLOTS:
         clickBar(k, "dxBarButtonComposition");
         grid::TableView* v = k->cxGridDBTableViewComposition;
         QSignalSpy refused(v, &grid::TableView::editError);
-        QCOMPARE(type(v, 0, QStringLiteral("QNT"), typed), taken);
+        // Enter in the cell's editor stores a taken value at once
+        typeInCell(v, 0, QStringLiteral("QNT"), typed);
         QCOMPARE(refused.count(), taken ? 0 : 1);
-        k->CompositionSaveClick();
+        QCOMPARE(script.texts(), taken ? QStringList() : QStringList({QStringLiteral("Количество должно быть числом не меньше 0.")}));
+        QVERIFY(!k->findChild<QAbstractButton*>("dxBarButtonCompositionSave")->isEnabled());
         QCOMPARE(scalar("SELECT coalesce(QNT::float8::text, '') FROM LIST_TOVAR_COMPOSITION").toString(), stored);
         QCOMPARE(decimalText(v->value(0, v->columnByFieldName(QStringLiteral("QNT")))), stored);
         w->Window()->reject();
