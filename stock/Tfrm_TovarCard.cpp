@@ -5,6 +5,7 @@
 #include "CardDialogSupport.h"
 #include "ErrorText.h"
 #include "FileDialogs.h"
+#include "Gridselectunit.h"
 #include "Querytools.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
@@ -13,14 +14,13 @@
 #include "ado/Decimal.h"
 #include "ado/Query.h"
 #include "grid/CardView.h"
+#include "grid/Column.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
-#include "Gridselectunit.h"
 #include "layout/LayoutControl.h"
 #include "registry/Registry.h"
 #include "ui_Tfrm_TovarCard.h"
 #include <QCheckBox>
-#include <algorithm>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +35,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QValidator>
+#include <algorithm>
 
 Tfrm_TovarCard* frm_TovarCard = nullptr;
 
@@ -468,17 +469,59 @@ void Tfrm_TovarCard::SaveGridLayouts() const
         quietly([&] { SaveGridLayout(views[i], GridsRegistryKey, GridViewNames[i]); });
 }
 
-void Tfrm_TovarCard::CustomFieldsPageShow()
+void Tfrm_TovarCard::CustomFieldsPageShow() { OpenPageList(ADOQuery_ADD_FIELD); }
+
+void Tfrm_TovarCard::OpenPageList(ado::Query* List)
 {
-    // opened the first time the page shows, on the card's good
-    if (ADOQuery_ADD_FIELD->active())
+    // opened the first time its page shows, on the card's good; shown again it stays as it is
+    if (List->active())
         return;
     try {
-        ADOQuery_ADD_FIELD->paramByName(GoodKey).setValue(GoodId);
-        ADOQuery_ADD_FIELD->open();
+        List->paramByName(GoodKey).setValue(GoodId);
+        List->open();
     } catch (const std::exception& e) {
         DataModule1->ShowInfoMessage(ExceptionText(e));
     }
+}
+
+void Tfrm_TovarCard::RefreshPageList(grid::TableView* View, ado::Query* List, const QString& KeyField)
+{
+    if (!List->active())
+        OpenPageList(List);
+    else
+        RefreshKeepPosition(View, List, KeyField);
+}
+
+grid::TableView* Tfrm_TovarCard::AddPageGrid(QWidget* Page, const QString& Name, ado::Query* List,
+                                             std::initializer_list<TPageColumn> Columns, const QString& EmptyText)
+{
+    auto* g = new grid::Grid(Page);
+    g->setObjectName(Name + QStringLiteral("Grid"));
+    Page->layout()->addWidget(g);
+    auto* view = g->addView<grid::TableView>(Name);
+    auto* source = new ado::DataSource(List, this);
+    source->setObjectName(QStringLiteral("DataSource_") + List->objectName());
+    view->setDataSource(source);
+    view->setEmptyText(EmptyText);
+    bool footer = false;
+    bool editable = false;
+    for (const TPageColumn& c : Columns) {
+        grid::Column* col = view->addColumn(Name + QLatin1String(c.Field));
+        col->setFieldName(QLatin1String(c.Field));
+        col->setCaption(QString::fromUtf8(c.Caption));
+        col->setWidth(c.Width);
+        col->setReadOnly(!c.Editable);
+        editable = editable || c.Editable;
+        if (c.Sum) {
+            col->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            col->setFooterSummary(grid::SummaryKind::Sum);
+            col->setGroupSummary(grid::SummaryKind::Sum);
+            footer = true;
+        }
+    }
+    view->setEditing(editable);
+    view->setFooter(footer);
+    return view;
 }
 
 // --- the goods row ---

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
 #include <memory>
 
 namespace Ui { class Tfrm_TovarCard; }
@@ -158,6 +159,21 @@ private:
     void ApplyKitEditRights();
     void KitPageShow(int Index);
     void StockPageShow(int Index);
+    // a page's list opened on the card's good the first time (open already: left as it is)
+    void OpenPageList(ado::Query* List);
+    // "Обновить" of a page: reopened keeping the current row's key (opened when never shown)
+    void RefreshPageList(grid::TableView* View, ado::Query* List, const QString& KeyField);
+    // a grid of a page: one column per field; a summed column right-aligned, summed in the
+    // footer and in group rows; EmptyText while it shows no row
+    struct TPageColumn {
+        const char* Field;
+        const char* Caption;
+        int Width;
+        bool Editable;
+        bool Sum;
+    };
+    grid::TableView* AddPageGrid(QWidget* Page, const QString& Name, ado::Query* List,
+                                 std::initializer_list<TPageColumn> Columns, const QString& EmptyText);
     void SaveGridLayouts() const;
     void RestoreGridLayouts();
     QList<grid::TableView*> GridViews() const;

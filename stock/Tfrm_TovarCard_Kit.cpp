@@ -13,7 +13,6 @@
 #include "ado/Decimal.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
-#include "grid/Grid.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_TovarCard.h"
 #include <QAction>
@@ -27,31 +26,6 @@ const QString GoodKey = QStringLiteral("ID_TOVAR");
 const QString CompositionKey = QStringLiteral("ID_LIST_TOVAR_COMPOSITION");
 const QString SupplierKey = QStringLiteral("ID_LIST_TOVAR_SUPPPLIER");
 const QString QntField = QStringLiteral("QNT");
-
-struct ColumnSpec {
-    const char* Field;
-    const char* Caption;
-    int Width;
-    bool ReadOnly;
-};
-
-grid::TableView* addGrid(QWidget* Page, const QString& Name, ado::DataSource* Source,
-                         std::initializer_list<ColumnSpec> Columns)
-{
-    auto* g = new grid::Grid(Page);
-    g->setObjectName(Name + QStringLiteral("Grid"));
-    Page->layout()->addWidget(g);
-    auto* view = g->addView<grid::TableView>(Name);
-    view->setDataSource(Source);
-    for (const ColumnSpec& c : Columns) {
-        grid::Column* col = view->addColumn(Name + QLatin1String(c.Field));
-        col->setFieldName(QLatin1String(c.Field));
-        col->setCaption(QString::fromUtf8(c.Caption));
-        col->setWidth(c.Width);
-        col->setReadOnly(c.ReadOnly);
-    }
-    return view;
-}
 
 // a pop-up menu of the grid with the page's commands
 void addPopup(grid::TableView* View, std::initializer_list<QAbstractButton*> Buttons)
@@ -145,26 +119,20 @@ void Tfrm_TovarCard::BuildKitPages()
     ADOQuery_Composition->paramByName(GoodKey).setDataType(QMetaType::Int);
     ADOQuery_Composition->setUpdateTable(QStringLiteral("LIST_TOVAR_COMPOSITION"));
     ADOQuery_Composition->setKeyFields({CompositionKey});
-    DataSource_Composition = new ado::DataSource(ADOQuery_Composition, this);
-    DataSource_Composition->setObjectName(QStringLiteral("DataSource_Composition"));
     ADOQuery_Composition->AfterEdit = [this](ado::DataSet&) { ui->dxBarButtonCompositionSave->setEnabled(true); };
     ADOQuery_Composition->AfterPost = [this](ado::DataSet&) { ui->dxBarButtonCompositionSave->setEnabled(false); };
     ADOQuery_Composition->AfterCancel = [this](ado::DataSet&) { ui->dxBarButtonCompositionSave->setEnabled(false); };
 
-    cxGridDBTableViewComposition = addGrid(ui->cxTabSheetComposition, QStringLiteral("cxGridDBTableViewComposition"),
-                                           DataSource_Composition,
-                                           {{"ID_LIST_TOVAR_COMPOSITION", "Код", 60, true},
-                                            {"CODE", "Артикул", 110, true},
-                                            {"DISCRIPTION_TOVAT", "Наименование", 300, true},
-                                            {"QNT", "Количество", 100, false},
-                                            {"TOVAR_MEASURE", "Ед.изм.", 70, true}});
+    cxGridDBTableViewComposition = AddPageGrid(ui->cxTabSheetComposition, QStringLiteral("cxGridDBTableViewComposition"),
+                                               ADOQuery_Composition,
+                                               {{"ID_LIST_TOVAR_COMPOSITION", "Код", 60, false, false},
+                                                {"CODE", "Артикул", 110, false, false},
+                                                {"DISCRIPTION_TOVAT", "Наименование", 300, false, false},
+                                                {"QNT", "Количество", 100, true, true},
+                                                {"TOVAR_MEASURE", "Ед.изм.", 70, false, false}},
+                                               QStringLiteral("<Нет стандартных отчетов>"));
+    DataSource_Composition = cxGridDBTableViewComposition->dataSource();
     grid::TableView* comp = cxGridDBTableViewComposition;
-    comp->setEmptyText(QStringLiteral("<Нет стандартных отчетов>"));
-    comp->setFooter(true);
-    grid::Column* qnt = comp->columnByFieldName(QntField);
-    qnt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    qnt->setFooterSummary(grid::SummaryKind::Sum);
-    qnt->setGroupSummary(grid::SummaryKind::Sum);
     // a typed quantity waits for "Сохранить" (or Enter); one that is no number or below 0
     // is refused and the cell keeps what it had
     comp->OnEditValuePosting = [this](grid::TableView*, grid::Column* c, bool& post) {
@@ -215,20 +183,19 @@ void Tfrm_TovarCard::BuildKitPages()
     ADOQuery_Supplier->paramByName(GoodKey).setDataType(QMetaType::Int);
     ADOQuery_Supplier->setUpdateTable(QStringLiteral("LIST_TOVAR_SUPPPLIER"));
     ADOQuery_Supplier->setKeyFields({SupplierKey});
-    DataSource_Supplier = new ado::DataSource(ADOQuery_Supplier, this);
-    DataSource_Supplier->setObjectName(QStringLiteral("DataSource_Supplier"));
     ADOQuery_Supplier->AfterEdit = [this](ado::DataSet&) { ui->dxBarButtonSupplierSave->setEnabled(true); };
     ADOQuery_Supplier->AfterPost = [this](ado::DataSet&) { ui->dxBarButtonSupplierSave->setEnabled(false); };
     ADOQuery_Supplier->AfterCancel = [this](ado::DataSet&) { ui->dxBarButtonSupplierSave->setEnabled(false); };
 
-    cxGridDBTableViewSupplier = addGrid(ui->cxTabSheetSuppliers, QStringLiteral("cxGridDBTableViewSupplier"),
-                                        DataSource_Supplier,
-                                        {{"ID_LIST_TOVAR_SUPPPLIER", "Код", 60, true},
-                                         {"COMPANY_NAME", "Поставщик", 300, true},
-                                         {"TOVAR_MARKING", "Артикул", 150, false},
-                                         {"DISCOUNT", "Скидка", 90, false}});
+    cxGridDBTableViewSupplier = AddPageGrid(ui->cxTabSheetSuppliers, QStringLiteral("cxGridDBTableViewSupplier"),
+                                            ADOQuery_Supplier,
+                                            {{"ID_LIST_TOVAR_SUPPPLIER", "Код", 60, false, false},
+                                             {"COMPANY_NAME", "Поставщик", 300, false, false},
+                                             {"TOVAR_MARKING", "Артикул", 150, true, false},
+                                             {"DISCOUNT", "Скидка", 90, true, false}},
+                                            QStringLiteral("<Нет поставщиков>"));
+    DataSource_Supplier = cxGridDBTableViewSupplier->dataSource();
     grid::TableView* sup = cxGridDBTableViewSupplier;
-    sup->setEmptyText(QStringLiteral("<Нет поставщиков>"));
     sup->setFilterBox(true);
     sup->columnByFieldName(QStringLiteral("DISCOUNT"))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sup->OnEditValuePosting = [](grid::TableView*, grid::Column*, bool& post) { post = false; };
@@ -277,16 +244,7 @@ void Tfrm_TovarCard::ApplyKitEditRights()
 
 void Tfrm_TovarCard::KitPageShow(int Index)
 {
-    // opened the first time the page shows, on the card's good; shown again it stays as it is
-    ado::Query* q = Index == CompositionPage ? ADOQuery_Composition : ADOQuery_Supplier;
-    if (q->active())
-        return;
-    try {
-        q->paramByName(GoodKey).setValue(GoodId);
-        q->open();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(ExceptionText(e));
-    }
+    OpenPageList(Index == CompositionPage ? ADOQuery_Composition : ADOQuery_Supplier);
 }
 
 // --- composition ---
@@ -310,14 +268,7 @@ void Tfrm_TovarCard::CompositionSaveClick()
     saveList(cxGridDBTableViewComposition, ADOQuery_Composition);
 }
 
-void Tfrm_TovarCard::CompositionRefreshClick()
-{
-    if (!ADOQuery_Composition->active()) {
-        KitPageShow(CompositionPage);
-        return;
-    }
-    RefreshKeepPosition(cxGridDBTableViewComposition, ADOQuery_Composition, CompositionKey);
-}
+void Tfrm_TovarCard::CompositionRefreshClick() { RefreshPageList(cxGridDBTableViewComposition, ADOQuery_Composition, CompositionKey); }
 
 void Tfrm_TovarCard::CompositionDeleteClick()
 {
@@ -370,14 +321,7 @@ void Tfrm_TovarCard::SupplierSaveClick()
     saveList(cxGridDBTableViewSupplier, ADOQuery_Supplier);
 }
 
-void Tfrm_TovarCard::SupplierRefreshClick()
-{
-    if (!ADOQuery_Supplier->active()) {
-        KitPageShow(SuppliersPage);
-        return;
-    }
-    RefreshKeepPosition(cxGridDBTableViewSupplier, ADOQuery_Supplier, SupplierKey);
-}
+void Tfrm_TovarCard::SupplierRefreshClick() { RefreshPageList(cxGridDBTableViewSupplier, ADOQuery_Supplier, SupplierKey); }
 
 void Tfrm_TovarCard::SupplierDeleteClick()
 {

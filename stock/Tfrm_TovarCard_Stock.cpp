@@ -8,10 +8,7 @@
 #include "MainWindowLink.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
-#include "ado/DataSource.h"
 #include "ado/Query.h"
-#include "grid/Column.h"
-#include "grid/Grid.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_TovarCard.h"
 #include <QAction>
@@ -24,41 +21,6 @@ namespace {
 const QString GoodKey = QStringLiteral("ID_TOVAR");
 const QString StockDocKey = QStringLiteral("ID_LIST_STOCK_DOC");
 
-struct ColumnSpec {
-    const char* Field;
-    const char* Caption;
-    int Width;
-    bool Sum;
-};
-
-grid::TableView* addReadOnlyGrid(QWidget* Page, const QString& Name, ado::Query* List,
-                                 std::initializer_list<ColumnSpec> Columns, const QString& EmptyText)
-{
-    auto* g = new grid::Grid(Page);
-    g->setObjectName(Name + QStringLiteral("Grid"));
-    Page->layout()->addWidget(g);
-    auto* view = g->addView<grid::TableView>(Name);
-    view->setDataSource(new ado::DataSource(List, Page));
-    view->setEditing(false);
-    view->setEmptyText(EmptyText);
-    bool footer = false;
-    for (const ColumnSpec& c : Columns) {
-        grid::Column* col = view->addColumn(Name + QLatin1String(c.Field));
-        col->setFieldName(QLatin1String(c.Field));
-        col->setCaption(QString::fromUtf8(c.Caption));
-        col->setWidth(c.Width);
-        col->setReadOnly(true);
-        if (c.Sum) {
-            col->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            col->setFooterSummary(grid::SummaryKind::Sum);
-            col->setGroupSummary(grid::SummaryKind::Sum);
-            footer = true;
-        }
-    }
-    view->setFooter(footer);
-    return view;
-}
-
 int currentUser() { return frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0; }
 int currentGroup() { return frm_ConectWindow ? frm_ConectWindow->CurrentGroupId : 0; }
 
@@ -70,11 +32,11 @@ void Tfrm_TovarCard::BuildStockPages()
     ADOQueryRemains = NewCardQuery(this, "ADOQueryRemains", QStringLiteral(
         "SELECT R.ID_STOCK, R.NAME, R.REMAINS_TOVAR, R.RESERVE_TOVAR FROM dbo.GET_REMAINS_TOVAR_BY_STOCK(:ID_TOVAR) R"));
     ADOQueryRemains->paramByName(GoodKey).setDataType(QMetaType::Int);
-    cxGridDBTableViewRemains = addReadOnlyGrid(ui->cxTabSheetRemains, QStringLiteral("cxGridDBTableViewRemains"),
+    cxGridDBTableViewRemains = AddPageGrid(ui->cxTabSheetRemains, QStringLiteral("cxGridDBTableViewRemains"),
                                                ADOQueryRemains,
-                                               {{"NAME", "Склад", 250, false},
-                                                {"REMAINS_TOVAR", "Остаток", 110, true},
-                                                {"RESERVE_TOVAR", "Резерв", 110, true}},
+                                               {{"NAME", "Склад", 250, false, false},
+                                                {"REMAINS_TOVAR", "Остаток", 110, false, true},
+                                                {"RESERVE_TOVAR", "Резерв", 110, false, true}},
                                                QStringLiteral("<Нет остатков>"));
     connect(ui->dxBarButtonRemainsRefresh, &QAbstractButton::clicked, this, [this] { RemainsRefreshClick(); });
 
@@ -103,22 +65,22 @@ void Tfrm_TovarCard::BuildStockPages()
         " AND coalesce(Q.QNT, 0) <> 0\n"
         "ORDER BY D.DATE_DOC, D.ID_LIST_STOCK_DOC"));
     ADOQueryReserveDocs->paramByName(GoodKey).setDataType(QMetaType::Int);
-    cxGridDBTableViewReserveDocs = addReadOnlyGrid(ui->cxTabSheetReserves, QStringLiteral("cxGridDBTableViewReserveDocs"),
+    cxGridDBTableViewReserveDocs = AddPageGrid(ui->cxTabSheetReserves, QStringLiteral("cxGridDBTableViewReserveDocs"),
                                                    ADOQueryReserveDocs,
-                                                   {{"NUM_DOC", "Номер движения", 100, false},
-                                                    {"DATE_STOCK_DOC", "Дата резерва", 100, false},
-                                                    {"ID_LIST_STOCK_DOC", "Код документа резерва", 80, false},
-                                                    {"STOCK_NAME", "Склад", 120, false},
-                                                    {"STOCK_MANAGER", "Ответственный резерва", 140, false},
-                                                    {"STOCK_DOC_TYPE_NAME", "Тип резерва", 110, false},
-                                                    {"STOCK_DOC_STATE_NAME", "Статус резерва", 110, false},
-                                                    {"COMPANY_NAME", "Контрагент", 160, false},
-                                                    {"NUMBER_DOC_FULL", "№ документа", 130, false},
-                                                    {"PRIZNAK_DOCUMENT", "Состояние документа", 120, false},
-                                                    {"DATA_DOC", "Дата документа", 100, false},
-                                                    {"ID_DOC", "Код документа", 80, false},
-                                                    {"DOC_MANAGER", "Ответственный документа", 140, false},
-                                                    {"QNT", "Кол-во в резерве", 100, true}},
+                                                   {{"NUM_DOC", "Номер движения", 100, false, false},
+                                                    {"DATE_STOCK_DOC", "Дата резерва", 100, false, false},
+                                                    {"ID_LIST_STOCK_DOC", "Код документа резерва", 80, false, false},
+                                                    {"STOCK_NAME", "Склад", 120, false, false},
+                                                    {"STOCK_MANAGER", "Ответственный резерва", 140, false, false},
+                                                    {"STOCK_DOC_TYPE_NAME", "Тип резерва", 110, false, false},
+                                                    {"STOCK_DOC_STATE_NAME", "Статус резерва", 110, false, false},
+                                                    {"COMPANY_NAME", "Контрагент", 160, false, false},
+                                                    {"NUMBER_DOC_FULL", "№ документа", 130, false, false},
+                                                    {"PRIZNAK_DOCUMENT", "Состояние документа", 120, false, false},
+                                                    {"DATA_DOC", "Дата документа", 100, false, false},
+                                                    {"ID_DOC", "Код документа", 80, false, false},
+                                                    {"DOC_MANAGER", "Ответственный документа", 140, false, false},
+                                                    {"QNT", "Кол-во в резерве", 100, false, true}},
                                                    QStringLiteral("<Нет документов резерва>"));
     cxGridDBTableViewReserveDocs->setFilterBox(true);
     connect(ui->dxBarButtonReservesRefresh, &QAbstractButton::clicked, this, [this] { ReservesRefreshClick(); });
@@ -154,17 +116,17 @@ void Tfrm_TovarCard::BuildStockPages()
     ADOQueryStockDocs->paramByName(GoodKey).setDataType(QMetaType::Int);
     ADOQueryStockDocs->paramByName(QStringLiteral("DATE1")).setDataType(QMetaType::QDateTime);
     ADOQueryStockDocs->paramByName(QStringLiteral("DATE2")).setDataType(QMetaType::QDateTime);
-    cxGridDBTableViewStockDocs = addReadOnlyGrid(ui->cxTabSheetMovements, QStringLiteral("cxGridDBTableViewStockDocs"),
+    cxGridDBTableViewStockDocs = AddPageGrid(ui->cxTabSheetMovements, QStringLiteral("cxGridDBTableViewStockDocs"),
                                                  ADOQueryStockDocs,
-                                                 {{"ID_LIST_STOCK_DOC", "Код", 70, false},
-                                                  {"DATE_DOC", "Дата", 120, false},
-                                                  {"STOCK_NAME", "Склад", 120, false},
-                                                  {"STOCK2_NAME", "Склад", 120, false},
-                                                  {"STOCK_DOC_TYPE_NAME", "Тип", 120, false},
-                                                  {"STOCK_DOC_ENTITY_NAME", "Движение", 110, false},
-                                                  {"STOCK_DOC_STATE_NAME", "Статус", 110, false},
-                                                  {"COMMENT", "Примечание", 200, false},
-                                                  {"QNT", "Кол-во", 90, true}},
+                                                 {{"ID_LIST_STOCK_DOC", "Код", 70, false, false},
+                                                  {"DATE_DOC", "Дата", 120, false, false},
+                                                  {"STOCK_NAME", "Склад", 120, false, false},
+                                                  {"STOCK2_NAME", "Склад", 120, false, false},
+                                                  {"STOCK_DOC_TYPE_NAME", "Тип", 120, false, false},
+                                                  {"STOCK_DOC_ENTITY_NAME", "Движение", 110, false, false},
+                                                  {"STOCK_DOC_STATE_NAME", "Статус", 110, false, false},
+                                                  {"COMMENT", "Примечание", 200, false, false},
+                                                  {"QNT", "Кол-во", 90, false, true}},
                                                  QStringLiteral("<Нет движений>"));
     cxGridDBTableViewStockDocs->setFilterBox(true);
     const QDate today = QDate::currentDate();
@@ -185,47 +147,29 @@ void Tfrm_TovarCard::BuildStockPages()
 
 void Tfrm_TovarCard::StockPageShow(int Index)
 {
-    if (Index == MovementsPage) {
-        // the first show lists today's lines
-        if (!m_movementsShown) {
-            m_movementsShown = true;
-            PeriodClick(Today);
-        }
+    if (Index != MovementsPage) {
+        OpenPageList(Index == RemainsPage ? ADOQueryRemains : ADOQueryReserveDocs);
         return;
     }
-    ado::Query* q = Index == RemainsPage ? ADOQueryRemains : ADOQueryReserveDocs;
-    if (q->active())
-        return;
-    try {
-        q->paramByName(GoodKey).setValue(GoodId);
-        q->open();
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(ExceptionText(e));
+    // the first show lists today's lines
+    if (!m_movementsShown) {
+        m_movementsShown = true;
+        PeriodClick(Today);
     }
 }
 
 void Tfrm_TovarCard::RemainsRefreshClick()
 {
     ado::Query* q = ADOQueryRemains;
-    if (!q->active()) {
-        StockPageShow(RemainsPage);
-        return;
-    }
     const QString key = QStringLiteral("ID_STOCK");
-    const int current = q->isEmpty() ? 0 : q->fieldByName(key).asInteger();
-    RefreshKeepPosition(cxGridDBTableViewRemains, q, key);
+    const int current = !q->active() || q->isEmpty() ? 0 : q->fieldByName(key).asInteger();
+    RefreshPageList(cxGridDBTableViewRemains, q, key);
     // "Вне склада" (-1) is kept too, which the common refresh leaves to positive keys
     if (current < 0)
         quietly([&] { q->locate(key, current); });
 }
 
-void Tfrm_TovarCard::ReservesRefreshClick()
-{
-    if (!ADOQueryReserveDocs->active())
-        StockPageShow(ReservesPage);
-    else
-        RefreshKeepPosition(cxGridDBTableViewReserveDocs, ADOQueryReserveDocs, StockDocKey);
-}
+void Tfrm_TovarCard::ReservesRefreshClick() { RefreshPageList(cxGridDBTableViewReserveDocs, ADOQueryReserveDocs, StockDocKey); }
 
 void Tfrm_TovarCard::StockDocCardClick()
 {
