@@ -418,9 +418,14 @@ private Q_SLOTS:
         exec("INSERT INTO LIST_TOVAR_SUPPPLIER (ID_TOVAR, ID_COMPANY) VALUES (2, 1), (3, 1)");
         QVERIFY_THROWS_EXCEPTION(std::exception,
                                  exec("INSERT INTO LIST_TOVAR_SUPPPLIER (ID_TOVAR, ID_COMPANY) VALUES (2, 1)"));
-        // a good's suppliers go with it
+        // a good's supplier rows go with the good, and with a counterparty deleted for good
+        exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME) VALUES (9, 'Удаляемый');"
+             "INSERT INTO LIST_TOVAR_SUPPPLIER (ID_TOVAR, ID_COMPANY) VALUES (3, 9), (4, 9)");
         exec("DELETE FROM LIST_TOVAR WHERE ID_TOVAR = 2");
-        QCOMPARE(scalar("SELECT string_agg(ID_TOVAR::text, ',') FROM LIST_TOVAR_SUPPPLIER").toString(), QStringLiteral("3"));
+        exec("DELETE FROM COMPANY WHERE ID_COMPANY = 9");
+        QCOMPARE(scalar("SELECT string_agg(concat(ID_TOVAR, '/', ID_COMPANY), ',' ORDER BY ID_TOVAR) "
+                        "FROM LIST_TOVAR_SUPPPLIER").toString(),
+                 QStringLiteral("3/1"));
     }
 
     // "Подробней": the counterparty's card on the read right alone (it shows read-only
