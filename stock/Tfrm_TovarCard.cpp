@@ -492,6 +492,20 @@ void Tfrm_TovarCard::RefreshPageList(grid::TableView* View, ado::Query* List, co
         RefreshKeepPosition(View, List, KeyField);
 }
 
+void Tfrm_TovarCard::ShowAsNumber(grid::Column* Column)
+{
+    // ",0.00;-,0.00", in the cells and in the sums
+    Column->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Column->OnGetDisplayText = [](grid::Column*, int, QString& text) {
+        if (const auto d = ado::Decimal::fromString(text))
+            text = QLocale().toString(d->toDouble(), 'f', 2);
+    };
+    Column->OnGetSummaryText = [](grid::Column*, const QVariant& value, QString& text) {
+        if (ado::Decimal::canConvert(value))
+            text = QLocale().toString(ado::Decimal::fromVariant(value).toDouble(), 'f', 2);
+    };
+}
+
 grid::TableView* Tfrm_TovarCard::AddPageGrid(QWidget* Page, const QString& Name, ado::Query* List,
                                              std::initializer_list<TPageColumn> Columns, const QString& EmptyText)
 {
@@ -513,7 +527,7 @@ grid::TableView* Tfrm_TovarCard::AddPageGrid(QWidget* Page, const QString& Name,
         col->setReadOnly(!c.Editable);
         editable = editable || c.Editable;
         if (c.Sum) {
-            col->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            ShowAsNumber(col);
             col->setFooterSummary(grid::SummaryKind::Sum);
             col->setGroupSummary(grid::SummaryKind::Sum);
             footer = true;

@@ -19,7 +19,7 @@
 
 namespace Ui { class Tfrm_TovarCard; }
 namespace ado { class DataSet; class DataSource; class Query; }
-namespace grid { class CardView; class TableView; }
+namespace grid { class CardView; class Column; class TableView; }
 namespace layout { class LayoutControl; }
 class QAbstractButton;
 class QComboBox;
@@ -172,6 +172,7 @@ private:
         bool Editable;
         bool Sum;
     };
+    static void ShowAsNumber(grid::Column* Column);
     grid::TableView* AddPageGrid(QWidget* Page, const QString& Name, ado::Query* List,
                                  std::initializer_list<TPageColumn> Columns, const QString& EmptyText);
     void SaveGridLayouts() const;

@@ -197,7 +197,7 @@ void Tfrm_TovarCard::BuildKitPages()
     DataSource_Supplier = cxGridDBTableViewSupplier->dataSource();
     grid::TableView* sup = cxGridDBTableViewSupplier;
     sup->setFilterBox(true);
-    sup->columnByFieldName(QStringLiteral("DISCOUNT"))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ShowAsNumber(sup->columnByFieldName(QStringLiteral("DISCOUNT")));
     sup->OnEditValuePosting = [](grid::TableView*, grid::Column*, bool& post) { post = false; };
     sup->setOwnEditErrorHandler([](const QString& message) { DataModule1->ShowInfoMessage(message); });
     sup->OnEditKeyDown = [this](grid::TableView*, grid::Column*, int key) {
