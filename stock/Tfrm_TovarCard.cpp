@@ -5,6 +5,7 @@
 #include "CardDialogSupport.h"
 #include "ErrorText.h"
 #include "FileDialogs.h"
+#include "Gridselectunit.h"
 #include "Querytools.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
@@ -13,7 +14,9 @@
 #include "ado/Decimal.h"
 #include "ado/Query.h"
 #include "grid/CardView.h"
+#include "grid/Column.h"
 #include "grid/Grid.h"
+#include "grid/TableView.h"
 #include "layout/LayoutControl.h"
 #include "registry/Registry.h"
 #include "ui_Tfrm_TovarCard.h"
@@ -32,6 +35,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QValidator>
+#include <algorithm>
 
 Tfrm_TovarCard* frm_TovarCard = nullptr;
 
@@ -39,6 +43,13 @@ namespace {
 
 const QString GoodKey = QStringLiteral("ID_TOVAR");
 const QString FormsRegistryKey = QStringLiteral("\\SOFTWARE\\Quillary CRM\\Forms");
+// the card's grids as the layouts name them, in the order of GridViews()
+const QString GridViewNames[] = {QStringLiteral("MainGridSupplier_card_tovar"),
+                                 QStringLiteral("MainGridComposition_card_tovar"),
+                                 QStringLiteral("MainGridRemains_card_tovar"),
+                                 QStringLiteral("MainGridReserveDocs_card_tovar"),
+                                 QStringLiteral("MainGridStockDocs_card_tovar")};
+const QString GridsRegistryKey = QStringLiteral("SOFTWARE\\Quillary CRM\\DBGridFields\\Supplier_card_tovar");
 constexpr int NoteLimit = 1000;
 
 // a number typed with the point or the comma, blanks between digit groups; anything
@@ -112,12 +123,15 @@ Tfrm_TovarCard::Tfrm_TovarCard(QWidget* Owner) : QDialog(Owner), ui(std::make_un
     BuildDataSets();
     BuildEditors();
     BuildCustomFieldsPage();
+    BuildKitPages();
+    BuildStockPages();
 }
 
 Tfrm_TovarCard::~Tfrm_TovarCard()
 {
     // the datasets outlive the controls they fill
-    for (ado::DataSet* ds : {static_cast<ado::DataSet*>(ADOQuery_Tovar), static_cast<ado::DataSet*>(ADOQuery_ADD_FIELD)}) {
+    for (ado::DataSet* ds : {static_cast<ado::DataSet*>(ADOQuery_Tovar), static_cast<ado::DataSet*>(ADOQuery_ADD_FIELD),
+                             static_cast<ado::DataSet*>(ADOQuery_Composition), static_cast<ado::DataSet*>(ADOQuery_Supplier)}) {
         ds->AfterOpen = nullptr;
         ds->AfterScroll = nullptr;
         ds->AfterPost = nullptr;
@@ -189,11 +203,7 @@ void Tfrm_TovarCard::BuildDataSets()
 void Tfrm_TovarCard::BuildEditors()
 {
     // the page buttons of the bar "Main"
-    const std::pair<QAbstractButton*, int> pages[] = {{ui->dxBarButtonMain, MainPage},
-                                                      {ui->dxBarButtonMore, AddInfoPage},
-                                                      {ui->dxBarButtonCustomFields, CustomFieldsPage},
-                                                      {ui->dxBarButtonSuppliers, SuppliersPage}};
-    for (const auto& [button, page] : pages)
+    for (const auto& [button, page] : PageButtons())
         connect(button, &QAbstractButton::clicked, this, [this, p = page] { ShowPage(p); });
     connect(ui->ToolButtonSave, &QPushButton::clicked, this, [this] { ToolButtonSaveClick(); });
     connect(ui->ConfigButton, &QToolButton::clicked, this, [this] { ConfigButtonClick(); });
@@ -349,8 +359,8 @@ void Tfrm_TovarCard::FormShow()
         ui->GroupBoxConig->show();
         for (int i = 0; i < ui->cxPageControl1->count(); ++i)
             ui->cxPageControl1->widget(i)->setEnabled(i == MainPage);
-        for (QAbstractButton* b : {ui->dxBarButtonMore, ui->dxBarButtonCustomFields, ui->dxBarButtonSuppliers})
-            b->setEnabled(false);
+        for (const auto& [button, page] : PageButtons())
+            button->setEnabled(page == MainPage);
         ui->cxDBMemoNote->setEnabled(false);
         ui->ToolButtonSave->setEnabled(false);
         return;
@@ -375,7 +385,8 @@ void Tfrm_TovarCard::FormShow()
     if (!DataModule1->AddCustomFieldCardRows(14, cxGridDBCardView_ADD_FIELD))
         DataModule1->ShowInfoMessage(QStringLiteral("ВНИМАНИЕ: ошибка создания дополнительных полей в [карточке] ")
                                      + DataModule1->CustomFieldsError[TDataModule1::CustomFieldsCardError]);
-    // 5. the window's size as the user left it
+    // 5. the grids' layouts and the window's size as the user left them
+    RestoreGridLayouts();
     quietly([this] {
         reg::Registry r(reg::Root::CurrentUser);
         if (r.openKey(FormsRegistryKey, false))
@@ -395,6 +406,10 @@ void Tfrm_TovarCard::FormShow()
     } catch (const std::exception&) {
         DataModule1->ShowInfoMessage(QStringLiteral("Ошибка при попытке загрузки дефолтной конфигурации!"));
     }
+    // 8. no group-by boxes on the lists
+    for (grid::TableView* v : {cxGridDBTableViewSupplier, cxGridDBTableViewComposition, cxGridDBTableViewRemains,
+                               cxGridDBTableViewReserveDocs})
+        v->setGroupByBox(false);
 }
 
 void Tfrm_TovarCard::ApplyEditRights()
@@ -407,32 +422,120 @@ void Tfrm_TovarCard::ApplyEditRights()
     cxGridDBCardView_ADD_FIELD->setEnabled(m_canEdit);
     ADOQuery_Tovar->setReadOnly(!m_canEdit);
     ADOQuery_ADD_FIELD->setReadOnly(!m_canEdit);
+    ApplyKitEditRights();
 }
 
 void Tfrm_TovarCard::ShowPage(int Index)
 {
     ui->cxPageControl1->setCurrentIndex(Index);
-    const std::pair<QAbstractButton*, int> buttons[] = {{ui->dxBarButtonMain, MainPage},
-                                                        {ui->dxBarButtonMore, AddInfoPage},
-                                                        {ui->dxBarButtonCustomFields, CustomFieldsPage},
-                                                        {ui->dxBarButtonSuppliers, SuppliersPage}};
-    for (const auto& [button, page] : buttons)
+    for (const auto& [button, page] : PageButtons())
         button->setChecked(page == Index);
-    if (Index == CustomFieldsPage && !DesignMode)
+    if (DesignMode)
+        return;
+    // each page's list opens the first time the page shows
+    if (Index == CustomFieldsPage)
         CustomFieldsPageShow();
+    else if (Index == CompositionPage || Index == SuppliersPage)
+        KitPageShow(Index);
+    else if (Index == RemainsPage || Index == ReservesPage || Index == MovementsPage)
+        StockPageShow(Index);
 }
 
-void Tfrm_TovarCard::CustomFieldsPageShow()
+QList<std::pair<QAbstractButton*, int>> Tfrm_TovarCard::PageButtons() const
 {
-    // opened the first time the page shows, on the card's good
-    if (ADOQuery_ADD_FIELD->active())
+    return {{ui->dxBarButtonMain, MainPage},         {ui->dxBarButtonMore, AddInfoPage},
+            {ui->dxBarButtonCustomFields, CustomFieldsPage}, {ui->dxBarButtonComposition, CompositionPage},
+            {ui->dxBarButtonRemains, RemainsPage},   {ui->dxBarButtonReserves, ReservesPage},
+            {ui->dxBarButtonMovements, MovementsPage}, {ui->dxBarButtonSuppliers, SuppliersPage}};
+}
+
+QList<grid::TableView*> Tfrm_TovarCard::GridViews() const
+{
+    return {cxGridDBTableViewSupplier, cxGridDBTableViewComposition, cxGridDBTableViewRemains,
+            cxGridDBTableViewReserveDocs, cxGridDBTableViewStockDocs};
+}
+
+void Tfrm_TovarCard::RestoreGridLayouts()
+{
+    const QList<grid::TableView*> views = GridViews();
+    for (int i = 0; i < views.size(); ++i)
+        RestoreGridLayout(views[i], GridsRegistryKey, GridViewNames[i]);
+}
+
+void Tfrm_TovarCard::SaveGridLayouts() const
+{
+    const QList<grid::TableView*> views = GridViews();
+    for (int i = 0; i < views.size(); ++i)
+        quietly([&] { SaveGridLayout(views[i], GridsRegistryKey, GridViewNames[i]); });
+}
+
+void Tfrm_TovarCard::CustomFieldsPageShow() { OpenPageList(ADOQuery_ADD_FIELD); }
+
+void Tfrm_TovarCard::OpenPageList(ado::Query* List)
+{
+    // opened the first time its page shows, on the card's good; shown again it stays as it is
+    if (List->active())
         return;
     try {
-        ADOQuery_ADD_FIELD->paramByName(GoodKey).setValue(GoodId);
-        ADOQuery_ADD_FIELD->open();
+        List->paramByName(GoodKey).setValue(GoodId);
+        List->open();
     } catch (const std::exception& e) {
         DataModule1->ShowInfoMessage(ExceptionText(e));
     }
+}
+
+void Tfrm_TovarCard::RefreshPageList(grid::TableView* View, ado::Query* List, const QString& KeyField)
+{
+    if (!List->active())
+        OpenPageList(List);
+    else
+        RefreshKeepPosition(View, List, KeyField);
+}
+
+void Tfrm_TovarCard::ShowAsNumber(grid::Column* Column)
+{
+    // ",0.00;-,0.00", in the cells and in the sums
+    Column->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Column->OnGetDisplayText = [](grid::Column*, int, QString& text) {
+        if (const auto d = ado::Decimal::fromString(text))
+            text = QLocale().toString(d->toDouble(), 'f', 2);
+    };
+    Column->OnGetSummaryText = [](grid::Column*, const QVariant& value, QString& text) {
+        if (ado::Decimal::canConvert(value))
+            text = QLocale().toString(ado::Decimal::fromVariant(value).toDouble(), 'f', 2);
+    };
+}
+
+grid::TableView* Tfrm_TovarCard::AddPageGrid(QWidget* Page, const QString& Name, ado::Query* List,
+                                             std::initializer_list<TPageColumn> Columns, const QString& EmptyText)
+{
+    auto* g = new grid::Grid(Page);
+    g->setObjectName(Name + QStringLiteral("Grid"));
+    Page->layout()->addWidget(g);
+    auto* view = g->addView<grid::TableView>(Name);
+    auto* source = new ado::DataSource(List, this);
+    source->setObjectName(QStringLiteral("DataSource_") + List->objectName());
+    view->setDataSource(source);
+    view->setEmptyText(EmptyText);
+    bool footer = false;
+    bool editable = false;
+    for (const TPageColumn& c : Columns) {
+        grid::Column* col = view->addColumn(Name + QLatin1String(c.Field));
+        col->setFieldName(QLatin1String(c.Field));
+        col->setCaption(QString::fromUtf8(c.Caption));
+        col->setWidth(c.Width);
+        col->setReadOnly(!c.Editable);
+        editable = editable || c.Editable;
+        if (c.Sum) {
+            ShowAsNumber(col);
+            col->setFooterSummary(grid::SummaryKind::Sum);
+            col->setGroupSummary(grid::SummaryKind::Sum);
+            footer = true;
+        }
+    }
+    view->setEditing(editable);
+    view->setFooter(footer);
+    return view;
 }
 
 // --- the goods row ---
@@ -628,20 +731,19 @@ bool Tfrm_TovarCard::FormCloseQuery()
     // design mode: the configuration question comes with the close itself
     if (DesignMode)
         return true;
-    if (IsDataSetModified(ADOQuery_Tovar) || IsDataSetModified(ADOQuery_ADD_FIELD)) {
-        if (DataModule1->AskYesNo(QStringLiteral("В карточке есть несохраненные данные. Сохранить изменения ?"))) {
-            quietly([this] { PostIfModified(ADOQuery_Tovar); });
-            quietly([this] { PostIfModified(ADOQuery_ADD_FIELD); });
-        } else {
-            quietly([this] {
-                if (IsDataSetModified(ADOQuery_Tovar))
-                    ADOQuery_Tovar->cancel();
+    // the goods row, its custom fields, the composition and the suppliers, in that order
+    const QList<ado::DataSet*> datasets = {ADOQuery_Tovar, ADOQuery_ADD_FIELD, ADOQuery_Composition, ADOQuery_Supplier};
+    for (grid::TableView* v : {cxGridDBTableViewComposition, cxGridDBTableViewSupplier})
+        quietly([v] { v->postEditor(); });
+    if (std::any_of(datasets.begin(), datasets.end(), [](ado::DataSet* d) { return IsDataSetModified(d); })) {
+        const bool save = DataModule1->AskYesNo(QStringLiteral("В карточке есть несохраненные данные. Сохранить изменения ?"));
+        for (ado::DataSet* d : datasets)
+            quietly([d, save] {
+                if (save)
+                    PostIfModified(d);
+                else if (IsDataSetModified(d))
+                    d->cancel();
             });
-            quietly([this] {
-                if (IsDataSetModified(ADOQuery_ADD_FIELD))
-                    ADOQuery_ADD_FIELD->cancel();
-            });
-        }
     }
     return true;
 }
@@ -656,7 +758,8 @@ void Tfrm_TovarCard::FormClose()
                 CallerQuery->open();
                 CallerQuery->locate(GoodKey, GoodId);
             });
-        // 2. the card's size
+        // 2. the grids' layouts and the card's size
+        SaveGridLayouts();
         quietly([this] {
             reg::Registry r(reg::Root::CurrentUser);
             if (r.openKey(FormsRegistryKey, true)) {

@@ -87,8 +87,9 @@ const QList<QPair<QString, QStringList>> MovedByFlag = {
     {"MERGE_DOCS", {"LIST_DOCUMENTS"}},
 };
 // tables that keep the source's rows whatever is ticked (MANAGERS always follows)
+// (a good's supplier rows stay too: they go when the counterparty is deleted for good)
 const QStringList StayWithSource = {"COMPANY", "DRIVE_COMPANY", "LIST_HISTORY_SAVE_COMPANY",
-                                    "LIST_FAVORITES_COMPANY", "LIST_COMP_TO_HOLDING"};
+                                    "LIST_FAVORITES_COMPANY", "LIST_COMP_TO_HOLDING", "LIST_TOVAR_SUPPPLIER"};
 } // namespace
 
 class TestCompanyAdmin : public QObject {
