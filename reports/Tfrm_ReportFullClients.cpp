@@ -402,8 +402,11 @@ void Tfrm_ReportFullClients::MSExcellxls1Click()
 void Tfrm_ReportFullClients::MarkList(bool Mark)
 {
     grid::TableView* view = cxGridDBTableView1;
-    if (!ADOQuery1->active())
+    if (!ADOQuery1->active()) {
+        // nothing listed yet: say what to do rather than do nothing
+        DataModule1->ShowInfoMessage(QStringLiteral("Список контрагентов ещё не сформирован: нажмите «Найти»."));
         return;
+    }
     const int userId = frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0;
     const int groupId = frm_ConectWindow ? frm_ConectWindow->CurrentGroupId : 0;
     grid::Column* key = view->columnByName(QStringLiteral("cxGridDBTableView1ID_COMPANY"));

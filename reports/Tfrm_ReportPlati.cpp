@@ -435,14 +435,15 @@ void Tfrm_ReportPlati::DBButtonEdit_STATPropertiesButtonClick(int Index)
 
 void Tfrm_ReportPlati::dxBarButton2Click()
 {
-    if (!ADOQuery1->active()) {
+    // an empty list has no row to show: the card would open blank
+    if (!ADOQuery1->active() || ADOQuery1->isEmpty()) {
         DataModule1->ShowInfoMessage(QStringLiteral("Список финансовых движений не активен, позиция не выбрана."));
         return;
     }
     try {
         TModalWindow card(QStringLiteral("Tfrm_UpdateMany"), true);
         card.SetObject("CallerQuery", ADOQuery1);
-        card.Set("PaymentId", ADOQuery1->isEmpty() ? 0 : ADOQuery1->fieldByName(QStringLiteral("ID_MANY")).asInteger());
+        card.Set("PaymentId", ADOQuery1->fieldByName(QStringLiteral("ID_MANY")).asInteger());
         card.Set("CallerKind", 3);
         card.ShowModal();
     } catch (const std::exception& e) {

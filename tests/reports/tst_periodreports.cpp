@@ -591,6 +591,14 @@ private Q_SLOTS:
                 w->ui->ButtonSearch->click();
             }
             QCOMPARE(keysOf(w->ADOQuery1, QStringLiteral("ID_MANY")), payments);
+            if (payments.isEmpty()) {
+                // no row: "Подробнее" says so rather than open a blank card
+                testwin::watch(QStringLiteral("Tfrm_UpdateMany"));
+                w->ui->dxBarButton2->trigger();
+                QCOMPARE(script.texts(TMessageScript::Info),
+                         QStringList{QStringLiteral("Список финансовых движений не активен, позиция не выбрана.")});
+                QVERIFY(testwin::recordsOf(QStringLiteral("Tfrm_UpdateMany")).isEmpty());
+            }
             if (account > 0) {
                 // the first button clears the account and searches again
                 w->cxDBButtonEdit_SCHETS->clickButton(0);
@@ -703,6 +711,11 @@ private Q_SLOTS:
         beUser(12, 9);
         whileOpen<Tfrm_ReportFullClients>(QStringLiteral("Tfrm_ReportFullClients"), [this] { mw->suiURLLabel12Click(); },
                                           [&](Tfrm_ReportFullClients* w) {
+            // before a search nothing is listed: the mark says so and changes nothing
+            w->ui->dxBarButton1->trigger();
+            QCOMPARE(script.texts(TMessageScript::Info),
+                     QStringList{QStringLiteral("Список контрагентов ещё не сформирован: нажмите «Найти».")});
+            QCOMPARE(testmain::scalarOf(db, "SELECT count(*) FROM COMPANY WHERE ID_CH = 'True'").toInt(), 0);
             w->ui->ButtonSearch->click();
             QCOMPARE(keysOf(w->ADOQuery1, QStringLiteral("ID_COMPANY")), (QList<int>{301, 302, 305, 306}));
             w->ui->dxBarButton1->trigger();
