@@ -81,4 +81,13 @@ int OwnRequisitesDefaultCount()
     return count.fieldByName(QStringLiteral("c")).asInteger();
 }
 
+int OwnRequisitesCount()
+{
+    ado::Query count(DataModule1->ADOConnection1);
+    count.setSql(QStringLiteral("select count(*) as c from LIST_SPR_REQUIS"));
+    count.setReadOnly(true);
+    count.open();
+    return count.fieldByName(QStringLiteral("c")).asInteger();
+}
+
 } // namespace documents

@@ -27,6 +27,8 @@ QString OwnRequisitesInputError(ado::DataSet& Row);
 void SetOwnRequisitesDefault(int RequisId);
 // how many sets carry the default mark
 int OwnRequisitesDefaultCount();
+// how many sets of own requisites there are at all
+int OwnRequisitesCount();
 
 extern const QString OwnDefaultQuestion;
 extern const QString NoOwnDefaultText;

@@ -163,10 +163,13 @@ void Tfrm_ListSprRequis::DefaultMarkClicked()
 
 void Tfrm_ListSprRequis::done(int result)
 {
-    // no default set: the list stays open until one is marked
+    // no default set: the list stays open until one is marked; with no set at all there is
+    // nothing to mark, and the list may close
     int defaults = 1;
     try {
         defaults = documents::OwnRequisitesDefaultCount();
+        if (defaults == 0 && documents::OwnRequisitesCount() == 0)
+            defaults = 1;
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(ExceptionText(e));
     }

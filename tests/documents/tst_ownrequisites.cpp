@@ -254,6 +254,17 @@ private Q_SLOTS:
         QCOMPARE(marks(), QStringLiteral("1:False,2:False,3:True"));
     }
 
+    // with no set at all there is nothing to mark: the list closes without a word
+    void emptyListCloses()
+    {
+        exec("DELETE FROM LIST_SPR_REQUIS");
+        Tfrm_ListSprRequis* l = openList();
+        l->close();
+        QCoreApplication::processEvents();
+        QVERIFY(!l->isVisible());
+        QVERIFY(script.texts(TMessageScript::Info).isEmpty());
+    }
+
     // a text over its column's width: said, nothing stored, in the list and in the card
     void tooLong_data()
     {
