@@ -28,9 +28,11 @@ QString SumText(const QVariant& Sum)
 
 void Tfrm_SetDocNaOsnov::ToolButton1Click()
 {
-    // an empty list offers nothing to choose: the caller keeps what it had
-    if (!ADOQuery_LIST_DOCUMENTS->active() || ADOQuery_LIST_DOCUMENTS->isEmpty())
+    // an empty list offers nothing to choose: the caller keeps what it had, and the user is told
+    if (!ADOQuery_LIST_DOCUMENTS->active() || ADOQuery_LIST_DOCUMENTS->isEmpty()) {
+        DataModule1->ShowInfoMessage(QStringLiteral("Не выбрано ни одной позиции."));
         return;
+    }
     switch (Mode) {
     case 1:
         ChooseIntoDocumentCard();

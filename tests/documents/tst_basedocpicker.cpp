@@ -274,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(numbersOf(p->ADOQuery_LIST_DOCUMENTS), QStringList{});
     }
 
-    // a counterparty without documents: the empty text, and "Выбрать" chooses nothing
+    // a counterparty without documents: the empty text, and "Выбрать" chooses nothing and says so
     void emptyList()
     {
         auto base = oneRow(QStringLiteral("SELECT * FROM LIST_DOCUMENTS WHERE ID_DOC = :ID_DOC"), "ID_DOC");
@@ -284,7 +284,7 @@ private Q_SLOTS:
         p->ui->cxButton4->click();
         QVERIFY(p->isVisible());
         QVERIFY(base->isEmpty());
-        QVERIFY(script.said.empty());
+        QCOMPARE(script.texts(TMessageScript::Info), QStringList{QStringLiteral("Не выбрано ни одной позиции.")});
     }
 
     // modes 3, 4, 5 and others: the caller's one-document query re-opened on the choice;
