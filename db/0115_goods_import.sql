@@ -127,6 +127,7 @@ RETURNS TABLE (ROW_NO integer, ERROR_TEXT text)
 LANGUAGE plpgsql
 SET search_path = pg_catalog, dbo, public, pg_temp
 SET client_min_messages = warning
+SET jit = off
 AS $$
 DECLARE
     key_source text;
@@ -160,6 +161,7 @@ BEGIN
                 SELECT lower(x.UNITSmbInt::text), 3, x.UNITID FROM dbo.LIST_UNITCODES x
                  WHERE x.UNITCode IS NOT NULL AND x.UNITSmbInt IS NOT NULL) u
          ORDER BY u.name, u.pref, u.id;
+    ANALYZE pg_temp.product_import_units;
     DROP TABLE IF EXISTS pg_temp.product_import_barcode_types;
     CREATE TEMPORARY TABLE product_import_barcode_types ON COMMIT DROP AS
         SELECT lower(x.NAME::text) AS name, min(x.ID_BARCODE_TYPE) AS id
@@ -169,76 +171,70 @@ BEGIN
         SELECT lower(x.NAME::text) AS name, min(x.ID_GOOD_TYPE) AS id
           FROM dbo.LIST_SPR_GOOD_TYPE x WHERE x.NAME IS NOT NULL GROUP BY lower(x.NAME::text);
 
-    -- the batch: each row with its key, its looked-up keys and its refusal
+    -- the batch: each row with its key, its looked-up keys and its refusal, in one pass
     DROP TABLE IF EXISTS pg_temp.product_import_batch;
     EXECUTE format($q$CREATE TEMPORARY TABLE product_import_batch ON COMMIT DROP AS
-        SELECT r.*, btrim(r.%I)::citext AS k,
+        SELECT r.*, btrim(r.%1$I)::citext AS k, lower(btrim(r.%1$I)) COLLATE "C" AS kl,
                u.id AS unit_id, uw.id AS weight_unit_id, uv.id AS volume_unit_id,
-               bt.id AS barcode_type_id, gt.id AS good_type_id,
-               CASE WHEN lower(btrim(r.sale_embargo)) IN ('true', 'да', '1', '-1', 'истина', 'yes', '+') THEN 'True'
-                    WHEN lower(btrim(r.sale_embargo)) IN ('false', 'нет', '0', 'ложь', 'no', '-', '') THEN 'False'
-               END AS embargo,
-               NULL::text AS refusal, NULL::text AS action, NULL::integer AS new_id, NULL::integer AS group_id
-          FROM pg_temp.%I r
+               bt.id AS barcode_type_id, gt.id AS good_type_id, e.embargo,
+               CASE
+        WHEN coalesce(btrim(r.discription_tovat), '') = '' THEN 'Не указано наименование товара.'
+        WHEN $3 <> 0 AND coalesce(btrim(r.%1$I), '') = '' THEN 'Не указано значение поля для сравнения.'
+        WHEN char_length(r.discription_tovat) > 400 THEN 'Значение поля DISCRIPTION_TOVAT длиннее 400 знаков (' || char_length(r.discription_tovat) || ').'
+        WHEN char_length(r.code) > 100 THEN 'Значение поля CODE длиннее 100 знаков (' || char_length(r.code) || ').'
+        WHEN char_length(r.ext_code) > 100 THEN 'Значение поля EXT_CODE длиннее 100 знаков (' || char_length(r.ext_code) || ').'
+        WHEN char_length(r.group_name) > 400 THEN 'Значение поля GROUP_NAME длиннее 400 знаков (' || char_length(r.group_name) || ').'
+        WHEN char_length(r.ed_izm_tovar) > 100 THEN 'Значение поля ED_IZM_TOVAR длиннее 100 знаков (' || char_length(r.ed_izm_tovar) || ').'
+        WHEN char_length(r.prim_tovar) > 1000 THEN 'Значение поля PRIM_TOVAR длиннее 1000 знаков (' || char_length(r.prim_tovar) || ').'
+        WHEN char_length(r.part_number) > 50 THEN 'Значение поля PART_NUMBER длиннее 50 знаков (' || char_length(r.part_number) || ').'
+        WHEN char_length(r.barcode_type) > 100 THEN 'Значение поля BARCODE_TYPE длиннее 100 знаков (' || char_length(r.barcode_type) || ').'
+        WHEN char_length(r.barcode) > 100 THEN 'Значение поля BARCODE длиннее 100 знаков (' || char_length(r.barcode) || ').'
+        WHEN char_length(r.measure_weight) > 100 THEN 'Значение поля MEASURE_WEIGHT длиннее 100 знаков (' || char_length(r.measure_weight) || ').'
+        WHEN char_length(r.measure_volume) > 100 THEN 'Значение поля MEASURE_VOLUME длиннее 100 знаков (' || char_length(r.measure_volume) || ').'
+        WHEN char_length(r.sale_embargo) > 10 THEN 'Значение поля SALE_EMBARGO длиннее 10 знаков (' || char_length(r.sale_embargo) || ').'
+        WHEN char_length(r.good_type) > 100 THEN 'Значение поля GOOD_TYPE длиннее 100 знаков (' || char_length(r.good_type) || ').'
+        WHEN abs(r.price_tovar) >= 1e15 THEN 'Значение поля PRICE_TOVAR вне допустимого диапазона (' || r.price_tovar || ').'
+        WHEN abs(r.ss_price_tovar) >= 1e15 THEN 'Значение поля SS_PRICE_TOVAR вне допустимого диапазона (' || r.ss_price_tovar || ').'
+        WHEN abs(r.min_price) >= 1e15 THEN 'Значение поля MIN_PRICE вне допустимого диапазона (' || r.min_price || ').'
+        WHEN abs(r.ost_tovar) >= 1e15 THEN 'Значение поля OST_TOVAR вне допустимого диапазона (' || r.ost_tovar || ').'
+        WHEN abs(r.weight) >= 1e15 THEN 'Значение поля WEIGHT вне допустимого диапазона (' || r.weight || ').'
+        WHEN abs(r.volume) >= 1e15 THEN 'Значение поля VOLUME вне допустимого диапазона (' || r.volume || ').'
+        WHEN abs(r.min_qnt) >= 1e15 THEN 'Значение поля MIN_QNT вне допустимого диапазона (' || r.min_qnt || ').'
+        WHEN coalesce(btrim(r.measure_weight), '') <> '' AND uw.id IS NULL
+            THEN 'Единица измерения веса «' || r.measure_weight || '» не найдена в справочнике единиц.'
+        WHEN coalesce(btrim(r.measure_volume), '') <> '' AND uv.id IS NULL
+            THEN 'Единица измерения объема «' || r.measure_volume || '» не найдена в справочнике единиц.'
+        WHEN coalesce(btrim(r.barcode_type), '') <> '' AND bt.id IS NULL
+            THEN 'Тип штрихкода «' || r.barcode_type || '» не найден.'
+        WHEN coalesce(btrim(r.good_type), '') <> '' AND gt.id IS NULL
+            THEN 'Тип товара «' || r.good_type || '» не найден.'
+        WHEN r.sale_embargo IS NOT NULL AND e.embargo IS NULL
+            THEN 'Значение «' || r.sale_embargo || '» поля SALE_EMBARGO не распознано (ожидается «да» или «нет»).'
+        WHEN char_length(r.add_field1_name) > 255 OR char_length(r.add_field1_value) > 255
+          OR char_length(r.add_field2_name) > 255 OR char_length(r.add_field2_value) > 255
+          OR char_length(r.add_field3_name) > 255 OR char_length(r.add_field3_value) > 255
+          OR char_length(r.add_field4_name) > 255 OR char_length(r.add_field4_value) > 255
+          OR char_length(r.add_field5_name) > 255 OR char_length(r.add_field5_value) > 255
+          OR char_length(r.add_field6_name) > 255 OR char_length(r.add_field6_value) > 255
+          OR char_length(r.add_field7_name) > 255 OR char_length(r.add_field7_value) > 255
+          OR char_length(r.add_field8_name) > 255 OR char_length(r.add_field8_value) > 255
+          OR char_length(r.add_field9_name) > 255 OR char_length(r.add_field9_value) > 255
+          OR char_length(r.add_field10_name) > 255 OR char_length(r.add_field10_value) > 255
+            THEN 'Значение дополнительного поля длиннее 255 знаков.'
+        WHEN $3 = 3 AND NOT EXISTS (SELECT FROM dbo.LIST_TOVAR t WHERE t.%1$I = btrim(r.%1$I)::citext)
+            THEN 'Товар для обновления не найден.'
+               END AS refusal
+          FROM pg_temp.%2$I r
           LEFT JOIN pg_temp.product_import_units u ON u.name = lower(btrim(r.ed_izm_tovar))
           LEFT JOIN pg_temp.product_import_units uw ON uw.name = lower(btrim(r.measure_weight))
           LEFT JOIN pg_temp.product_import_units uv ON uv.name = lower(btrim(r.measure_volume))
           LEFT JOIN pg_temp.product_import_barcode_types bt ON bt.name = lower(btrim(r.barcode_type))
           LEFT JOIN pg_temp.product_import_good_types gt ON gt.name = lower(btrim(r.good_type))
-         WHERE r.row_no BETWEEN $1 AND $2$q$, key_source, SRC) USING FIRST_ROW, LAST_ROW;
-    ANALYZE pg_temp.product_import_batch;
-
-    UPDATE pg_temp.product_import_batch b SET refusal = CASE
-        WHEN coalesce(btrim(b.discription_tovat), '') = '' THEN 'Не указано наименование товара.'
-        WHEN MODE <> 0 AND coalesce(b.k, '') = '' THEN 'Не указано значение поля для сравнения.'
-        WHEN char_length(b.discription_tovat) > 400 THEN 'Значение поля DISCRIPTION_TOVAT длиннее 400 знаков (' || char_length(b.discription_tovat) || ').'
-        WHEN char_length(b.code) > 100 THEN 'Значение поля CODE длиннее 100 знаков (' || char_length(b.code) || ').'
-        WHEN char_length(b.ext_code) > 100 THEN 'Значение поля EXT_CODE длиннее 100 знаков (' || char_length(b.ext_code) || ').'
-        WHEN char_length(b.group_name) > 400 THEN 'Значение поля GROUP_NAME длиннее 400 знаков (' || char_length(b.group_name) || ').'
-        WHEN char_length(b.ed_izm_tovar) > 100 THEN 'Значение поля ED_IZM_TOVAR длиннее 100 знаков (' || char_length(b.ed_izm_tovar) || ').'
-        WHEN char_length(b.prim_tovar) > 1000 THEN 'Значение поля PRIM_TOVAR длиннее 1000 знаков (' || char_length(b.prim_tovar) || ').'
-        WHEN char_length(b.part_number) > 50 THEN 'Значение поля PART_NUMBER длиннее 50 знаков (' || char_length(b.part_number) || ').'
-        WHEN char_length(b.barcode_type) > 100 THEN 'Значение поля BARCODE_TYPE длиннее 100 знаков (' || char_length(b.barcode_type) || ').'
-        WHEN char_length(b.barcode) > 100 THEN 'Значение поля BARCODE длиннее 100 знаков (' || char_length(b.barcode) || ').'
-        WHEN char_length(b.measure_weight) > 100 THEN 'Значение поля MEASURE_WEIGHT длиннее 100 знаков (' || char_length(b.measure_weight) || ').'
-        WHEN char_length(b.measure_volume) > 100 THEN 'Значение поля MEASURE_VOLUME длиннее 100 знаков (' || char_length(b.measure_volume) || ').'
-        WHEN char_length(b.sale_embargo) > 10 THEN 'Значение поля SALE_EMBARGO длиннее 10 знаков (' || char_length(b.sale_embargo) || ').'
-        WHEN char_length(b.good_type) > 100 THEN 'Значение поля GOOD_TYPE длиннее 100 знаков (' || char_length(b.good_type) || ').'
-        WHEN abs(b.price_tovar) >= 1e15 THEN 'Значение поля PRICE_TOVAR вне допустимого диапазона (' || b.price_tovar || ').'
-        WHEN abs(b.ss_price_tovar) >= 1e15 THEN 'Значение поля SS_PRICE_TOVAR вне допустимого диапазона (' || b.ss_price_tovar || ').'
-        WHEN abs(b.min_price) >= 1e15 THEN 'Значение поля MIN_PRICE вне допустимого диапазона (' || b.min_price || ').'
-        WHEN abs(b.ost_tovar) >= 1e15 THEN 'Значение поля OST_TOVAR вне допустимого диапазона (' || b.ost_tovar || ').'
-        WHEN abs(b.weight) >= 1e15 THEN 'Значение поля WEIGHT вне допустимого диапазона (' || b.weight || ').'
-        WHEN abs(b.volume) >= 1e15 THEN 'Значение поля VOLUME вне допустимого диапазона (' || b.volume || ').'
-        WHEN abs(b.min_qnt) >= 1e15 THEN 'Значение поля MIN_QNT вне допустимого диапазона (' || b.min_qnt || ').'
-        WHEN coalesce(btrim(b.measure_weight), '') <> '' AND b.weight_unit_id IS NULL
-            THEN 'Единица измерения веса «' || b.measure_weight || '» не найдена в справочнике единиц.'
-        WHEN coalesce(btrim(b.measure_volume), '') <> '' AND b.volume_unit_id IS NULL
-            THEN 'Единица измерения объема «' || b.measure_volume || '» не найдена в справочнике единиц.'
-        WHEN coalesce(btrim(b.barcode_type), '') <> '' AND b.barcode_type_id IS NULL
-            THEN 'Тип штрихкода «' || b.barcode_type || '» не найден.'
-        WHEN coalesce(btrim(b.good_type), '') <> '' AND b.good_type_id IS NULL
-            THEN 'Тип товара «' || b.good_type || '» не найден.'
-        WHEN b.sale_embargo IS NOT NULL AND b.embargo IS NULL
-            THEN 'Значение «' || b.sale_embargo || '» поля SALE_EMBARGO не распознано (ожидается «да» или «нет»).'
-        WHEN char_length(b.add_field1_name) > 255 OR char_length(b.add_field1_value) > 255
-          OR char_length(b.add_field2_name) > 255 OR char_length(b.add_field2_value) > 255
-          OR char_length(b.add_field3_name) > 255 OR char_length(b.add_field3_value) > 255
-          OR char_length(b.add_field4_name) > 255 OR char_length(b.add_field4_value) > 255
-          OR char_length(b.add_field5_name) > 255 OR char_length(b.add_field5_value) > 255
-          OR char_length(b.add_field6_name) > 255 OR char_length(b.add_field6_value) > 255
-          OR char_length(b.add_field7_name) > 255 OR char_length(b.add_field7_value) > 255
-          OR char_length(b.add_field8_name) > 255 OR char_length(b.add_field8_value) > 255
-          OR char_length(b.add_field9_name) > 255 OR char_length(b.add_field9_value) > 255
-          OR char_length(b.add_field10_name) > 255 OR char_length(b.add_field10_value) > 255
-            THEN 'Значение дополнительного поля длиннее 255 знаков.'
-    END;
-    IF MODE = 3 THEN
-        EXECUTE format($q$UPDATE pg_temp.product_import_batch b
-                             SET refusal = 'Товар для обновления не найден.'
-                           WHERE b.refusal IS NULL AND NOT EXISTS (SELECT FROM dbo.LIST_TOVAR t WHERE t.%I = b.k)$q$,
-                       key_column);
-    END IF;
+          CROSS JOIN LATERAL (SELECT CASE
+                   WHEN lower(btrim(r.sale_embargo)) IN ('true', 'да', '1', '-1', 'истина', 'yes', '+') THEN 'True'
+                   WHEN lower(btrim(r.sale_embargo)) IN ('false', 'нет', '0', 'ложь', 'no', '-', '') THEN 'False'
+               END AS embargo) e
+         WHERE r.row_no BETWEEN $1 AND $2$q$, key_source, SRC) USING FIRST_ROW, LAST_ROW, MODE;
 
     -- custom fields: every name of every slot checked against the registry once; the
     -- values cast to the column's type row by row
@@ -274,105 +270,113 @@ BEGIN
 
     RETURN QUERY SELECT b.row_no, b.refusal FROM pg_temp.product_import_batch b
                   WHERE b.refusal IS NOT NULL ORDER BY b.row_no;
-    DELETE FROM pg_temp.product_import_batch b WHERE b.refusal IS NOT NULL;
 
     -- what each row does, in sheet order: the first row of a key the catalogue lacks
     -- adds it; a known row is skipped, or updates its goods (the last row of a key in
-    -- the batch carries the values the rows before it would have left)
-    IF MODE = 0 THEN
-        UPDATE pg_temp.product_import_batch b SET action = 'insert';
-    ELSIF MODE = 3 THEN
-        UPDATE pg_temp.product_import_batch b SET action = 'update';
-    ELSE
-        EXECUTE format($q$UPDATE pg_temp.product_import_batch b
-              SET action = CASE WHEN x.known THEN CASE WHEN $1 = 2 AND x.is_last THEN 'update' ELSE 'skip' END
-                                WHEN x.is_first THEN 'insert'
-                                WHEN $1 = 2 AND x.is_last THEN 'update'
-                                ELSE 'skip' END
-             FROM (SELECT y.row_no,
-                          EXISTS (SELECT FROM dbo.LIST_TOVAR t WHERE t.%I = y.k) AS known,
-                          y.row_no = min(y.row_no) OVER (PARTITION BY y.k) AS is_first,
-                          y.row_no = max(y.row_no) OVER (PARTITION BY y.k) AS is_last
-                     FROM pg_temp.product_import_batch y) x
-            WHERE x.row_no = b.row_no$q$, key_column) USING MODE;
-    END IF;
-    DELETE FROM pg_temp.product_import_batch b WHERE b.action = 'skip';
+    -- the batch carries the values the rows before it would have left); a new item's
+    -- key is taken here, in sheet order
+    DROP TABLE IF EXISTS pg_temp.product_import_apply;
+    EXECUTE format($q$CREATE TEMPORARY TABLE product_import_apply ON COMMIT DROP AS
+        SELECT b.*, z.action, z.new_id
+          FROM (SELECT d.row_no, d.action,
+                       CASE WHEN d.action = 'insert'
+                            THEN nextval(pg_get_serial_sequence('dbo.list_tovar', 'id_tovar')::regclass) END AS new_id
+                  FROM (SELECT c.row_no,
+                               CASE WHEN $1 = 0 THEN 'insert'
+                                    WHEN $1 = 3 THEN 'update'
+                                    WHEN c.is_first AND NOT EXISTS (SELECT FROM dbo.LIST_TOVAR t WHERE t.%1$I = c.k)
+                                        THEN 'insert'
+                                    WHEN $1 = 2 AND c.is_last THEN 'update'
+                                    ELSE 'skip' END AS action
+                          FROM (SELECT y.row_no, y.k,
+                                       y.row_no = min(y.row_no) OVER (PARTITION BY y.kl) AS is_first,
+                                       y.row_no = max(y.row_no) OVER (PARTITION BY y.kl) AS is_last
+                                  FROM pg_temp.product_import_batch y WHERE y.refusal IS NULL) c
+                         ORDER BY c.row_no OFFSET 0) d
+                 WHERE d.action <> 'skip') z
+          JOIN pg_temp.product_import_batch b ON b.row_no = z.row_no$q$, key_source) USING MODE;
+    DROP TABLE pg_temp.product_import_batch;
+    ANALYZE pg_temp.product_import_apply;
 
     -- groups by name, made once at the root when missing
     INSERT INTO dbo.LIST_TOVAR_GROUPS (PARENT_ID, TOVAR_GROUP_NAME)
     SELECT NULL, nm.g
-      FROM (SELECT DISTINCT ON (btrim(b.group_name)::citext) btrim(b.group_name) AS g, b.row_no
-              FROM pg_temp.product_import_batch b
-             WHERE coalesce(btrim(b.group_name), '') <> '' AND (b.action = 'insert' OR b.is_group_name)
-             ORDER BY btrim(b.group_name)::citext, b.row_no) nm
+      FROM (SELECT DISTINCT ON (lower(btrim(a.group_name)) COLLATE "C") btrim(a.group_name) AS g, a.row_no
+              FROM pg_temp.product_import_apply a
+             WHERE coalesce(btrim(a.group_name), '') <> '' AND (a.action = 'insert' OR a.is_group_name)
+             ORDER BY lower(btrim(a.group_name)) COLLATE "C", a.row_no) nm
      WHERE NOT EXISTS (SELECT FROM dbo.LIST_TOVAR_GROUPS x
                         WHERE x.TOVAR_GROUP_NAME = nm.g::citext AND x.ID_LIST_TOVAR_GROUPS > 0)
      ORDER BY nm.row_no;
-    UPDATE pg_temp.product_import_batch b SET group_id = g.id
-      FROM (SELECT x.TOVAR_GROUP_NAME AS name, min(x.ID_LIST_TOVAR_GROUPS) AS id FROM dbo.LIST_TOVAR_GROUPS x
-             WHERE x.ID_LIST_TOVAR_GROUPS > 0 GROUP BY x.TOVAR_GROUP_NAME) g
-     WHERE coalesce(btrim(b.group_name), '') <> '' AND g.name = btrim(b.group_name)::citext;
+    DROP TABLE IF EXISTS pg_temp.product_import_groups;
+    CREATE TEMPORARY TABLE product_import_groups ON COMMIT DROP AS
+        SELECT x.TOVAR_GROUP_NAME AS name, min(x.ID_LIST_TOVAR_GROUPS) AS id FROM dbo.LIST_TOVAR_GROUPS x
+         WHERE x.ID_LIST_TOVAR_GROUPS > 0 AND x.TOVAR_GROUP_NAME IN (
+               SELECT DISTINCT btrim(a.group_name)::citext FROM pg_temp.product_import_apply a
+                WHERE coalesce(btrim(a.group_name), '') <> '')
+         GROUP BY x.TOVAR_GROUP_NAME;
 
-    -- new goods, their keys in sheet order
-    UPDATE pg_temp.product_import_batch b SET new_id = s.id
-      FROM (SELECT o.row_no, nextval(pg_get_serial_sequence('dbo.list_tovar', 'id_tovar')::regclass) AS id
-              FROM (SELECT y.row_no FROM pg_temp.product_import_batch y WHERE y.action = 'insert' ORDER BY y.row_no) o) s
-     WHERE s.row_no = b.row_no;
+    -- new goods
     INSERT INTO dbo.LIST_TOVAR (ID_TOVAR, DISCRIPTION_TOVAT, CODE, EXT_CODE, ID_LIST_TOVAR_GROUPS, PRICE_TOVAR,
                                 SS_PRICE_TOVAR, ED_IZM_TOVAR, UNITID, PRIM_TOVAR, PART_NUMBER, NDS, MIN_PRICE, OST_TOVAR,
                                 ID_BARCODE_TYPE, BARCODE, WEIGHT, ID_MEASURE_WEIGHT, VOLUME, ID_MEASURE_VOLUME,
                                 IS_SALE_EMBARGO, MIN_QNT, ID_GOOD_TYPE)
-    SELECT b.new_id, b.discription_tovat, b.code, b.ext_code, b.group_id, b.price_tovar, b.ss_price_tovar,
-           b.ed_izm_tovar, b.unit_id, b.prim_tovar, b.part_number, b.nds, b.min_price, b.ost_tovar,
-           b.barcode_type_id, b.barcode, b.weight, b.weight_unit_id, b.volume, b.volume_unit_id,
-           b.embargo, b.min_qnt, b.good_type_id
-      FROM pg_temp.product_import_batch b WHERE b.action = 'insert' ORDER BY b.row_no;
+    SELECT a.new_id, a.discription_tovat, a.code, a.ext_code, g.id, a.price_tovar, a.ss_price_tovar,
+           a.ed_izm_tovar, a.unit_id, a.prim_tovar, a.part_number, a.nds, a.min_price, a.ost_tovar,
+           a.barcode_type_id, a.barcode, a.weight, a.weight_unit_id, a.volume, a.volume_unit_id,
+           a.embargo, a.min_qnt, a.good_type_id
+      FROM pg_temp.product_import_apply a
+      LEFT JOIN pg_temp.product_import_groups g ON g.name = btrim(a.group_name)::citext
+     WHERE a.action = 'insert' ORDER BY a.row_no;
 
-    -- the goods each applied row changes: those its key finds, or the one it added
+    -- the goods each applied row changes, taken before an update may change their keys
+    -- (only needed for the custom fields)
     DROP TABLE IF EXISTS pg_temp.product_import_targets;
-    EXECUTE format($q$CREATE TEMPORARY TABLE product_import_targets ON COMMIT DROP AS
-        SELECT b.row_no, t.ID_TOVAR AS id FROM pg_temp.product_import_batch b JOIN dbo.LIST_TOVAR t ON t.%I = b.k
-         WHERE b.action = 'update'
-        UNION ALL
-        SELECT b.row_no, b.new_id FROM pg_temp.product_import_batch b WHERE b.action = 'insert'$q$, key_column);
-    ANALYZE pg_temp.product_import_targets;
+    IF EXISTS (SELECT FROM pg_temp.product_import_fields) THEN
+        EXECUTE format($q$CREATE TEMPORARY TABLE product_import_targets ON COMMIT DROP AS
+            SELECT a.row_no, t.ID_TOVAR AS id FROM pg_temp.product_import_apply a JOIN dbo.LIST_TOVAR t ON t.%I = a.k
+             WHERE a.action = 'update'
+            UNION ALL
+            SELECT a.row_no, a.new_id FROM pg_temp.product_import_apply a WHERE a.action = 'insert'$q$, key_source);
+    END IF;
 
     -- known goods: only the flagged fields change
-    UPDATE dbo.LIST_TOVAR t SET
-            DISCRIPTION_TOVAT = CASE WHEN b.is_discription_tovat THEN b.discription_tovat ELSE t.DISCRIPTION_TOVAT END,
-            CODE = CASE WHEN b.is_code THEN b.code ELSE t.CODE END,
-            EXT_CODE = CASE WHEN b.is_ext_code THEN b.ext_code ELSE t.EXT_CODE END,
-            ID_LIST_TOVAR_GROUPS = CASE WHEN b.is_group_name THEN b.group_id ELSE t.ID_LIST_TOVAR_GROUPS END,
-            PRICE_TOVAR = CASE WHEN b.is_price_tovar THEN b.price_tovar ELSE t.PRICE_TOVAR END,
-            SS_PRICE_TOVAR = CASE WHEN b.is_ss_price_tovar THEN b.ss_price_tovar ELSE t.SS_PRICE_TOVAR END,
-            ED_IZM_TOVAR = CASE WHEN b.is_ed_izm_tovar THEN b.ed_izm_tovar ELSE t.ED_IZM_TOVAR END,
-            UNITID = CASE WHEN b.is_ed_izm_tovar THEN b.unit_id ELSE t.UNITID END,
-            PRIM_TOVAR = CASE WHEN b.is_prim_tovar THEN b.prim_tovar ELSE t.PRIM_TOVAR END,
-            PART_NUMBER = CASE WHEN b.is_part_number THEN b.part_number ELSE t.PART_NUMBER END,
-            NDS = CASE WHEN b.is_nds THEN b.nds ELSE t.NDS END,
-            MIN_PRICE = CASE WHEN b.is_min_price THEN b.min_price ELSE t.MIN_PRICE END,
-            OST_TOVAR = CASE WHEN b.is_ost_tovar THEN b.ost_tovar ELSE t.OST_TOVAR END,
-            ID_BARCODE_TYPE = CASE WHEN b.is_barcode_type THEN b.barcode_type_id ELSE t.ID_BARCODE_TYPE END,
-            BARCODE = CASE WHEN b.is_barcode THEN b.barcode ELSE t.BARCODE END,
-            WEIGHT = CASE WHEN b.is_weight THEN b.weight ELSE t.WEIGHT END,
-            ID_MEASURE_WEIGHT = CASE WHEN b.is_measure_weight THEN b.weight_unit_id ELSE t.ID_MEASURE_WEIGHT END,
-            VOLUME = CASE WHEN b.is_volume THEN b.volume ELSE t.VOLUME END,
-            ID_MEASURE_VOLUME = CASE WHEN b.is_measure_volume THEN b.volume_unit_id ELSE t.ID_MEASURE_VOLUME END,
-            IS_SALE_EMBARGO = CASE WHEN b.is_sale_embargo THEN b.embargo ELSE t.IS_SALE_EMBARGO END,
-            MIN_QNT = CASE WHEN b.is_min_qnt THEN b.min_qnt ELSE t.MIN_QNT END,
-            ID_GOOD_TYPE = CASE WHEN b.is_good_type THEN b.good_type_id ELSE t.ID_GOOD_TYPE END
-          FROM pg_temp.product_import_batch b JOIN pg_temp.product_import_targets x ON x.row_no = b.row_no
-         WHERE b.action = 'update' AND t.ID_TOVAR = x.id;
+    EXECUTE format($q$UPDATE dbo.LIST_TOVAR t SET
+            DISCRIPTION_TOVAT = CASE WHEN a.is_discription_tovat THEN a.discription_tovat ELSE t.DISCRIPTION_TOVAT END,
+            CODE = CASE WHEN a.is_code THEN a.code ELSE t.CODE END,
+            EXT_CODE = CASE WHEN a.is_ext_code THEN a.ext_code ELSE t.EXT_CODE END,
+            ID_LIST_TOVAR_GROUPS = CASE WHEN a.is_group_name THEN g.id ELSE t.ID_LIST_TOVAR_GROUPS END,
+            PRICE_TOVAR = CASE WHEN a.is_price_tovar THEN a.price_tovar ELSE t.PRICE_TOVAR END,
+            SS_PRICE_TOVAR = CASE WHEN a.is_ss_price_tovar THEN a.ss_price_tovar ELSE t.SS_PRICE_TOVAR END,
+            ED_IZM_TOVAR = CASE WHEN a.is_ed_izm_tovar THEN a.ed_izm_tovar ELSE t.ED_IZM_TOVAR END,
+            UNITID = CASE WHEN a.is_ed_izm_tovar THEN a.unit_id ELSE t.UNITID END,
+            PRIM_TOVAR = CASE WHEN a.is_prim_tovar THEN a.prim_tovar ELSE t.PRIM_TOVAR END,
+            PART_NUMBER = CASE WHEN a.is_part_number THEN a.part_number ELSE t.PART_NUMBER END,
+            NDS = CASE WHEN a.is_nds THEN a.nds ELSE t.NDS END,
+            MIN_PRICE = CASE WHEN a.is_min_price THEN a.min_price ELSE t.MIN_PRICE END,
+            OST_TOVAR = CASE WHEN a.is_ost_tovar THEN a.ost_tovar ELSE t.OST_TOVAR END,
+            ID_BARCODE_TYPE = CASE WHEN a.is_barcode_type THEN a.barcode_type_id ELSE t.ID_BARCODE_TYPE END,
+            BARCODE = CASE WHEN a.is_barcode THEN a.barcode ELSE t.BARCODE END,
+            WEIGHT = CASE WHEN a.is_weight THEN a.weight ELSE t.WEIGHT END,
+            ID_MEASURE_WEIGHT = CASE WHEN a.is_measure_weight THEN a.weight_unit_id ELSE t.ID_MEASURE_WEIGHT END,
+            VOLUME = CASE WHEN a.is_volume THEN a.volume ELSE t.VOLUME END,
+            ID_MEASURE_VOLUME = CASE WHEN a.is_measure_volume THEN a.volume_unit_id ELSE t.ID_MEASURE_VOLUME END,
+            IS_SALE_EMBARGO = CASE WHEN a.is_sale_embargo THEN a.embargo ELSE t.IS_SALE_EMBARGO END,
+            MIN_QNT = CASE WHEN a.is_min_qnt THEN a.min_qnt ELSE t.MIN_QNT END,
+            ID_GOOD_TYPE = CASE WHEN a.is_good_type THEN a.good_type_id ELSE t.ID_GOOD_TYPE END
+          FROM pg_temp.product_import_apply a
+          LEFT JOIN pg_temp.product_import_groups g ON g.name = btrim(a.group_name)::citext
+         WHERE a.action = 'update' AND t.%I = a.k$q$, key_source);
 
     -- custom-field values of the rows applied
     FOR f IN SELECT x.slot, x.name, x.col, x.type FROM pg_temp.product_import_fields x ORDER BY 1, 2 LOOP
-        EXECUTE format('UPDATE dbo.LIST_TOVAR t SET %I = nullif(b.add_field%s_value, '''')::%s '
-                       'FROM pg_temp.product_import_batch b JOIN pg_temp.product_import_targets x ON x.row_no = b.row_no '
-                       'WHERE t.ID_TOVAR = x.id AND b.add_field%s_name = $1',
+        EXECUTE format('UPDATE dbo.LIST_TOVAR t SET %I = nullif(a.add_field%s_value, '''')::%s '
+                       'FROM pg_temp.product_import_apply a JOIN pg_temp.product_import_targets x ON x.row_no = a.row_no '
+                       'WHERE t.ID_TOVAR = x.id AND a.add_field%s_name = $1',
                        f.col, f.slot, f.type, f.slot) USING f.name;
     END LOOP;
-    DROP TABLE pg_temp.product_import_targets;
-    DROP TABLE pg_temp.product_import_batch;
+    DROP TABLE IF EXISTS pg_temp.product_import_targets;
+    DROP TABLE pg_temp.product_import_apply;
 END
 $$;
 
