@@ -148,28 +148,28 @@ BEGIN
     key_source := CASE FOUND_BY WHEN 1 THEN 'discription_tovat' WHEN 2 THEN 'code' ELSE 'ext_code' END;
     key_column := key_source;
 
-    -- the lists the texts are looked up in, by lower-cased text; the first entry wins
-    DROP TABLE IF EXISTS pg_temp.product_import_units;
-    CREATE TEMPORARY TABLE product_import_units ON COMMIT DROP AS
-        SELECT DISTINCT ON (u.name) u.name, u.id
-          FROM (SELECT lower(x.UNITSmbNat::text) AS name, 1 AS pref, x.UNITID AS id FROM dbo.LIST_UNITCODES x
-                 WHERE x.UNITCode IS NOT NULL AND x.UNITSmbNat IS NOT NULL
-                UNION ALL
-                SELECT lower(x.UNITDecl::text), 2, x.UNITID FROM dbo.LIST_UNITCODES x
-                 WHERE x.UNITCode IS NOT NULL AND x.UNITDecl IS NOT NULL
-                UNION ALL
-                SELECT lower(x.UNITSmbInt::text), 3, x.UNITID FROM dbo.LIST_UNITCODES x
-                 WHERE x.UNITCode IS NOT NULL AND x.UNITSmbInt IS NOT NULL) u
-         ORDER BY u.name, u.pref, u.id;
-    ANALYZE pg_temp.product_import_units;
-    DROP TABLE IF EXISTS pg_temp.product_import_barcode_types;
-    CREATE TEMPORARY TABLE product_import_barcode_types ON COMMIT DROP AS
-        SELECT lower(x.NAME::text) AS name, min(x.ID_BARCODE_TYPE) AS id
-          FROM dbo.LIST_SPR_BARCODE_TYPE x WHERE x.NAME IS NOT NULL GROUP BY lower(x.NAME::text);
-    DROP TABLE IF EXISTS pg_temp.product_import_good_types;
-    CREATE TEMPORARY TABLE product_import_good_types ON COMMIT DROP AS
-        SELECT lower(x.NAME::text) AS name, min(x.ID_GOOD_TYPE) AS id
-          FROM dbo.LIST_SPR_GOOD_TYPE x WHERE x.NAME IS NOT NULL GROUP BY lower(x.NAME::text);
+    -- the lists the texts are looked up in, by lower-cased text (the first entry wins),
+    -- made once per transaction
+    IF to_regclass('pg_temp.product_import_units') IS NULL THEN
+        CREATE TEMPORARY TABLE product_import_units ON COMMIT DROP AS
+            SELECT DISTINCT ON (u.name) u.name, u.id
+              FROM (SELECT lower(x.UNITSmbNat::text) AS name, 1 AS pref, x.UNITID AS id FROM dbo.LIST_UNITCODES x
+                     WHERE x.UNITCode IS NOT NULL AND x.UNITSmbNat IS NOT NULL
+                    UNION ALL
+                    SELECT lower(x.UNITDecl::text), 2, x.UNITID FROM dbo.LIST_UNITCODES x
+                     WHERE x.UNITCode IS NOT NULL AND x.UNITDecl IS NOT NULL
+                    UNION ALL
+                    SELECT lower(x.UNITSmbInt::text), 3, x.UNITID FROM dbo.LIST_UNITCODES x
+                     WHERE x.UNITCode IS NOT NULL AND x.UNITSmbInt IS NOT NULL) u
+             ORDER BY u.name, u.pref, u.id;
+        ANALYZE pg_temp.product_import_units;
+        CREATE TEMPORARY TABLE product_import_barcode_types ON COMMIT DROP AS
+            SELECT lower(x.NAME::text) AS name, min(x.ID_BARCODE_TYPE) AS id
+              FROM dbo.LIST_SPR_BARCODE_TYPE x WHERE x.NAME IS NOT NULL GROUP BY lower(x.NAME::text);
+        CREATE TEMPORARY TABLE product_import_good_types ON COMMIT DROP AS
+            SELECT lower(x.NAME::text) AS name, min(x.ID_GOOD_TYPE) AS id
+              FROM dbo.LIST_SPR_GOOD_TYPE x WHERE x.NAME IS NOT NULL GROUP BY lower(x.NAME::text);
+    END IF;
 
     -- the batch: each row with its key, its looked-up keys and its refusal, in one pass
     DROP TABLE IF EXISTS pg_temp.product_import_batch;
@@ -241,6 +241,11 @@ BEGIN
     DROP TABLE IF EXISTS pg_temp.product_import_fields;
     CREATE TEMPORARY TABLE product_import_fields (slot integer, name text, col text, type text) ON COMMIT DROP;
     FOR n IN 1..10 LOOP
+        EXIT WHEN NOT EXISTS (SELECT FROM pg_temp.product_import_batch b
+                               WHERE num_nonnulls(b.add_field1_name, b.add_field2_name, b.add_field3_name,
+                                                  b.add_field4_name, b.add_field5_name, b.add_field6_name,
+                                                  b.add_field7_name, b.add_field8_name, b.add_field9_name,
+                                                  b.add_field10_name) > 0);
         FOR f IN EXECUTE format('SELECT DISTINCT b.add_field%s_name AS name FROM pg_temp.product_import_batch b '
                                 'WHERE b.add_field%s_name IS NOT NULL AND b.refusal IS NULL', n, n) LOOP
             SELECT a.attname::text AS name, pg_catalog.format_type(a.atttypid, a.atttypmod) AS type INTO col

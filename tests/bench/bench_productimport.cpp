@@ -126,7 +126,12 @@ int main(int argc, char** argv)
     const QString key = testdb::scalar(&main, QStringLiteral("SELECT dbo.ISSUE_SESSION_HANDOVER()")).toString();
     std::atomic<bool> cancel{false};
     t.restart();
-    const imports::TProductImportOutcome outcome = imports::RunProductImport(main.settings(), key, settings, cancel, nullptr);
+    double firstBatchMs = 0;   // the read, the staging and the first batch applied
+    const imports::TProductImportOutcome outcome =
+        imports::RunProductImport(main.settings(), key, settings, cancel, [&](int) {
+            if (firstBatchMs == 0)
+                firstBatchMs = bench::ms(t);
+        });
     const double importMs = bench::ms(t);
     if (!outcome.Failure.isEmpty() || !outcome.Messages.isEmpty())
         qFatal("the import failed: %s %s", qPrintable(outcome.Failure), qPrintable(outcome.Messages.value(0)));
@@ -139,7 +144,8 @@ int main(int argc, char** argv)
     std::printf("rows %d (%d known, updated by article), columns %d, cells read %lld characters\n", rows, rows / 2,
                 int(Fields.size()), cells);
     std::printf("reader's pass %.0f ms, psql \\copy %.0f ms, baseline %.0f ms\n", readMs, copy.ms, baselineMs);
-    std::printf("import from the run to the commit %.0f ms (%.3f ms a row)\n", importMs, importMs / rows);
+    std::printf("import from the run to the commit %.0f ms (%.3f ms a row); to the end of the first batch of %d rows "
+                "%.0f ms\n", importMs, importMs / rows, imports::ProductBatchRows, firstBatchMs);
     const bool ok = bench::verdict("goods import against the reader's pass plus psql \\copy", importMs / baselineMs, 2.0);
     return ok ? 0 : 1;
 }
