@@ -135,6 +135,7 @@ DECLARE
     n integer;
     f record;
     col record;
+    has_fields boolean;
 BEGIN
     IF SRC NOT IN ('product_import_rows', 'product_import_one') THEN
         RAISE EXCEPTION 'Неизвестная таблица строк импорта: %.', SRC;
@@ -171,10 +172,11 @@ BEGIN
               FROM dbo.LIST_SPR_GOOD_TYPE x WHERE x.NAME IS NOT NULL GROUP BY lower(x.NAME::text);
     END IF;
 
-    -- the batch: each row with its key, its looked-up keys and its refusal, in one pass
+    -- the batch: each row's key, its looked-up keys and its refusal, in one pass (the
+    -- values stay in the staging table)
     DROP TABLE IF EXISTS pg_temp.product_import_batch;
     EXECUTE format($q$CREATE TEMPORARY TABLE product_import_batch ON COMMIT DROP AS
-        SELECT r.*, btrim(r.%1$I)::citext AS k, lower(btrim(r.%1$I)) COLLATE "C" AS kl,
+        SELECT r.row_no, btrim(r.%1$I)::citext AS k, lower(btrim(r.%1$I)) COLLATE "C" AS kl,
                u.id AS unit_id, uw.id AS weight_unit_id, uv.id AS volume_unit_id,
                bt.id AS barcode_type_id, gt.id AS good_type_id, e.embargo,
                CASE
@@ -241,13 +243,14 @@ BEGIN
     DROP TABLE IF EXISTS pg_temp.product_import_fields;
     CREATE TEMPORARY TABLE product_import_fields (slot integer, name text, col text, type text) ON COMMIT DROP;
     FOR n IN 1..10 LOOP
-        EXIT WHEN NOT EXISTS (SELECT FROM pg_temp.product_import_batch b
-                               WHERE num_nonnulls(b.add_field1_name, b.add_field2_name, b.add_field3_name,
-                                                  b.add_field4_name, b.add_field5_name, b.add_field6_name,
-                                                  b.add_field7_name, b.add_field8_name, b.add_field9_name,
-                                                  b.add_field10_name) > 0);
-        FOR f IN EXECUTE format('SELECT DISTINCT b.add_field%s_name AS name FROM pg_temp.product_import_batch b '
-                                'WHERE b.add_field%s_name IS NOT NULL AND b.refusal IS NULL', n, n) LOOP
+        EXECUTE format('SELECT EXISTS (SELECT FROM pg_temp.%I r WHERE r.row_no BETWEEN $1 AND $2 '
+                       'AND num_nonnulls(r.add_field1_name, r.add_field2_name, r.add_field3_name, r.add_field4_name, '
+                       'r.add_field5_name, r.add_field6_name, r.add_field7_name, r.add_field8_name, r.add_field9_name, '
+                       'r.add_field10_name) > 0)', SRC) INTO has_fields USING FIRST_ROW, LAST_ROW;
+        EXIT WHEN NOT has_fields;
+        FOR f IN EXECUTE format('SELECT DISTINCT r.add_field%s_name AS name FROM pg_temp.%I r '
+                                'JOIN pg_temp.product_import_batch b ON b.row_no = r.row_no '
+                                'WHERE r.add_field%s_name IS NOT NULL AND b.refusal IS NULL', n, SRC, n) LOOP
             SELECT a.attname::text AS name, pg_catalog.format_type(a.atttypid, a.atttypmod) AS type INTO col
               FROM dbo.SETTING_ADD_FIELDS_MODULE s
               JOIN pg_catalog.pg_attribute a
@@ -258,17 +261,18 @@ BEGIN
                AND lower(s.ADD_FIELD_NAME::text) LIKE 'add\_%'
              LIMIT 1;
             IF NOT FOUND THEN
-                EXECUTE format('UPDATE pg_temp.product_import_batch b SET refusal = $2 '
-                               'WHERE b.refusal IS NULL AND b.add_field%s_name = $1', n)
+                EXECUTE format('UPDATE pg_temp.product_import_batch b SET refusal = $2 FROM pg_temp.%I r '
+                               'WHERE r.row_no = b.row_no AND b.refusal IS NULL AND r.add_field%s_name = $1', SRC, n)
                   USING f.name, 'Дополнительное поле ' || f.name || ' товаров не найдено.';
                 CONTINUE;
             END IF;
             INSERT INTO pg_temp.product_import_fields VALUES (n, f.name, col.name, col.type);
             EXECUTE format('UPDATE pg_temp.product_import_batch b '
-                           'SET refusal = ''Значение «'' || b.add_field%s_value || ''» не подходит для дополнительного '
-                           'поля '' || $1 || '' (тип '' || $2 || '').'' '
-                           'WHERE b.refusal IS NULL AND b.add_field%s_name = $1 AND nullif(b.add_field%s_value, '''') IS NOT NULL '
-                           'AND NOT dbo.PRODUCT_IMPORT_CASTS(b.add_field%s_value, $2)', n, n, n, n)
+                           'SET refusal = ''Значение «'' || r.add_field%s_value || ''» не подходит для дополнительного '
+                           'поля '' || $1 || '' (тип '' || $2 || '').'' FROM pg_temp.%I r '
+                           'WHERE r.row_no = b.row_no AND b.refusal IS NULL AND r.add_field%s_name = $1 '
+                           'AND nullif(r.add_field%s_value, '''') IS NOT NULL '
+                           'AND NOT dbo.PRODUCT_IMPORT_CASTS(r.add_field%s_value, $2)', n, SRC, n, n, n)
               USING f.name, col.type;
         END LOOP;
     END LOOP;
@@ -282,7 +286,8 @@ BEGIN
     -- key is taken here, in sheet order
     DROP TABLE IF EXISTS pg_temp.product_import_apply;
     EXECUTE format($q$CREATE TEMPORARY TABLE product_import_apply ON COMMIT DROP AS
-        SELECT b.*, z.action, z.new_id
+        SELECT b.row_no, b.k, b.unit_id, b.weight_unit_id, b.volume_unit_id, b.barcode_type_id, b.good_type_id,
+               b.embargo, z.action, z.new_id
           FROM (SELECT d.row_no, d.action,
                        CASE WHEN d.action = 'insert'
                             THEN nextval(pg_get_serial_sequence('dbo.list_tovar', 'id_tovar')::regclass) END AS new_id
@@ -304,35 +309,37 @@ BEGIN
     ANALYZE pg_temp.product_import_apply;
 
     -- groups by name, made once at the root when missing
-    INSERT INTO dbo.LIST_TOVAR_GROUPS (PARENT_ID, TOVAR_GROUP_NAME)
+    EXECUTE format($q$INSERT INTO dbo.LIST_TOVAR_GROUPS (PARENT_ID, TOVAR_GROUP_NAME)
     SELECT NULL, nm.g
-      FROM (SELECT DISTINCT ON (lower(btrim(a.group_name)) COLLATE "C") btrim(a.group_name) AS g, a.row_no
-              FROM pg_temp.product_import_apply a
-             WHERE coalesce(btrim(a.group_name), '') <> '' AND (a.action = 'insert' OR a.is_group_name)
-             ORDER BY lower(btrim(a.group_name)) COLLATE "C", a.row_no) nm
+      FROM (SELECT DISTINCT ON (lower(btrim(r.group_name)) COLLATE "C") btrim(r.group_name) AS g, r.row_no
+              FROM pg_temp.product_import_apply a JOIN pg_temp.%1$I r ON r.row_no = a.row_no
+             WHERE coalesce(btrim(r.group_name), '') <> '' AND (a.action = 'insert' OR r.is_group_name)
+             ORDER BY lower(btrim(r.group_name)) COLLATE "C", r.row_no) nm
      WHERE NOT EXISTS (SELECT FROM dbo.LIST_TOVAR_GROUPS x
                         WHERE x.TOVAR_GROUP_NAME = nm.g::citext AND x.ID_LIST_TOVAR_GROUPS > 0)
-     ORDER BY nm.row_no;
+     ORDER BY nm.row_no$q$, SRC);
     DROP TABLE IF EXISTS pg_temp.product_import_groups;
-    CREATE TEMPORARY TABLE product_import_groups ON COMMIT DROP AS
+    EXECUTE format($q$CREATE TEMPORARY TABLE product_import_groups ON COMMIT DROP AS
         SELECT x.TOVAR_GROUP_NAME AS name, min(x.ID_LIST_TOVAR_GROUPS) AS id FROM dbo.LIST_TOVAR_GROUPS x
          WHERE x.ID_LIST_TOVAR_GROUPS > 0 AND x.TOVAR_GROUP_NAME IN (
-               SELECT DISTINCT btrim(a.group_name)::citext FROM pg_temp.product_import_apply a
-                WHERE coalesce(btrim(a.group_name), '') <> '')
-         GROUP BY x.TOVAR_GROUP_NAME;
+               SELECT DISTINCT btrim(r.group_name)::citext
+                 FROM pg_temp.product_import_apply a JOIN pg_temp.%1$I r ON r.row_no = a.row_no
+                WHERE coalesce(btrim(r.group_name), '') <> '')
+         GROUP BY x.TOVAR_GROUP_NAME$q$, SRC);
 
     -- new goods
-    INSERT INTO dbo.LIST_TOVAR (ID_TOVAR, DISCRIPTION_TOVAT, CODE, EXT_CODE, ID_LIST_TOVAR_GROUPS, PRICE_TOVAR,
-                                SS_PRICE_TOVAR, ED_IZM_TOVAR, UNITID, PRIM_TOVAR, PART_NUMBER, NDS, MIN_PRICE, OST_TOVAR,
-                                ID_BARCODE_TYPE, BARCODE, WEIGHT, ID_MEASURE_WEIGHT, VOLUME, ID_MEASURE_VOLUME,
+    EXECUTE format($q$INSERT INTO dbo.LIST_TOVAR (ID_TOVAR, DISCRIPTION_TOVAT, CODE, EXT_CODE, ID_LIST_TOVAR_GROUPS,
+                                PRICE_TOVAR, SS_PRICE_TOVAR, ED_IZM_TOVAR, UNITID, PRIM_TOVAR, PART_NUMBER, NDS, MIN_PRICE,
+                                OST_TOVAR, ID_BARCODE_TYPE, BARCODE, WEIGHT, ID_MEASURE_WEIGHT, VOLUME, ID_MEASURE_VOLUME,
                                 IS_SALE_EMBARGO, MIN_QNT, ID_GOOD_TYPE)
-    SELECT a.new_id, a.discription_tovat, a.code, a.ext_code, g.id, a.price_tovar, a.ss_price_tovar,
-           a.ed_izm_tovar, a.unit_id, a.prim_tovar, a.part_number, a.nds, a.min_price, a.ost_tovar,
-           a.barcode_type_id, a.barcode, a.weight, a.weight_unit_id, a.volume, a.volume_unit_id,
-           a.embargo, a.min_qnt, a.good_type_id
+    SELECT a.new_id, r.discription_tovat, r.code, r.ext_code, g.id, r.price_tovar, r.ss_price_tovar,
+           r.ed_izm_tovar, a.unit_id, r.prim_tovar, r.part_number, r.nds, r.min_price, r.ost_tovar,
+           a.barcode_type_id, r.barcode, r.weight, a.weight_unit_id, r.volume, a.volume_unit_id,
+           a.embargo, r.min_qnt, a.good_type_id
       FROM pg_temp.product_import_apply a
-      LEFT JOIN pg_temp.product_import_groups g ON g.name = btrim(a.group_name)::citext
-     WHERE a.action = 'insert' ORDER BY a.row_no;
+      JOIN pg_temp.%1$I r ON r.row_no = a.row_no
+      LEFT JOIN pg_temp.product_import_groups g ON g.name = btrim(r.group_name)::citext
+     WHERE a.action = 'insert' ORDER BY a.row_no$q$, SRC);
 
     -- the goods each applied row changes, taken before an update may change their keys
     -- (only needed for the custom fields)
@@ -347,38 +354,39 @@ BEGIN
 
     -- known goods: only the flagged fields change
     EXECUTE format($q$UPDATE dbo.LIST_TOVAR t SET
-            DISCRIPTION_TOVAT = CASE WHEN a.is_discription_tovat THEN a.discription_tovat ELSE t.DISCRIPTION_TOVAT END,
-            CODE = CASE WHEN a.is_code THEN a.code ELSE t.CODE END,
-            EXT_CODE = CASE WHEN a.is_ext_code THEN a.ext_code ELSE t.EXT_CODE END,
-            ID_LIST_TOVAR_GROUPS = CASE WHEN a.is_group_name THEN g.id ELSE t.ID_LIST_TOVAR_GROUPS END,
-            PRICE_TOVAR = CASE WHEN a.is_price_tovar THEN a.price_tovar ELSE t.PRICE_TOVAR END,
-            SS_PRICE_TOVAR = CASE WHEN a.is_ss_price_tovar THEN a.ss_price_tovar ELSE t.SS_PRICE_TOVAR END,
-            ED_IZM_TOVAR = CASE WHEN a.is_ed_izm_tovar THEN a.ed_izm_tovar ELSE t.ED_IZM_TOVAR END,
-            UNITID = CASE WHEN a.is_ed_izm_tovar THEN a.unit_id ELSE t.UNITID END,
-            PRIM_TOVAR = CASE WHEN a.is_prim_tovar THEN a.prim_tovar ELSE t.PRIM_TOVAR END,
-            PART_NUMBER = CASE WHEN a.is_part_number THEN a.part_number ELSE t.PART_NUMBER END,
-            NDS = CASE WHEN a.is_nds THEN a.nds ELSE t.NDS END,
-            MIN_PRICE = CASE WHEN a.is_min_price THEN a.min_price ELSE t.MIN_PRICE END,
-            OST_TOVAR = CASE WHEN a.is_ost_tovar THEN a.ost_tovar ELSE t.OST_TOVAR END,
-            ID_BARCODE_TYPE = CASE WHEN a.is_barcode_type THEN a.barcode_type_id ELSE t.ID_BARCODE_TYPE END,
-            BARCODE = CASE WHEN a.is_barcode THEN a.barcode ELSE t.BARCODE END,
-            WEIGHT = CASE WHEN a.is_weight THEN a.weight ELSE t.WEIGHT END,
-            ID_MEASURE_WEIGHT = CASE WHEN a.is_measure_weight THEN a.weight_unit_id ELSE t.ID_MEASURE_WEIGHT END,
-            VOLUME = CASE WHEN a.is_volume THEN a.volume ELSE t.VOLUME END,
-            ID_MEASURE_VOLUME = CASE WHEN a.is_measure_volume THEN a.volume_unit_id ELSE t.ID_MEASURE_VOLUME END,
-            IS_SALE_EMBARGO = CASE WHEN a.is_sale_embargo THEN a.embargo ELSE t.IS_SALE_EMBARGO END,
-            MIN_QNT = CASE WHEN a.is_min_qnt THEN a.min_qnt ELSE t.MIN_QNT END,
-            ID_GOOD_TYPE = CASE WHEN a.is_good_type THEN a.good_type_id ELSE t.ID_GOOD_TYPE END
+            DISCRIPTION_TOVAT = CASE WHEN r.is_discription_tovat THEN r.discription_tovat ELSE t.DISCRIPTION_TOVAT END,
+            CODE = CASE WHEN r.is_code THEN r.code ELSE t.CODE END,
+            EXT_CODE = CASE WHEN r.is_ext_code THEN r.ext_code ELSE t.EXT_CODE END,
+            ID_LIST_TOVAR_GROUPS = CASE WHEN r.is_group_name THEN g.id ELSE t.ID_LIST_TOVAR_GROUPS END,
+            PRICE_TOVAR = CASE WHEN r.is_price_tovar THEN r.price_tovar ELSE t.PRICE_TOVAR END,
+            SS_PRICE_TOVAR = CASE WHEN r.is_ss_price_tovar THEN r.ss_price_tovar ELSE t.SS_PRICE_TOVAR END,
+            ED_IZM_TOVAR = CASE WHEN r.is_ed_izm_tovar THEN r.ed_izm_tovar ELSE t.ED_IZM_TOVAR END,
+            UNITID = CASE WHEN r.is_ed_izm_tovar THEN a.unit_id ELSE t.UNITID END,
+            PRIM_TOVAR = CASE WHEN r.is_prim_tovar THEN r.prim_tovar ELSE t.PRIM_TOVAR END,
+            PART_NUMBER = CASE WHEN r.is_part_number THEN r.part_number ELSE t.PART_NUMBER END,
+            NDS = CASE WHEN r.is_nds THEN r.nds ELSE t.NDS END,
+            MIN_PRICE = CASE WHEN r.is_min_price THEN r.min_price ELSE t.MIN_PRICE END,
+            OST_TOVAR = CASE WHEN r.is_ost_tovar THEN r.ost_tovar ELSE t.OST_TOVAR END,
+            ID_BARCODE_TYPE = CASE WHEN r.is_barcode_type THEN a.barcode_type_id ELSE t.ID_BARCODE_TYPE END,
+            BARCODE = CASE WHEN r.is_barcode THEN r.barcode ELSE t.BARCODE END,
+            WEIGHT = CASE WHEN r.is_weight THEN r.weight ELSE t.WEIGHT END,
+            ID_MEASURE_WEIGHT = CASE WHEN r.is_measure_weight THEN a.weight_unit_id ELSE t.ID_MEASURE_WEIGHT END,
+            VOLUME = CASE WHEN r.is_volume THEN r.volume ELSE t.VOLUME END,
+            ID_MEASURE_VOLUME = CASE WHEN r.is_measure_volume THEN a.volume_unit_id ELSE t.ID_MEASURE_VOLUME END,
+            IS_SALE_EMBARGO = CASE WHEN r.is_sale_embargo THEN a.embargo ELSE t.IS_SALE_EMBARGO END,
+            MIN_QNT = CASE WHEN r.is_min_qnt THEN r.min_qnt ELSE t.MIN_QNT END,
+            ID_GOOD_TYPE = CASE WHEN r.is_good_type THEN a.good_type_id ELSE t.ID_GOOD_TYPE END
           FROM pg_temp.product_import_apply a
-          LEFT JOIN pg_temp.product_import_groups g ON g.name = btrim(a.group_name)::citext
-         WHERE a.action = 'update' AND t.%I = a.k$q$, key_source);
+          JOIN pg_temp.%2$I r ON r.row_no = a.row_no
+          LEFT JOIN pg_temp.product_import_groups g ON g.name = btrim(r.group_name)::citext
+         WHERE a.action = 'update' AND t.%1$I = a.k$q$, key_source, SRC);
 
     -- custom-field values of the rows applied
     FOR f IN SELECT x.slot, x.name, x.col, x.type FROM pg_temp.product_import_fields x ORDER BY 1, 2 LOOP
-        EXECUTE format('UPDATE dbo.LIST_TOVAR t SET %I = nullif(a.add_field%s_value, '''')::%s '
-                       'FROM pg_temp.product_import_apply a JOIN pg_temp.product_import_targets x ON x.row_no = a.row_no '
-                       'WHERE t.ID_TOVAR = x.id AND a.add_field%s_name = $1',
-                       f.col, f.slot, f.type, f.slot) USING f.name;
+        EXECUTE format('UPDATE dbo.LIST_TOVAR t SET %I = nullif(r.add_field%s_value, '''')::%s '
+                       'FROM pg_temp.%I r JOIN pg_temp.product_import_targets x ON x.row_no = r.row_no '
+                       'WHERE t.ID_TOVAR = x.id AND r.add_field%s_name = $1',
+                       f.col, f.slot, f.type, SRC, f.slot) USING f.name;
     END LOOP;
     DROP TABLE IF EXISTS pg_temp.product_import_targets;
     DROP TABLE pg_temp.product_import_apply;
