@@ -13,8 +13,6 @@ const QStringList g_pending{
     // client communications
     QStringLiteral("Tfrm_AddListSendingEmails"),
     QStringLiteral("Tfrm_InviteToDashboard"),
-    // imports
-    QStringLiteral("Tfrm_ImportProductList"),
     // reports and analytics
     QStringLiteral("Tfrm_ReportABC"),
     QStringLiteral("Tfrm_ReportCompanyDiscript"),
