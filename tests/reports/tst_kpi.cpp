@@ -30,6 +30,7 @@
 #include <QProgressBar>
 #include <QTableView>
 #include <QTest>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QApplication>
 #include <QToolBar>
@@ -49,6 +50,17 @@ void grabTo(QWidget* w, const char* name)
     const QString dir = qEnvironmentVariable("TAVRIN_GRAB_DIR");
     if (!dir.isEmpty())
         w->grab().save(QDir(dir).filePath(QLatin1String(name)));
+}
+
+// typed into a control key by key, as a user types (any alphabet)
+void typeText(QWidget* w, const QString& text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
 }
 
 } // namespace
@@ -334,7 +346,7 @@ private Q_SLOTS:
             // blank names refused, the card stays as it was
             for (const char* blank : {"", "   "}) {
                 card->ui->cxDBTextEditName->clear();
-                QTest::keyClicks(card->ui->cxDBTextEditName, QLatin1String(blank));
+                typeText(card->ui->cxDBTextEditName, QLatin1String(blank));
                 card->ui->cxButtonAdd->click();
                 QCOMPARE(script.texts(), QStringList{QStringLiteral("Поле [Наименование] не может быть пустым.")});
                 script.said.clear();
@@ -342,7 +354,7 @@ private Q_SLOTS:
             }
             QCOMPARE(stored("SELECT count(*) FROM LIST_SPR_KPI").toInt(), 1);
             card->ui->cxDBTextEditName->clear();
-            QTest::keyClicks(card->ui->cxDBTextEditName, QStringLiteral("  Новый профиль "));
+            typeText(card->ui->cxDBTextEditName, QStringLiteral("  Новый профиль "));
             card->ui->cxButtonAdd->click();
             QVERIFY(script.texts().isEmpty());
             QVERIFY(!card->IsNewProfile());
@@ -377,7 +389,7 @@ private Q_SLOTS:
             card->ui->dxBarButtonAddTask->click();
             QCOMPARE(card->ADOQueryKPISettingsTask->recordCount(), 1);
             // money terms typed: a sign is refused by the editor, the save writes them
-            QTest::keyClicks(card->ui->cxDBCurrencyEditSalary, QStringLiteral("-50000,5"));
+            typeText(card->ui->cxDBCurrencyEditSalary, QStringLiteral("-50000,5"));
             QCOMPARE(card->ui->cxDBCurrencyEditSalary->text(), QStringLiteral("50000,5"));
             QVERIFY(card->ui->cxButtonSave->isEnabled());
             card->ui->cxPageControl1->setCurrentIndex(1);
@@ -385,7 +397,7 @@ private Q_SLOTS:
             card->ui->cxPageControl1->setCurrentIndex(0);
             card->ui->cxButtonSave->click();
             QVERIFY(script.texts().isEmpty());
-            QCOMPARE(stored(QStringLiteral("SELECT MONEY_SALARY FROM LIST_KPI_SETTINGS_OVERALL WHERE ID_KPI = %1").arg(id))
+            QCOMPARE(stored(QStringLiteral("SELECT MONEY_SALARY::text FROM LIST_KPI_SETTINGS_OVERALL WHERE ID_KPI = %1").arg(id))
                          .toString(),
                      QStringLiteral("50000.5000"));
             QVERIFY(!card->ui->cxButtonSave->isEnabled());
@@ -433,7 +445,7 @@ private Q_SLOTS:
                   [&](QWidget* w) {
                       auto* card = qobject_cast<Tfrm_KPISettingsCard*>(w);
                       card->ui->cxDBTextEditName->clear();
-                      QTest::keyClicks(card->ui->cxDBTextEditName, QStringLiteral("Изменено"));
+                      typeText(card->ui->cxDBTextEditName, QStringLiteral("Изменено"));
                       QCOMPARE(card->ui->cxButtonSave->isEnabled(), !fresh);
                   });
         QCOMPARE(script.texts(TMessageScript::Question),
