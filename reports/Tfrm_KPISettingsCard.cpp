@@ -181,13 +181,19 @@ void Tfrm_KPISettingsCard::BuildTargetGrid(int Module)
     view->OnEditValuePosting = [data](grid::TableView*, grid::Column* column, bool&) {
         if (!column || column->fieldName().compare(QStringLiteral("VALUE"), Qt::CaseInsensitive) != 0)
             return;
-        const QVariant v = data->fieldByName(QStringLiteral("VALUE")).value();
+        ado::Field field = data->fieldByName(QStringLiteral("VALUE"));
+        const QVariant v = field.value();
         bool bad = false;
         if (v.isValid() && !v.isNull()) {
-            if (v.metaType() == QMetaType::fromType<ado::Decimal>())
+            if (v.metaType() == QMetaType::fromType<ado::Decimal>()) {
                 bad = v.value<ado::Decimal>().isNegative();
-            else
-                bad = !amountOfText(v.toString()).has_value();
+            } else {
+                // typed text ("12,5", "1 000"): the number it says, or refused
+                const std::optional<QVariant> typed = amountOfText(v.toString());
+                bad = !typed.has_value();
+                if (typed)
+                    field.setValue(*typed);
+            }
         }
         if (bad) {
             data->cancel();

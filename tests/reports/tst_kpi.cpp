@@ -383,6 +383,22 @@ private Q_SLOTS:
             QCOMPARE(card->cxGridCompanyDBTableView1->displayText(
                          0, card->cxGridCompanyDBTableView1->columnByFieldName(QStringLiteral("ID_TYPE"))),
                      QStringLiteral("Поставщик"));
+            // the target's count typed in its cell: a number of 0 or more, else refused
+            grid::TableView* targets = card->cxGridCompanyDBTableView1;
+            const int valueColumn = targets->columns().indexOf(targets->columnByFieldName(QStringLiteral("VALUE")));
+            const QModelIndex value = targets->viewModel()->index(0, valueColumn);
+            const QString stored1 = QStringLiteral("SELECT coalesce(VALUE::text, 'null') FROM LIST_KPI_SETTINGS "
+                                                   "WHERE ID_KPI = %1").arg(id);
+            for (const char* refused : {"-5", "много"}) {
+                QVERIFY(!targets->viewModel()->setData(value, QString::fromUtf8(refused), Qt::EditRole));
+                QTRY_VERIFY(!script.said.empty());   // said once the cell's editor has closed
+                QCOMPARE(script.texts(), QStringList{QStringLiteral("Количество должно быть числом не меньше 0.")});
+                script.said.clear();
+                QCOMPARE(stored(stored1).toString(), QStringLiteral("null"));
+            }
+            QVERIFY(targets->viewModel()->setData(value, QStringLiteral("12,5"), Qt::EditRole));
+            QCOMPARE(stored(stored1).toString(), QStringLiteral("12.5000"));
+            QCOMPARE(targets->displayText(0, targets->columnByFieldName(QStringLiteral("VALUE"))), QStringLiteral("12,50"));
             testwin::reset();
             InstallProgramHooks();
             testwin::pickInList(QStringLiteral("Tfrm_SelectTipContact"), QStringLiteral("Встреча"));
