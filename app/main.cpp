@@ -7,6 +7,7 @@
 #include "TDataModule1.h"
 #include "TProcess.h"
 #include "Tfrm_ConectWindow.h"
+#include "Tfrm_KPIReport.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_MessageTimeContact.h"
 #include "Tfrm_PrintUtils.h"
@@ -56,6 +57,7 @@ int main(int argc, char* argv[])
         // beside its class. Creating a window opens no dataset and no connection.
         frm_PrintUtils = new Tfrm_PrintUtils(nullptr);
         frm_SetDiscount = new Tfrm_SetDiscount(nullptr);
+        frm_KPIReport = new Tfrm_KPIReport(nullptr);
         frm_MainWindow->showMaximized();
         app.exec();
         // uploads still running are let finish: their rows are stored
@@ -65,6 +67,8 @@ int main(int argc, char* argv[])
     } catch (...) {
         TApplication::ShowException(QString());
     }
+    delete frm_KPIReport;
+    frm_KPIReport = nullptr;
     delete frm_SetDiscount;
     frm_SetDiscount = nullptr;
     delete frm_PrintUtils;

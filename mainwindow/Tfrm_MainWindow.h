@@ -917,6 +917,8 @@ public:
     void LaunchReportWindow(const QString& ClassName, int ReportId, const QString& Refusal,
                             const QStringList& ExportCommands, std::optional<int> TopOffset = 0);
     void ToolButton17Click();           // "Отчет дня": the tasks of the tasks page's period, no right asked
+    void dxBarButtonKPISettingsClick(); // "Настройки KPI": the KPI profiles
+    void dxBarButtonKPIReportClick();   // "Активность KPI": the KPI sheet of a user
     // the day report's statement: the base SELECT, the tasks' read filter, the period, grouping
     QString ReportDaySql() const;
 

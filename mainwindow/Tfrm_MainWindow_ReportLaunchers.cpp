@@ -38,6 +38,30 @@ void Tfrm_MainWindow::BuildReportLaunchers()
         if (auto* toolBar = findChild<QToolBar*>(QLatin1String(bar)))
             toolBar->addAction(action);
     }
+    // the KPI profiles and the KPI sheet, on the analytics tab
+    const std::tuple<const char*, const char*, void (Tfrm_MainWindow::*)()> kpi[] = {
+        {"dxBarButtonKPISettings", "Настройки KPI", &Tfrm_MainWindow::dxBarButtonKPISettingsClick},
+        {"dxBarButtonKPIReport", "Активность KPI", &Tfrm_MainWindow::dxBarButtonKPIReportClick}};
+    for (const auto& [name, caption, handler] : kpi) {
+        auto* action = new QAction(QString::fromUtf8(caption), this);
+        action->setObjectName(QLatin1String(name));
+        action->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        connect(action, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
+        if (auto* toolBar = findChild<QToolBar*>(QStringLiteral("dxBarOlapReports")))
+            toolBar->addAction(action);
+    }
+}
+
+// --- KPI ---
+
+void Tfrm_MainWindow::dxBarButtonKPISettingsClick()
+{
+    ShowWindow(QStringLiteral("Tfrm_KPISettingsList"), false, OpenFailed2);
+}
+
+void Tfrm_MainWindow::dxBarButtonKPIReportClick()
+{
+    ShowWindow(QStringLiteral("Tfrm_KPIReport"), false, OpenFailed2);
 }
 
 void Tfrm_MainWindow::LaunchReportWindow(const QString& ClassName, int ReportId, const QString& Refusal,

@@ -1,5 +1,7 @@
 // The creation hooks of the report windows and of the print components.
 #include "ReportHooks.h"
+#include "Tfrm_KPIReport.h"
+#include "Tfrm_KPISettingsList.h"
 #include "Tfrm_PrintUtils.h"
 #include "Tfrm_ReportDay.h"
 #include "Tfrm_ReportDeal.h"
@@ -22,6 +24,8 @@ void InstallReportWindows()
     InstallWindowHook<Tfrm_ReportPlati>(QStringLiteral("Tfrm_ReportPlati"), &frm_ReportPlati);
     InstallWindowHook<Tfrm_ReportFullClients>(QStringLiteral("Tfrm_ReportFullClients"), &frm_ReportFullClients);
     InstallWindowHook<Tfrm_ReportHapyDay>(QStringLiteral("Tfrm_ReportHapyDay"));
+    InstallWindowHook<Tfrm_KPISettingsList>(QStringLiteral("Tfrm_KPISettingsList"), &frm_KPISettingsList);
+    InstallWindowHook<Tfrm_KPIReport>(QStringLiteral("Tfrm_KPIReport"), &frm_KPIReport);
 }
 
 } // namespace reports
