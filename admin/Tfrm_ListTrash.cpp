@@ -90,7 +90,9 @@ QString Tfrm_ListTrash::TrashListSql(int ModuleId, const QString& ReadFilter)
         return {};
     const QString table = QLatin1String(t->Table);
     const QString name = QLatin1String(t->Name);
-    QString sql = QStringLiteral("SELECT %1.%2 AS ID, %3 AS NAME, %1.MANAGER_TRASH, %1.DATE_TRASH, false AS ischeck\nFROM %4")
+    // a row without a name still counts in the footer
+    QString sql = QStringLiteral("SELECT %1.%2 AS ID, coalesce(%3::text, '') AS NAME, %1.MANAGER_TRASH, %1.DATE_TRASH, "
+                                 "false AS ischeck\nFROM %4")
                       .arg(table, QLatin1String(t->Key), name, QLatin1String(t->From));
     QString scope = WithoutNotInBinConditions(ReadFilter).trimmed();
     if (scope.startsWith(QLatin1String("WHERE"), Qt::CaseInsensitive))
@@ -140,8 +142,8 @@ Tfrm_ListTrash::Tfrm_ListTrash(QWidget* Owner) : QDialog(Owner), ui(std::make_un
         const char* Caption;
         int Width;
     };
-    const ColumnDef columns[] = {{"ischeck", "V", 28},         {"ID", "ID", 70},        {"NAME", "Наименование", 300},
-                                 {"MANAGER_TRASH", "Удалил", 180}, {"DATE_TRASH", "Дата", 130}};
+    const ColumnDef columns[] = {{"ischeck", "V", 28},         {"ID", "ID", 60},        {"NAME", "Наименование", 290},
+                                 {"MANAGER_TRASH", "Удалил", 150}, {"DATE_TRASH", "Дата", 125}};
     for (const ColumnDef& c : columns) {
         grid::Column* column = v->addColumn(QStringLiteral("cxGrid1DBTableView1") + QLatin1String(c.Field));
         column->setFieldName(QLatin1String(c.Field));

@@ -95,7 +95,9 @@ int main(int argc, char** argv)
 
     auto prepare = [&] {
         exec(seedSql(PurgedFrom) + seedSql(BareFrom));
-        exec("ANALYZE");
+        exec("ANALYZE dbo.COMPANY, dbo.LIST_CONTACT_COMPANY, dbo.LIST_PROJECT_COMPANY, dbo.LIST_STEPS_PROGECT_COMPANY, "
+             "dbo.LIST_PROPERTIES_PROGECT_COMPANY, dbo.LIST_MANYS, dbo.LIST_STOCK_DOC, dbo.LIST_STOCK_DOC_TOVAR, "
+             "dbo.LIST_TELEPHONES");
     };
     auto byBin = [&] {
         for (int id = PurgedFrom; id < PurgedFrom + Count; ++id)
