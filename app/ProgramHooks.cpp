@@ -7,6 +7,7 @@
 #include "DocumentHooks.h"
 #include "FinanceHooks.h"
 #include "ImportHooks.h"
+#include "MaintenanceWindows.h"
 #include "NewDealHooks.h"
 #include "NewProjectHooks.h"
 #include "NewTaskHooks.h"
@@ -60,4 +61,5 @@ void InstallProgramHooks()
     deals_projects::InstallPickerWindows();
     imports::InstallImportWindows();
     admin::InstallCustomFieldsAdministration();
+    admin::InstallMaintenanceWindows();
 }

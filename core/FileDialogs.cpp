@@ -26,11 +26,19 @@ QString qtFilter(const QString& filter)
 bool TFileDialog::Execute(QWidget* Parent)
 {
     QString chosen;
+    QStringList several;
     if (TMessageScript* script = CurrentMessageScript()) {
         if (!script->files.empty()) {
             chosen = script->files.front();
             script->files.pop_front();
         }
+        if (Kind == Open && MultiSelect)
+            several = chosen.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    } else if (Kind == Open && MultiSelect) {
+        const QString filters = qtFilter(Filter);
+        QString selected = filters.split(QStringLiteral(";;")).value(FilterIndex - 1);
+        several = QFileDialog::getOpenFileNames(Parent, Title, FileName, filters, selected.isEmpty() ? nullptr : &selected);
+        chosen = several.value(0);
     } else if (Kind == Open) {
         const QString filters = qtFilter(Filter);
         QString selected = filters.split(QStringLiteral(";;")).value(FilterIndex - 1);
@@ -40,6 +48,10 @@ bool TFileDialog::Execute(QWidget* Parent)
                                   ? FileName
                                   : QDir::home().filePath(FileName);
         chosen = QFileDialog::getSaveFileName(Parent, Title, start, qtFilter(Filter));
+    }
+    if (Kind == Open && MultiSelect) {
+        Files = several;
+        chosen = several.value(0);
     }
     if (chosen.isEmpty())
         return false;

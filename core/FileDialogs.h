@@ -4,6 +4,7 @@
 // file comes from the script (MessageSeam.h) and no window is shown.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -18,6 +19,10 @@ public:
     QString Filter = QStringLiteral("All Files|*.*");   // "caption|patterns|caption|patterns"
     QString Title;
     int FilterIndex = 0;                            // the filter entry preselected, from 1 (0: the first)
+    // Open only: several files may be chosen at once; Files then holds them all (FileName
+    // the first). A scripted answer names several files on lines of their own.
+    bool MultiSelect = false;
+    QStringList Files;
     // true when a file was chosen; FileName then holds its full path
     bool Execute(QWidget* Parent = nullptr);
 };

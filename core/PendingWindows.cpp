@@ -5,9 +5,7 @@ namespace {
 // by the module that brings them
 const QStringList g_pending{
     // the administration module
-    QStringLiteral("Tfrm_ExScriptSQL"),
     QStringLiteral("Tfrm_FormConfigMaster"),
-    QStringLiteral("Tfrm_ListTrash"),
     // goods and stock
     QStringLiteral("Tfrm_StockDocCardReport"),
     // client communications

@@ -305,6 +305,57 @@ QString Connection::serverUser() const
     return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
 }
 
+QStringList statementKeywords(const QString& text)
+{
+    QStringList words;
+    QList<int> cuts = detail::scanSql(text).semicolons;
+    cuts << int(text.size());
+    int from = 0;
+    for (int cut : cuts) {
+        const QString word = detail::firstWord(text.mid(from, cut - from));
+        if (!word.isEmpty())
+            words << word;
+        from = cut + 1;
+    }
+    return words;
+}
+
+void Connection::executeScript(const QString& text)
+{
+    if (text.contains(QChar(0)))
+        throw Error(detail::NulCharacterMessage);
+    PGconn* conn = detail::handle(*this);
+    // one message of the simple protocol: the server parses the statements itself, so
+    // bodies, casts and colons reach it untouched; only the last result comes back
+    detail::PgResult res(PQexec(conn, text.toUtf8().constData()));
+    ExecStatusType st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+    if (st == PGRES_COPY_IN || st == PGRES_COPY_OUT) {
+        // a copy to or from the client has no data here: it is ended as failed, and what
+        // the server still sends is read so that the connection stays usable
+        if (st == PGRES_COPY_IN) {
+            PQputCopyEnd(conn, "no data");
+        } else {
+            char* row = nullptr;
+            while (PQgetCopyData(conn, &row, 0) > 0)
+                PQfreemem(row);
+        }
+        while (PGresult* rest = PQgetResult(conn))
+            PQclear(rest);
+        res.reset();
+        throw Error(QStringLiteral("COPY FROM STDIN / TO STDOUT: обмен данными с клиентом в скрипте не поддерживается"));
+    }
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
+        detail::throwFailure(conn, res.get());
+}
+
+bool Connection::inTransaction() const
+{
+    if (!connected())
+        return false;
+    const PGTransactionStatusType status = PQtransactionStatus(detail::handle(*this));
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
 // ---------------------------------------------------------------- Transaction
 
 namespace {

@@ -6,6 +6,7 @@
 #include "AdoError.h"
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace ado {
@@ -39,6 +40,10 @@ ConnectionSettings parseConnectionString(const QString& text);
 // Sets host and port from a "Data Source" value: "host" or "host,port" (a part after
 // the last comma that is not a number stays part of the host).
 void setDataSource(ConnectionSettings& settings, const QString& dataSource);
+
+// The first word of each statement of a text (upper-cased; statements split at their
+// top-level ';', quoted strings, comments and dollar-quoted bodies left whole).
+QStringList statementKeywords(const QString& text);
 
 class Connection {
 public:
@@ -81,6 +86,15 @@ public:
     QString connectionName() const { return m_name; }
     // the server's name of the logged-in role (SELECT current_user)
     QString serverUser() const;
+
+    // Runs a text of one or more statements exactly as given, as one message of the
+    // simple protocol: it takes no parameters and nothing in it is read as a placeholder
+    // (for scripts an administrator runs as they stand). Rows it returns are dropped.
+    // Throws ado::Error with the server's text; the statements before a failing one
+    // stay done unless a transaction of the caller's undoes them.
+    void executeScript(const QString& text);
+    // whether a transaction is open on the connection (one spoiled by a failure too)
+    bool inTransaction() const;
 
 private:
     QString m_name;

@@ -12,6 +12,7 @@
 #include "MessageSeam.h"
 #include "NeighbourServices.h"
 #include "CustomFieldsAdministration.h"
+#include "MaintenanceWindows.h"
 #include "RightsAdministration.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
@@ -165,6 +166,7 @@ private Q_SLOTS:
         // the administration windows this test opens through their commands
         admin::InstallRightsAdministration();
         admin::InstallCustomFieldsAdministration();
+        admin::InstallMaintenanceWindows();
         generalRights = DataModule1->GeneralRights;
         moduleRights = DataModule1->ModuleRights;
     }

@@ -7,6 +7,7 @@
 // colour markers (the button, the painting, "Отменить маркер").
 #include "CoreFixtures.h"
 #include "FixtureWindows.h"
+#include "MaintenanceWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
 #include "TDataModule1.h"
@@ -27,6 +28,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -401,17 +403,20 @@ private Q_SLOTS:
 
     void recycleBin()
     {
-        testwin::install(QStringLiteral("Tfrm_ListTrash"));
+        // the program's own window, hooked as the start-up hooks it
+        admin::InstallMaintenanceWindows();
+        QPointer<QDialog> seen;
+        bool named = false;
+        testwin::watch(QStringLiteral("Tfrm_ListTrash"), [&](QDialog* w) {
+            seen = w;
+            named = WindowGlobal(QStringLiteral("Tfrm_ListTrash")) == w;
+        });
         ui()->dxBarLargeButton48->trigger();
-        QCOMPARE(testwin::records().size(), 1);
-        const Record r = testwin::records()[0];
-        QVERIFY(r.shown);
-        QVERIFY(r.globalNamedIt);
-        QVERIFY(r.deleted);
-        // no field is set (Qt's own "_q_" properties aside)
-        for (const QString& field : r.fields.keys())
-            QVERIFY2(field.startsWith(QLatin1String("_q_")), qPrintable(field));
-        testwin::reset();
+        QVERIFY(named);
+        QCOMPARE(seen.data(), nullptr);   // deleted after its modal show
+        QCOMPARE(WindowGlobal(QStringLiteral("Tfrm_ListTrash")), nullptr);
+        QCOMPARE(allSaid(), QStringList{});
+        RemoveWindowHook(QStringLiteral("Tfrm_ListTrash"));
         ui()->dxBarLargeButton48->trigger();
         QCOMPARE(allSaid(), QStringList{QStringLiteral("Ошибка вызова формы:Tfrm_ListTrash: окно не подключено к программе.")});
     }
