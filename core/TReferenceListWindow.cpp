@@ -268,6 +268,7 @@ void TReferenceListWindow::showEvent(QShowEvent* event)
 
 void TReferenceListWindow::FormShow()
 {
+    BeforeOpen();
     try {
         if (!ADOQuery_SELECT->active())
             ADOQuery_SELECT->open();
