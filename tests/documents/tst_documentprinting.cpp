@@ -20,6 +20,7 @@
 #include "grid/Editors.h"
 #include "grid/TableView.h"
 #include "office/DocumentOutput.h"
+#include "office/DocxDocument.h"
 #include "registry/Registry.h"
 #include "report/Export.h"
 #include "report/PreparedReport.h"
@@ -33,6 +34,7 @@
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,6 +46,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -823,6 +826,51 @@ private Q_SLOTS:
         QVERIFY(frm_InsertDoc == nullptr);
         types.reset();
         frm_SelectTipDocuments = nullptr;
+    }
+
+    // Speed: a 1,000-line document with all 131 tags filled by the print command, against
+    // the document layer's bare open, the same cell writes and save of that template
+    void speed()
+    {
+        exec("INSERT INTO LIST_DOCUMENTS (ID_DOC, ID_COMPANY, ID_TIP_DOC, NUMBER_DOC, DATA_DOC, NDS_DIRECTION, ID_VALUTA, "
+             "ID_SPR_REQUIS, ID_REQUIS_COMPANY, SUMMA, ID_MANAGER, ID_MANAGER_EXE) VALUES "
+             "(40, 1, 2, 'Б-1000', '2026-03-05', false, 1, 1, 5, 0, 10, 10)");
+        exec("INSERT INTO LIST_TOVAR_DOC (ID_DOC, TOVAR_DOC, KOL_VO, ED_IZM_TOVAR, UNITID, DISCOUNT, PRICE1_NOT_D, NDS) "
+             "SELECT 40, 'Товар номер ' || g, g % 17 + 1, 'шт', 0, 0, 1250, 20 FROM generate_series(1, 1000) g");
+        QFile tags(path(QStringLiteral("bench-tags.txt")));
+        QVERIFY(tags.open(QIODevice::WriteOnly));
+        tags.write(Tfrm_InsertDoc::KnownWordTags().join(u'\n').toUtf8());
+        tags.close();
+        const QString tpl = makeDocx(QStringLiteral("tagsgoods"), QStringLiteral("bench.docx"), {tags.fileName()});
+        setTypePath(2, tpl);
+        Tfrm_InsertDoc* c = openDocument(40);
+        QCOMPARE(c->ADOQuery_select_tovar_temp->recordCount(), 1000);
+        c->TypeEditor->setText(QStringLiteral("Договор"));
+        QElapsedTimer clock;
+        qint64 fill = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 3; ++i) {
+            clock.start();
+            c->FillWordTemplate(tpl);
+            fill = std::min(fill, clock.elapsed());
+        }
+        QVERIFY2(script.said.empty(), qPrintable(script.texts().join(u'\n')));
+        QCOMPARE(table(dump(c->LastWordDocument), 0).size(), 1002);
+        qint64 bare = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 3; ++i) {
+            clock.start();
+            office::DocxDocument doc = office::DocxDocument::open(tpl);
+            office::DocxTable t = doc.table(0);
+            for (int r = 1; r < 1000; ++r)
+                t.insertRowAfter(1);
+            for (int r = 0; r < 1000; ++r)
+                for (int k = 0; k < 5; ++k)
+                    t.setCellText(1 + r, k, QStringLiteral("значение %1").arg(r));
+            doc.save(path(QStringLiteral("bare.docx")));
+            bare = std::min(bare, clock.elapsed());
+        }
+        qInfo("print fill of 1000 lines and 131 tags: %lld ms; bare open, cell writes and save: %lld ms; ratio %.2f",
+              fill, bare, double(fill) / double(std::max<qint64>(bare, 1)));
+        QVERIFY2(fill <= 3 * std::max<qint64>(bare, 1), qPrintable(QStringLiteral("%1 ms against %2 ms").arg(fill).arg(bare)));
     }
 
     // the fixture invoice and contract printed: PDF and PNG of the invoice, the contract's
