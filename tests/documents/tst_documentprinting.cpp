@@ -29,6 +29,7 @@
 #include "report/ReportPreviewDialog.h"
 #include "ui_Tfrm_InsertDoc.h"
 #include "ui_Tfrm_ListSprTegsMsWord.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -45,6 +46,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <limits>
 #include <memory>
@@ -78,6 +80,33 @@ QByteArray runPython(const QStringList& args)
         qFatal("python3 %s failed: %s", qPrintable(args.join(u' ')), p.readAllStandardError().constData());
     return p.readAllStandardOutput();
 }
+
+// Watches for a modal dialog of the kind while it lives: the action runs on it, then
+// it is closed. Unlike a watch that outlives the command, nothing is left polling.
+class ModalWatch {
+public:
+    ModalWatch(std::function<bool(QWidget*)> isTarget, std::function<void(QWidget*)> action)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, isTarget, action] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || !isTarget(dialog))
+                return;
+            m_timer.stop();
+            action(dialog);
+            dialog->reject();
+            done = true;
+        });
+        m_timer.start();
+    }
+    bool done = false;
+
+private:
+    QTimer m_timer;
+};
+
+template <class T>
+bool isA(QWidget* w) { return qobject_cast<T*>(w) != nullptr; }
 
 QString tdr(const QString& body) { return QStringLiteral("<p>[#report 1 A4 portrait 10 10 10 10]</p>") + body; }
 
@@ -168,18 +197,15 @@ class TestDocumentPrinting : public DataModuleTestBase {
     QString print(Tfrm_InsertDoc* c, const QString& typeName, bool* previewed = nullptr)
     {
         c->TypeEditor->setText(typeName);
-        bool done = false;
         QString text;
-        testenv::whenModalShows([](QWidget* w) { return qobject_cast<report::ReportPreviewDialog*>(w) != nullptr; },
-                                [&](QWidget*) {
-                                    if (c->frxReport1->prepared())
-                                        text = preparedText(*c->frxReport1->prepared());
-                                },
-                                done);
+        ModalWatch watch(isA<report::ReportPreviewDialog>, [&](QWidget*) {
+            if (c->frxReport1->prepared())
+                text = preparedText(*c->frxReport1->prepared());
+        });
         c->ButtonPrintDocClick();
         QCoreApplication::processEvents();
         if (previewed)
-            *previewed = done;
+            *previewed = watch.done;
         return text;
     }
     void setMachineValue(const QString& name, const QString& value)
@@ -200,6 +226,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        // the workstation's formats are Russian, as the program sets them at start
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         openDatabase([] {
             documents::InstallDocumentWindows();
             stock::InstallStockWindows();
@@ -735,25 +763,26 @@ private Q_SLOTS:
         auto on = [&](int type) { QVERIFY(types->ADOQuery_SELECT->locate(QStringLiteral("ID_TIP_DOCUMENT"), type)); };
         // FASTREPORT "Показать шаблон": the designer on the type's template with the card's data sets
         on(1);
-        bool done = false;
         QStringList offered;
-        testenv::whenModalShows([](QWidget* w) { return qobject_cast<report::ReportDesigner*>(w) != nullptr; },
-                                [&](QWidget* w) {
-                                    testenv::grabTo(w, QStringLiteral("documentprinting_designer.png"));
-                                    for (report::DataLink* l : hidden->frxReport1->dataSets())
-                                        offered << l->userName();
-                                },
-                                done);
-        types->FastShowTemplateClick();
-        QVERIFY(done);
+        {
+            ModalWatch watch(isA<report::ReportDesigner>, [&](QWidget* w) {
+                testenv::grabTo(w, QStringLiteral("documentprinting_designer.png"));
+                for (report::DataLink* l : hidden->frxReport1->dataSets())
+                    offered << l->userName();
+            });
+            types->FastShowTemplateClick();
+            QVERIFY(watch.done);
+        }
         QCOMPARE(offered.size(), 24);
         QCOMPARE(hidden->frxReport1->functions().size(), 3);
         QVERIFY(script.said.empty());
         // "Создать": an empty report in the designer
-        testenv::whenModalShows([](QWidget* w) { return qobject_cast<report::ReportDesigner*>(w) != nullptr; },
-                                [](QWidget*) {}, done);
-        types->FastCreateClick();
-        QVERIFY(done);
+        {
+            ModalWatch watch(isA<report::ReportDesigner>, [](QWidget*) {});
+            types->FastCreateClick();
+            QVERIFY(watch.done);
+            QVERIFY(hidden->frxReport1->isEmpty());
+        }
         // refusals and failures
         struct Case { int type; std::function<void()> command; QString said; };
         const QList<Case> cases = {
@@ -798,10 +827,11 @@ private Q_SLOTS:
         QCOMPARE(script.texts().size(), 1);
         // the pop-up: a type with both flags goes to the designer
         on(3);
-        testenv::whenModalShows([](QWidget* w) { return qobject_cast<report::ReportDesigner*>(w) != nullptr; },
-                                [](QWidget*) {}, done);
-        types->PopupShowTemplateClick();
-        QVERIFY(done);
+        {
+            ModalWatch watch(isA<report::ReportDesigner>, [](QWidget*) {});
+            types->PopupShowTemplateClick();
+            QVERIFY(watch.done);
+        }
         // the menus as they stand
         QStringList fast, word;
         for (QAction* a : types->dxBarSubItemFastReport->actions())
