@@ -149,4 +149,5 @@ INSERT INTO dbo.LIST_TEG_MSWORD (ID_LIST_TEG_MSWORD, TEG_MSWORD, NAME_TEG_MSWORD
     (129, 'Номер документа-основания', '<NUMBER_DOC_NA_OSNOV>', 'Документ-основание'),
     (130, 'Тип документа-основания', '<TIP_DOC_NA_OSNOV>', 'Документ-основание'),
     (131, 'Дата документа-основания', '<DATE_DOC_NA_OSNOV>', 'Документ-основание');
-SELECT setval(pg_get_serial_sequence('dbo.LIST_TEG_MSWORD', 'ID_LIST_TEG_MSWORD'), 131);
+-- rows added later get the ids after the listed ones
+ALTER TABLE dbo.LIST_TEG_MSWORD ALTER COLUMN ID_LIST_TEG_MSWORD RESTART WITH 132;

@@ -390,6 +390,8 @@ void Tfrm_InsertDoc::OpenPrintDataSets()
     reopen(ADOQuery_DIR_DOVER, {{"LIST_OSNOV", ui->ComboBox_osnovanie->currentText()}});
     reopen(ADOQuery_DIR_DOVER_CLIENT, {{"ID_COMPANY", company}, {"LIST_OSNOV", ui->ComboBox_osnovanie_client->currentText()}});
     reopen(ADOQuery_WEBS, {{"ID_COMPANY", company}});
+    // the currency's code as the editor shows it
+    reopen(ADOQuery_where_valuta, {{"CURRENCYID", ui->cxLookupComboBoxCurrency->currentData()}});
     // the addressee by its name among the counterparty's contact persons
     reopen(ADOQuery_wvere_contact_man, {{"id_company", company}, {"contact_man_name", ui->ComboBox_contact_man->currentText()}});
     const int contact = ADOQuery_wvere_contact_man->isEmpty()

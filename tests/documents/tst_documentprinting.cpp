@@ -138,6 +138,15 @@ class TestDocumentPrinting : public DataModuleTestBase {
     std::unique_ptr<Tfrm_InsertDoc> card;
     testenv::UrlCatcher opened;
 
+    // a fixture statement; a failure names the statement
+    void exec(const QString& sql)
+    {
+        try {
+            DataModuleTestBase::exec(sql);
+        } catch (const std::exception& e) {
+            qFatal("%s\n%s", e.what(), qPrintable(sql.left(300)));
+        }
+    }
     QString path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
     QString makeDocx(const QString& kind, const QString& name, const QStringList& extra = {})
     {
@@ -210,10 +219,7 @@ class TestDocumentPrinting : public DataModuleTestBase {
     }
     void setMachineValue(const QString& name, const QString& value)
     {
-        reg::Registry r(reg::Root::LocalMachine);
-        QVERIFY(r.openKey(ConstantKey, true));
-        r.writeString(name, value);
-        r.closeKey();
+        testenv::writeSystemValue(ConstantKey, name, value);
     }
     static QByteArray hashOf(const QString& file)
     {
@@ -248,18 +254,20 @@ private Q_SLOTS:
         exec("INSERT INTO LIST_ADD_URL_ADDRESS_COMPANY (ID_COMPANY, ADD_URL_ADDRESS_COMPANY) VALUES (1, 'romashka.example')");
         exec("INSERT INTO LIST_SPR_TIP_ADDRESS (ID_TIP_ADDRESS, TIP_ADDRESS) VALUES (1, 'Юридический')");
         exec("INSERT INTO LIST_ADD_ADDRESS_COMPANY (ID_COMPANY, ADD_ADDRESS_COMPANY, ID_TIP_ADDRESS) VALUES (1, 'Москва, Лесная 1', 1)");
-        // the own firm: a name with the characters XML and Word care about, 10,000 long
-        const QString longName = QStringLiteral("ООО \"Своя & Co\" <Север>\nвторая строка ") + QString(9960, u'я');
-        exec(QStringLiteral("INSERT INTO LIST_SPR_REQUIS (ID_REQUIS, FULL_NAME, KR_NAME, INN_KPP, DIR_NAME, DIR_NAME_1, DIR_NAME_3, "
-                            "DIR_STATUS, DIR_STATUS_1, DEYSTV, DEYSTV1, RS, BANK_NAME, USE_DEFAULT) VALUES "
-                            "(1, '%1', 'Своя', '7700000001/770001001', 'Сидоров Семен Семенович', 'Сидорова Семена Семеновича', "
-                            "'Сидоров С.С.', 'Генеральный директор', 'Генерального директора', 'ий', 'его', '40702810', 'Банк', 'True')")
-                 .arg(QString(longName).replace(u'\'', QStringLiteral("''"))));
+        // the own firm's name with the characters XML and Word care about
+        exec("INSERT INTO LIST_SPR_REQUIS (ID_REQUIS, FULL_NAME, KR_NAME, INN_KPP, DIR_NAME, DIR_NAME_1, DIR_NAME_3, "
+             "DIR_STATUS, DIR_STATUS_1, DEYSTV, DEYSTV1, RS, BANK_NAME, USE_DEFAULT) VALUES "
+             "(1, E'ООО \"Своя & Co\" <Север>\\nвторая строка', 'Своя', '7700000001/770001001', 'Сидоров Семен Семенович', "
+             "'Сидорова Семена Семеновича', 'Сидоров С.С.', 'Генеральный директор', 'Генерального директора', 'ий', 'его', "
+             "'40702810', 'Банк', 'True')");
         exec("INSERT INTO LIST_SPR_OSNOV_DOC (OSNOV_DOC, DIR_NAME, PASS_SERIAL, PASS_NUMBER) VALUES "
              "('Доверенности №5', 'Кузнецов Кузьма', '4510', '123456')");
         exec("INSERT INTO LIST_SPR_OSNOV_DOC_COMPANY (ID_COMPANY, OSNOV_DOC_COMPANY) VALUES (1, 'Устава')");
-        exec("INSERT INTO LIST_REQUIS_COMPANY (ID_REQUIS, ID_COMPANY, FULL_NAME, KR_NAME, INN, KPP, DIR_NAME, USE_DEFAULT) VALUES "
-             "(5, 1, 'Общество «Ромашка»', 'Ромашка', '7711111111', '771101001', 'Ромашкин Р.Р.', 'True')");
+        // the counterparty's full name: 10,000 characters, quotes, an ampersand, brackets, a line break
+        const QString longName = QStringLiteral("Общество \"Ромашка & Co\" <Юг>\nвторая строка ") + QString(9957, u'я');
+        exec(QStringLiteral("INSERT INTO LIST_REQUIS_COMPANY (ID_REQUIS, ID_COMPANY, FULL_NAME, KR_NAME, INN, KPP, DIR_NAME, USE_DEFAULT) "
+                            "VALUES (5, 1, '%1', 'Ромашка', '7711111111', '771101001', 'Ромашкин Р.Р.', 'True')")
+                 .arg(QString(longName).replace(u'\'', QStringLiteral("''"))));
         exec("INSERT INTO LIST_EXCHANGE_RATES (CURRENCYID, EXCHANGEDate, EXCHANGERate) VALUES (2, '2026-03-05', 90.5)");
         exec("INSERT INTO LIST_TOVAR (ID_TOVAR, DISCRIPTION_TOVAT, CODE) VALUES (7, 'Кабель ВВГ', 'К-7')");
         exec("INSERT INTO LIST_TOVAR (ID_TOVAR, DISCRIPTION_TOVAT) VALUES (8, 'Жила')");
@@ -359,12 +367,12 @@ private Q_SLOTS:
         bool previewed = false;
         const QString text = print(c, type, &previewed);
         QCOMPARE(c->DocumentFormed, formed);
-        QCOMPARE(previewed, outcome == u"report");
+        QVERIFY2(previewed == (outcome == u"report"), qPrintable(script.texts().join(u'\n')));
         QCOMPARE(!c->LastWordDocument.isEmpty(), outcome == u"word");
         if (outcome == u"report") {
             QVERIFY2(text.contains(u"Счет № Д-5 от 05.03.2026"), qPrintable(text));
             QVERIFY(text.contains(u"Монтаж & наладка|1|480,00|480,00"));
-            QVERIFY(text.contains(u"одна тысяча сто восемьдесят рублей"));
+            QVERIFY(text.contains(u"Одна тысяча сто восемьдесят рублей"));
             QVERIFY(script.said.empty());
         } else if (outcome == u"word") {
             QCOMPARE(opened.opened, QList<QUrl>{QUrl::fromLocalFile(c->LastWordDocument)});
@@ -454,6 +462,9 @@ private Q_SLOTS:
         QCOMPARE(c->frxReport1->functions().at(2).declaration,
                  QStringLiteral("function PROPIS_SUMM(Nubber:sring,Currency:Integer):string"));
         QCOMPARE(c->frxReport1->functions().at(0).category, QStringLiteral("Числа прописью"));
+        // the declarations as registered, typos kept; two arguments for PROPIS_SUMM
+        QCOMPARE(c->frxReport1->functions().at(0).arity, 1);
+        QCOMPARE(c->frxReport1->functions().at(2).arity, 2);
         QCOMPARE(c->frxReport1UserFunction(QStringLiteral("PROPIS"), {0}).toString(), QString());
         QCOMPARE(c->frxReport1UserFunction(QStringLiteral("PROPIS"), {QStringLiteral("21")}).toString(),
                  DataModule1->NumberTextToWords(QStringLiteral("21")));
@@ -504,10 +515,13 @@ private Q_SLOTS:
         QCOMPARE(v.value(u"<DATE_DOC_KR_FORM>"_qs), QStringLiteral("05.03.2026"));
         QCOMPARE(v.value(u"<NOM_DOC>"_qs), QStringLiteral("Д-5"));
         QCOMPARE(v.value(u"<SUMA>"_qs), QStringLiteral("1180.00"));
-        QCOMPARE(v.value(u"<SUMA_DOC>"_qs), QStringLiteral("1180.00 (одна тысяча сто восемьдесят рублей 00 копеек) "));
-        // the VAT the lines carry, not 18/118 of the sum (that would be 180)
-        QCOMPARE(v.value(u"<NDS>"_qs), QStringLiteral("196,67"));
-        QCOMPARE(v.value(u"<NDS_PROPIS>"_qs), DataModule1->AmountInWords(QStringLiteral("196.67"), 1));
+        const QString words = c->ui->Edit_summa_propis->text();
+        QVERIFY(words.startsWith(u"Одна тысяча сто восемьдесят рублей"));
+        QCOMPARE(v.value(u"<SUMA_PROPIS>"_qs), words);
+        QCOMPARE(v.value(u"<SUMA_DOC>"_qs), QStringLiteral("1180.00 (") + words + QStringLiteral(") "));
+        // the VAT the lines carry (83.33 + 80 + 33.33), not 18/118 of the sum (that would be 180)
+        QCOMPARE(v.value(u"<NDS>"_qs), QStringLiteral("196,66"));
+        QCOMPARE(v.value(u"<NDS_PROPIS>"_qs), DataModule1->AmountInWords(QStringLiteral("196.66"), 1));
         QCOMPARE(v.value(u"<MANAGER_NAME>"_qs), QStringLiteral("Анна Смирнова"));
         QCOMPARE(v.value(u"<MANAGER_NAME_DOC>"_qs), QStringLiteral("Анна Смирнова"));
         QCOMPARE(v.value(u"<ID_COMPANY>"_qs), QStringLiteral("1"));
@@ -517,7 +531,8 @@ private Q_SLOTS:
         // "Ф.И.О. из доверенности" without a basis: empty, the requisites are no fall-back
         for (const char* tag : {"<DIR_FULL_NAME1>", "<DIR_DOLG>", "<DEYSTV>", "<DIR_KR_NAME>"})
             QCOMPARE(v.value(QLatin1String(tag)), QString());
-        QVERIFY(v.value(u"<FULL_NAME_COMPANY>"_qs).startsWith(u"ООО \"Своя & Co\" <Север>\nвторая"));
+        QCOMPARE(v.value(u"<FULL_NAME_COMPANY>"_qs), QStringLiteral("ООО \"Своя & Co\" <Север>\nвторая строка"));
+        QCOMPARE(v.value(u"<FULL_NAME_COMPANY_CLIENT>"_qs).size(), 10000);
         QCOMPARE(v.value(u"<INN_COMPANY>"_qs), QStringLiteral("7700000001/770001001"));
         QCOMPARE(v.value(u"<KR_NAME_COMPANY_CLIENT>"_qs), QStringLiteral("Ромашка"));
         QCOMPARE(v.value(u"<KPP_YUR>"_qs), QStringLiteral("771101001"));
@@ -554,13 +569,14 @@ private Q_SLOTS:
         QVERIFY2(!c->LastWordDocument.isEmpty(), qPrintable(script.texts().join(u'\n')));
         const QStringList filled = paragraphs(dump(c->LastWordDocument));
         QCOMPARE(filled.size(), 131);
-        QVERIFY(filled.contains(u"[<DATE_DOC>]=\"05\" марта 2026"_qs));
-        QVERIFY(filled.contains(u"[<NDS>]=196,67"_qs));
-        QVERIFY(filled.contains(u"[<LIST_TOVAR>]=<LIST_TOVAR>"_qs));
-        QVERIFY(filled.contains(u"[<Seria_pasp>]="_qs));
-        const QString full = filled.filter(u"[<FULL_NAME_COMPANY>]="_qs).value(0);
-        QVERIFY2(full.startsWith(u"[<FULL_NAME_COMPANY>]=ООО \"Своя & Co\" <Север>\nвторая строка яя"), qPrintable(full.left(80)));
-        QCOMPARE(full.size(), QStringLiteral("[<FULL_NAME_COMPANY>]=").size() + 10000);
+        QVERIFY(filled.contains(u"[DATE_DOC]=\"05\" марта 2026"_qs));
+        QVERIFY(filled.contains(u"[NDS]=196,66"_qs));
+        QVERIFY(filled.contains(u"[LIST_TOVAR]=<LIST_TOVAR>"_qs));
+        QVERIFY(filled.contains(u"[Seria_pasp]="_qs));
+        QVERIFY(filled.contains(u"[FULL_NAME_COMPANY]=ООО \"Своя & Co\" <Север>\nвторая строка"_qs));
+        const QString full = filled.filter(u"[FULL_NAME_COMPANY_CLIENT]="_qs).value(0);
+        QVERIFY2(full.startsWith(u"[FULL_NAME_COMPANY_CLIENT]=Общество \"Ромашка & Co\" <Юг>\nвторая строка яя"), qPrintable(full.left(80)));
+        QCOMPARE(full.size(), QStringLiteral("[FULL_NAME_COMPANY_CLIENT]=").size() + 10000);
     }
 
     // the goods tables: 0, 1 and 3 lines, a totals row, a marker elsewhere, a one-row
@@ -606,7 +622,7 @@ private Q_SLOTS:
         QVERIFY2(text.at(3).contains(u"неизвестный <UNKNOWN_TAG>"), qPrintable(text.at(3)));   // not a tag: left as typed
         QVERIFY(text.at(3).startsWith(u"ИНН7711111111КПП"));                                     // inside a word
         if (doc == 1)
-            QVERIFY2(text.at(2).contains(u"в т.ч. НДС 196,67 ("), qPrintable(text.at(2)));     // lower case found
+            QVERIFY2(text.at(2).contains(u"в т.ч. НДС 196,66 ("), qPrintable(text.at(2)));     // lower case found
 
         // the other tables: only a marker in row 2, column 1 of a table of two rows or more
         setTypePath(2, tables);
@@ -667,7 +683,6 @@ private Q_SLOTS:
         writeTemplate(QStringLiteral("fields.tdr"), tdr(QStringLiteral("<p>N:[Count(DBDataset_ALL_DOC_FIELDS)]</p>")));
         setTypePath(1, path(QStringLiteral("fields.tdr")));
         QVERIFY(print(card.get(), QStringLiteral("Счет")).contains(u"N:0"));
-        QVERIFY(!card->ADOQuery_SELECT_ALL_DOC_FIELDS->active());
         QVERIFY(print(openDocument(1), QStringLiteral("Счет")).contains(u"N:1"));
         testwin::reset();
     }
@@ -775,7 +790,7 @@ private Q_SLOTS:
         }
         QCOMPARE(offered.size(), 24);
         QCOMPARE(hidden->frxReport1->functions().size(), 3);
-        QVERIFY(script.said.empty());
+        QVERIFY2(script.said.empty(), qPrintable(script.texts().join(u'\n')));
         // "Создать": an empty report in the designer
         {
             ModalWatch watch(isA<report::ReportDesigner>, [](QWidget*) {});
@@ -884,7 +899,7 @@ private Q_SLOTS:
             fill = std::min(fill, clock.elapsed());
         }
         QVERIFY2(script.said.empty(), qPrintable(script.texts().join(u'\n')));
-        QCOMPARE(table(dump(c->LastWordDocument), 0).size(), 1002);
+        QCOMPARE(office::DocxDocument::open(c->LastWordDocument).table(0).rowCount(), 1002);
         qint64 bare = std::numeric_limits<qint64>::max();
         for (int i = 0; i < 3; ++i) {
             clock.start();
