@@ -131,7 +131,7 @@ void Tfrm_ListSprTegsMsWord::ButtonEdit_findPropertiesChange()
 void Tfrm_ListSprTegsMsWord::cxButton6Click()
 {
     TFileDialog dialog(TFileDialog::Save, this);
-    dialog.Filter = QStringLiteral("Microsoft Excel (*.xlsx)|*.xlsx");
+    dialog.Filter = QStringLiteral("Microsoft Excel|*.xlsx");
     dialog.FileName = QStringLiteral("ListTegWord");
     if (!dialog.Execute(this))
         return;

@@ -503,10 +503,9 @@ private Q_SLOTS:
 
         Tfrm_InsertDoc* c = openDocument(1);
         c->ui->CheckBoxFioDover->setChecked(true);   // "Доверенности №6": no such basis
-        setTypePath(4, QString(QStringLiteral("x")));
-        exec("UPDATE TIP_DOCUMENTS SET DIR_DOC = NULL, use_word = 'False', use_fast = 'False' WHERE ID_TIP_DOCUMENT = 4");
+        // a type with neither engine: the data sets opened, nothing produced
         setTypePath(4, path(QStringLiteral("invoice.tdr")));
-        print(c, QStringLiteral("Справка"));   // opens the data sets, produces nothing
+        print(c, QStringLiteral("Справка"));
         const QMap<QString, QString> v = c->WordTagValues();
         QCOMPARE(v.size(), 131);
         QCOMPARE(v.value(u"<DATE_DOC>"_qs), QStringLiteral("\"05\" марта 2026"));
