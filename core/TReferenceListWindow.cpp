@@ -268,7 +268,6 @@ void TReferenceListWindow::showEvent(QShowEvent* event)
 
 void TReferenceListWindow::FormShow()
 {
-    BeforeOpen();
     try {
         if (!ADOQuery_SELECT->active())
             ADOQuery_SELECT->open();

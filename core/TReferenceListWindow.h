@@ -126,7 +126,6 @@ protected:
     void SetFieldFilter(const QString& Field, const QString& Text);
 
     // member steps
-    virtual void BeforeOpen() {}                 // FormShow's first step, before the list opens
     virtual void AfterOpen() {}
     virtual void ApplyGate(bool UseSpr);
     virtual void OnNewRow(ado::DataSet&) {}

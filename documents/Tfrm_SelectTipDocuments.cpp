@@ -304,7 +304,14 @@ void Tfrm_SelectTipDocuments::done(int result)
 
 // --- templates ---
 
-void Tfrm_SelectTipDocuments::BeforeOpen()
+void Tfrm_SelectTipDocuments::showEvent(QShowEvent* event)
+{
+    // before the list opens (the list's set-up runs when it is shown)
+    CreateHiddenCard();
+    TReferenceListWindow::showEvent(event);
+}
+
+void Tfrm_SelectTipDocuments::CreateHiddenCard()
 {
     // a document card that is never shown, with its own lines on today's date, so that
     // the report data sets exist with their fields; a failure leaves the list usable
@@ -328,7 +335,7 @@ void Tfrm_SelectTipDocuments::DeleteHiddenCard()
 void Tfrm_SelectTipDocuments::DesignOnHiddenCard(const std::function<void(Tfrm_InsertDoc&)>& Load)
 {
     if (!m_hiddenCard)
-        BeforeOpen();
+        CreateHiddenCard();
     if (!m_hiddenCard)
         return;
     try {

@@ -55,7 +55,7 @@ public:
     Q_INVOKABLE void PopupShowTemplateClick();  // the pop-up menu's "Показать шаблон"
 
 protected:
-    void BeforeOpen() override;
+    void showEvent(QShowEvent* event) override;   // the hidden card first, then the list
     void AfterOpen() override;
     void ApplyGate(bool Allowed) override;
     void ReportDeleteFailure(const QString& Message, const QString& SqlState) override;
@@ -65,6 +65,7 @@ protected:
 
 private:
     void StoreLayout();
+    void CreateHiddenCard();
     void DeleteHiddenCard();
     void DesignOnHiddenCard(const std::function<void(Tfrm_InsertDoc&)>& Load);
     Tfrm_InsertDoc* m_hiddenCard = nullptr;
