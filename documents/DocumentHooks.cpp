@@ -3,6 +3,7 @@
 #include "DocumentCardLinks.h"
 #include "Tfrm_InsertDoc.h"
 #include "Tfrm_ListSprRequis.h"
+#include "Tfrm_ListSprTegsMsWord.h"
 #include "Tfrm_Requis.h"
 #include "Tfrm_SelectListSprOsnovDoc.h"
 #include "Tfrm_SelectListSprOsnovDocCompany.h"
@@ -23,6 +24,8 @@ void InstallDocumentWindows()
         InstallCardFormFactory(form, [] { return new Tfrm_InsertDoc(nullptr); });
     DocumentCardLinks().SaveDocument = [](Tfrm_InsertDoc& Card) { Card.ButtonSaveDocClick(); };
     DocumentCardLinks().RemindNumber = [](Tfrm_InsertDoc& Card) { Card.cxButton_max_nClick(); };
+    DocumentCardLinks().PrintDocument = [](Tfrm_InsertDoc& Card) { Card.PrintDocument(); };
+    DocumentCardLinks().RegisterReportFunctions = [](Tfrm_InsertDoc& Card) { Card.RegisterReportFunctions(); };
     InstallWindowHook<Tfrm_SetTipDocument>(QStringLiteral("Tfrm_SetTipDocument"), &frm_SetTipDocument);
     InstallWindowHook<Tfrm_SelectTipDocuments>(QStringLiteral("Tfrm_SelectTipDocuments"), &frm_SelectTipDocuments);
     InstallWindowHook<Tfrm_AddTipDocument>(QStringLiteral("Tfrm_AddTipDocument"), &frm_AddTipDocument);
@@ -34,6 +37,7 @@ void InstallDocumentWindows()
                                                          &frm_SelectListSprOsnovDocCompany);
     InstallWindowHook<Tfrm_SetDocNaOsnov>(QStringLiteral("Tfrm_SetDocNaOsnov"), &frm_SetDocNaOsnov);
     InstallWindowHook<Tfrm_AttachFile>(QStringLiteral("Tfrm_AttachFile"), &frm_AttachFile);
+    InstallWindowHook<Tfrm_ListSprTegsMsWord>(QStringLiteral("Tfrm_ListSprTegsMsWord"), &frm_ListSprTegsMsWord);
 }
 
 } // namespace documents

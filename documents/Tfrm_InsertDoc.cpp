@@ -77,6 +77,7 @@ Tfrm_InsertDoc::Tfrm_InsertDoc(QWidget* Owner) : QDialog(Owner), ui(std::make_un
     BuildLines();
     BuildCustomFieldsPage();
     BuildLinks();
+    BuildPrinting();
     m_loading = false;
 }
 
@@ -141,10 +142,13 @@ void Tfrm_InsertDoc::BuildDataSets()
         "SELECT CURRENCYID AS ID_VALUTA, CURRENCYNomSg AS NAME_VALUTA FROM VIEW_ACTIVE_CURRENCY\n"
         "ORDER BY CURRENCYPriority, CURRENCYID"));
     ADOQuery_where_valuta = NewCardQuery(this, "ADOQuery_where_valuta",
-                                         QStringLiteral("SELECT * FROM LIST_CURRENCY WHERE CURRENCYID = :CURRENCYID"));
+                                         QStringLiteral(
+        "SELECT CURRENCYID AS ID_VALUTA, CURRENCYCodeName AS CODE, LIST_CURRENCY.* FROM LIST_CURRENCY\n"
+        "WHERE CURRENCYID = :CURRENCYID"));
     intParam(ADOQuery_where_valuta, "CURRENCYID");
     ADOQuery_MANAGERS = NewCardQuery(this, "ADOQuery_MANAGERS", QStringLiteral(
-        "SELECT ID_MANAGER, MANAGER_NAME, ID_GROUP FROM MANAGERS WHERE ID_MANAGER = :ID_MANAGER"));
+        "SELECT ID_MANAGER, MANAGER_NAME, DATA_INPUT, DATA_HAPY, TELEPHON_HOME, TELEPHON_JOB, ADRES_HOME, TIP, E_MAIL,\n"
+        " ID_GROUP, SIP_LOGIN FROM MANAGERS WHERE ID_MANAGER = :ID_MANAGER"));
     intParam(ADOQuery_MANAGERS, "ID_MANAGER");
     ADOQuery_select_project = NewCardQuery(this, "ADOQuery_select_project", QStringLiteral(
         "SELECT p.*, s.NAME_PROJECT AS PROCESS_NAME FROM LIST_PROJECT_COMPANY p\n"

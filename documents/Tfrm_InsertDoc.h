@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QVariant>
@@ -30,6 +31,7 @@ namespace ado { class DataSet; class DataSource; class Query; class StoredProc; 
 namespace grid { class BandedTableView; class ButtonEditor; class CardView; class Column; }
 namespace layout { class LayoutControl; }
 namespace documents { class TDocumentLinesTable; }
+namespace report { class Report; }
 class QAction;
 class QComboBox;
 class QMenu;
@@ -182,6 +184,45 @@ public:
     QAction* cxDBNavigator1Post = nullptr;    // the second page's post button
     ado::Query* ADOQuery_NA_OASNOV_DOC2 = nullptr;   // the base of the base document
 
+    // --- printing (Tfrm_InsertDoc_Print.cpp, the Word fill Tfrm_InsertDoc_Word.cpp) ---
+    // Steps of "Печать" (ButtonPrintDocClick reaches it through the card's links): the
+    // type by its shown name, its template's path, the report data sets reopened, then a
+    // report preview or a .docx filled from the template
+    void PrintDocument();
+    // the three report functions added to frxReport1 once per card
+    void RegisterReportFunctions();
+    bool ReportFunctionsRegistered = false;
+    QVariant frxReport1UserFunction(const QString& Name, const QVariantList& Args);
+    // the type's report template loaded (KEY_DOC as stored, else DIR_DOC) and the
+    // designer opened on it; a failed load throws
+    void DesignTemplate(ado::DataSet& Types, QWidget* Parent = nullptr);
+    // the .docx template filled with the tags' values and the goods tables, written as
+    // a new document and opened by the desktop; failures are said
+    void FillWordTemplate(const QString& Path);
+    static QString MonthName(const QString& Month);
+    // every known tag's value, from the editors, the opened data sets and the user
+    QMap<QString, QString> WordTagValues();
+    static const QStringList& KnownWordTags();
+    QString LastWordDocument;   // the document the last fill wrote
+    report::Report* frxReport1 = nullptr;
+    ado::Query* ADOQuery_requis_yur = nullptr;
+    ado::Query* ADOQuery_requis_fiz = nullptr;
+    ado::Query* ADOQuery_select_data_suma_valuta = nullptr;
+    ado::Query* ADOQuery_select_user = nullptr;
+    ado::Query* ADOQuery_PRODUCT_PROJECT = nullptr;
+    ado::Query* ADOQuery_WEBS = nullptr;
+    ado::Query* ADOQuery_ADDRESSES = nullptr;
+    ado::Query* qALL_CONTACT_MEN = nullptr;
+    ado::Query* ADOQuery_wvere_contact_man = nullptr;
+    ado::Query* ADOQuery_CONTACT_MAN = nullptr;
+    ado::Query* ADOQuery_SELECT_KURS = nullptr;
+    ado::Query* ADOQuery_DIR_DOVER = nullptr;
+    ado::Query* ADOQuery_DIR_DOVER_CLIENT = nullptr;
+    ado::Query* ADOQuery_SELECT_ALL_DOC_FIELDS = nullptr;
+    ado::Query* ADOQueryListTovar = nullptr;
+    ado::Query* ADOQueryComposition = nullptr;
+    ado::Query* ADOQuery_tegs_to_doc = nullptr;
+
     std::unique_ptr<Ui::Tfrm_InsertDoc> ui;
     layout::LayoutControl* dxLayoutControl1 = nullptr;
 
@@ -237,6 +278,10 @@ private:
     void BuildLines();        // Tfrm_InsertDoc_Lines.cpp
     void BuildCustomFieldsPage();
     void BuildLinks();                        // Tfrm_InsertDoc_Links.cpp
+    void BuildPrinting();                     // Tfrm_InsertDoc_Print.cpp
+    void SetHeaderRow(bool Placeholder);
+    void OpenPrintDataSets();
+    QString TemplatePath(int TypeId, bool& Stop);
     void ApplyDesignMode();
     void ApplyReadOnly();
     void OpenHeaderLists();

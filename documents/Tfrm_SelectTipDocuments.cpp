@@ -5,14 +5,22 @@
 #include "MainWindowLink.h"
 #include "TDataModule1.h"
 #include "Tfrm_AddTipDocument.h"
+#include "DocumentLinesTable.h"
+#include "Tfrm_InsertDoc.h"
+#include "Tfrm_ListSprTegsMsWord.h"
 #include "Tfrm_UpdateTipDocument.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
 #include "grid/GridTypes.h"
 #include "grid/TableView.h"
 #include "registry/Registry.h"
+#include "report/Report.h"
 #include "ui_Tfrm_SelectTipDocuments.h"
 #include <QAction>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QUrl>
 #include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
@@ -26,7 +34,7 @@ const QString Tfrm_SelectTipDocuments::TemplateFilter =
     QStringLiteral("MS Word|*.doc|Шаблон MS Word|*.dot|MS Word 2007|*.docx|FastReport|*.tdr");
 
 namespace {
-const QString FormsKey = QStringLiteral("\\SOFTWARE\\Quillary CRM\\Forms");
+const QString DocTypeFormsKey = QStringLiteral("\\SOFTWARE\\Quillary CRM\\Forms");
 const QString Key = QStringLiteral("ID_TIP_DOCUMENT");
 } // namespace
 
@@ -79,14 +87,20 @@ Tfrm_SelectTipDocuments::Tfrm_SelectTipDocuments(QWidget* Owner)
     // the template commands
     dxBarSubItemFastReport = new QMenu(QStringLiteral("FASTREPORT"), this);
     dxBarSubItemFastReport->setObjectName(QStringLiteral("dxBarSubItemFastReport"));
-    for (const QString& text : {QStringLiteral("Показать шаблон"), QStringLiteral("Открыть из файла"), QStringLiteral("Создать")})
-        connect(dxBarSubItemFastReport->addAction(text), &QAction::triggered, this, [this] { TemplateCommandPending(); });
+    connect(dxBarSubItemFastReport->addAction(QStringLiteral("Показать шаблон")), &QAction::triggered, this,
+            [this] { FastShowTemplateClick(); });
+    connect(dxBarSubItemFastReport->addAction(QStringLiteral("Открыть из файла")), &QAction::triggered, this,
+            [this] { FastOpenFromFileClick(); });
+    connect(dxBarSubItemFastReport->addAction(QStringLiteral("Создать")), &QAction::triggered, this,
+            [this] { FastCreateClick(); });
     ui->dxBarButtonFastReport->setMenu(dxBarSubItemFastReport);
     ui->dxBarButtonFastReport->setPopupMode(QToolButton::InstantPopup);
     dxBarSubItemWord = new QMenu(QStringLiteral("MSWORD"), this);
     dxBarSubItemWord->setObjectName(QStringLiteral("dxBarSubItemWord"));
-    for (const QString& text : {QStringLiteral("Показать шаблон"), QStringLiteral("Список <тегов>")})
-        connect(dxBarSubItemWord->addAction(text), &QAction::triggered, this, [this] { TemplateCommandPending(); });
+    connect(dxBarSubItemWord->addAction(QStringLiteral("Показать шаблон")), &QAction::triggered, this,
+            [this] { WordShowTemplateClick(); });
+    connect(dxBarSubItemWord->addAction(QStringLiteral("Список <тегов>")), &QAction::triggered, this,
+            [this] { WordTagListClick(); });
     ui->dxBarButtonWord->setMenu(dxBarSubItemWord);
     ui->dxBarButtonWord->setPopupMode(QToolButton::InstantPopup);
     connect(ui->dxBarButtonExcel, &QAbstractButton::clicked, this, [this] { ExportClick(); });
@@ -95,7 +109,7 @@ Tfrm_SelectTipDocuments::Tfrm_SelectTipDocuments(QWidget* Owner)
     if (PopupMenu1) {
         PopupShowTemplate = new QAction(QStringLiteral("Показать шаблон"), PopupMenu1);
         PopupShowTemplate->setObjectName(QStringLiteral("PopupShowTemplate"));
-        connect(PopupShowTemplate, &QAction::triggered, this, [this] { TemplateCommandPending(); });
+        connect(PopupShowTemplate, &QAction::triggered, this, [this] { PopupShowTemplateClick(); });
         const QList<QAction*> actions = PopupMenu1->actions();
         PopupMenu1->insertAction(actions.value(0), PopupShowTemplate);
         QAction* edit = new QAction(QStringLiteral("Изменить"), PopupMenu1);
@@ -143,6 +157,7 @@ Tfrm_SelectTipDocuments::Tfrm_SelectTipDocuments(QWidget* Owner)
 
 Tfrm_SelectTipDocuments::~Tfrm_SelectTipDocuments()
 {
+    DeleteHiddenCard();
     if (frm_SelectTipDocuments == this)
         frm_SelectTipDocuments = nullptr;
 }
@@ -156,7 +171,7 @@ void Tfrm_SelectTipDocuments::AfterOpen()
     quietly([this] {
         cxGrid1DBTableView1->restoreFromRegistry(GridStorage, GridViewName);
         reg::Registry r(reg::Root::CurrentUser);
-        if (r.openKey(FormsKey, true) && r.valueExists(QStringLiteral("doctype_width"))
+        if (r.openKey(DocTypeFormsKey, true) && r.valueExists(QStringLiteral("doctype_width"))
             && r.valueExists(QStringLiteral("doctype_height")))
             resize(r.readInteger(QStringLiteral("doctype_width")), r.readInteger(QStringLiteral("doctype_height")));
     });
@@ -179,11 +194,6 @@ void Tfrm_SelectTipDocuments::ApplyGate(bool Allowed)
 void Tfrm_SelectTipDocuments::ReportDeleteFailure(const QString& Message, const QString&)
 {
     DataModule1->ShowPlainMessage(QStringLiteral("Запись не удалена: имеются активные связи ") + Message);
-}
-
-void Tfrm_SelectTipDocuments::TemplateCommandPending()
-{
-    DataModule1->ShowInfoMessage(QStringLiteral("Работа с шаблонами документов еще не подключена к программе."));
 }
 
 void Tfrm_SelectTipDocuments::AddTypeClick()
@@ -275,7 +285,7 @@ void Tfrm_SelectTipDocuments::StoreLayout()
     quietly([this] {
         cxGrid1DBTableView1->storeToRegistry(GridStorage, GridViewName);
         reg::Registry r(reg::Root::CurrentUser);
-        if (r.openKey(FormsKey, true)) {
+        if (r.openKey(DocTypeFormsKey, true)) {
             r.writeInteger(QStringLiteral("doctype_width"), width());
             r.writeInteger(QStringLiteral("doctype_height"), height());
         }
@@ -286,6 +296,168 @@ void Tfrm_SelectTipDocuments::done(int result)
 {
     TReferenceListWindow::done(result);
     // stored only once the window has closed (a failed save keeps it open)
-    if (!isVisible())
+    if (!isVisible()) {
+        DeleteHiddenCard();
         StoreLayout();
+    }
+}
+
+// --- templates ---
+
+void Tfrm_SelectTipDocuments::showEvent(QShowEvent* event)
+{
+    // before the list opens (the list's set-up runs when it is shown)
+    CreateHiddenCard();
+    TReferenceListWindow::showEvent(event);
+}
+
+void Tfrm_SelectTipDocuments::CreateHiddenCard()
+{
+    // a document card that is never shown, with its own lines on today's date, so that
+    // the report data sets exist with their fields; a failure leaves the list usable
+    if (m_hiddenCard)
+        return;
+    try {
+        m_hiddenCard = new Tfrm_InsertDoc(nullptr);
+        m_hiddenCard->setObjectName(QStringLiteral("HiddenDocumentCard"));
+        m_hiddenCard->LinesTable().Create();
+        m_hiddenCard->RefreshLines();
+    } catch (const std::exception&) {
+    }
+}
+
+void Tfrm_SelectTipDocuments::DeleteHiddenCard()
+{
+    delete m_hiddenCard;   // frm_InsertDoc no longer names it
+    m_hiddenCard = nullptr;
+}
+
+void Tfrm_SelectTipDocuments::DesignOnHiddenCard(const std::function<void(Tfrm_InsertDoc&)>& Load)
+{
+    if (!m_hiddenCard)
+        CreateHiddenCard();
+    if (!m_hiddenCard)
+        return;
+    try {
+        Load(*m_hiddenCard);
+    } catch (const std::exception& e) {
+        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка редактирования шаблона: ") + ExceptionText(e));
+    }
+}
+
+namespace {
+
+bool rowFlag(ado::DataSet* Types, const char* Field)
+{
+    return Types->active() && !Types->isEmpty()
+        && Types->fieldByName(QLatin1String(Field)).asString() == QLatin1String("True");
+}
+
+// Opens a template file with the desktop's program for it: only an existing regular file
+// that runs nothing. False when there is no such file (nothing said).
+bool openTemplateFile(const QString& Path)
+{
+    if (Path.isEmpty())
+        return false;
+    const QFileInfo target(QFileInfo(Path).canonicalFilePath());
+    if (!target.exists() || !target.isFile())
+        return false;
+    if (target.isExecutable()) {
+        DataModule1->ShowPlainMessage(QStringLiteral("Файл шаблона ") + target.fileName()
+                                      + QStringLiteral(" не открыт: это программа или сценарий, а не документ."));
+        return true;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(target.absoluteFilePath())))
+        DataModule1->ShowPlainMessage(QStringLiteral("Не удалось открыть файл ") + target.fileName()
+                                      + QStringLiteral(": на компьютере нет программы, которая его показывает."));
+    return true;
+}
+
+} // namespace
+
+void Tfrm_SelectTipDocuments::FastShowTemplateClick()
+{
+    if (!ADOQuery_SELECT->active() || ADOQuery_SELECT->isEmpty())
+        return;
+    if (!rowFlag(ADOQuery_SELECT, "use_fast")) {
+        DataModule1->ShowInfoMessage(
+            QStringLiteral("У данного шаблона не указан параметр принадлежности к формату [FastReport]"));
+        return;
+    }
+    DesignOnHiddenCard([this](Tfrm_InsertDoc& Card) { Card.DesignTemplate(*ADOQuery_SELECT, this); });
+}
+
+void Tfrm_SelectTipDocuments::FastOpenFromFileClick()
+{
+    TFileDialog dialog(TFileDialog::Open, this);
+    dialog.Filter = QStringLiteral("FastReport|*.tdr");
+    if (!dialog.Execute(this))
+        return;
+    const QString file = dialog.FileName;
+    DesignOnHiddenCard([this, file](Tfrm_InsertDoc& Card) {
+        Card.frxReport1->loadFromFile(file);
+        Card.RegisterReportFunctions();
+        Card.frxReport1->design(this);
+    });
+}
+
+void Tfrm_SelectTipDocuments::FastCreateClick()
+{
+    DesignOnHiddenCard([this](Tfrm_InsertDoc& Card) {
+        Card.frxReport1->clear();
+        Card.RegisterReportFunctions();
+        Card.frxReport1->design(this);
+    });
+}
+
+void Tfrm_SelectTipDocuments::WordShowTemplateClick()
+{
+    if (!ADOQuery_SELECT->active() || ADOQuery_SELECT->isEmpty())
+        return;
+    if (!rowFlag(ADOQuery_SELECT, "use_word")) {
+        DataModule1->ShowInfoMessage(QStringLiteral("У данного шаблона не указан параметр принадлежности к формату [MS Word]"));
+        return;
+    }
+    const QString key = ADOQuery_SELECT->fieldByName(QStringLiteral("KEY_DOC")).asString();
+    if (!key.trimmed().isEmpty()) {
+        const QString constant = QStringLiteral("\\SOFTWARE\\Quillary Tessora\\Constant");
+        reg::Registry r(reg::Root::LocalMachine);
+        if (!r.keyExists(constant) || !r.openKeyReadOnly(constant)) {
+            DataModule1->ShowPlainMessage(QStringLiteral(
+                "Не могу получить доступ к ветке в реестре Windows [HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary "
+                "Tessora\\Constant] "));
+            return;
+        }
+        // a value naming no file: nothing
+        openTemplateFile(r.readString(key));
+        return;
+    }
+    if (!openTemplateFile(ADOQuery_SELECT->fieldByName(QStringLiteral("DIR_DOC")).asString()))
+        DataModule1->ShowPlainMessage(QStringLiteral("Файл в указанной директории не найден"));
+}
+
+void Tfrm_SelectTipDocuments::WordTagListClick()
+{
+    if (!ADOQuery_SELECT->active() || ADOQuery_SELECT->isEmpty())
+        return;
+    if (rowFlag(ADOQuery_SELECT, "use_fast")) {
+        DataModule1->ShowPlainMessage(QStringLiteral("Доступно только для шаблонов MS Word.."));
+        return;
+    }
+    try {
+        TModalWindow tags(QStringLiteral("Tfrm_ListSprTegsMsWord"), true);
+        tags.Component<QLabel>(QStringLiteral("name_doc"))
+            ->setText(ADOQuery_SELECT->fieldByName(QStringLiteral("TIP_DOCUMENT")).asString());
+        tags.ShowModal();
+    } catch (const std::exception& e) {
+        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));
+    }
+}
+
+void Tfrm_SelectTipDocuments::PopupShowTemplateClick()
+{
+    if (rowFlag(ADOQuery_SELECT, "use_fast"))
+        FastShowTemplateClick();
+    else
+        WordShowTemplateClick();
 }

@@ -5,10 +5,12 @@
 // name, template and engine go through the two dialogs Tfrm_AddTipDocument and
 // Tfrm_UpdateTipDocument, which reach this window through frm_SelectTipDocuments.
 #include "TReferenceListWindow.h"
+#include <functional>
 #include <memory>
 
 class QAction;
 class QMenu;
+class Tfrm_InsertDoc;
 namespace Ui { class Tfrm_SelectTipDocuments; }
 namespace ado { class StoredProc; }
 
@@ -41,7 +43,19 @@ public:
     // reopens the list on the row of the key (0: the last row)
     void ReopenOn(int Key);
 
+    // --- templates ---
+    // the document card kept hidden while the list is open, so that the report
+    // designer offers the card's data sets
+    Tfrm_InsertDoc* HiddenCard() const { return m_hiddenCard; }
+    Q_INVOKABLE void FastShowTemplateClick();   // "FASTREPORT" / "Показать шаблон"
+    Q_INVOKABLE void FastOpenFromFileClick();   // "FASTREPORT" / "Открыть из файла"
+    Q_INVOKABLE void FastCreateClick();         // "FASTREPORT" / "Создать"
+    Q_INVOKABLE void WordShowTemplateClick();   // "MSWORD" / "Показать шаблон"
+    Q_INVOKABLE void WordTagListClick();        // "MSWORD" / "Список <тегов>"
+    Q_INVOKABLE void PopupShowTemplateClick();  // the pop-up menu's "Показать шаблон"
+
 protected:
+    void showEvent(QShowEvent* event) override;   // the hidden card first, then the list
     void AfterOpen() override;
     void ApplyGate(bool Allowed) override;
     void ReportDeleteFailure(const QString& Message, const QString& SqlState) override;
@@ -50,8 +64,11 @@ protected:
     void done(int result) override;
 
 private:
-    void TemplateCommandPending();
     void StoreLayout();
+    void CreateHiddenCard();
+    void DeleteHiddenCard();
+    void DesignOnHiddenCard(const std::function<void(Tfrm_InsertDoc&)>& Load);
+    Tfrm_InsertDoc* m_hiddenCard = nullptr;
     bool m_layoutRestored = false;
 };
 

@@ -101,11 +101,11 @@ FunctionInfo parseFunctionDeclaration(const QString& declaration)
     f.declaration = declaration;
     const QString args = m.captured(3).trimmed();
     if (!args.isEmpty()) {
-        // "A, B: integer; C: string" -> three arguments
-        for (const QString& group : args.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QString names = group.section(QLatin1Char(':'), 0, 0);
-            f.arity += int(names.split(QLatin1Char(','), Qt::SkipEmptyParts).size());
-        }
+        // "A, B: integer; C: string" -> three arguments; so is "A:integer,B:integer,C:string"
+        for (const QString& group : args.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            for (const QString& piece : group.split(QLatin1Char(',')))
+                if (!piece.section(QLatin1Char(':'), 0, 0).trimmed().isEmpty())
+                    ++f.arity;
     }
     return f;
 }
