@@ -382,7 +382,9 @@ public:
     // question whether to open its folder. A failure (no stored copy included) says
     // "Ошибка востановления файла из базы данных: " and the reason in the information
     // window, or in the plain box when PlainError. Returns the file written ("" if none).
-    QString RestoreAttachmentFile(int AttachmentId, const QString& Path, bool PlainError = false);
+    // ProposePath: the dialog proposes the stored path itself when its folder is here.
+    QString RestoreAttachmentFile(int AttachmentId, const QString& Path, bool PlainError = false,
+                                  bool ProposePath = false);
     // the SELECT of ShowHiddenCompanies; its one parameter ID_LIST is an integer array
     static const QString HiddenCompaniesSql;
 

@@ -97,14 +97,16 @@ void TDataModule1::OpenAttachmentFolder(int AttachmentId, const QString& Path)
         ShowInfoMessage(folder + QStringLiteral(" Директория не существует либо не доступна."));
 }
 
-QString TDataModule1::RestoreAttachmentFile(int AttachmentId, const QString& Path, bool PlainError)
+QString TDataModule1::RestoreAttachmentFile(int AttachmentId, const QString& Path, bool PlainError, bool ProposePath)
 {
     if (AttachmentId <= 0) {
         ShowPlainMessage(QStringLiteral("Файл не выбран. Невозможно провести выбранную операцию."));
         return {};
     }
     TFileDialog dialog(TFileDialog::Save);
-    dialog.FileName = StoredFileName(Path);
+    // a path from another workstation is only a name here
+    const QString folder = StoredFolder(Path);
+    dialog.FileName = ProposePath && !folder.isEmpty() && QFileInfo(folder).isDir() ? Path : StoredFileName(Path);
     if (!dialog.Execute())
         return {};
     const QString target = dialog.FileName;

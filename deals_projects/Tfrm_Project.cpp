@@ -60,7 +60,7 @@ Tfrm_Project::~Tfrm_Project()
     for (ado::DataSet* ds : std::initializer_list<ado::DataSet*>{ADOQueryProject, ADOQuery_MESSAGES, ADOQuery_PROPERTIES,
                                                                 ADOQuery_PRIM, ADOQuery_LIST_TOVAR, ADOQueryStepsProject,
                                                                 ADOQueryTask, ADOQuery_many, ADOQuery_LIST_DOCUMENTS,
-                                                                ADOQuery_SELECT_ATCH_DOC_PROGECT}) {
+                                                                ADOQuery_SELECT_ATCH_DOC_PROGECT, ADOQuery_tovar_to_docs}) {
         ds->BeforeOpen = nullptr;
         ds->AfterEdit = nullptr;
         ds->AfterCancel = nullptr;
@@ -138,6 +138,12 @@ void Tfrm_Project::BuildDataSets()
     ADOQuery_SUM_PR = NewCardQuery(this, "ADOQuery_SUM_PR", QStringLiteral(
         "SELECT dbo.GET_SUM_PR_PROCESS(:ID_LIST_PROJECT_COMPANY) AS SUM_PR"));
     ADOQuery_SUM_PR->paramByName(ProjectKey).setDataType(QMetaType::Int);
+    ADOQuery_CHECK_MANAGER_COMPANY = NewCardQuery(this, "ADOQuery_CHECK_MANAGER_COMPANY", QStringLiteral(
+        "SELECT ID_MANAGER, ID_COMPANY FROM MANAGERS WHERE ID_MANAGER = :ID_MANAGER"));
+    ADOQuery_CHECK_MANAGER_COMPANY->paramByName(QStringLiteral("ID_MANAGER")).setDataType(QMetaType::Int);
+    ADOStoredProc_ADD_DEBIT_COMMISSION = new ado::StoredProc(SharedConnection(), this);
+    ADOStoredProc_ADD_DEBIT_COMMISSION->setObjectName(QStringLiteral("ADOStoredProc_ADD_DEBIT_COMMISSION"));
+    ADOStoredProc_ADD_DEBIT_COMMISSION->setProcedureName(QStringLiteral("ADD_LIST_MANY;1"));
     ADOStoredProc_HISTORY = new ado::StoredProc(SharedConnection(), this);
     ADOStoredProc_HISTORY->setObjectName(QStringLiteral("ADOStoredProc_HISTORY"));
     ADOStoredProc_HISTORY->setProcedureName(QStringLiteral("ADD_LIST_HISTORY_PROJECT_COMPANY;1"));
@@ -338,8 +344,10 @@ void Tfrm_Project::ShowPage(int Index)
         CustomFieldsTabShow();
     else if (page == ui->cxTabSheetSteps)
         cxTabSheetStepsShow();
-    else if (page == ui->cxTabSheetMoney)
+    else if (page == ui->cxTabSheetMoney) {
         quietly([this] { RefreshPaymentsList(); });
+        PaymentsAdd->setEnabled(!DataModule1->ModuleRights.value(5).BlockAddButton);
+    }
 }
 
 // --- load and reload ---
@@ -507,6 +515,8 @@ void Tfrm_Project::ApplyRights(bool Editable)
     PropertiesAdd->setEnabled(Editable);
     PropertiesDelete->setEnabled(Editable);
     AttachOpenLink->setEnabled(Editable);
+    // writing a file back is adding a document's copy to the disk
+    AttachRestore->setEnabled(!DataModule1->ModuleRights.value(4).BlockAddButton);
     CommentsDelete->setEnabled(Editable);
     MessagesDelete->setEnabled(Editable);
     // the goods follow the project (the new-field dialog and the VAT box stay open: the
@@ -561,9 +571,12 @@ void Tfrm_Project::ShowProjectRow()
         const QDateTime m = moment(field);
         edit->setDateTime(m.isValid() ? m : edit->minimumDateTime());
     }
-    ui->DBEdit_COM_RATE1->setText(text("COM_RATE1"));
-    ui->DBEdit_COM_RATE2->setText(text("COM_RATE2"));
-    ui->DBEdit_COM_RATE3->setText(text("COM_RATE3"));
+    // the rates, "0" for none
+    for (auto [edit, field] : {std::pair{ui->DBEdit_COM_RATE1, "COM_RATE1"}, std::pair{ui->DBEdit_COM_RATE2, "COM_RATE2"},
+                               std::pair{ui->DBEdit_COM_RATE3, "COM_RATE3"}}) {
+        const QString rate = text(field);
+        edit->setText(rate.isEmpty() ? QStringLiteral("0") : rate);
+    }
     if (ui->Memo_prim->toPlainText() != text("PRIM_PROJECT_COMPANY"))
         ui->Memo_prim->setPlainText(text("PRIM_PROJECT_COMPANY"));
     auto user = [](ado::Query* q) {
@@ -573,18 +586,8 @@ void Tfrm_Project::ShowProjectRow()
     m_creatorEditor->setText(user(ADOQuery_MANAGER_CREATOR));
     // the VAT direction of the goods
     CheckBoxNdsDirection->setChecked(row && p->fieldByName(QStringLiteral("NDS_DIRECTION")).asBoolean());
-    // the commission on the goods totals (the totals are read by the goods list)
-    quietly([this, row] {
-        if (!row)
-            return;
-        ado::Query sums(SharedConnection());
-        sums.setReadOnly(true);
-        sums.setSql(QStringLiteral(
-            "SELECT round(dbo.GET_SUM_COMMISSION_PROJECT(:ID_LIST_PROJECT_COMPANY), 2) AS COMMISSION"));
-        sums.paramByName(ProjectKey).setValue(ProjectId);
-        sums.open();
-        ui->DBEdit_COMMISSION->setText(sums.fieldByName(QStringLiteral("COMMISSION")).asString());
-    });
+    // the commission on the totals and rates shown (the totals are read by the goods list)
+    ComputeCommission();
     m_filling = false;
 }
 

@@ -7,6 +7,7 @@
 // Caller protocol: construct with no owner (into frm_Project), set ProjectId and
 // CallerDataSet, show modally, delete. The main window may also create it hidden to post
 // a step's final status through its steps list (NoStepTaskQuestion 1).
+#include "AttachmentUpload.h"
 #include "CardForms.h"
 #include "grid/TableView.h"
 #include <QSet>
@@ -19,7 +20,7 @@
 #include <vector>
 
 namespace Ui { class Tfrm_Project; }
-namespace ado { class DataSet; class DataSource; class Query; class StoredProc; }
+namespace ado { class DataSet; class DataSource; class Decimal; class Query; class StoredProc; }
 namespace grid { class ButtonEditor; class CardView; class Column; }
 namespace layout { class LayoutControl; }
 class QBoxLayout;
@@ -29,6 +30,8 @@ class QCheckBox;
 class QResizeEvent;
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
+class TFileDialog;
 class QTimer;
 
 // One list of the card's pages as the commands every list shares see it: storing its
@@ -116,8 +119,27 @@ public:
     void MessagesAnswerClick();
     void MessagesRefreshClick();
     void MessagesDeleteClick();
+    void Button_new_messageClick();   // "Новое"
+    void MarkMessageRead();           // the focused message read by its recipient
     // --- "ФАЙЛЫ" ---
     void AttachOpenLinkClick();       // "Открыть по ссылке"
+    void ToolButton_attach_docClick();   // "Прикрепить"
+    void AttachFolderClick();         // "Открыть папку"
+    void AttachRestoreClick();        // "Восстановить на диск"
+    void AttachRefreshClick();        // "Обновить"
+    void UploadFinished();            // an upload ended: the list, the button, the wait bar
+    // --- "ФИНАНСЫ" and the commission ---
+    void PaymentsAddClick();          // "Добавить"
+    void PaymentsOpenClick();         // "Подробней"
+    void ComputeCommission();         // "Сумма комиссии:" from the totals and rates shown
+    void DebitCommissionClick();      // "Выписать расход"
+    // --- "ДОКУМЕНТЫ" ---
+    void cxTabSheet2Show();           // the page shown: the list opened once
+    void DocumentsAddClick();         // "Добавить"
+    void DocumentsOpenClick();        // "Подробней"
+    void DocumentsPrintClick();       // "Печать"
+    bool DocumentsSaveClick();        // "Сохранить"
+    void DocumentsRefreshClick();     // "Обновить"
     // --- "ТОВАРЫ" ---
     void GoodsPickClick();            // "Выбрать из справочника"
     void GoodsAddClick();             // "Добавить позицию"
@@ -191,6 +213,11 @@ public:
     ado::Query* ADOQuery_LIST_TOVAR = nullptr;
     ado::Query* ADOQuery_many = nullptr;
     ado::Query* ADOQuery_LIST_DOCUMENTS = nullptr;
+    ado::Query* ADOQuery_tovar_to_docs = nullptr;   // the goods lines of the project's documents
+    ado::Query* ADOQuery_DocStates = nullptr;       // the document statuses of "Статус док."
+    ado::Query* ADOQuery1 = nullptr;                // the project as the print-out reads it
+    ado::Query* ADOQuery_CHECK_MANAGER_COMPANY = nullptr;   // the responsible user's counterparty
+    ado::StoredProc* ADOStoredProc_ADD_DEBIT_COMMISSION = nullptr;
     ado::Query* ADOQuery_ADD_FIELD = nullptr;
     ado::Query* ADOQuery_SUMM = nullptr;            // the goods totals of the project
     ado::Query* ADOQuery_TOVAR_SPR_INFO = nullptr;  // catalogue rows of the project's goods
@@ -214,6 +241,11 @@ public:
     grid::TableView* cxGridDocumentsView = nullptr;
     grid::TableView* cxGridManyView = nullptr;
     grid::TableView* cxGridAttachView = nullptr;
+    grid::TableView* Grid_DOCSDBTableView1 = nullptr;   // the focused document's goods lines
+    QPushButton* cxButtonDebitCommission = nullptr;     // "Выписать расход"
+    QLabel* statusBarWait = nullptr;                    // shown while a file is being attached
+    TFileDialog* OpenDialog_ATTACH_FILE = nullptr;
+    TWindowUpload Upload;                               // the card's one upload at a time
     QCheckBox* CheckBoxNdsDirection = nullptr;      // "НДС начислять"
     QPlainTextEdit* MemoMessageText = nullptr;
     QLabel* LabelPropertiesEmpty = nullptr;
@@ -244,6 +276,15 @@ public:
     QAction* BarButton_SAVE_FINANS = nullptr;
     QAction* PaymentsTrash = nullptr;
     QAction* dxBarButton29 = nullptr;               // files' "Сохранить"
+    QAction* ToolButton_attach_doc = nullptr;       // "Прикрепить"
+    QAction* AttachFolder = nullptr;                // "Открыть папку"
+    QAction* AttachRestore = nullptr;               // "Восстановить на диск"
+    QAction* PaymentsAdd = nullptr;
+    QAction* PaymentsOpen = nullptr;
+    QAction* DocumentsAdd = nullptr;
+    QAction* DocumentsOpen = nullptr;
+    QAction* DocumentsPrint = nullptr;
+    QAction* Button_new_message = nullptr;          // "Новое"
     QAction* AttachTrash = nullptr;
     // the "Управление" menu
     QAction* dxBarButton4 = nullptr;   // "Перенести по времени"
@@ -277,6 +318,9 @@ private:
     void BuildFilesPage();
     void BuildGoodsPage();
     void BuildListPages();
+    void BuildPaymentsPage();
+    void BuildDocumentsPage();
+    void BuildPrintQuery();
     void BuildCardLists();
     void BuildStepsPage();
     void AddStepsCommands();
@@ -333,7 +377,11 @@ private:
     bool m_filling = false;
     QSet<int> m_finalStepStatus;
     bool m_noFinalStatusSaid = false;   // the step statuses marked final, read when the steps open
+    bool m_markingRead = false;         // a message being marked read (its re-read runs no mark)
 };
+
+// an amount as the card's lists show money (",0.00;-,0.00"): digit groups, two places
+QString ProjectMoneyText(const ado::Decimal& Value);
 
 // the message preset for the responsible of a step
 QString StepAssignedMessage(const QString& Step, const QString& Project, int ProjectId, const QDate& Created);

@@ -105,22 +105,9 @@ void Tfrm_Project::BuildListPages()
         *view = BuildListPage(page, box, name, list, &readOnly);
         (*view)->setProperty("readOnlyBar", QVariant::fromValue<QObject*>(readOnly));
     }
-    ADOQuery_LIST_DOCUMENTS->setUpdateTable(QStringLiteral("LIST_DOCUMENTS"));
-    ADOQuery_LIST_DOCUMENTS->setKeyFields({QStringLiteral("ID_DOC")});
-    AddColumns(cxGridDocumentsView, {{"ID_DOC", "ID"}, {"TIP_DOCUMENT", "Документ"}, {"NUMBER_DOC", "№ док."},
-                                     {"DATA_DOC", "Дата"}, {"SUMMA", "Сумма"}, {"MANAGER_NAME", "Выписал"}});
-    AddColumns(cxGridManyView, {{"ID_MANY", "ID"}, {"DATA_MANY", "Дата"}, {"SUM_RUB", "Сумма"},
-                                {"PRIM_MANY", "Примечание"}, {"MANAGER_NAME", "Добавил"}});
-    // the payments page opens its list when shown; the documents page likewise
-    connect(ui->cxPageControl1, &QStackedWidget::currentChanged, this, [this] {
-        if (ui->cxPageControl1->currentWidget() == ui->cxTabSheetDocuments)
-            quietly([this] {
-                if (!ADOQuery_LIST_DOCUMENTS->active() && !ADOQuery_LIST_DOCUMENTS->SQL().text().isEmpty()) {
-                    ADOQuery_LIST_DOCUMENTS->paramByName(ProjectKey).setValue(ProjectId);
-                    ADOQuery_LIST_DOCUMENTS->open();
-                }
-            });
-    });
+    BuildDocumentsPage();
+    BuildPaymentsPage();
+    BuildPrintQuery();
 }
 
 void Tfrm_Project::BuildCardLists()
@@ -232,6 +219,27 @@ void Tfrm_Project::BuildCardLists()
     for (TProjectCardList& l : CardLists)
         BindCardList(l);
     AddStepsCommands();
+    // the documents' "Сохранить" and Enter in their cells say their failure their own way
+    disconnect(dxBarButton45, &QAction::triggered, this, nullptr);
+    connect(dxBarButton45, &QAction::triggered, this, [this] { DocumentsSaveClick(); });
+    cxGridDocumentsView->OnEditKeyDown = [this](grid::TableView* v, grid::Column*, int key) {
+        if (!IsEnter(key))
+            return;
+        v->postEditor();
+        DocumentsSaveClick();
+    };
+    // the pop-up menus of the documents, payments and files: the bars' commands but the
+    // column chooser and grouping
+    for (grid::TableView* v : {cxGridDocumentsView, cxGridManyView, cxGridAttachView}) {
+        auto* tb = findChild<QToolBar*>(v->objectName() + QStringLiteral("Bar"));
+        v->setContextMenuPolicy(Qt::ActionsContextMenu);
+        for (QAction* a : tb->actions()) {
+            const QString n = a->objectName();
+            if (v == cxGridManyView ? !n.endsWith(QLatin1String("GroupBy"))
+                                    : !n.endsWith(QLatin1String("Columns")) && !n.endsWith(QLatin1String("GroupBy")))
+                v->addAction(a);
+        }
+    }
 }
 
 void Tfrm_Project::BindCardList(TProjectCardList& L)
@@ -432,16 +440,5 @@ void Tfrm_Project::MoveInCaller(int Step)
         OpenProjectRow(true);
     } catch (const std::exception& e) {
         DataModule1->ShowInfoMessage(QStringLiteral("Ошибка открытия проекта: ") + ExceptionText(e));
-    }
-}
-
-void Tfrm_Project::PrintClick()
-{
-    try {
-        TModalWindow report(QStringLiteral("Tfrm_ReportToProgect"), true);
-        report.SetObject("MasterDataSource", DataSourceProject);
-        report.ShowModal();
-    } catch (const std::exception& e) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова отчета ") + ExceptionText(e));
     }
 }

@@ -56,6 +56,12 @@ void Tfrm_Project::ConnectMainTab()
     connect(ui->cxButtonContactList, &QToolButton::clicked, this, [this] { ContactListClick(); });
     connect(ui->ToolButton1_SAVE, &QPushButton::clicked, this, [this] { ToolButton1_SAVEClick(); });
     connect(ui->ConfigButton, &QToolButton::clicked, this, [this] { ConfigButtonClick(); });
+    // the commission follows each of its six values; "Выписать расход" pays it out
+    cxButtonDebitCommission = ui->cxButtonDebitCommission;
+    connect(cxButtonDebitCommission, &QPushButton::clicked, this, [this] { DebitCommissionClick(); });
+    for (QLineEdit* edit : {ui->DBEdit_S_PR, ui->DBEdit_SS_PR, ui->DBEdit_MARGIN, ui->DBEdit_COM_RATE1, ui->DBEdit_COM_RATE2,
+                            ui->DBEdit_COM_RATE3})
+        connect(edit, &QLineEdit::textChanged, this, [this] { ComputeCommission(); });
 
     // "Управление"
     auto* menu = new QMenu(ui->dxBarSubItemControl);
@@ -374,17 +380,4 @@ void Tfrm_Project::dxBarButtonRefreshTasksClick()
     } catch (const std::exception& e) {
         DataModule1->ShowInfoMessage(QStringLiteral("Ошибка открытия списка задач: ") + ExceptionText(e));
     }
-}
-
-void Tfrm_Project::RefreshPaymentsList()
-{
-    ado::Query* payments = ADOQuery_many;
-    if (payments->SQL().text().isEmpty())
-        return;
-    const int key = payments->active() && !payments->isEmpty() ? payments->fieldByName(QStringLiteral("ID_MANY")).asInteger() : 0;
-    payments->close();
-    payments->paramByName(ProjectKey).setValue(ProjectId);
-    payments->open();
-    if (key > 0)
-        payments->locate(QStringLiteral("ID_MANY"), key);
 }

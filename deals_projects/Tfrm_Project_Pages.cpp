@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <exception>
 #include <stdexcept>
@@ -346,6 +347,16 @@ void Tfrm_Project::BuildMessagesPage()
         if (MainWindowLink)
             MainWindowLink->ExportGridToExcel(view, QStringLiteral("MessageList.xls"));
     });
+    QToolBar* newBar = NewBar(page, "dxBarNewMessage");
+    newBar->setWindowTitle(QStringLiteral("Новое"));
+    Button_new_message = AddCommand(newBar, "Button_new_message", QStringLiteral("Новое"), this,
+                                    [this] { Button_new_messageClick(); });
+    auto* bars = new QHBoxLayout;
+    bars->addWidget(bar);
+    bars->addWidget(newBar);
+    bars->addStretch(1);
+    box->removeWidget(bar);
+    box->addLayout(bars);
     grid::EditorProperties date = grid::EditorProperties::ofKind(grid::EditorKind::Date);
     date.displayFormat = QStringLiteral("dd.MM.yyyy");
     AddColumn(view, "DATA_TXT", QStringLiteral(" Дата "), true)->setEditor(date);
@@ -389,8 +400,13 @@ void Tfrm_Project::BuildMessagesPage()
         });
         UpdateEmptyLabels();
         ShowMessageText();
+        // the read mark once on the row current after opening (after the open is done)
+        QTimer::singleShot(0, this, [this] { MarkMessageRead(); });
     };
-    ADOQuery_MESSAGES->AfterScroll = [this](ado::DataSet&) { ShowMessageText(); };
+    ADOQuery_MESSAGES->AfterScroll = [this](ado::DataSet&) {
+        ShowMessageText();
+        QTimer::singleShot(0, this, [this] { MarkMessageRead(); });
+    };
     ADOQuery_MESSAGES->AfterClose = [this](ado::DataSet&) { MemoMessageText->clear(); };
 }
 
@@ -526,30 +542,4 @@ void Tfrm_Project::CustomFieldsTabShow()
         ADOQuery_ADD_FIELD->paramByName(ProjectKey).setValue(ProjectId);
         ADOQuery_ADD_FIELD->open();
     });
-}
-
-// --- "ФАЙЛЫ" ---
-
-void Tfrm_Project::BuildFilesPage()
-{
-    QWidget* page = ui->cxTabSheetFiles;
-    auto* box = new QVBoxLayout(page);
-    cxGridAttachView = BuildListPage(page, box, "cxGridAttachView", ADOQuery_SELECT_ATCH_DOC_PROGECT, nullptr);
-    for (auto [field, caption] : {std::pair{"DATA_ATACH_DOC", "Прикреплен"}, std::pair{"FILE_NAME_ATACH", "Имя файла"},
-                                  std::pair{"DIR_DOC", "Путь к документу"}, std::pair{"PRIM_ATTACH_DOC", "Примечание"}})
-        AddColumn(cxGridAttachView, field, QString::fromUtf8(caption), QLatin1String(field) != QLatin1String("PRIM_ATTACH_DOC"));
-    auto* bar = page->findChild<QToolBar*>(QStringLiteral("cxGridAttachViewBar"));
-    AttachOpenLink = AddCommand(bar, "AttachOpenLink", QStringLiteral("Открыть по ссылке"), this,
-                                [this] { AttachOpenLinkClick(); });
-}
-
-void Tfrm_Project::AttachOpenLinkClick()
-{
-    ado::Query* files = ADOQuery_SELECT_ATCH_DOC_PROGECT;
-    if (!files->active() || files->isEmpty())
-        return;
-    const QString path = files->fieldByName(QStringLiteral("DIR_DOC")).asString();
-    if (path.trimmed().isEmpty())
-        return;
-    DataModule1->OpenAttachmentFile(KeyOf(files, "ID_LIST_ATACH_DOC"), path);
 }

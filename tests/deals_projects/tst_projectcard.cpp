@@ -678,9 +678,10 @@ private Q_SLOTS:
         ado::Query* list = card->ADOQuery_MESSAGES;
         QCOMPARE(list->recordCount(), 2);
         QCOMPARE(card->MemoMessageText->toPlainText(), QStringLiteral("от Веры"));
+        // the first message, Вера's to the user, was read when the list opened on it
         QCOMPARE(card->cxGridMessagesView->displayText(0, card->cxGridMessagesView->columnByFieldName(
                                                                QStringLiteral("ID_PRIZNAK_NOTEPAD_MESSAGE"))),
-                 QStringLiteral("Новое"));
+                 QStringLiteral("Прочитано"));
         QCOMPARE(list->fieldByName(QStringLiteral("MANAGER_NAME_SENDER")).asString(), QStringLiteral("Вера Козлова"));
         // a message the user received but did not send is not his to delete
         script.said.clear();
