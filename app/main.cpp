@@ -7,6 +7,7 @@
 #include "TDataModule1.h"
 #include "TProcess.h"
 #include "Tfrm_ConectWindow.h"
+#include "Tfrm_ListIncomingCalls.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_MessageTimeContact.h"
 #include "Tfrm_PrintUtils.h"
@@ -55,6 +56,7 @@ int main(int argc, char* argv[])
         // Tfrm_ReportProdTovarOld, Tfrm_SetDeal. Each keeps its global pointer frm_<Name>
         // beside its class. Creating a window opens no dataset and no connection.
         frm_PrintUtils = new Tfrm_PrintUtils(nullptr);
+        frm_ListIncomingCalls = new Tfrm_ListIncomingCalls(nullptr);
         frm_SetDiscount = new Tfrm_SetDiscount(nullptr);
         frm_MainWindow->showMaximized();
         app.exec();
@@ -67,6 +69,8 @@ int main(int argc, char* argv[])
     }
     delete frm_SetDiscount;
     frm_SetDiscount = nullptr;
+    delete frm_ListIncomingCalls;
+    frm_ListIncomingCalls = nullptr;
     delete frm_PrintUtils;
     delete frm_MessageTimeContact;
     frm_MessageTimeContact = nullptr;
