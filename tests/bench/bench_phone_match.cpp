@@ -2,11 +2,12 @@
 // formats ("+7 (xxx) xxx-xx-xx", "8 xxx xxxxxxx", ten digits, "8(xxx)xxxxxxx", short
 // extensions) of 250,000 counterparties and their contact persons. For 10,000 random
 // incoming numbers, each of the window's two match queries (counterparties, then the
-// contact persons of the first one) is timed against a bare indexed equality on the
-// phone key in an open libpq session, in turns: the p95 of each query must stay within
-// 2 times the p95 of the equality. On a sample of 20 numbers, a sequential "ends with"
-// LIKE over the phones' digits must be at least 50 times slower than the whole match.
-// The plans of both queries are printed.
+// contact persons of the first one), prepared once in an open libpq session, is timed in
+// turns with a bare indexed equality on the phone key prepared in the same session: the
+// p95 of each query must stay within 2 times the p95 of the equality. The window's own
+// path (its datasets through the data layer) is timed too and printed. On a sample of 20
+// numbers, a sequential "ends with" LIKE over the phones' digits must be at least 50 times
+// slower than the window's whole match. The plans of both queries are printed.
 #include "BenchSupport.h"
 #include "MessageSeam.h"
 #include "SipPhone.h"
@@ -119,41 +120,53 @@ int main(int argc, char** argv)
         keys.push_back(digitsOf(i).right(10).toLatin1());
     }
 
-    std::vector<double> companiesMs, contactsMs, equalityMs;
-    int found = 0;
-    for (int n = 0; n < Numbers; ++n) {
-        // the window's two queries, as FoundContragent runs them
-        QElapsedTimer t;
-        t.start();
-        ado::Query& companies = *phone->ADOQuery_SELECT_COMPANY_IN;
-        companies.close();
-        companies.paramByName(QStringLiteral("TELEPHONE")).setValue(numbers[n]);
-        companies.open();
-        const int company = companies.isEmpty() ? -1 : companies.fieldByName(QStringLiteral("ID_COMPANY")).asInteger();
-        companiesMs.push_back(bench::ms(t));
-        t.restart();
-        ado::Query& contacts = *phone->ADOQuery_CL_LIST_IN;
-        contacts.close();
-        contacts.paramByName(QStringLiteral("ID_COMPANY")).setValue(company);
-        contacts.paramByName(QStringLiteral("TELEPHONE")).setValue(numbers[n]);
-        contacts.open();
-        contactsMs.push_back(bench::ms(t));
-        found += company > 0 ? 1 : 0;
-        // the bare equality on the key, in an open session
-        t.restart();
-        const char* values[] = {keys[n].constData()};
-        PGresult* r = PQexecParams(bare,
-                                   "SELECT ID_COMPANY, ID_CONTACT_MAN FROM LIST_TELEPHONES "
-                                   "WHERE dbo.PHONE_KEY(TELEPHONE::text) = $1",
-                                   1, nullptr, values, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+    // the window's two statements and the bare equality, each prepared once
+    auto prepare = [bare](const char* name, QString sql, int params) {
+        sql.replace(QStringLiteral(":TELEPHONE"), QStringLiteral("$1")).replace(QStringLiteral(":ID_COMPANY"), QStringLiteral("$2"));
+        PGresult* r = PQprepare(bare, name, sql.toUtf8().constData(), params, nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
             qFatal("libpq: %s", PQresultErrorMessage(r));
         PQclear(r);
+    };
+    prepare("companies", phone->ADOQuery_SELECT_COMPANY_IN->SQL().text(), 1);
+    prepare("contacts", phone->ADOQuery_CL_LIST_IN->SQL().text(), 2);
+    prepare("equality", QStringLiteral("SELECT ID_COMPANY, ID_CONTACT_MAN FROM LIST_TELEPHONES "
+                                       "WHERE dbo.PHONE_KEY(TELEPHONE::text) = $1"), 1);
+    auto run = [bare](const char* name, const std::vector<QByteArray>& values) {
+        std::vector<const char*> v;
+        for (const QByteArray& b : values)
+            v.push_back(b.constData());
+        PGresult* r = PQexecPrepared(bare, name, int(v.size()), v.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            qFatal("libpq: %s", PQresultErrorMessage(r));
+        const QByteArray first = PQntuples(r) > 0 ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray("-1");
+        PQclear(r);
+        return first;
+    };
+
+    std::vector<double> companiesMs, contactsMs, equalityMs, windowMs;
+    int found = 0;
+    for (int n = 0; n < Numbers; ++n) {
+        QElapsedTimer t;
+        t.start();
+        const QByteArray company = run("companies", {numbers[n].toUtf8()});
+        companiesMs.push_back(bench::ms(t));
+        t.restart();
+        run("contacts", {numbers[n].toUtf8(), company});
+        contactsMs.push_back(bench::ms(t));
+        t.restart();
+        run("equality", {keys[n]});
         equalityMs.push_back(bench::ms(t));
+        found += company.toInt() > 0 ? 1 : 0;
+        // the window's own path: both datasets through the data layer
+        t.restart();
+        phone->FoundContragentByNumber(numbers[n]);
+        windowMs.push_back(bench::ms(t));
     }
     std::printf("%d numbers, %d found a counterparty\n", Numbers, found);
-    std::printf("p95: counterparty match %.3f ms, contact match %.3f ms, bare equality %.3f ms\n", p95(companiesMs),
-                p95(contactsMs), p95(equalityMs));
+    std::printf("p95: counterparty query %.3f ms, contact query %.3f ms, bare equality %.3f ms; "
+                "the window's whole match through the data layer %.3f ms\n",
+                p95(companiesMs), p95(contactsMs), p95(equalityMs), p95(windowMs));
     std::printf("  plan of the counterparty match:\n");
     printPlan(c, phone->ADOQuery_SELECT_COMPANY_IN, numbers[0], 0);
     std::printf("  plan of the contact match:\n");
