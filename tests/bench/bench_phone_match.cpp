@@ -167,6 +167,15 @@ int main(int argc, char** argv)
     std::printf("p95: counterparty query %.3f ms, contact query %.3f ms, bare equality %.3f ms; "
                 "the window's whole match through the data layer %.3f ms\n",
                 p95(companiesMs), p95(contactsMs), p95(equalityMs), p95(windowMs));
+    // the prepared counterparty statement as the session now runs it (generic or custom plan)
+    {
+        const QByteArray sql = "EXPLAIN (ANALYZE, SUMMARY, COSTS OFF) EXECUTE companies('" + numbers[0].toUtf8() + "')";
+        PGresult* r = PQexec(bare, sql.constData());
+        std::printf("  the prepared counterparty statement:\n");
+        for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+            std::printf("    %s\n", PQgetvalue(r, i, 0));
+        PQclear(r);
+    }
     std::printf("  plan of the counterparty match:\n");
     printPlan(c, phone->ADOQuery_SELECT_COMPANY_IN, numbers[0], 0);
     std::printf("  plan of the contact match:\n");
