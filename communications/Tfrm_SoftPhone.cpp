@@ -77,19 +77,15 @@ Tfrm_SoftPhone::Tfrm_SoftPhone(QWidget* Owner) : QDialog(Owner), ui(std::make_un
         "MANAGER_TRASH, DATE_TRASH from list_contact_man where ID_CONTACT_MAN = :ID_CONTACT_MAN");
     ADOQuery_SELECT_COMPANY->paramByName(QStringLiteral("ID_COMPANY")).setValue(0);
     ADOQuery_CL_LIST->paramByName(QStringLiteral("ID_CONTACT_MAN")).setValue(0);
-    // the match of a number: one lookup in the index of the phones' keys, the counterparties
-    // in the order of their ids
-    ADOQuery_SELECT_COMPANY_IN = query(
-        "ADOQuery_SELECT_COMPANY_IN",
-        "SELECT * FROM COMPANY WHERE ID_COMPANY IN (SELECT ID_COMPANY FROM LIST_TELEPHONES "
-        "WHERE dbo.PHONE_KEY(TELEPHONE::text) = dbo.PHONE_KEY(CAST(:TELEPHONE AS text))) ORDER BY ID_COMPANY");
+    // the match of a number: one lookup in the index of the phones' keys (the database keeps the
+    // statements' plans), the counterparties in the order of their ids
+    ADOQuery_SELECT_COMPANY_IN = query("ADOQuery_SELECT_COMPANY_IN",
+                                       "SELECT * FROM dbo.COMPANIES_BY_PHONE(CAST(:TELEPHONE AS text))");
     ADOQuery_CL_LIST_IN = query(
         "ADOQuery_CL_LIST_IN",
         "select ID_CONTACT_MAN, ID_COMPANY, CONTACT_MAN_NAME, DISCRIPTION_CONTACT_MAN, DISCRIPTION_CONTACT_MAN2, "
         "DATA_HAPY, NAME_PART, FAM_PART, OTCH_PART, RECOM_TIME_CONTACT, ID_LIST_STATUS_CONTACT_MAN, TRASH, "
-        "MANAGER_TRASH, DATE_TRASH from list_contact_man where ID_CONTACT_MAN IN (SELECT ID_CONTACT_MAN FROM "
-        "LIST_TELEPHONES WHERE dbo.PHONE_KEY(TELEPHONE::text) = dbo.PHONE_KEY(CAST(:TELEPHONE AS text))) "
-        "and ID_COMPANY = :ID_COMPANY ORDER BY ID_CONTACT_MAN");
+        "MANAGER_TRASH, DATE_TRASH from dbo.CONTACTS_BY_PHONE(CAST(:TELEPHONE AS text), CAST(:ID_COMPANY AS integer))");
     ADOQuery_SELECT_SHOW_PHONE =
         query("ADOQuery_SELECT_SHOW_PHONE", "SELECT ID_MANAGER, SHOW_PHONE_PANEL FROM MANAGERS WHERE ID_MANAGER = :ID_MANAGER");
     // the only dataset the window edits: the auto-start box, posted at once
