@@ -8,6 +8,7 @@
 #include "TProcess.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_KPIReport.h"
+#include "Tfrm_ListIncomingCalls.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_MessageTimeContact.h"
 #include "Tfrm_PrintUtils.h"
@@ -56,6 +57,7 @@ int main(int argc, char* argv[])
         // Tfrm_ReportProdTovarOld, Tfrm_SetDeal. Each keeps its global pointer frm_<Name>
         // beside its class. Creating a window opens no dataset and no connection.
         frm_PrintUtils = new Tfrm_PrintUtils(nullptr);
+        frm_ListIncomingCalls = new Tfrm_ListIncomingCalls(nullptr);
         frm_SetDiscount = new Tfrm_SetDiscount(nullptr);
         frm_KPIReport = new Tfrm_KPIReport(nullptr);
         frm_MainWindow->showMaximized();
@@ -71,6 +73,8 @@ int main(int argc, char* argv[])
     frm_KPIReport = nullptr;
     delete frm_SetDiscount;
     frm_SetDiscount = nullptr;
+    delete frm_ListIncomingCalls;
+    frm_ListIncomingCalls = nullptr;
     delete frm_PrintUtils;
     delete frm_MessageTimeContact;
     frm_MessageTimeContact = nullptr;

@@ -3,8 +3,11 @@
 #include "ErrorText.h"
 #include "SipDevices.h"
 #include "SipPhone.h"
+#include "SoftPhoneInternals.h"
 #include "TDataModule1.h"
 #include "Tfrm_ConectWindow.h"
+#include "Tfrm_GetPhoneNumber.h"
+#include "Tfrm_ListIncomingCalls.h"
 #include "Tfrm_ListSipChanel.h"
 #include "Tfrm_SIPAccount.h"
 #include "WindowHooks.h"
@@ -24,14 +27,13 @@
 
 Tfrm_SoftPhone* frm_SoftPhone = nullptr;
 
+using namespace softphone;
+
 namespace {
 
-const QColor DarkRed(0x80, 0, 0);
-const QColor Teal(0, 0x80, 0x80);
 const QString CaptionBase = QStringLiteral("VoIP телефон звонки по SIP каналу.");
 constexpr int SubItems = 12;   // sub-items of a line after its caption
 
-int currentUserId() { return frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0; }
 
 // the whole prefix, case-sensitively
 bool startsWith(const QString& Message, const QString& Prefix)
@@ -50,14 +52,6 @@ QString textOf(ado::Query& q, const char* Column)
     return q.fieldIndex(QLatin1String(Column)) >= 0 ? q.fieldByName(QLatin1String(Column)).asString() : QString();
 }
 
-// a trace line of an operation: its name and where it stands
-struct Trace {
-    Tfrm_SoftPhone* Phone;
-    QString Name;
-    Trace(Tfrm_SoftPhone* P, const char* N) : Phone(P), Name(QLatin1String(N)) { Phone->WriteFormLog(Name + QStringLiteral(": Begin")); }
-    ~Trace() { Phone->WriteFormLog(Name + QStringLiteral(": End")); }
-};
-
 } // namespace
 
 Tfrm_SoftPhone::Tfrm_SoftPhone(QWidget* Owner) : QDialog(Owner), ui(std::make_unique<Ui::Tfrm_SoftPhone>())
@@ -75,8 +69,55 @@ Tfrm_SoftPhone::Tfrm_SoftPhone(QWidget* Owner) : QDialog(Owner), ui(std::make_un
         query("ADOQuery_SELECT_COMPANY_INSERT", "SELECT * FROM COMPANY WHERE ID_COMPANY =:ID_COMPANY");
     ADOQuery_CL_LIST_INSERT = query("ADOQuery_CL_LIST_INSERT",
                                     "select * from list_contact_man where list_contact_man.ID_CONTACT_MAN = :ID_CONTACT_MAN");
-    for (ado::Query* q : {ADOQuery_SELECT_COMPANY_INSERT, ADOQuery_CL_LIST_INSERT})
+    ADOQuery_SELECT_COMPANY = query("ADOQuery_SELECT_COMPANY", "SELECT * FROM COMPANY WHERE ID_COMPANY =:ID_COMPANY");
+    ADOQuery_CL_LIST = query(
+        "ADOQuery_CL_LIST",
+        "select ID_CONTACT_MAN, ID_COMPANY, CONTACT_MAN_NAME, DISCRIPTION_CONTACT_MAN, DISCRIPTION_CONTACT_MAN2, "
+        "DATA_HAPY, NAME_PART, FAM_PART, OTCH_PART, RECOM_TIME_CONTACT, ID_LIST_STATUS_CONTACT_MAN, TRASH, "
+        "MANAGER_TRASH, DATE_TRASH from list_contact_man where ID_CONTACT_MAN = :ID_CONTACT_MAN");
+    ADOQuery_SELECT_COMPANY->paramByName(QStringLiteral("ID_COMPANY")).setValue(0);
+    ADOQuery_CL_LIST->paramByName(QStringLiteral("ID_CONTACT_MAN")).setValue(0);
+    // the match of a number: one lookup in the index of the phones' keys (the database keeps the
+    // statements' plans), the counterparties in the order of their ids
+    ADOQuery_SELECT_COMPANY_IN = query("ADOQuery_SELECT_COMPANY_IN",
+                                       "SELECT * FROM dbo.COMPANIES_BY_PHONE(CAST(:TELEPHONE AS text))");
+    ADOQuery_CL_LIST_IN = query(
+        "ADOQuery_CL_LIST_IN",
+        "select ID_CONTACT_MAN, ID_COMPANY, CONTACT_MAN_NAME, DISCRIPTION_CONTACT_MAN, DISCRIPTION_CONTACT_MAN2, "
+        "DATA_HAPY, NAME_PART, FAM_PART, OTCH_PART, RECOM_TIME_CONTACT, ID_LIST_STATUS_CONTACT_MAN, TRASH, "
+        "MANAGER_TRASH, DATE_TRASH from dbo.CONTACTS_BY_PHONE(CAST(:TELEPHONE AS text), CAST(:ID_COMPANY AS integer))");
+    ADOQuery_SELECT_SHOW_PHONE =
+        query("ADOQuery_SELECT_SHOW_PHONE", "SELECT ID_MANAGER, SHOW_PHONE_PANEL FROM MANAGERS WHERE ID_MANAGER = :ID_MANAGER");
+    // the only dataset the window edits: the auto-start box, posted at once
+    ADOQuery_SELECT_SHOW_PHONE->setReadOnly(false);
+    ADOQuery_SELECT_SHOW_PHONE->setUpdateTable(QStringLiteral("MANAGERS"));
+    ADOQuery_SELECT_SHOW_PHONE->setKeyFields({QStringLiteral("ID_MANAGER")});
+    // the responsible user's number: the account's inside number, else its SIP user
+    ADOQuery_SELECT_ID_MANAGER = query(
+        "ADOQuery_SELECT_ID_MANAGER",
+        "SELECT COMPANY.ID_COMPANY, MANAGERS.ID_MANAGER, MANAGERS.ID_LIST_SIP_CHANEL, "
+        "COALESCE(NULLIF(btrim(c.INSIDE_NUMBER::text), ''), c.SIP_USERNAME::text) AS SIP_AUTHORIZATION_NAME "
+        "FROM COMPANY INNER JOIN MANAGERS ON COMPANY.ID_MANAGER = MANAGERS.ID_MANAGER "
+        "LEFT JOIN LIST_SIP_CHANEL c ON c.ID_LIST_SIP_CHANEL = MANAGERS.ID_LIST_SIP_CHANEL "
+        "WHERE COMPANY.ID_COMPANY = :ID_COMPANY");
+    connect(ADOQuery_SELECT_COMPANY_INSERT, &ado::DataSet::opened, this, [this] {
+        const int id = ADOQuery_SELECT_COMPANY_INSERT->isEmpty()
+                           ? 0 : ADOQuery_SELECT_COMPANY_INSERT->fieldByName(QStringLiteral("ID_COMPANY")).asInteger();
+        ADOQuery_SELECT_COMPANY->close();
+        ADOQuery_SELECT_COMPANY->paramByName(QStringLiteral("ID_COMPANY")).setValue(id);
+        ADOQuery_SELECT_COMPANY->open();
+    });
+    connect(ADOQuery_CL_LIST_INSERT, &ado::DataSet::opened, this, [this] {
+        const int id = ADOQuery_CL_LIST_INSERT->isEmpty()
+                           ? 0 : ADOQuery_CL_LIST_INSERT->fieldByName(QStringLiteral("ID_CONTACT_MAN")).asInteger();
+        ADOQuery_CL_LIST->close();
+        ADOQuery_CL_LIST->paramByName(QStringLiteral("ID_CONTACT_MAN")).setValue(id);
+        ADOQuery_CL_LIST->open();
+    });
+    for (ado::Query* q : {ADOQuery_SELECT_COMPANY_IN, ADOQuery_CL_LIST_IN}) {
         connect(q, &ado::DataSet::opened, this, &Tfrm_SoftPhone::ShowParties);
+        connect(q, &ado::DataSet::closed, this, &Tfrm_SoftPhone::ShowParties);
+    }
     // the account's columns but its passwords, the user's phone settings and his name
     ADOQuery_SELECT_LINE = query(
         "ADOQuery_SELECT_LINE",
@@ -104,11 +145,6 @@ Tfrm_SoftPhone::Tfrm_SoftPhone(QWidget* Owner) : QDialog(Owner), ui(std::make_un
         lines->setColumnHidden(i, true);
     for (int i : {1, 4, 5, 6, 9})
         lines->setColumnHidden(i, true);
-    connect(lines, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (item && CAbtoPhone1->IsInitialized())
-            CAbtoPhone1->SetCurrentLine(ui->FLvCallList->indexOfTopLevelItem(item) + 1);
-    });
-
     // the status bar: six panels
     const char* labels[] = {"статус", "", "код", "", "линия", ""};
     for (int i = 0; i < 6; ++i) {
@@ -143,11 +179,7 @@ Tfrm_SoftPhone::Tfrm_SoftPhone(QWidget* Owner) : QDialog(Owner), ui(std::make_un
 
     connect(ui->BarButton_SHUT_DOWN, &QPushButton::clicked, this, &Tfrm_SoftPhone::BarButton_SHUT_DOWNClick);
     connect(ui->dxBarButtonSettings, &QPushButton::clicked, this, &Tfrm_SoftPhone::dxBarButtonSettingsClick);
-    connect(ui->FBtnDial, &QPushButton::clicked, this, &Tfrm_SoftPhone::FBtnDialClick);
-    for (QPushButton* b : {ui->btnAcceptCall, ui->btnHungUp, ui->FBtnHold, ui->FBtnUnhold, ui->FBtnTransfer,
-                           ui->BarLargeButton_MANAGER, ui->FBtnStartRecording, ui->FBtnStopRecording,
-                           ui->FBtnStartPlay, ui->FBtnStopPlaying})
-        connect(b, &QPushButton::clicked, this, &Tfrm_SoftPhone::CallCommandClick);
+    BuildWindow();
 }
 
 Tfrm_SoftPhone::~Tfrm_SoftPhone()
@@ -425,16 +457,6 @@ void Tfrm_SoftPhone::dxBarButtonSettingsClick()
     }
 }
 
-// the calls themselves come with the softphone's call handling
-void Tfrm_SoftPhone::FBtnDialClick() { CallCommandClick(); }
-
-void Tfrm_SoftPhone::CallCommandClick()
-{
-    DataModule1->ShowInfoMessage(QStringLiteral(
-        "Звонки из окна телефона будут доступны в следующей версии программы. Телефон уже регистрируется на "
-        "сервере и показывает состояние линий."));
-}
-
 // ---- lines and the status bar ----
 
 QTreeWidgetItem* Tfrm_SoftPhone::GetLineItem(int Line) const
@@ -473,17 +495,6 @@ void Tfrm_SoftPhone::SetPanelColor(int Index, const QColor& Color)
     QPalette palette = m_panels[Index]->palette();
     palette.setColor(QPalette::WindowText, Color);
     m_panels[Index]->setPalette(palette);
-}
-
-void Tfrm_SoftPhone::ShowParties()
-{
-    auto first = [](ado::Query* q, const char* field) {
-        return q->active() && !q->isEmpty() && q->fieldIndex(QLatin1String(field)) >= 0
-                   ? q->fieldByName(QLatin1String(field)).asString()
-                   : QString();
-    };
-    ui->LabelCompany->setText(first(ADOQuery_SELECT_COMPANY_INSERT, "COMPANY_NAME"));
-    ui->LabelContact->setText(first(ADOQuery_CL_LIST_INSERT, "CONTACT_MAN_NAME"));
 }
 
 // ---- registration results ----
@@ -540,6 +551,7 @@ void Tfrm_SoftPhone::Unregistration()
     UpdateStatusBar(1, QString());
     UpdateStatusBar(3, QString());
     UpdateStatusBar(5, QStringLiteral("отключена"));
+    ADOQuery_CL_LIST_IN->close();
     ui->BarButton_SHUT_DOWN->setText(QStringLiteral("Включить"));
     PhoneOn = false;
     LineRegistered = false;
@@ -609,14 +621,7 @@ void Tfrm_SoftPhone::CAbtoPhone1LineSwiched(int Line) { CurrentLine = Line; }
 void Tfrm_SoftPhone::CAbtoPhone1IncomingCall(const QString& Address, int Line)
 {
     Trace trace(this, "CAbtoPhone1IncomingCall");
-    QTreeWidgetItem* item = GetLineItem(Line);
-    if (!item)
-        return;
-    UpdateLineStatus(Line, QStringLiteral("входящий"), Address, Address);
-    item->setText(9, QStringLiteral("входящий"));
-    item->setText(11, QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
-    ui->cxButtonEditIncomingPhone->setText(Address);
-    UpdateStatusBar(1, QStringLiteral("входящий"));
+    CAbtoPhone1IncomingCallSync(Address, Line);
 }
 
 void Tfrm_SoftPhone::CAbtoPhone1EstablishedCall(const QString& Message, int Line)
@@ -624,10 +629,7 @@ void Tfrm_SoftPhone::CAbtoPhone1EstablishedCall(const QString& Message, int Line
     Trace trace(this, "CAbtoPhone1EstablishedCall");
     EventMessage = Message;
     EventLine = Line;
-    UpdateLineStatus(EventLine, QStringLiteral("разговор"), QString(), QString());
-    if (QTreeWidgetItem* item = GetLineItem(EventLine))
-        item->setText(11, QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
-    UpdateStatusBar(1, QStringLiteral("разговор"));
+    CAbtoPhone1EstablishedCallSync();
 }
 
 void Tfrm_SoftPhone::CAbtoPhone1ClearedCall(const QString& Message, int Line, int Status)
@@ -639,20 +641,6 @@ void Tfrm_SoftPhone::CAbtoPhone1ClearedCall(const QString& Message, int Line, in
     CAbtoPhone1ClearedCallSync();
 }
 
-// the line is free again; its call's record is the call log's
-void Tfrm_SoftPhone::CAbtoPhone1ClearedCallSync()
-{
-    QTreeWidgetItem* item = GetLineItem(EventLine);
-    if (item) {
-        item->setCheckState(0, Qt::Unchecked);
-        for (int i = 3; i <= SubItems; ++i)
-            item->setText(i, QString());
-        item->setText(2, QStringLiteral("свободна"));
-    }
-    UpdateStatusBar(1, EventMessage);
-    UpdateStatusBar(3, QString::number(EventStatus));
-}
-
 namespace communications {
 
 void InstallCommunicationWindows()
@@ -660,6 +648,8 @@ void InstallCommunicationWindows()
     InstallWindowHook<Tfrm_SoftPhone>(QStringLiteral("Tfrm_SoftPhone"), &frm_SoftPhone);
     InstallWindowHook<Tfrm_ListSipChanel>(QStringLiteral("Tfrm_ListSipChanel"), &frm_ListSipChanel);
     InstallWindowHook<Tfrm_SIPAccount>(QStringLiteral("Tfrm_SIPAccount"), &frm_SIPAccount);
+    InstallWindowHook<Tfrm_GetPhoneNumber>(QStringLiteral("Tfrm_GetPhoneNumber"), &frm_GetPhoneNumber);
+    InstallWindowHook<Tfrm_ListIncomingCalls>(QStringLiteral("Tfrm_ListIncomingCalls"), &frm_ListIncomingCalls);
     InstallMailSender();
 }
 
