@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 Tfrm_StockDocCard* frm_StockDocCard = nullptr;
@@ -287,7 +288,7 @@ void Tfrm_StockDocCard::BuildEditors()
         RecomputeAmountInWords();
         MarkHeaderModified();
     });
-    connect(ui->cxCurrencyEditSummDoc, &QLineEdit::textChanged, this, [this] { RecomputeAmountInWords(); });
+    connect(ui->cxCurrencyEditSummDoc, &QLineEdit::textChanged, this, [this] { QueueAmountInWords(); });
     connect(ui->cxLookupComboBoxDocType, &QComboBox::activated, this, [this] {
         MarkHeaderModified();
         // the first type chosen sets the kind; later choices keep it
@@ -533,8 +534,21 @@ void Tfrm_StockDocCard::ContactPersonsClick()
     quietly([&] { OpenCompany(CompanyId); });
 }
 
+void Tfrm_StockDocCard::QueueAmountInWords()
+{
+    // the sum may change many times in one turn (every line of a kit): the words once
+    if (m_wordsQueued)
+        return;
+    m_wordsQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_wordsQueued)
+            RecomputeAmountInWords();
+    });
+}
+
 void Tfrm_StockDocCard::RecomputeAmountInWords()
 {
+    m_wordsQueued = false;
     QString sum = ui->cxCurrencyEditSummDoc->text();
     sum.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).replace(QLatin1Char(','), QLatin1Char('.'));
     if (sum.isEmpty())

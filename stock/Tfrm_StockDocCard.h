@@ -12,12 +12,14 @@
 // and ButtonPrintDocClick to print only), delete. The form configurator shows it in
 // design mode (card forms 12 and 13).
 #include "CardForms.h"
+#include "ado/Decimal.h"
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 namespace Ui { class Tfrm_StockDocCard; }
 namespace ado { class Command; class DataSet; class DataSource; class Query; class StoredProc; }
@@ -224,6 +226,7 @@ private:
     void FillHeaderLists();
     void ReopenCompanyLists();
     void RecomputeAmountInWords();
+    void QueueAmountInWords();
     void ApplyReadOnly();
     // the stored state of the loaded header and its reserve release armed or not
     bool ArmReserveRelease();
@@ -236,6 +239,7 @@ private:
     void CheckMinimumPrice(ado::DataSet& Lines);
     void LinesPosted();
     void ReopenRemains();
+    void LineSumChanged(int Row);
 
     bool Loading = false;
     bool HeaderModified = false;
@@ -247,7 +251,12 @@ private:
     bool m_settingState = false;
     bool m_kitUpdating = false;
     bool m_refreshQueued = false;
+    bool m_wordsQueued = false;
     QHash<qint64, QVariant> m_remains;      // REMAINS_TOVAR by ID_TOVAR of the remains dataset
+    // the document's sum and each line's part of it, kept up as lines change
+    std::vector<ado::Decimal> m_lineSums;
+    ado::Decimal m_docSum;
+    bool m_docSumValid = false;
 };
 
 extern Tfrm_StockDocCard* frm_StockDocCard;

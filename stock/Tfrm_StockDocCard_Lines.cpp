@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <optional>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -150,7 +151,14 @@ void Tfrm_StockDocCard::BuildLines()
                                       .toVariant();
                               });
 
+    // the document's sum follows the lines
+    auto invalidateSum = [this] { m_docSumValid = false; };
+    connect(lines, &ado::DataSet::rowsReset, this, invalidateSum);
+    connect(lines, &ado::DataSet::opened, this, invalidateSum);
+    connect(lines, &ado::DataSet::closed, this, invalidateSum);
+    connect(lines, &ado::DataSet::rowChanged, this, [this](int row) { LineSumChanged(row); });
     lines->AfterOpen = [this](ado::DataSet&) {
+        m_docSumValid = false;
         RefreshLineRemains();
         UpdateDocSum();
     };
@@ -505,22 +513,43 @@ bool Tfrm_StockDocCard::LineBelowMinimum(int Record) const
 
 void Tfrm_StockDocCard::UpdateDocSum()
 {
-    // the sum of "Сумма" over the document's lines, 0 with none
+    // the sum of "Сумма" over the document's lines, 0 with none; worked out over every
+    // line after the lines are read, then line by line as lines change
     try {
-        ado::Decimal sum;
         ado::Query* lines = ADOQueryStockDocTovar;
-        if (lines->active()) {
-            const int summa = lines->fieldIndex(QStringLiteral("SUMMA"));
-            lines->forEachRow([&](int row) {
-                const QVariant v = lines->value(row, summa);
-                if (v.isValid() && !v.isNull())
-                    sum += ado::Decimal::fromVariant(v);
-            });
+        if (!m_docSumValid) {
+            m_docSum = ado::Decimal();
+            m_lineSums.clear();
+            if (lines->active()) {
+                const int summa = lines->fieldIndex(QStringLiteral("SUMMA"));
+                lines->forEachRow([&](int row) {
+                    const QVariant v = lines->value(row, summa);
+                    m_lineSums.push_back(v.isValid() && !v.isNull() ? ado::Decimal::fromVariant(v) : ado::Decimal());
+                    m_docSum += m_lineSums.back();
+                });
+            }
+            m_docSumValid = true;
         }
-        ui->cxCurrencyEditSummDoc->setText(sum.toString(2));
+        ui->cxCurrencyEditSummDoc->setText(m_docSum.toString(2));
     } catch (const std::exception& e) {
+        m_docSumValid = false;
         DataModule1->ShowInfoMessage(QStringLiteral("Ошибка расчета суммы документа: ") + ExceptionText(e));
     }
+}
+
+void Tfrm_StockDocCard::LineSumChanged(int Row)
+{
+    ado::Query* lines = ADOQueryStockDocTovar;
+    if (!m_docSumValid)
+        return;
+    if (Row < 0 || size_t(Row) >= m_lineSums.size() || !lines->active()) {
+        m_docSumValid = false;
+        return;
+    }
+    const QVariant v = lines->value(Row, lines->fieldIndex(QStringLiteral("SUMMA")));
+    const ado::Decimal now = v.isValid() && !v.isNull() ? ado::Decimal::fromVariant(v) : ado::Decimal();
+    m_docSum += now - m_lineSums[size_t(Row)];
+    m_lineSums[size_t(Row)] = now;
 }
 
 // --- opening and the toolbar's state ---
@@ -745,20 +774,64 @@ void Tfrm_StockDocCard::KitQuantityChanged()
         return;
     const QVariant line = lines->fieldByName(LineKey).value();
     const QVariant good = lines->fieldByName(GoodKey).value();
-    // the line is stored first: a refused value is said and stays in the line
+    const int record = lines->recNo();
+    // the columns of a line the statement below may write (names of this list only)
+    static const QStringList writable = {
+        QStringLiteral("QNT"), QStringLiteral("PRICE1_NOT_D"), QStringLiteral("DISCOUNT"),
+        QStringLiteral("DISCOUNT_NAME"), QStringLiteral("PRICE1_DISCOUNT"), QStringLiteral("ID_DOC"),
+        QStringLiteral("UNITID"), QStringLiteral("GTD_NUMBER"), QStringLiteral("COUNTRY_CODE"),
+        QStringLiteral("COUNTRY_NAME"), QStringLiteral("COMMENT")};
     m_kitUpdating = true;
     try {
-        ado::Transaction t(*DataModule1->ADOConnection1);
-        PostIfModified(lines);
+        // the line's own rules first: a refused value is said and stays in the line
+        QStringList fields;
+        QVariantList values;
+        bool oneStatement = true;
+        if (lines->state() == ado::DataSetState::Edit) {
+            LinesBeforePost(*lines);
+            for (const QString& f : lines->modifiedFields()) {
+                const int at = writable.indexOf(f.toUpper());
+                if (at < 0) {
+                    oneStatement = false;
+                    break;
+                }
+                fields << writable.at(at);
+                values << lines->fieldByName(f).value();
+            }
+        } else if (lines->state() != ado::DataSetState::Browse) {
+            oneStatement = false;
+        }
         const QVariant q = lines->fieldByName(QStringLiteral("QNT")).value();
-        // the kit's components found in its composition: quantity x composition quantity
+        // the kit line and its components found in its composition (quantity x composition
+        // quantity) in one statement: both or neither
         ado::Query update(DataModule1->ADOConnection1);
-        update.setSql(QStringLiteral(
-            "UPDATE LIST_STOCK_DOC_TOVAR AS t SET QNT = round(CAST(:QNT AS numeric) * c.QNT, 4)\n"
-            "FROM LIST_TOVAR_COMPOSITION c\n"
-            "WHERE t.ID_LIST_STOCK_DOC = :ID_LIST_STOCK_DOC AND t.PARENT_ID = :PARENT_ID\n"
-            " AND c.ID_TOVAR = :ID_TOVAR AND c.ID_TOVAR_CHILD = t.ID_TOVAR\n"
-            "RETURNING t.ID_LIST_STOCK_DOC_TOVAR, t.QNT"));
+        QString sql;
+        if (oneStatement && !fields.isEmpty()) {
+            QStringList sets;
+            for (int i = 0; i < fields.size(); ++i)
+                sets << fields.at(i) + QStringLiteral(" = :V") + QString::number(i);
+            sql = QStringLiteral("WITH k AS (UPDATE LIST_STOCK_DOC_TOVAR SET ") + sets.join(QStringLiteral(", "))
+                  + QStringLiteral(" WHERE ID_LIST_STOCK_DOC_TOVAR = :PARENT_ID RETURNING 1),\n");
+        } else {
+            sql = QStringLiteral("WITH k AS (SELECT 1),\n");
+        }
+        sql += QStringLiteral(
+            "c AS (UPDATE LIST_STOCK_DOC_TOVAR AS t SET QNT = round(CAST(:QNT AS numeric) * c.QNT, 4)\n"
+            " FROM LIST_TOVAR_COMPOSITION c\n"
+            " WHERE t.ID_LIST_STOCK_DOC = :ID_LIST_STOCK_DOC AND t.PARENT_ID = :PARENT_ID\n"
+            "  AND t.ID_LIST_STOCK_DOC_TOVAR <> :PARENT_ID\n"
+            "  AND c.ID_TOVAR = :ID_TOVAR AND c.ID_TOVAR_CHILD = t.ID_TOVAR\n"
+            " RETURNING t.ID_LIST_STOCK_DOC_TOVAR, t.QNT)\n"
+            "SELECT c.ID_LIST_STOCK_DOC_TOVAR, c.QNT FROM c, (SELECT count(*) FROM k) n");
+        std::optional<ado::Transaction> t;
+        if (!oneStatement) {
+            // other changes of the line go through the line's own post, in one transaction with the components
+            t.emplace(*DataModule1->ADOConnection1);
+            PostIfModified(lines);
+        }
+        update.setSql(sql);
+        for (int i = 0; i < values.size() && oneStatement; ++i)
+            update.paramByName(QStringLiteral("V") + QString::number(i)).setValue(values.at(i));
         update.paramByName(QStringLiteral("QNT")).setValue(q);
         update.paramByName(DocKey).setDataType(QMetaType::Int);
         update.paramByName(DocKey).setValue(StockDocId);
@@ -767,12 +840,18 @@ void Tfrm_StockDocCard::KitQuantityChanged()
         update.paramByName(GoodKey).setDataType(QMetaType::Int);
         update.paramByName(GoodKey).setValue(good);
         update.open();
-        t.commit();
-        if (!update.isEmpty()) {
-            // the new quantities shown without reading the lines again, the grid left alone
-            QHash<qint64, QVariant> changed;
-            update.forEachRow([&](int row) { changed.insert(update.value(row, 0).toLongLong(), update.value(row, 1)); });
-            lines->disableControls();
+        if (t)
+            t->commit();
+        // the stored values shown without reading the lines again, the grid left alone
+        QHash<qint64, QVariant> changed;
+        update.forEachRow([&](int row) { changed.insert(update.value(row, 0).toLongLong(), update.value(row, 1)); });
+        cxGridTovarDBTableView->beginUpdate();
+        if (oneStatement && lines->state() == ado::DataSetState::Edit) {
+            lines->cancel();
+            for (int i = 0; i < fields.size(); ++i)
+                lines->setClientValue(record, lines->fieldIndex(fields.at(i)), values.at(i));
+        }
+        if (!changed.isEmpty()) {
             const int key = lines->fieldIndex(LineKey);
             const int qnt = lines->fieldIndex(QStringLiteral("QNT"));
             QList<int> records;
@@ -782,13 +861,15 @@ void Tfrm_StockDocCard::KitQuantityChanged()
             });
             for (int row : records)
                 lines->setClientValue(row, qnt, changed.value(lines->value(row, key).toLongLong()));
-            lines->locate(LineKey, line);
-            lines->enableControls();
         }
+        lines->locate(LineKey, line);
+        cxGridTovarDBTableView->endUpdate();
+        if (oneStatement && !fields.isEmpty())
+            LinesPosted();
     } catch (const std::exception& e) {
         m_kitUpdating = false;
-        if (lines->controlsDisabled())
-            lines->enableControls();
+        while (cxGridTovarDBTableView->isUpdating())
+            cxGridTovarDBTableView->endUpdate();
         DataModule1->ShowInfoMessage(QStringLiteral("Ошибка изменения количества комплекта: ") + ExceptionText(e));
         return;
     }

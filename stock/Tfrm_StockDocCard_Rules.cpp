@@ -400,6 +400,8 @@ void Tfrm_StockDocCard::ButtonPrintDocClick()
 {
     if (!UpdateStockDocHeader())
         return;
+    if (m_wordsQueued)
+        RecomputeAmountInWords();
     try {
         stock::PrintStockDoc(this);
     } catch (const std::exception& e) {

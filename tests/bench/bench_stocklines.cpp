@@ -12,6 +12,7 @@
 #include "StockWindowHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
+#include "Tfrm_ConectWindow.h"
 #include "Tfrm_StockDocCard.h"
 #include "ado/Decimal.h"
 #include "ado/Query.h"
@@ -34,6 +35,9 @@ int main(int argc, char** argv)
         "INSERT INTO LIST_SPR_STOCK_DOC_STATE (ID_STOCK_DOC_STATE, NAME, IS_FINAL) VALUES (1, 'Черновик', 0), "
         " (2, 'Проведен', 1);"
         "INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, TRASH) VALUES (1, 'ООО «Ромашка»', 0);"
+        "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, LOGIN, ENABLED, ID_GROUP) VALUES (1, 'Анна', 'anna', 'True', 7);"
+        "INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ, ALL_EDIT) VALUES (7, 6, 'True', 'True');"
+        "INSERT INTO SETTINGS_ADMIN_USER_OTHER (ID_GROUP) VALUES (7);"
         "INSERT INTO LIST_TOVAR (ID_TOVAR, DISCRIPTION_TOVAT, PRICE_TOVAR, MIN_QNT, MIN_PRICE) "
         " SELECT g, 'Набор ' || g, 1000, 0, 100 FROM generate_series(1, 200) g;"
         "INSERT INTO LIST_TOVAR (ID_TOVAR, DISCRIPTION_TOVAT, PRICE_TOVAR, MIN_QNT) "
@@ -56,6 +60,10 @@ int main(int argc, char** argv)
     DataModule1->ADOConnection1->setSettings(db);
     DataModule1->ADOConnection1->open();
     stock::InstallStockWindows();
+    // a storekeeper who may edit stock documents
+    frm_ConectWindow = new Tfrm_ConectWindow(nullptr);
+    frm_ConectWindow->CurrentUserId = 1;
+    frm_ConectWindow->CurrentGroupId = 7;
 
     auto* card = new Tfrm_StockDocCard(nullptr);
     card->StockDocId = 2;
@@ -63,6 +71,8 @@ int main(int argc, char** argv)
     card->FormShow();
     ado::Query* lines = card->ADOQueryStockDocTovar;
     const int shown = lines->recordCount();
+    if (lines->readOnly())
+        qFatal("the card's lines are read-only");
     PGconn* bare = bench::libpqConnect(db);
 
     // --- a kit's new quantity ---
