@@ -250,6 +250,7 @@ private:
     bool m_closed = false;
     bool m_settingState = false;
     bool m_kitUpdating = false;
+    bool m_kitPending = false;
     bool m_refreshQueued = false;
     bool m_wordsQueued = false;
     QHash<qint64, QVariant> m_remains;      // REMAINS_TOVAR by ID_TOVAR of the remains dataset

@@ -62,15 +62,27 @@ QString quantityText(const QVariant& v)
     return ado::Decimal::fromVariant(v).toString(4);
 }
 
-// a command of the lines' bar: a text button; the bar folds what does not fit
-QToolButton* toolbarButton(QToolBar* Bar, const QString& Name, const QString& Text)
+// a command of the lines' bar: a flat text button in its row
+QToolButton* toolbarButton(QWidget* Row, const QString& Name, const QString& Text)
 {
-    auto* b = new QToolButton(Bar);
+    auto* b = new QToolButton(Row);
     b->setObjectName(Name);
     b->setText(Text);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    Bar->addWidget(b);
+    b->setAutoRaise(true);
+    Row->layout()->addWidget(b);
     return b;
+}
+
+QWidget* toolbarRow(QWidget* Parent, QBoxLayout* Into, const QString& Name)
+{
+    auto* row = new QWidget(Parent);
+    row->setObjectName(Name);
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(2);
+    Into->addWidget(row);
+    return row;
 }
 
 QVariant rowValue(const ado::DataSet& ds, const QVariantList& row, const QString& field)
@@ -212,21 +224,24 @@ void Tfrm_StockDocCard::BuildLines()
 
 void Tfrm_StockDocCard::BuildLinesToolbar()
 {
-    auto* bar = new QToolBar(ui->PanelLinesToolbar);
-    bar->setObjectName(QStringLiteral("dxBarLinesToolbar"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ui->PanelLinesToolbar->layout()->addWidget(bar);
+    // two rows of commands, so that every one stays in sight beside "Остальное"
+    auto* rows = new QWidget(ui->PanelLinesToolbar);
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
+    ui->PanelLinesToolbar->layout()->addWidget(rows);
+    QWidget* bar = toolbarRow(rows, rowsLayout, QStringLiteral("dxBarLinesToolbar"));
+    QWidget* bar2 = toolbarRow(rows, rowsLayout, QStringLiteral("dxBarLinesToolbar2"));
     ButtonAddLine = toolbarButton(bar, QStringLiteral("ButtonAddLine"), QStringLiteral("Добавить"));
     ButtonSaveLines = toolbarButton(bar, QStringLiteral("ButtonSaveLines"), QStringLiteral("Сохранить"));
     ButtonRefreshLines = toolbarButton(bar, QStringLiteral("ButtonRefreshLines"), QStringLiteral("Обновить"));
     ButtonDeleteLine = toolbarButton(bar, QStringLiteral("ButtonDeleteLine"), QStringLiteral("Удалить"));
-    bar->addSeparator();
     ButtonChooseLineColumns = toolbarButton(bar, QStringLiteral("ButtonChooseLineColumns"),
                                             QStringLiteral("Выбрать поля таблицы"));
-    ButtonShowMore = toolbarButton(bar, QStringLiteral("ButtonShowMore"), QStringLiteral("Показать больше"));
-    ButtonExportLines = toolbarButton(bar, QStringLiteral("ButtonExportLines"), QStringLiteral("MS Excel"));
+    ButtonShowMore = toolbarButton(bar2, QStringLiteral("ButtonShowMore"), QStringLiteral("Показать больше"));
+    ButtonExportLines = toolbarButton(bar2, QStringLiteral("ButtonExportLines"), QStringLiteral("MS Excel"));
     ButtonExportLines->setToolTip(QStringLiteral("Экспорт в Excel"));
-    auto* marks = toolbarButton(bar, QStringLiteral("ButtonMarks"), QStringLiteral("Отметки"));
+    auto* marks = toolbarButton(bar2, QStringLiteral("ButtonMarks"), QStringLiteral("Отметки"));
     marks->setPopupMode(QToolButton::InstantPopup);
     auto* marksMenu = new QMenu(marks);
     marksMenu->setObjectName(QStringLiteral("PopupMenuMarks"));
@@ -238,8 +253,10 @@ void Tfrm_StockDocCard::BuildLinesToolbar()
     ActionDeleteMarkedLines->setObjectName(QStringLiteral("ActionDeleteMarkedLines"));
     marks->setMenu(marksMenu);
     ButtonMarks = marks;
-    ButtonLinesFooter = toolbarButton(bar, QStringLiteral("ButtonLinesFooter"),
+    ButtonLinesFooter = toolbarButton(bar2, QStringLiteral("ButtonLinesFooter"),
                                       QStringLiteral("Показать суммирование по строкам"));
+    static_cast<QBoxLayout*>(bar->layout())->addStretch(1);
+    static_cast<QBoxLayout*>(bar2->layout())->addStretch(1);
     ButtonSaveLines->setEnabled(false);
 
     connect(ButtonAddLine, &QAbstractButton::clicked, this, [this] { AddLineClick(); });
@@ -267,9 +284,8 @@ void Tfrm_StockDocCard::BuildLinesToolbar()
 
 void Tfrm_StockDocCard::BuildLineColumns()
 {
-    // the lines take the larger part of the width beside "Остальное"
-    ui->LayoutDocItems->setStretch(0, 2);
-    ui->LayoutDocItems->setStretch(1, 1);
+    // the lines take the width "Остальное" does not need
+    ui->dxLayoutStockDocGroupOther->setMaximumWidth(330);
     cxGridTovar = new grid::Grid(ui->cxGridTovar);
     cxGridTovar->setObjectName(QStringLiteral("cxGridTovarGrid"));
     ui->cxGridTovar->layout()->addWidget(cxGridTovar);
@@ -390,13 +406,22 @@ void Tfrm_StockDocCard::BuildLineColumns()
     // at once with the kit's components
     view->OnEditValuePosting = [](grid::TableView*, grid::Column*, bool& post) { post = false; };
     view->OnEditValueChanged = [this](grid::TableView*, grid::Column* c) {
-        if (c && c->fieldName() == QLatin1String("QNT"))
-            KitQuantityChanged();
+        // once the grid has let go of its editor: the line and its components are
+        // stored together then
+        if (c && c->fieldName() == QLatin1String("QNT") && !m_kitPending) {
+            m_kitPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_kitPending = false;
+                KitQuantityChanged();
+            });
+        }
     };
     view->OnEditKeyDown = [this](grid::TableView* v, grid::Column*, int key) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             v->postEditor();
-            SaveLinesClick();
+            // a new quantity is stored with the kit's components
+            if (!m_kitPending)
+                SaveLinesClick();
         }
     };
     connect(view, &grid::TableView::keyPressed, this, [this, view](int key) {
@@ -629,8 +654,7 @@ bool Tfrm_StockDocCard::SaveLinesClick()
         DataModule1->ShowInfoMessage(QStringLiteral("Ошибка сохранения: ") + ExceptionText(e));
         return false;
     }
-    if (m_refreshQueued)
-        RefreshLinesClick();
+    // the lines are read again once the grid's editor has let go (LinesPosted)
     return true;
 }
 

@@ -331,6 +331,8 @@ private Q_SLOTS:
         const int qntColumn = v->columns().indexOf(v->columnByName(QStringLiteral("cxGridTovarDBTableViewQNT")));
         const QModelIndex cell = v->viewModel()->index(v->rowOfRecord(0), qntColumn);
         QVERIFY(v->viewModel()->setData(cell, QStringLiteral("3"), Qt::EditRole));
+        // stored once the grid has let go of its editor
+        QCoreApplication::processEvents();
         QVERIFY2(script.said.empty(), qPrintable(script.texts().join(" | ")));
         auto qnt = [&](int id) {
             return text(QStringLiteral("SELECT QNT::text FROM LIST_STOCK_DOC_TOVAR WHERE ID_LIST_STOCK_DOC_TOVAR = %1").arg(id));
