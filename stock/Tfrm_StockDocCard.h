@@ -238,7 +238,6 @@ private:
     void LinesBeforePost(ado::DataSet& Lines);
     void CheckMinimumPrice(ado::DataSet& Lines);
     void LinesPosted();
-    void ReopenRemains();
     void LineSumChanged(int Row);
 
     bool Loading = false;

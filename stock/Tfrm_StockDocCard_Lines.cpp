@@ -32,7 +32,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <optional>
-#include <QToolBar>
 #include <QToolButton>
 
 namespace {
