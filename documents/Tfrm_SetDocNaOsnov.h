@@ -100,7 +100,6 @@ private:
     void ChooseIntoDocumentCard();
     void ChooseIntoStockCard();
     // the chosen document's lines (ADOQuery_tovar2) as lines of the stock document
-    void AddStockDocLines(int StockDocId);
     void ReopenOnDocument(ado::DataSet* Query, const QString& Param, const QVariant& Value);
     void LinkAttachment();
     QVariant Value(const QString& Field) const;

@@ -145,7 +145,7 @@ void Tfrm_SetDocNaOsnov::ChooseIntoStockCard()
                 close();
                 return;
             }
-            AddStockDocLines(card->StockDocId);
+            card->AddStockDocLine(ADOQuery_LIST_DOCUMENTS, ADOQuery_tovar2, document);
             t.commit();
         } catch (const std::exception&) {
             // the card stays on the document it had: nothing was stored
@@ -166,38 +166,6 @@ void Tfrm_SetDocNaOsnov::ChooseIntoStockCard()
     card->ADOQueryStockDocTovar->close();
     card->ADOQueryStockDocTovar->paramByName(QStringLiteral("ID_LIST_STOCK_DOC")).setValue(card->StockDocId);
     close();
-}
-
-void Tfrm_SetDocNaOsnov::AddStockDocLines(int StockDocId)
-{
-    // one stock line per goods line of the chosen document
-    ado::Query* lines = ADOQuery_tovar2;
-    ado::Command insert(DataModule1->ADOConnection1);
-    insert.setCommandText(QStringLiteral(
-        "INSERT INTO LIST_STOCK_DOC_TOVAR (ID_LIST_STOCK_DOC, ID_TOVAR, ID_COMPANY, PRIM_TOVAR, DATA, QNT,"
-        " PRICE1_NOT_D, PRICE1_DISCOUNT, DISCOUNT, DISCOUNT_NAME, ID_DOC, UNITID)\n"
-        "VALUES (:ID_LIST_STOCK_DOC, :ID_TOVAR, :ID_COMPANY, :PRIM_TOVAR, :DATA, :QNT, :PRICE1_NOT_D,"
-        " :PRICE1_DISCOUNT, :DISCOUNT, :DISCOUNT_NAME, :ID_DOC, :UNITID)"));
-    const QVariant company = Value(QStringLiteral("ID_COMPANY"));
-    const QVariant date = Value(QStringLiteral("DATA_DOC"));
-    const QVariant document = Value(DocKey);
-    auto value = [lines](int row, const char* field) { return lines->value(row, lines->fieldIndex(QLatin1String(field))); };
-    lines->forEachRow([&](int row) {
-        auto set = [&](const char* name, const QVariant& v) { insert.paramByName(QLatin1String(name)).setValue(v); };
-        set("ID_LIST_STOCK_DOC", StockDocId);
-        set("ID_TOVAR", value(row, "ID_TOVAR"));
-        set("ID_COMPANY", company);
-        set("PRIM_TOVAR", value(row, "TOVAR_DOC"));
-        set("DATA", date);
-        set("QNT", value(row, "KOL_VO"));
-        set("PRICE1_NOT_D", value(row, "PRICE1_NOT_D"));
-        set("PRICE1_DISCOUNT", value(row, "PRICE1_DISCOUNT"));
-        set("DISCOUNT", value(row, "DISCOUNT"));
-        set("DISCOUNT_NAME", value(row, "DISCOUNT_NAME"));
-        set("ID_DOC", document);
-        set("UNITID", value(row, "UNITID"));
-        insert.execute();
-    });
 }
 
 void Tfrm_SetDocNaOsnov::LinkAttachment()

@@ -1,5 +1,6 @@
 // The creation hooks of the warehouse module's reference lists and dialogs.
 #include "StockWindowHooks.h"
+#include "Tfrm_AddStockDocOnDocBase.h"
 #include "Tfrm_ListDescauntTovar.h"
 #include "Tfrm_SelectGoodType.h"
 #include "Tfrm_SelectListUnitcodes.h"
@@ -35,6 +36,8 @@ void InstallStockWindows()
     InstallWindowHook<Tfrm_StockDocCard>(QStringLiteral("Tfrm_StockDocCard"), &frm_StockDocCard);
     InstallCardFormFactory(12, [] { return frm_StockDocCard = new Tfrm_StockDocCard(nullptr); });
     InstallCardFormFactory(13, [] { return frm_StockDocCard = new Tfrm_StockDocCard(nullptr); });
+    InstallWindowHook<Tfrm_AddStockDocOnDocBase>(QStringLiteral("Tfrm_AddStockDocOnDocBase"),
+                                                 &frm_AddStockDocOnDocBase);
 }
 
 } // namespace stock

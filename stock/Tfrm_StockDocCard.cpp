@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 Tfrm_StockDocCard* frm_StockDocCard = nullptr;
@@ -70,15 +71,6 @@ QComboBox* comboWithButton(QWidget* Holder, const QString& Name, QAbstractButton
     return combo;
 }
 
-QPushButton* toolbarButton(QWidget* Holder, const QString& Name, const QString& Text)
-{
-    auto* b = new QPushButton(Text, Holder);
-    b->setObjectName(Name);
-    b->setAutoDefault(false);
-    Holder->layout()->addWidget(b);
-    return b;
-}
-
 } // namespace
 
 Tfrm_StockDocCard::Tfrm_StockDocCard(QWidget* Owner) : QDialog(Owner), ui(std::make_unique<Ui::Tfrm_StockDocCard>())
@@ -97,9 +89,15 @@ Tfrm_StockDocCard::Tfrm_StockDocCard(QWidget* Owner) : QDialog(Owner), ui(std::m
 
 Tfrm_StockDocCard::~Tfrm_StockDocCard()
 {
+    // the lines. grid lets go of the card first
+    cxGridTovarDBTableView->setDataSource(nullptr);
     for (ado::DataSet* ds : {static_cast<ado::DataSet*>(ADOQueryStockDoc), static_cast<ado::DataSet*>(ADOQueryCompany),
-                             static_cast<ado::DataSet*>(ADOQueryStockDocTovar)}) {
+                             static_cast<ado::DataSet*>(ADOQueryStockDocTovar),
+                             static_cast<ado::DataSet*>(ADOQueryRemainsTovar),
+                             static_cast<ado::DataSet*>(ADOQueryDocument)}) {
         ds->AfterOpen = nullptr;
+        ds->AfterClose = nullptr;
+        ds->BeforePost = nullptr;
         ds->AfterPost = nullptr;
         ds->AfterEdit = nullptr;
         ds->AfterCancel = nullptr;
@@ -130,7 +128,9 @@ void Tfrm_StockDocCard::BuildDataSets()
     DataSourceStockDoc = new ado::DataSource(ADOQueryStockDoc, this);
     DataSourceStockDoc->setObjectName(QStringLiteral("DataSourceStockDoc"));
     ADOQueryStockDoc->AfterOpen = [this](ado::DataSet& ds) {
-        // the custom fields follow the header's row
+        // the custom fields follow the header's row; a new document shows its base's
+        // row and never writes it
+        ADOQueryAddFileds->setReadOnly(IsNew || !CanEdit);
         quietly([&] {
             ADOQueryAddFileds->close();
             ADOQueryAddFileds->paramByName(DocKey).setValue(ds.isEmpty() ? QVariant() : ds.fieldByName(DocKey).value());
@@ -192,29 +192,6 @@ void Tfrm_StockDocCard::BuildDataSets()
     ADOQueryActionOnBase = NewCardQuery(this, "ADOQueryActionOnBase", QStringLiteral(
         "SELECT LIST_OSNOV FROM LIST_SPR_OSNOV_DOC ORDER BY ID_LIST_SPR_OSNOV_DOC"));
 
-    // the goods lines (what the goods lines need beyond these is theirs to add)
-    ADOQueryStockDocTovar = NewCardQuery(this, "ADOQueryStockDocTovar", QStringLiteral(
-        "SELECT LIST_STOCK_DOC_TOVAR.*, LIST_TOVAR.MIN_QNT\n"
-        "FROM LIST_STOCK_DOC_TOVAR\n"
-        " LEFT JOIN LIST_TOVAR ON (LIST_TOVAR.ID_TOVAR = LIST_STOCK_DOC_TOVAR.ID_TOVAR)\n"
-        "WHERE LIST_STOCK_DOC_TOVAR.ID_LIST_STOCK_DOC = :ID_LIST_STOCK_DOC\n"
-        "ORDER BY LIST_STOCK_DOC_TOVAR.ID_LIST_STOCK_DOC_TOVAR"), false);
-    intParam(ADOQueryStockDocTovar, DocKey);
-    ADOQueryStockDocTovar->setUpdateTable(QStringLiteral("LIST_STOCK_DOC_TOVAR"));
-    ADOQueryStockDocTovar->setKeyFields({QStringLiteral("ID_LIST_STOCK_DOC_TOVAR")});
-    DataSourceStockDocTovar = new ado::DataSource(ADOQueryStockDocTovar, this);
-    DataSourceStockDocTovar->setObjectName(QStringLiteral("DataSourceStockDocTovar"));
-    ADOQueryStockDocTovar->AfterEdit = [this](ado::DataSet&) {
-        ButtonSaveLines->setEnabled(!IsFinalState);
-        SetSaveAndCloseEnabled(true);
-    };
-    ADOQueryStockDocTovar->AfterPost = [this](ado::DataSet&) {
-        ButtonSaveLines->setEnabled(false);
-        SetSaveAndCloseEnabled(HeaderModified);
-    };
-    ADOQueryStockDocTovar->AfterCancel = ADOQueryStockDocTovar->AfterPost;
-
-    ADOQueryRemains = NewCardQuery(this, "ADOQueryRemains", QString());
     ADOQueryGetMaxDocNumber = NewCardQuery(this, "ADOQueryGetMaxDocNumber", QStringLiteral(
         "SELECT LIST_STOCK_DOC.NUM_DOC AS NUMBER, max(dbo.GET_NUMBERDOC(LIST_STOCK_DOC.NUM_DOC)::numeric) AS NUM\n"
         "FROM LIST_STOCK_DOC\n"
@@ -311,7 +288,7 @@ void Tfrm_StockDocCard::BuildEditors()
         RecomputeAmountInWords();
         MarkHeaderModified();
     });
-    connect(ui->cxCurrencyEditSummDoc, &QLineEdit::textChanged, this, [this] { RecomputeAmountInWords(); });
+    connect(ui->cxCurrencyEditSummDoc, &QLineEdit::textChanged, this, [this] { QueueAmountInWords(); });
     connect(ui->cxLookupComboBoxDocType, &QComboBox::activated, this, [this] {
         MarkHeaderModified();
         // the first type chosen sets the kind; later choices keep it
@@ -335,87 +312,6 @@ void Tfrm_StockDocCard::BuildEditors()
     connect(ui->ButtonPrintDoc, &QPushButton::clicked, this, [this] { ButtonPrintDocClick(); });
     connect(ui->ConfigButton, &QToolButton::clicked, this, [this] { ConfigButtonClick(); });
     connect(ui->cxPageControl1, &QTabWidget::currentChanged, this, [this](int i) { PageChanged(i); });
-}
-
-void Tfrm_StockDocCard::BuildLines()
-{
-    auto* bar = ui->PanelLinesToolbar;
-    ButtonAddLine = toolbarButton(bar, QStringLiteral("ButtonAddLine"), QStringLiteral("Добавить"));
-    ButtonDeleteLine = toolbarButton(bar, QStringLiteral("ButtonDeleteLine"), QStringLiteral("Удалить"));
-    ButtonSaveLines = toolbarButton(bar, QStringLiteral("ButtonSaveLines"), QStringLiteral("Сохранить"));
-    ButtonRefreshLines = toolbarButton(bar, QStringLiteral("ButtonRefreshLines"), QStringLiteral("Обновить"));
-    static_cast<QHBoxLayout*>(bar->layout())->addStretch(1);
-    ButtonSaveLines->setEnabled(false);
-    connect(ButtonAddLine, &QAbstractButton::clicked, this, [this] {
-        // the goods come from the catalogue in its stock document mode
-        const auto& pick = NeighbourServices().PickGoodsFromCatalogue;
-        if (!pick) {
-            DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна каталог товаров: окно не подключено к программе."));
-            return;
-        }
-        pick(5, ADOQueryStockDocTovar, StockDocId, this, 0);
-        ReopenLines();
-    });
-    connect(ButtonDeleteLine, &QAbstractButton::clicked, this, [this] {
-        if (!ADOQueryStockDocTovar->active() || ADOQueryStockDocTovar->isEmpty())
-            return;
-        if (!DataModule1->AskYesNo(QStringLiteral("Удалить текущую позицию из документа?")))
-            return;
-        try {
-            ADOQueryStockDocTovar->deleteRecord();
-        } catch (const std::exception& e) {
-            DataModule1->ShowInfoMessage(QStringLiteral("Ошибка удаления: ") + ExceptionText(e));
-        }
-    });
-    connect(ButtonSaveLines, &QAbstractButton::clicked, this, [this] {
-        try {
-            PostIfModified(ADOQueryStockDocTovar);
-        } catch (const std::exception& e) {
-            DataModule1->ShowInfoMessage(QStringLiteral("Ошибка сохранения: ") + ExceptionText(e));
-        }
-    });
-    connect(ButtonRefreshLines, &QAbstractButton::clicked, this, [this] {
-        RefreshLineRemains();
-        ReopenLines();
-    });
-
-    cxGridTovar = new grid::Grid(ui->cxGridTovar);
-    cxGridTovar->setObjectName(QStringLiteral("cxGridTovarGrid"));
-    ui->cxGridTovar->layout()->addWidget(cxGridTovar);
-    cxGridTovarDBTableView = cxGridTovar->addView<grid::TableView>(QStringLiteral("cxGridTovarDBTableView"));
-    cxGridTovarDBTableView->setDataSource(DataSourceStockDocTovar);
-    const struct {
-        const char* Field;
-        const char* Caption;
-        int Width;
-        bool ReadOnly;
-    } columns[] = {{"PRIM_TOVAR", "Наименование", 260, false},
-                   {"QNT", "Кол-во", 80, false},
-                   {"PRICE1_NOT_D", "Цена", 90, false},
-                   {"DISCOUNT", "Скидка, %", 80, false},
-                   {"MIN_QNT", "Мин.кол.", 80, true}};
-    for (const auto& c : columns) {
-        grid::Column* col = cxGridTovarDBTableView->addColumn(QStringLiteral("cxGridTovarDBTableView") + QLatin1String(c.Field));
-        col->setFieldName(QLatin1String(c.Field));
-        col->setCaption(QString::fromUtf8(c.Caption));
-        col->setWidth(c.Width);
-        col->setReadOnly(c.ReadOnly);
-    }
-    cxGridTovarDBTableView->setEditing(true);
-
-    // "ДОПОЛНИТЕЛЬНО": the custom fields of the document's row
-    auto* g = new grid::Grid(ui->cxTabSheetAdd);
-    g->setObjectName(QStringLiteral("cxGridAddField"));
-    ui->cxTabSheetAddLayout->addWidget(g);
-    GridDBCardView_ADD_FIELD = g->addView<grid::CardView>(QStringLiteral("GridDBCardView_ADD_FIELD"));
-    GridDBCardView_ADD_FIELD->setDataSource(new ado::DataSource(ADOQueryAddFileds, this));
-    RunOnCardViewEnter(GridDBCardView_ADD_FIELD, this, [this] {
-        try {
-            PostIfModified(ADOQueryAddFileds);
-        } catch (const std::exception& e) {
-            DataModule1->ShowInfoMessage(QStringLiteral("Ошибка сохранения: ") + ExceptionText(e));
-        }
-    });
 }
 
 // --- lists ---
@@ -638,8 +534,21 @@ void Tfrm_StockDocCard::ContactPersonsClick()
     quietly([&] { OpenCompany(CompanyId); });
 }
 
+void Tfrm_StockDocCard::QueueAmountInWords()
+{
+    // the sum may change many times in one turn (every line of a kit): the words once
+    if (m_wordsQueued)
+        return;
+    m_wordsQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_wordsQueued)
+            RecomputeAmountInWords();
+    });
+}
+
 void Tfrm_StockDocCard::RecomputeAmountInWords()
 {
+    m_wordsQueued = false;
     QString sum = ui->cxCurrencyEditSummDoc->text();
     sum.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).replace(QLatin1Char(','), QLatin1Char('.'));
     if (sum.isEmpty())
@@ -666,55 +575,11 @@ void Tfrm_StockDocCard::SetSaveAndCloseEnabled(bool Enabled)
     ui->ButtonSaveDoc->setEnabled(Enabled && CanEdit && !DesignMode);
 }
 
-void Tfrm_StockDocCard::SetLinesEnabled(bool Enabled) { ui->dxLayoutControlStockDocGroupDocItems->setEnabled(Enabled); }
-
 void Tfrm_StockDocCard::UpdateNewDocButtons()
 {
     quietly([&] { dxLayoutControlStockDoc->item(QStringLiteral("cxButtonAddTitleStockDoc"))->setVisible(IsNew); });
     ui->cxButtonAddTitleStockDoc->setVisible(IsNew);
     ui->ButtonPrintDoc->setEnabled(!IsNew && !DesignMode);
-}
-
-void Tfrm_StockDocCard::ReopenLines()
-{
-    quietly([&] {
-        const QVariant line = ADOQueryStockDocTovar->active() && !ADOQueryStockDocTovar->isEmpty()
-                                  ? ADOQueryStockDocTovar->fieldByName(QStringLiteral("ID_LIST_STOCK_DOC_TOVAR")).value()
-                                  : QVariant();
-        ADOQueryStockDocTovar->close();
-        ADOQueryStockDocTovar->paramByName(DocKey).setValue(StockDocId > 0 ? QVariant(StockDocId) : QVariant());
-        ADOQueryStockDocTovar->open();
-        if (line.isValid())
-            ADOQueryStockDocTovar->locate(QStringLiteral("ID_LIST_STOCK_DOC_TOVAR"), line);
-    });
-    ButtonSaveLines->setEnabled(false);
-}
-
-bool Tfrm_StockDocCard::LinesModified() const { return IsDataSetModified(ADOQueryStockDocTovar); }
-
-void Tfrm_StockDocCard::RefreshLineRemains()
-{
-    // the remains after this document, for a stored outgoing document not yet final
-    ADOQueryRemains->close();
-    if (Entity != 2 || IsFinalState || StockDocId < 1) {
-        ADOQueryRemains->setSql(QStringLiteral("SELECT -1 AS ID_TOVAR, 0 AS REMAINS_TOVAR"));
-    } else {
-        ADOQueryRemains->setSql(QStringLiteral(
-            "SELECT LIST_STOCK_DOC_TOVAR.ID_TOVAR,\n"
-            " dbo.GET_REMAINS_TOVAR_ON_DATE_EXCLUDE_DOC(LIST_STOCK_DOC_TOVAR.ID_TOVAR, NULL, :DATE_DOC, "
-            ":ID_LIST_STOCK_DOC)\n"
-            "  - sum(coalesce(LIST_STOCK_DOC_TOVAR.QNT, 0)) AS REMAINS_TOVAR\n"
-            "FROM LIST_STOCK_DOC_TOVAR\n"
-            "WHERE LIST_STOCK_DOC_TOVAR.ID_LIST_STOCK_DOC = :ID_LIST_STOCK_DOC\n"
-            "GROUP BY LIST_STOCK_DOC_TOVAR.ID_TOVAR"));
-        ADOQueryRemains->paramByName(DocKey).setDataType(QMetaType::Int);
-        ADOQueryRemains->paramByName(DocKey).setValue(StockDocId);
-        ADOQueryRemains->paramByName(QStringLiteral("DATE_DOC")).setDataType(QMetaType::QDateTime);
-        ADOQueryRemains->paramByName(QStringLiteral("DATE_DOC"))
-            .setValue(QDateTime(ui->dxDateEditDateDoc->date(), QTime(0, 0)));
-    }
-    if (!Loading)
-        quietly([&] { ADOQueryRemains->open(); });
 }
 
 // --- show ---

@@ -12,11 +12,14 @@
 // and ButtonPrintDocClick to print only), delete. The form configurator shows it in
 // design mode (card forms 12 and 13).
 #include "CardForms.h"
+#include "ado/Decimal.h"
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 namespace Ui { class Tfrm_StockDocCard; }
 namespace ado { class Command; class DataSet; class DataSource; class Query; class StoredProc; }
@@ -25,6 +28,8 @@ namespace layout { class LayoutControl; }
 class QAbstractButton;
 class QComboBox;
 class QLineEdit;
+class QAction;
+class QMenu;
 
 class Tfrm_StockDocCard : public QDialog, public TConfigurableForm {
     Q_OBJECT
@@ -78,7 +83,12 @@ public:
     ado::Query* ADOQueryActionOnBase = nullptr;
     ado::Query* ADOQueryStockDocTovar = nullptr;
     ado::DataSource* DataSourceStockDocTovar = nullptr;
-    ado::Query* ADOQueryRemains = nullptr;
+    // the remains of the lines' goods after this document (RemainsSql or EmptyRemainsSql)
+    ado::Query* ADOQueryRemainsTovar = nullptr;
+    // the composition of a kit (QNT, ID_TOVAR_CHILD of :ID_TOVAR)
+    ado::Query* ADOQueryComposition = nullptr;
+    // the goods lines of a sales document (:ID_DOC), read-only
+    ado::Query* ADOQueryTovarDoc = nullptr;
     ado::Query* ADOQueryGetMaxDocNumber = nullptr;
     ado::Query* ADOQueryCheckDocNumber = nullptr;
     ado::StoredProc* ADOStoredProcAddStockDoc = nullptr;
@@ -104,6 +114,19 @@ public:
     QAbstractButton* ButtonDeleteLine = nullptr;          // "Удалить"
     QAbstractButton* ButtonSaveLines = nullptr;           // "Сохранить"
     QAbstractButton* ButtonRefreshLines = nullptr;        // "Обновить"
+    QAbstractButton* ButtonChooseLineColumns = nullptr;   // "Выбрать поля таблицы"
+    QAbstractButton* ButtonShowMore = nullptr;            // "Показать больше"
+    QAbstractButton* ButtonExportLines = nullptr;         // "MS Excel"
+    QAbstractButton* ButtonMarks = nullptr;               // "Отметки"
+    QAbstractButton* ButtonLinesFooter = nullptr;         // "Показать суммирование по строкам"
+    QMenu* PopupMenuLines = nullptr;                      // the grid's pop-up menu
+    QAction* ActionDeleteMarkedLines = nullptr;           // "Удалить все отмеченные"
+
+    // the texts of the remains dataset
+    static const QString RemainsSql;
+    static const QString EmptyRemainsSql;
+    // "Не удалось скопировать список услуг, товаров из выбранного Вами документа "
+    static const QString CopyFailedText;
 
     // --- the frame ---
     Q_INVOKABLE void FormShow();
@@ -124,8 +147,37 @@ public:
     void MarkHeaderModified();
     void ClearHeaderModified() { HeaderModified = false; }
     void SetSaveAndCloseEnabled(bool Enabled);
-    void RefreshLineRemains();
     bool IsFinalOutgoing() const { return Entity == 2 && IsFinalState; }
+
+    // --- the goods lines ---
+    void RefreshLineRemains();
+    void UpdateDocSum();
+    void SetLinesToolbarEnabled(bool Enabled);
+    void RemoveStockDocLine(int LineId);
+    void AddLineClick();                    // "Добавить"
+    bool SaveLinesClick();                  // "Сохранить": false when the post failed
+    void RefreshLinesClick();               // "Обновить"
+    void DeleteLineClick();                 // "Удалить"
+    void ChooseLineColumnsClick();          // "Выбрать поля таблицы"
+    void ShowMoreClick();                   // "Показать больше"
+    void ExportLinesClick();                // "MS Excel"
+    void MarkAllLines(bool Mark);           // "Отметить список", "Снять отметки"
+    void DeleteMarkedLinesClick();          // "Удалить все отмеченные"
+    void ToggleLinesFooterClick();          // "Показать суммирование по строкам"
+    void KitQuantityChanged();              // a new value in "Кол-во"
+    void UnitButtonClick();                 // "Ед. изм."
+    void DiscountButtonClick();             // "Тип скидки", "[%]"
+    void CountryButtonClick();              // "Страна"
+    void GoodsNameDblClick();               // "Наименование"
+    // the line's name drawn red: an outgoing document not final leaves too little
+    bool LineBelowMinimum(int Record) const;
+
+    // --- documents made on a basis ---
+    // one stock line per row of Lines (a sales document's goods lines), the counterparty
+    // and date taken from Header's current row
+    void AddStockDocLine(ado::DataSet* Header, ado::DataSet* Lines, int SalesDocId);
+    void FillHeaderFromSalesDocument();
+    bool CopyGoodsFromSalesDocument();
 
     // --- the rules of numbers, states and reserves ---
     void LastNumberClick();                 // "[Напомнить последний]"
@@ -174,12 +226,19 @@ private:
     void FillHeaderLists();
     void ReopenCompanyLists();
     void RecomputeAmountInWords();
+    void QueueAmountInWords();
     void ApplyReadOnly();
     // the stored state of the loaded header and its reserve release armed or not
     bool ArmReserveRelease();
     void RunReserveRelease();
     void ReopenLines();
     bool LinesModified() const;
+    void BuildLineColumns();
+    void BuildLinesToolbar();
+    void LinesBeforePost(ado::DataSet& Lines);
+    void CheckMinimumPrice(ado::DataSet& Lines);
+    void LinesPosted();
+    void LineSumChanged(int Row);
 
     bool Loading = false;
     bool HeaderModified = false;
@@ -189,13 +248,22 @@ private:
     bool m_shown = false;
     bool m_closed = false;
     bool m_settingState = false;
+    bool m_kitUpdating = false;
+    bool m_kitPending = false;
+    bool m_refreshQueued = false;
+    bool m_wordsQueued = false;
+    QHash<qint64, QVariant> m_remains;      // REMAINS_TOVAR by ID_TOVAR of the remains dataset
+    // the document's sum and each line's part of it, kept up as lines change
+    std::vector<ado::Decimal> m_lineSums;
+    ado::Decimal m_docSum;
+    bool m_docSumValid = false;
 };
 
 extern Tfrm_StockDocCard* frm_StockDocCard;
 
 namespace stock {
-// The lines of the base stock document copied into a new one in one statement (the
-// goods lines complete it for kits).
+// The lines of the base stock document copied into a new one in one statement, each
+// kit component naming the copy of its kit line.
 void CopyStockDocLines(ado::Command* Command, int FromDocId, int ToDocId);
 // The printed form of the card's document (the stock document report window).
 void PrintStockDoc(Tfrm_StockDocCard* Card);

@@ -113,8 +113,15 @@ int Tfrm_StockDocCard::InsertStockDocHeader(int BaseSalesDocId, int StateIdToSto
         ado::Transaction t(*DataModule1->ADOConnection1);
         p.execProc();
         newId = p.paramByName(QStringLiteral("@RETURN_VALUE")).asInteger();
-        if (StockDocId != 0)
-            stock::CopyStockDocLines(ADOCommandAll, StockDocId, newId);
+        if (StockDocId != 0) {
+            try {
+                stock::CopyStockDocLines(ADOCommandAll, StockDocId, newId);
+            } catch (const std::exception& e) {
+                // nothing is stored: the header goes with its lines
+                DataModule1->ShowInfoMessage(CopyFailedText + ExceptionText(e));
+                return -1;
+            }
+        }
         t.commit();
     }
     StockDocId = newId;
@@ -259,8 +266,8 @@ void Tfrm_StockDocCard::StateChanged()
         try {
             PostIfModified(ADOQueryStockDocTovar);
             RefreshLineRemains();
-            ADOQueryRemains->close();
-            ADOQueryRemains->open();
+            ADOQueryRemainsTovar->close();
+            ADOQueryRemainsTovar->open();
             bool below = false;
             ADOQueryStockDocTovar->forEachRow([&](int row) {
                 if (below)
@@ -268,9 +275,9 @@ void Tfrm_StockDocCard::StateChanged()
                 const QVariant good = ADOQueryStockDocTovar->value(row, ADOQueryStockDocTovar->fieldIndex(QStringLiteral("ID_TOVAR")));
                 if (!good.isValid() || good.isNull())
                     return;
-                if (!ADOQueryRemains->locate(QStringLiteral("ID_TOVAR"), good))
+                if (!ADOQueryRemainsTovar->locate(QStringLiteral("ID_TOVAR"), good))
                     return;
-                const double remains = ADOQueryRemains->fieldByName(QStringLiteral("REMAINS_TOVAR")).asFloat();
+                const double remains = ADOQueryRemainsTovar->fieldByName(QStringLiteral("REMAINS_TOVAR")).asFloat();
                 const QVariant min = ADOQueryStockDocTovar->value(row, ADOQueryStockDocTovar->fieldIndex(QStringLiteral("MIN_QNT")));
                 if (remains - (min.isNull() ? 0.0 : min.toDouble()) < 0)
                     below = true;
@@ -305,6 +312,7 @@ void Tfrm_StockDocCard::ApplyFinalStateLock()
     ButtonAddLine->setEnabled(editable);
     ButtonDeleteLine->setEnabled(editable);
     ButtonSaveLines->setEnabled(editable && LinesModified());
+    ActionDeleteMarkedLines->setEnabled(editable);
 }
 
 void Tfrm_StockDocCard::AddTitleStockDocClick()
@@ -322,27 +330,6 @@ void Tfrm_StockDocCard::AddTitleStockDocClick()
         return;
     }
     SaveNewStockDoc();
-}
-
-void Tfrm_StockDocCard::CreateOnBaseClick()
-{
-    // a new document from the one shown: stored with its lines, then edited here
-    if (StockDocId == 0) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Документ-основание не выбран."));
-        return;
-    }
-    if (!ValidateStockDocHeader())
-        return;
-    try {
-        if (InsertStockDocHeader(0, SelectedKey(ui->cxLookupComboBoxState).toInt(), true) == -1)
-            return;
-        ReopenLines();
-        SetLinesEnabled(true);
-        ApplyFinalStateLock();
-        HeaderModified = false;
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка выполнения запись не добавлена ") + ExceptionText(e));
-    }
 }
 
 // --- reserve release ---
@@ -413,6 +400,8 @@ void Tfrm_StockDocCard::ButtonPrintDocClick()
 {
     if (!UpdateStockDocHeader())
         return;
+    if (m_wordsQueued)
+        RecomputeAmountInWords();
     try {
         stock::PrintStockDoc(this);
     } catch (const std::exception& e) {
@@ -421,22 +410,6 @@ void Tfrm_StockDocCard::ButtonPrintDocClick()
 }
 
 namespace stock {
-
-void CopyStockDocLines(ado::Command* Command, int FromDocId, int ToDocId)
-{
-    Command->setCommandText(QStringLiteral(
-        "INSERT INTO LIST_STOCK_DOC_TOVAR (ID_LIST_STOCK_DOC, ID_TOVAR, ID_COMPANY, PRIM_TOVAR, DATA, QNT,\n"
-        " PRICE1_NOT_D, PRICE2_NOT_D, PRICE1_DISCOUNT, PRICE2_DISCOUNT, DISCOUNT, DISCOUNT_NAME, ID_DOC, UNITID,\n"
-        " GTD_NUMBER, COUNTRY_CODE, COUNTRY_NAME, COMMENT)\n"
-        "SELECT CAST(:TO_DOC AS integer), ID_TOVAR, ID_COMPANY, PRIM_TOVAR, DATA, QNT, PRICE1_NOT_D, PRICE2_NOT_D,\n"
-        " PRICE1_DISCOUNT, PRICE2_DISCOUNT, DISCOUNT, DISCOUNT_NAME, ID_DOC, UNITID, GTD_NUMBER, COUNTRY_CODE,\n"
-        " COUNTRY_NAME, COMMENT\n"
-        "FROM LIST_STOCK_DOC_TOVAR WHERE ID_LIST_STOCK_DOC = CAST(:FROM_DOC AS integer) AND PARENT_ID IS NULL\n"
-        "ORDER BY ID_LIST_STOCK_DOC_TOVAR"));
-    Command->paramByName(QStringLiteral("TO_DOC")).setValue(ToDocId);
-    Command->paramByName(QStringLiteral("FROM_DOC")).setValue(FromDocId);
-    Command->execute();
-}
 
 void PrintStockDoc(Tfrm_StockDocCard* Card)
 {

@@ -561,7 +561,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("discount");
         QTest::addColumn<QString>("sum");
         QTest::newRow("100 at 10 % x 3") << 701 << "90.00" << "30.00" << "270.00";
-        QTest::newRow("7 x 123456789.99 at 33 %") << 702 << "82716049.29" << "285185184.88" << "579012345.05";
+        QTest::newRow("7 x 123456789.99 at 33 %") << 702 << "82716049.29" << "285185184.90" << "579012345.03";
         QTest::newRow("no discount reads as 0") << 703 << "20.00" << "0.00" << "100.00";
     }
     void stockLineAmounts()
@@ -575,7 +575,7 @@ private Q_SLOTS:
             ado::Query* lines = c->ADOQueryStockDocTovar;
             QVERIFY(lines->locate(QStringLiteral("ID_LIST_STOCK_DOC_TOVAR"), line));
             for (const char* f : {"ITOG_PRICE", "ITOG_DISCOUNT", "SUMMA"})
-                amounts << lines->fieldByName(QLatin1String(f)).value().value<ado::Decimal>().toString();
+                amounts << lines->fieldByName(QLatin1String(f)).value().value<ado::Decimal>().toString(2);
         }));
         QCOMPARE(amounts, (QStringList{price, discount, sum}));
     }
@@ -591,7 +591,7 @@ private Q_SLOTS:
             ado::Query* lines = c->ADOQueryStockDocTovar;
             QVERIFY(lines->locate(QStringLiteral("ID_LIST_STOCK_DOC_TOVAR"), 701));
             c->StockLineDiscountClick();
-            before = lines->fieldByName(QStringLiteral("SUMMA")).value().value<ado::Decimal>().toString();
+            before = lines->fieldByName(QStringLiteral("SUMMA")).value().value<ado::Decimal>().toString(2);
             QCOMPARE(lines->state(), ado::DataSetState::Edit);
             c->GridStockDocTovarView->OnEditKeyDown(c->GridStockDocTovarView, nullptr, Qt::Key_Return);
         }));

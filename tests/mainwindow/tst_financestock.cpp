@@ -253,7 +253,8 @@ private Q_SLOTS:
         exec("UPDATE LIST_SPR_STOCK_DOC_STATE SET IS_FINAL = 0");
     }
 
-    // The lines' amounts as the page's lines list works them out: exact, rounded once.
+    // The lines' amounts as the page's lines list works them out, as the stock document
+    // card does: the price after the discount to kopecks, the sums from it to 0.0001.
     void lineAmounts_data()
     {
         QTest::addColumn<int>("line");
@@ -263,7 +264,7 @@ private Q_SLOTS:
         QTest::newRow("3 x 100 at 15 %") << 701 << "85.00" << "45.00" << "255.00";
         QTest::newRow("3 x 100 at 10 %") << 702 << "90.00" << "30.00" << "270.00";
         QTest::newRow("no discount") << 703 << "50.00" << "0.00" << "100.00";
-        QTest::newRow("7 x 123456789.99 at 33 %") << 704 << "82716049.29" << "285185184.88" << "579012345.05";
+        QTest::newRow("7 x 123456789.99 at 33 %") << 704 << "82716049.29" << "285185184.90" << "579012345.03";
         QTest::newRow("no quantity") << 705 << "" << "" << "";
     }
     void lineAmounts()
@@ -279,7 +280,7 @@ private Q_SLOTS:
         QVERIFY(lines->locate(QStringLiteral("ID_LIST_STOCK_DOC_TOVAR"), line));
         auto text = [lines](const char* field) {
             const QVariant v = lines->fieldByName(QLatin1String(field)).value();
-            return v.isNull() ? QString() : ado::Decimal::fromVariant(v).toString();
+            return v.isNull() ? QString() : ado::Decimal::fromVariant(v).toString(2);
         };
         QCOMPARE(text("ITOG_PRICE"), price);
         QCOMPARE(text("ITOG_DISCOUNT"), discount);
