@@ -8,6 +8,7 @@
 #include "TProcess.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_FiltrSendingEmails.h"
 #include "Tfrm_MessageTimeContact.h"
 #include "Tfrm_PrintUtils.h"
 #include "Tfrm_SetDiscount.h"
@@ -54,6 +55,7 @@ int main(int argc, char* argv[])
         // Tfrm_AddNewTaskInTemplate, Tfrm_SetDiscount, Tfrm_KPIReport,
         // Tfrm_ReportProdTovarOld, Tfrm_SetDeal. Each keeps its global pointer frm_<Name>
         // beside its class. Creating a window opens no dataset and no connection.
+        frm_FiltrSendingEmails = new Tfrm_FiltrSendingEmails(nullptr);
         frm_PrintUtils = new Tfrm_PrintUtils(nullptr);
         frm_SetDiscount = new Tfrm_SetDiscount(nullptr);
         frm_MainWindow->showMaximized();
@@ -65,6 +67,8 @@ int main(int argc, char* argv[])
     } catch (...) {
         TApplication::ShowException(QString());
     }
+    delete frm_FiltrSendingEmails;
+    frm_FiltrSendingEmails = nullptr;
     delete frm_SetDiscount;
     frm_SetDiscount = nullptr;
     delete frm_PrintUtils;

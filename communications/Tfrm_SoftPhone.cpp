@@ -4,7 +4,12 @@
 #include "SipDevices.h"
 #include "SipPhone.h"
 #include "TDataModule1.h"
+#include "Tfrm_AddDetailSendingEmails.h"
+#include "Tfrm_AddListSendingEmails.h"
 #include "Tfrm_ConectWindow.h"
+#include "Tfrm_FiltrSendingEmails.h"
+#include "Tfrm_InviteToDashboard.h"
+#include "Tfrm_ViewEmailPriview.h"
 #include "Tfrm_ListSipChanel.h"
 #include "Tfrm_SIPAccount.h"
 #include "WindowHooks.h"
@@ -660,6 +665,13 @@ void InstallCommunicationWindows()
     InstallWindowHook<Tfrm_SoftPhone>(QStringLiteral("Tfrm_SoftPhone"), &frm_SoftPhone);
     InstallWindowHook<Tfrm_ListSipChanel>(QStringLiteral("Tfrm_ListSipChanel"), &frm_ListSipChanel);
     InstallWindowHook<Tfrm_SIPAccount>(QStringLiteral("Tfrm_SIPAccount"), &frm_SIPAccount);
+    InstallWindowHook<Tfrm_AddListSendingEmails>(QStringLiteral("Tfrm_AddListSendingEmails"), &frm_AddListSendingEmails);
+    InstallWindowHook<Tfrm_AddDetailSendingEmails>(QStringLiteral("Tfrm_AddDetailSendingEmails"),
+                                                   &frm_AddDetailSendingEmails);
+    InstallWindowHook<Tfrm_ViewEmailPriview>(QStringLiteral("Tfrm_ViewEmailPriview"), &frm_ViewEmailPriview);
+    InstallWindowHook<Tfrm_InviteToDashboard>(QStringLiteral("Tfrm_InviteToDashboard"), &frm_InviteToDashboard);
+    // one window for the program's life, created at start (its hook names it)
+    InstallWindowHook<Tfrm_FiltrSendingEmails>(QStringLiteral("Tfrm_FiltrSendingEmails"), &frm_FiltrSendingEmails);
     InstallMailSender();
 }
 

@@ -10,9 +10,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_ListTrash"),
     // goods and stock
     QStringLiteral("Tfrm_StockDocCardReport"),
-    // client communications
-    QStringLiteral("Tfrm_AddListSendingEmails"),
-    QStringLiteral("Tfrm_InviteToDashboard"),
     // imports
     QStringLiteral("Tfrm_ImportProductList"),
     // reports and analytics
