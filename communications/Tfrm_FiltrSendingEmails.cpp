@@ -5,6 +5,7 @@
 #include "Tfrm_AddDetailSendingEmails.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
+#include "ui_Tfrm_AddDetailSendingEmails.h"
 #include "ui_Tfrm_FiltrSendingEmails.h"
 #include <QShowEvent>
 #include <tuple>

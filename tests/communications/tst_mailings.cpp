@@ -70,10 +70,14 @@ class TestMailings : public DataModuleTestBase {
 
     void signIn(int user, int group)
     {
-        testdb::logInAs(DataModule1->ADOConnection1, user);
-        m_login->CurrentUserId = user;
-        m_login->CurrentGroupId = group;
-        DataModule1->LoadReadFilters(user, group);
+        try {
+            testdb::logInAs(DataModule1->ADOConnection1, user);
+            m_login->CurrentUserId = user;
+            m_login->CurrentGroupId = group;
+            DataModule1->LoadReadFilters(user, group);
+        } catch (const std::exception& e) {
+            qFatal("signing in as %d: %s", user, e.what());
+        }
     }
     static QString failureOf(const QString& Sql)
     {
@@ -97,7 +101,12 @@ private Q_SLOTS:
     {
         testenv::isolateConfig();
         openDatabase(communications::InstallCommunicationWindows);
-        exec("INSERT INTO GROUPS (ID_GROUP, DISCRIPT_GROUP1) VALUES (1, 'Администраторы'), (3, 'Менеджеры');"
+        // statement by statement: a failing one names itself
+        auto execEach = [this](const QString& sql) {
+            for (const QString& statement : sql.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                exec(statement);
+        };
+        execEach("INSERT INTO GROUPS (ID_GROUP, DISCRIPT_GROUP1) VALUES (1, 'Администраторы'), (3, 'Менеджеры');"
              "SELECT dbo.ADD_MISSING_GROUP_RIGHTS(g) FROM unnest(ARRAY[1, 3]) g;"
              "UPDATE SETTINGS_ADMIN_USER_MODULE SET ALL_READ = 'True', ALL_EDIT = 'True' WHERE ID_GROUP = 1;"
              "UPDATE SETTINGS_ADMIN_USER_MODULE SET ALL_READ = 'False', ALL_EDIT = 'False', GROUPS_READ = 'False', "
@@ -106,14 +115,14 @@ private Q_SLOTS:
              "EXECUTER_EDIT = 'False', ONLY_USER_READ = 'True', ONLY_USER_EDIT = 'True' WHERE ID_GROUP = 3;"
              "INSERT INTO MANAGERS (ID_MANAGER, MANAGER_NAME, ID_GROUP, ENABLED, HIDDEN_MODULES) VALUES "
              "(70, 'Администратор', 1, 'True', 0), (71, 'Узкий', 3, 'True', 0), (72, 'Другой', 3, 'True', 0);"
-             "INSERT INTO VID_COMPANY (ID_VID_COMPANY, DISCRIPTION) VALUES (1, 'Клиент'), (2, 'Партнёр');"
+             "INSERT INTO VID_COMPANY (ID_VID_COMPANY, DISCRIPTION) VALUES (901, 'Клиент рассылки'), (902, 'Партнёр рассылки');"
              "INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER, YUR_FIZ, FAM_FIZ, NAME_FIZ, OTCH_FIZ, CITY, "
              "PUBLIC_COMPANY, TRASH, ID_VID_COMPANY) VALUES "
-             "(1, 'Альфа', 71, 1, NULL, NULL, NULL, 'Москва', 'False', 0, 1), "
-             "(2, 'Бета', 72, 1, NULL, NULL, NULL, 'Москва', 'False', 0, 1), "
-             "(3, 'Гамма', 71, 1, NULL, NULL, NULL, 'Казань', 'False', 1, 1), "
-             "(4, 'Дельта', 72, 1, NULL, NULL, NULL, 'Казань', 'True', 0, 2), "
-             "(5, 'Сидоров Пётр Ильич', 71, 2, 'Сидоров', 'Пётр', 'Ильич', 'Тула', 'False', 0, 1);"
+             "(1, 'Альфа', 71, 1, NULL, NULL, NULL, 'Москва', 'False', 0, 901), "
+             "(2, 'Бета', 72, 1, NULL, NULL, NULL, 'Москва', 'False', 0, 901), "
+             "(3, 'Гамма', 71, 1, NULL, NULL, NULL, 'Казань', 'False', 1, 901), "
+             "(4, 'Дельта', 72, 1, NULL, NULL, NULL, 'Казань', 'True', 0, 902), "
+             "(5, 'Сидоров Пётр Ильич', 71, 2, 'Сидоров', 'Пётр', 'Ильич', 'Тула', 'False', 0, 901);"
              // 71 is a curator of Бета: a mailing could take it, his read scope does not
              "INSERT INTO LIST_CURATOR_COMPANY (ID_COMPANY, ID_MANAGER) VALUES (2, 71);"
              "ALTER TABLE LIST_CONTACT_MAN ADD COLUMN IF NOT EXISTS ADD_HOBBY citext;"
@@ -415,7 +424,7 @@ private Q_SLOTS:
         QList<QUrl> opened;
         Tfrm_AddDetailSendingEmails::OpenLink = [&opened](const QUrl& u) { opened << u; };
         grid::Column* email = w.dxDBGrid2DBTableView1->columnByFieldName(QStringLiteral("email"));
-        emit w.dxDBGrid2DBTableView1->cellClicked(0, email);
+        Q_EMIT w.dxDBGrid2DBTableView1->cellClicked(0, email);
         QCOMPARE(opened.size(), 1);
         QVERIFY(opened[0].toString().startsWith(QStringLiteral("mailto:")));
         Tfrm_AddDetailSendingEmails::OpenLink = nullptr;
@@ -502,7 +511,7 @@ private Q_SLOTS:
              {100, 101, 104, 105, 106}},
             {"kind by name", [f] {
                  f->ui->CheckBox_tip_comp->setChecked(true);
-                 f->ui->DBComboBox1->setCurrentIndex(f->ui->DBComboBox1->findText(QStringLiteral("Партнёр")));
+                 f->ui->DBComboBox1->setCurrentIndex(f->ui->DBComboBox1->findText(QStringLiteral("Партнёр рассылки")));
              }, {104}},
             {"an unknown name selects nothing", [f] { f->ui->CheckBox_tip_comp->setChecked(true); }, {}},
             {"% is a wildcard", [f] { f->ui->cxTextEdit4->setText(QStringLiteral("Ив%ан")); }, {100}},
