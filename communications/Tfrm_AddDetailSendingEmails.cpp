@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QShowEvent>
 #include <QTableView>
-#include <QToolButton>
+#include <QToolBar>
 #include <QUrl>
 
 Tfrm_AddDetailSendingEmails* frm_AddDetailSendingEmails = nullptr;
@@ -81,14 +81,11 @@ void addColumns(grid::TableView* view, std::initializer_list<ColumnDef> defs)
     }
 }
 
-QAction* barAction(QWidget* owner, QWidget* bar, QWidget* grid, const char* name, const char* caption)
+QAction* barAction(QWidget* owner, QToolBar* bar, QWidget* grid, const char* name, const char* caption)
 {
     auto* action = new QAction(QString::fromUtf8(caption), owner);
     action->setObjectName(QLatin1String(name));
-    auto* button = new QToolButton(bar);
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->layout()->addWidget(button);
+    bar->addAction(action);
     grid->addAction(action);
     return action;
 }
@@ -199,26 +196,33 @@ Tfrm_AddDetailSendingEmails::Tfrm_AddDetailSendingEmails(QWidget* Owner)
     }
 
     // ---- the bars, and the same commands in the grids' menus ----
-    for (QWidget* bar : {ui->PanelRecipientsBar, ui->PanelCandidatesBar}) {
-        auto* layout = new QHBoxLayout(bar);
+    // the bars: what does not fit behind the bar's arrow
+    QToolBar* bars[2];
+    int n = 0;
+    for (QWidget* panel : {ui->PanelRecipientsBar, ui->PanelCandidatesBar}) {
+        auto* layout = new QHBoxLayout(panel);
         layout->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new QToolBar(panel);
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        layout->addWidget(bar);
+        bars[n++] = bar;
     }
+    QToolBar* recipientsBar = bars[0];
+    QToolBar* candidatesBar = bars[1];
     QWidget* cg = dxDBGrid2DBTableView1->tableWidget();
     QWidget* rg = dxDBGrid1DBTableView1->tableWidget();
-    dxBarButton1 = barAction(this, ui->PanelCandidatesBar, cg, "dxBarButton1", "Выбрать всех");
-    ToolButton5 = barAction(this, ui->PanelCandidatesBar, cg, "ToolButton5", "Контрагент");
-    dxBarButton8 = barAction(this, ui->PanelCandidatesBar, cg, "dxBarButton8", "Получатель");
-    ToolButton7 = barAction(this, ui->PanelCandidatesBar, cg, "ToolButton7", "Стандартный фильтр");
-    dxBarButton7 = barAction(this, ui->PanelCandidatesBar, cg, "dxBarButton7", "Поля списка");
-    dxBarButton3 = barAction(this, ui->PanelCandidatesBar, cg, "dxBarButton3", "Обновить");
-    dxBarButton11 = barAction(this, ui->PanelCandidatesBar, cg, "dxBarButton11", "Группировка");
-    dxBarButton2 = barAction(this, ui->PanelRecipientsBar, rg, "dxBarButton2", "Отменить всех");
-    ToolButton13 = barAction(this, ui->PanelRecipientsBar, rg, "ToolButton13", "Контрагент");
-    dxBarButton9 = barAction(this, ui->PanelRecipientsBar, rg, "dxBarButton9", "Получатель");
-    dxBarButton6 = barAction(this, ui->PanelRecipientsBar, rg, "dxBarButton6", "Обновить");
-    dxBarButton10 = barAction(this, ui->PanelRecipientsBar, rg, "dxBarButton10", "Группировка");
-    for (QWidget* bar : {ui->PanelRecipientsBar, ui->PanelCandidatesBar})
-        static_cast<QHBoxLayout*>(bar->layout())->addStretch();
+    dxBarButton1 = barAction(this, candidatesBar, cg, "dxBarButton1", "Выбрать всех");
+    ToolButton5 = barAction(this, candidatesBar, cg, "ToolButton5", "Контрагент");
+    dxBarButton8 = barAction(this, candidatesBar, cg, "dxBarButton8", "Получатель");
+    ToolButton7 = barAction(this, candidatesBar, cg, "ToolButton7", "Стандартный фильтр");
+    dxBarButton7 = barAction(this, candidatesBar, cg, "dxBarButton7", "Поля списка");
+    dxBarButton3 = barAction(this, candidatesBar, cg, "dxBarButton3", "Обновить");
+    dxBarButton11 = barAction(this, candidatesBar, cg, "dxBarButton11", "Группировка");
+    dxBarButton2 = barAction(this, recipientsBar, rg, "dxBarButton2", "Отменить всех");
+    ToolButton13 = barAction(this, recipientsBar, rg, "ToolButton13", "Контрагент");
+    dxBarButton9 = barAction(this, recipientsBar, rg, "dxBarButton9", "Получатель");
+    dxBarButton6 = barAction(this, recipientsBar, rg, "dxBarButton6", "Обновить");
+    dxBarButton10 = barAction(this, recipientsBar, rg, "dxBarButton10", "Группировка");
 
     connect(ui->ToolButton1, &QPushButton::clicked, this, &Tfrm_AddDetailSendingEmails::ToolButton1Click);
     connect(ui->ToolButton2, &QPushButton::clicked, this, &Tfrm_AddDetailSendingEmails::ToolButton2Click);

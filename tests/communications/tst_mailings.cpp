@@ -363,7 +363,6 @@ private Q_SLOTS:
         exec("DELETE FROM LIST_DETAIL_SENDING_EMAILS");
         Tfrm_AddDetailSendingEmails w;
         w.MailingId = 500;
-        w.resize(1300, 700);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY2(script.said.empty(), qPrintable(script.texts().join(QLatin1Char('|'))));
@@ -381,6 +380,9 @@ private Q_SLOTS:
                  QStringLiteral("FalseTrue"));
         QVERIFY(!idsOf(w.ADOQuery_SELECT2, "id_email").contains(100));
         QCOMPARE(idsOf(w.ADOQuery_SELECT1, "ID_EMAIL"), QSet<int>{100});
+        // the window fits a 1366 x 768 screen
+        QVERIFY2(w.minimumSizeHint().width() <= 1366 && w.width() <= 1366 && w.height() <= 740,
+                 qPrintable(QStringLiteral("%1 x %2").arg(w.width()).arg(w.height())));
         testenv::grabTo(&w, QStringLiteral("mailing_recipients.png"));
 
         // remove it: back among the candidates
@@ -700,7 +702,7 @@ private Q_SLOTS:
         QVERIFY2(body.contains(QStringLiteral("О'Брайен ID PASS")) || body.contains(QStringLiteral("О&#39;Брайен ID PASS")),
                  qPrintable(body));
         QVERIFY(body.contains(QStringLiteral("obrien-PASS")));
-        QVERIFY(body.contains(password));
+        QVERIFY(body.contains(mail::MailMessage::htmlEscape(password)));   // "&" escaped
         QCOMPARE(scalar(QStringLiteral("SELECT public.crypt('%1', CABINET_PASS) = CABINET_PASS FROM LIST_CONTACT_MAN_CABINET "
                                        "WHERE ID_CONTACT_MAN = 13").arg(password)).toBool(), true);
     }
