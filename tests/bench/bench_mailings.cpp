@@ -14,6 +14,7 @@
 #include "ado/Query.h"
 #include "grid/TableView.h"
 #include <QApplication>
+#include <QSet>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -71,7 +72,7 @@ int main(int argc, char** argv)
     QList<int> shown;
     for (int r = 0; r < w->ADOQuery_SELECT2->recordCount() && shown.size() < 10000; ++r)
         shown << w->ADOQuery_SELECT2->value(r, emailColumn).toInt();
-    const int last = shown.last();
+    const QSet<int> first10000(shown.begin(), shown.end());
     QStringList values;
     for (int id : shown)
         values << QStringLiteral("(2, 'False', %1, 'True')").arg(id);
@@ -80,9 +81,12 @@ int main(int argc, char** argv)
                                   .toUtf8();
     exec(QStringLiteral("INSERT INTO LIST_SENDING_EMAILS (ID_LIST_SENDING_EMAILS, NAME_SENDING) VALUES (2, 'Эталон')"));
     PQclear(PQexec(pg, "SELECT dbo.SESSION_MANAGER_ID()"));
-    w->dxDBGrid2DBTableView1->setRecordFilter([w, emailColumn, last](int record) {
-        return w->ADOQuery_SELECT2->value(record, emailColumn).toInt() <= last;
-    });
+    auto filterFirst = [&] {
+        w->dxDBGrid2DBTableView1->setRecordFilter([w, emailColumn, &first10000](int record) {
+            return first10000.contains(w->ADOQuery_SELECT2->value(record, emailColumn).toInt());
+        });
+    };
+    filterFirst();
     int added = 0;
     const auto [allMs, insertMs] = benchtiming::medianMsInTurns(
         [&] {
@@ -98,9 +102,7 @@ int main(int argc, char** argv)
         [&] {
             exec(QStringLiteral("DELETE FROM LIST_DETAIL_SENDING_EMAILS"));
             w->LoadCandidates();
-            w->dxDBGrid2DBTableView1->setRecordFilter([w, emailColumn, last](int record) {
-                return w->ADOQuery_SELECT2->value(record, emailColumn).toInt() <= last;
-            });
+            filterFirst();
         });
     std::printf("\"Выбрать всех\": %d recipients %.1f ms; one INSERT of 10,000 rows %.1f ms (medians of 11)\n", added,
                 allMs, insertMs);
