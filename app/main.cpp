@@ -10,6 +10,7 @@
 #include "Tfrm_KPIReport.h"
 #include "Tfrm_ListIncomingCalls.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_FiltrSendingEmails.h"
 #include "Tfrm_MessageTimeContact.h"
 #include "Tfrm_PrintUtils.h"
 #include "Tfrm_SetDiscount.h"
@@ -56,6 +57,7 @@ int main(int argc, char* argv[])
         // Tfrm_AddNewTaskInTemplate, Tfrm_SetDiscount, Tfrm_KPIReport,
         // Tfrm_ReportProdTovarOld, Tfrm_SetDeal. Each keeps its global pointer frm_<Name>
         // beside its class. Creating a window opens no dataset and no connection.
+        frm_FiltrSendingEmails = new Tfrm_FiltrSendingEmails(nullptr);
         frm_PrintUtils = new Tfrm_PrintUtils(nullptr);
         frm_ListIncomingCalls = new Tfrm_ListIncomingCalls(nullptr);
         frm_SetDiscount = new Tfrm_SetDiscount(nullptr);
@@ -71,6 +73,8 @@ int main(int argc, char* argv[])
     }
     delete frm_KPIReport;
     frm_KPIReport = nullptr;
+    delete frm_FiltrSendingEmails;
+    frm_FiltrSendingEmails = nullptr;
     delete frm_SetDiscount;
     frm_SetDiscount = nullptr;
     delete frm_ListIncomingCalls;

@@ -5,9 +5,14 @@
 #include "SipPhone.h"
 #include "SoftPhoneInternals.h"
 #include "TDataModule1.h"
+#include "Tfrm_AddDetailSendingEmails.h"
+#include "Tfrm_AddListSendingEmails.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_GetPhoneNumber.h"
 #include "Tfrm_ListIncomingCalls.h"
+#include "Tfrm_FiltrSendingEmails.h"
+#include "Tfrm_InviteToDashboard.h"
+#include "Tfrm_ViewEmailPriview.h"
 #include "Tfrm_ListSipChanel.h"
 #include "Tfrm_SIPAccount.h"
 #include "WindowHooks.h"
@@ -650,6 +655,13 @@ void InstallCommunicationWindows()
     InstallWindowHook<Tfrm_SIPAccount>(QStringLiteral("Tfrm_SIPAccount"), &frm_SIPAccount);
     InstallWindowHook<Tfrm_GetPhoneNumber>(QStringLiteral("Tfrm_GetPhoneNumber"), &frm_GetPhoneNumber);
     InstallWindowHook<Tfrm_ListIncomingCalls>(QStringLiteral("Tfrm_ListIncomingCalls"), &frm_ListIncomingCalls);
+    InstallWindowHook<Tfrm_AddListSendingEmails>(QStringLiteral("Tfrm_AddListSendingEmails"), &frm_AddListSendingEmails);
+    InstallWindowHook<Tfrm_AddDetailSendingEmails>(QStringLiteral("Tfrm_AddDetailSendingEmails"),
+                                                   &frm_AddDetailSendingEmails);
+    InstallWindowHook<Tfrm_ViewEmailPriview>(QStringLiteral("Tfrm_ViewEmailPriview"), &frm_ViewEmailPriview);
+    InstallWindowHook<Tfrm_InviteToDashboard>(QStringLiteral("Tfrm_InviteToDashboard"), &frm_InviteToDashboard);
+    // one window for the program's life, created at start (its hook names it)
+    InstallWindowHook<Tfrm_FiltrSendingEmails>(QStringLiteral("Tfrm_FiltrSendingEmails"), &frm_FiltrSendingEmails);
     InstallMailSender();
 }
 

@@ -46,6 +46,11 @@ public:
     };
     virtual TActivePageList ActivePageList() { return {}; }
 
+    // the mailings page: its list of mailings (null when there is none), and the reload of
+    // the focused mailing's recipients after the recipients window closed
+    virtual ado::DataSet* MailingListDataSet() { return nullptr; }
+    virtual void ReloadMailingRecipients() {}
+
     // the hidden button AButton that a picture popup borrows as its apply button
     virtual QAbstractButton* AButton() { return nullptr; }
 

@@ -8,9 +8,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_FormConfigMaster"),
     // goods and stock
     QStringLiteral("Tfrm_StockDocCardReport"),
-    // client communications
-    QStringLiteral("Tfrm_AddListSendingEmails"),
-    QStringLiteral("Tfrm_InviteToDashboard"),
     // reports and analytics
     QStringLiteral("Tfrm_ReportABC"),
     QStringLiteral("Tfrm_ReportCompanyDiscript"),

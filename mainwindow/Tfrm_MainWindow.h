@@ -1219,6 +1219,7 @@ public:
     bool AskNextTaskWhenNoneOpen(int CompanyId, const QDateTime& FromDate) override;
     // the lists the new task dialog and the reschedule window work on
     ado::DataSet* CompanyListDataSet() override;
+    ado::DataSet* MailingListDataSet() override;
     grid::TableView* CompanyListView() override;
     ado::DataSource* CompanyListSource() override;
     QString StockGoodsLinesSql() const override { return SqlStockGoodsLines; }

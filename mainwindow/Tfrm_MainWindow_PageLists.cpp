@@ -137,6 +137,8 @@ void Tfrm_MainWindow::ToolButton45Click()
                [](TModalWindow& w) { w.Set("Date", QDate::currentDate()).Set("Mode", 1); });
 }
 
+ado::DataSet* Tfrm_MainWindow::MailingListDataSet() { return ADOQuery_SELECT_LIST_SENDING_MAILS; }
+
 void Tfrm_MainWindow::dxBarButton267Click()
 {
     // the mailing's recipients list comes with the mailings page

@@ -131,12 +131,13 @@ private Q_SLOTS:
              "DELETE FROM LIST_CONTACT_MAN");
         exec("INSERT INTO LIST_CONTACT_MAN (ID_CONTACT_MAN, ID_COMPANY, CONTACT_MAN_NAME, FAM_PART, NAME_PART, "
              "OTCH_PART, DISCRIPTION_CONTACT_MAN, DISCRIPTION_CONTACT_MAN2, DATA_HAPY, RECOM_TIME_CONTACT, SEX, "
-             "ID_LIST_STATUS_CONTACT_MAN, CABINET_LOGIN, CABINET_PASS, TRASH) VALUES "
+             "ID_LIST_STATUS_CONTACT_MAN, CABINET_LOGIN, TRASH) VALUES "
              "(50, 1, 'Иванов Пётр', 'Иванов', 'Пётр', NULL, 'Директор', 'Звонить после обеда', '1980-05-17', "
-             "'9:30:00', 'Мужской', 3, 'ivanov', 'секрет', 0), "
+             "'9:30:00', 'Мужской', 3, 'ivanov', 0), "
              "(51, 2, 'Чужой Человек', 'Чужой', 'Человек', NULL, NULL, NULL, '1899-12-30', '0:00:00', NULL, NULL, "
-             "NULL, NULL, 0), "
-             "(52, 1, 'Сидоров', 'Сидоров', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0)");
+             "NULL, 0), "
+             "(52, 1, 'Сидоров', 'Сидоров', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0)");
+        exec("INSERT INTO LIST_CONTACT_MAN_CABINET (ID_CONTACT_MAN, CABINET_PASS) VALUES (50, public.crypt('секрет', public.gen_salt('bf', 4)))");
         testwin::reset();
         mw->calls.clear();
         mw->closedPhones = 0;
