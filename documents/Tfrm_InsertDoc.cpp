@@ -207,6 +207,7 @@ void Tfrm_InsertDoc::BuildHeader()
     connect(ui->ConfigButton, &QToolButton::clicked, this, [this] { ConfigButtonClick(); });
     connect(ui->ButtonSave, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
     connect(ui->ButtonPrintDoc, &QPushButton::clicked, this, [this] { ButtonPrintDocClick(); });
+    connect(ui->ButtonReserve, &QPushButton::clicked, this, [this] { ButtonReserveClick(); });
     connect(ui->cxButton2, &QToolButton::clicked, this, [this] { BaseDocumentClick(); });
     connect(ui->ButtonNumberReminder, &QToolButton::clicked, this, [this] { NumberReminderClick(); });
     TypeEditor = PlaceButtonEditor(ui->Edit_name_doc, {grid::EditorButton{}});

@@ -80,6 +80,8 @@ public:
     Q_INVOKABLE void FormShow();
     Q_INVOKABLE void ButtonPrintDocClick();   // "Печать"
     void ButtonSaveClick();                   // "Добавить и закрыть" / "Сохранить и закрыть"
+    // "Зарезервировать": the document saved (the card closes), then the reserve dialog on it
+    void ButtonReserveClick();
     void OpenTypePicker();                    // the type editor's button
     void BaseDocumentClick();                 // "Выписать на основании другого документа"
     void NumberReminderClick();

@@ -8,6 +8,7 @@
 #include "ErrorText.h"
 #include "Querytools.h"
 #include "TDataModule1.h"
+#include "WindowHooks.h"
 #include "ado/AdoError.h"
 #include "ado/Connection.h"
 #include "ado/Decimal.h"
@@ -436,5 +437,30 @@ void Tfrm_InsertDoc::cxButton_max_nClick()
         ui->Edit_numb->setText(q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("NUMBER")).asString());
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(ExceptionText(e));
+    }
+}
+
+void Tfrm_InsertDoc::ButtonReserveClick()
+{
+    if (!DataModule1->AskYesNo(QStringLiteral(
+            "Далее будут открыты формы добавления документа резерва. Текущая форма будет закрыта. Продолжить?")))
+        return;
+    // the responsible user as the card shows it, read before the save closes the card
+    const int manager = ADOQuery_MANAGERS->active() && !ADOQuery_MANAGERS->isEmpty()
+                            ? ADOQuery_MANAGERS->fieldByName(QStringLiteral("ID_MANAGER")).asInteger()
+                            : m_userId;
+    Saved = false;
+    ButtonSaveClick();
+    // a refused save has said why and left the card open
+    const int document = IsNew ? NewDocumentId : DocumentId();
+    if (!Saved || document <= 0 || ui->Edit_numb->text().trimmed().isEmpty())
+        return;
+    try {
+        TModalWindow reserve(QStringLiteral("Tfrm_AddStockDocOnDocBase"), true);
+        reserve.Set("BaseDocId", document);
+        reserve.Set("ManagerId", manager);
+        reserve.ShowModal();
+    } catch (const std::exception& e) {
+        DataModule1->ShowPlainMessage(QStringLiteral("Ошибка резервирования товаров: ") + ExceptionText(e));
     }
 }

@@ -223,6 +223,38 @@ private Q_SLOTS:
         }
     }
 
+    // "Зарезервировать": "no" leaves all as it was; a refused save opens nothing; "yes"
+    // saves the document, closes the card and opens the reserve dialog on the document
+    void reserve()
+    {
+        exec("DELETE FROM LIST_DOCUMENTS WHERE ID_DOC > 100");
+        int base = -1;
+        testwin::watch(QStringLiteral("Tfrm_AddStockDocOnDocBase"),
+                       [&](QDialog* w) { base = w->property("BaseDocId").toInt(); });
+        const QString question =
+            QStringLiteral("Далее будут открыты формы добавления документа резерва. Текущая форма будет закрыта. Продолжить?");
+        Tfrm_InsertDoc* c = openNew(QStringLiteral("Р-1"));
+        script.answers = {false};
+        c->ui->ButtonReserve->click();
+        QCOMPARE(script.texts(TMessageScript::Question), QStringList{question});
+        QVERIFY(c->isVisible());
+        QCOMPARE(documents(QStringLiteral("Р-1")), 0);
+        c->ui->Edit_numb->clear();
+        script.said.clear();
+        script.answers = {true};
+        c->ui->ButtonReserve->click();
+        QVERIFY(script.texts().contains(QStringLiteral("Заполните графу [№ документа]")));
+        QVERIFY(c->isVisible());
+        QCOMPARE(base, -1);
+        c->ui->Edit_numb->setText(QStringLiteral("Р-1"));
+        script.answers = {true};
+        c->ui->ButtonReserve->click();
+        QVERIFY(c->isHidden());
+        QCOMPARE(documents(QStringLiteral("Р-1")), 1);
+        QVERIFY(c->NewDocumentId > 100);
+        QCOMPARE(base, c->NewDocumentId);
+    }
+
     // an update to a number another document holds is refused by the card and, behind
     // its back, by the database
     void updateToTakenNumber()
