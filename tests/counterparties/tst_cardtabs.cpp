@@ -14,6 +14,7 @@
 #include "NewTaskHooks.h"
 #include "StockWindowHooks.h"
 #include "TaskCardHooks.h"
+#include "Tfrm_SoftPhone.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -178,6 +179,7 @@ private Q_SLOTS:
         tasks::InstallNewTaskWindows();
         tasks::InstallTaskCardWindows();
         stock::InstallStockWindows();
+        communications::InstallCommunicationWindows();
         mw = testmain::newWindows<TabsTestWindow>();
         testmain::logInStill(mw, db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
@@ -726,7 +728,7 @@ private Q_SLOTS:
 
     void invitationOfTheContactPerson()
     {
-        testwin::install(QStringLiteral("Tfrm_InviteToDashboard"));
+        testwin::watch(QStringLiteral("Tfrm_InviteToDashboard"));
         QVERIFY(withTab(1, QStringLiteral("cxTabSheet_general"), [&](TCompanyCard* c, TCardTab*) {
             c->findChild<QAction*>(QStringLiteral("ContactManInvite"))->trigger();
         }));
