@@ -1,6 +1,7 @@
 #include "Tfrm_AdminAddFieldModule.h"
 #include "CustomFieldsAdministration.h"
 #include "ErrorText.h"
+#include "ModuleTree.h"
 #include "Gridselectunit.h"
 #include "Querytools.h"
 #include "TDataModule1.h"
@@ -13,7 +14,6 @@
 #include <QDate>
 #include <QLayout>
 #include <QPushButton>
-#include <QStyle>
 #include <QTreeWidget>
 
 Tfrm_AdminAddFieldModule* frm_AdminAddFieldModule = nullptr;
@@ -153,17 +153,7 @@ void Tfrm_AdminAddFieldModule::FormShow()
 {
     ui->TreeView_list_module->clear();
     try {
-        ADOQuery_modules->close();
-        ADOQuery_modules->open();
-        const int id = ADOQuery_modules->fieldIndex(QStringLiteral("ID_MODULE"));
-        const int name = ADOQuery_modules->fieldIndex(QStringLiteral("MODULE_NAME"));
-        const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon);
-        ADOQuery_modules->forEachRow([&](int row) {
-            auto* node = new QTreeWidgetItem(ui->TreeView_list_module,
-                                             QStringList{ADOQuery_modules->value(row, name).toString()});
-            node->setData(0, Qt::UserRole, ADOQuery_modules->value(row, id));
-            node->setIcon(0, icon);
-        });
+        admin::FillModuleTree(ui->TreeView_list_module, ADOQuery_modules);
     } catch (const std::exception& e) {
         DataModule1->ShowInfoMessage(ExceptionText(e));
     }

@@ -1,5 +1,6 @@
 #include "Tfrm_ListTrash.h"
 #include "ErrorText.h"
+#include "ModuleTree.h"
 #include "Gridselectunit.h"
 #include "TDataModule1.h"
 #include "ado/DataSource.h"
@@ -11,7 +12,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStyle>
 #include <QTableView>
 #include <QTreeWidget>
 
@@ -227,17 +227,7 @@ void Tfrm_ListTrash::FormShow()
     QSignalBlocker quiet(ui->cxTreeList_modules);
     ui->cxTreeList_modules->clear();
     try {
-        ADOQuery_modules->close();
-        ADOQuery_modules->open();
-        const int id = ADOQuery_modules->fieldIndex(QStringLiteral("ID_MODULE"));
-        const int name = ADOQuery_modules->fieldIndex(QStringLiteral("MODULE_NAME"));
-        const QIcon icon = style()->standardIcon(QStyle::SP_DirIcon);
-        ADOQuery_modules->forEachRow([&](int row) {
-            auto* node = new QTreeWidgetItem(ui->cxTreeList_modules,
-                                             QStringList{ADOQuery_modules->value(row, name).toString()});
-            node->setData(0, Qt::UserRole, ADOQuery_modules->value(row, id));
-            node->setIcon(0, icon);
-        });
+        admin::FillModuleTree(ui->cxTreeList_modules, ADOQuery_modules);
     } catch (const std::exception& e) {
         DataModule1->ShowInfoMessage(QStringLiteral("Ошибка запроса SQL: ") + ExceptionText(e));
     }

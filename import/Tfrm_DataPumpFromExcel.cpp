@@ -1,13 +1,13 @@
 #include "Tfrm_DataPumpFromExcel.h"
 #include "ErrorText.h"
 #include "FileDialogs.h"
+#include "ImportErrorList.h"
 #include "TDataModule1.h"
 #include "TProcess.h"
 #include "ado/Query.h"
 #include "ui_Tfrm_DataPumpFromExcel.h"
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
@@ -542,41 +542,14 @@ void Tfrm_DataPumpFromExcel::RunEnded(const imports::TImportOutcome& Outcome)
 
 void Tfrm_DataPumpFromExcel::ShowErrors(const QStringList& Lines)
 {
-    ui->ErrorList->clear();
-    ui->ErrorList->addItems(Lines);
-    if (!Lines.isEmpty()) {
-        ui->ResultTabs->setVisible(true);
-        ui->ResultTabs->setCurrentWidget(ui->TabErrors);
-    }
+    imports::ShowImportErrors(ui->ErrorList, ui->ResultTabs, ui->TabErrors, Lines);
 }
 
-QStringList Tfrm_DataPumpFromExcel::ErrorLines() const
-{
-    QStringList out;
-    for (int i = 0; i < ui->ErrorList->count(); ++i)
-        out << ui->ErrorList->item(i)->text();
-    return out;
-}
+QStringList Tfrm_DataPumpFromExcel::ErrorLines() const { return imports::ImportErrorLines(ui->ErrorList); }
 
 void Tfrm_DataPumpFromExcel::ButtonSaveErrorsClick()
 {
-    if (ui->ErrorList->count() == 0) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Список ошибок пуст."));
-        return;
-    }
-    TFileDialog dialog(TFileDialog::Save, this);
-    dialog.Filter = QStringLiteral("Текстовый файл|*.txt");
-    dialog.FileName = QStringLiteral("Ошибки импорта.txt");
-    if (!dialog.Execute(this))
-        return;
-    QFile file(dialog.FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Список не сохранен: ") + file.errorString());
-        return;
-    }
-    file.write((ErrorLines().join(u'\n') + u'\n').toUtf8());
-    if (!file.flush())
-        DataModule1->ShowPlainMessage(QStringLiteral("Список не сохранен: ") + file.errorString());
+    imports::SaveImportErrors(this, ui->ErrorList, QStringLiteral("Ошибки импорта.txt"));
 }
 
 void Tfrm_DataPumpFromExcel::ButtonPreviewClick()
