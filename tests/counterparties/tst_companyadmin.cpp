@@ -2,6 +2,7 @@
 // program's restricted login, offscreen: merging duplicate cards (which kinds of rows
 // each flag moves, the actions on the merged cards, the three reports, a failing step
 // undone alone), with grabs of every window.
+#include "CompanyPickerDriver.h"
 #include "CoreFixtures.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
@@ -45,25 +46,6 @@
 
 namespace {
 const QString Password = QStringLiteral("Пароль-1");
-
-// a stand-in for the counterparty picker: closes at once having "chosen" NextPick
-int NextPick = 0;
-class TPickerStandIn : public QDialog {
-    Q_OBJECT
-    Q_PROPERTY(int PickMode MEMBER PickMode)
-    Q_PROPERTY(int SelectedCompanyId MEMBER SelectedCompanyId)
-public:
-    explicit TPickerStandIn(QWidget* owner) : QDialog(owner) {}
-    int PickMode = 0;
-    int SelectedCompanyId = 0;
-protected:
-    void showEvent(QShowEvent* e) override
-    {
-        QDialog::showEvent(e);
-        SelectedCompanyId = NextPick;
-        QTimer::singleShot(0, this, &QDialog::reject);
-    }
-};
 
 // The tables whose rows follow a merge, by the flag that moves them ("T:own" and "T:person":
 // the channel rows of the counterparty itself and of its contact persons).
@@ -197,11 +179,10 @@ private Q_SLOTS:
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
         counterparties::InstallCounterpartyWindows();
         communications::InstallCommunicationWindows();
-        InstallWindowHook<TPickerStandIn>(QStringLiteral("Tfrm_SerchCompanyInDoc"));
+        counterparties::InstallCompanyPicker();
     }
     void cleanupTestCase()
     {
-        RemoveWindowHook(QStringLiteral("Tfrm_SerchCompanyInDoc"));
         testmain::deleteWindows(mw);
         InstallMessageScript(nullptr);
         testcore::deleteGlobalDataModule();
@@ -235,19 +216,20 @@ private Q_SLOTS:
         w->ui->cxLookupComboBoxMainCompany->setCurrentIndex(w->ui->cxLookupComboBoxMainCompany->findData(203));
         QCOMPARE(sourceIds(w.get()), (QList<int>{201, 202}));
         // the pick dialog: a new card is added once, one already listed not again
-        NextPick = 205;
+        // (the real picker: the name searched, the row chosen with "Выбрать")
+        testwin::answerCompanyPicker(QStringLiteral("Альфа-3"), 205);
         w->dxBarButtonAddClick();
         w->dxBarButtonAddClick();
         QCOMPARE(w->SourceCompanyList.count(205), 1);
         QCOMPARE(sourceIds(w.get()), (QList<int>{201, 202, 205}));
-        NextPick = 203;   // the target itself is not added as a source
+        testwin::answerCompanyPicker(QStringLiteral("Альфа-2"), 203);   // the target itself is not added as a source
         w->dxBarButtonAddClick();
         QCOMPARE(sourceIds(w.get()), (QList<int>{201, 202, 205}));
-        NextPick = 0;     // nothing chosen
+        testwin::watch(QStringLiteral("Tfrm_SerchCompanyInDoc"));   // closed, nothing chosen
         w->dxBarButtonAddClick();
         QCOMPARE(w->SourceCompanyList.size(), 4);
         // the button beside the chooser: the picked card becomes the target
-        NextPick = 204;
+        testwin::answerCompanyPicker(QStringLiteral("Чужая Альфа"), 204);
         w->cxButtonPickTargetClick();
         QCOMPARE(w->TargetId(), 204);
         QCOMPARE(sourceIds(w.get()), (QList<int>{201, 202, 203, 205}));

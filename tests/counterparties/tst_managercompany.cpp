@@ -12,6 +12,8 @@
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_InsertManagerAsCompany.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_Project.h"
+#include "ProjectCardHooks.h"
 #include "WindowHooks.h"
 #include "ado/AdoError.h"
 #include "ui_Tfrm_InsertManagerAsCompany.h"
@@ -32,22 +34,6 @@
 namespace {
 const QString Password = QStringLiteral("Пароль-1");
 
-// the project card as the dialog sees it: a window of that class's global pointer with
-// its payments refresh
-class TProjectCardStandIn : public QDialog {
-    Q_OBJECT
-public:
-    explicit TProjectCardStandIn(QWidget* owner) : QDialog(owner) {}
-    static inline int Refreshed = 0;
-    static inline bool Fails = false;
-    Q_INVOKABLE void RefreshPaymentsList()
-    {
-        ++Refreshed;
-        if (Fails)
-            throw std::runtime_error("payments list unreachable");
-    }
-};
-TProjectCardStandIn* ProjectCard = nullptr;
 } // namespace
 
 class TestManagerCompany : public QObject {
@@ -79,6 +65,31 @@ class TestManagerCompany : public QObject {
         return w;
     }
 
+    // A real project card open on project 900 of counterparty `company`, its payments
+    // read (none yet), named by the card's global pointer as while it is shown. A payment
+    // is then added behind its back: the card shows it only once its list is read again.
+    std::unique_ptr<Tfrm_Project> openProjectCard(int company)
+    {
+        exec(QStringLiteral("INSERT INTO LIST_PROJECT_COMPANY (ID_LIST_PROJECT_COMPANY, ID_COMPANY, "
+                            "ID_MANAGER_VED, ID_MANAGER_CREATOR, TRASH) VALUES (900, %1, 10, 10, 0)")
+                 .arg(company));
+        auto card = std::make_unique<Tfrm_Project>(nullptr);
+        card->ProjectId = 900;
+        card->show();
+        QCoreApplication::processEvents();
+        card->RefreshPaymentsList();
+        if (card->ADOQuery_many->recordCount() != 0)
+            qFatal("the project card lists a payment before any was made");
+        exec(QStringLiteral("INSERT INTO LIST_MANYS (ID_MANY, ID_COMPANY, ID_LIST_PROJECT_COMPANY, TRASH) "
+                            "VALUES (300, %1, 900, 0)").arg(company));
+        frm_Project = card.get();
+        return card;
+    }
+    static int paymentsShown(Tfrm_Project* card)
+    {
+        return card->ADOQuery_many->active() ? card->ADOQuery_many->recordCount() : -1;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -92,14 +103,15 @@ private Q_SLOTS:
         mw = testmain::newLoggedInWindows<Tfrm_MainWindow>(db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
         counterparties::InstallCounterpartyAdminWindows();
-        InstallWindowHook<TProjectCardStandIn>(QStringLiteral("Tfrm_Project"), &ProjectCard);
+        deals_projects::InstallProjectCardWindows();
+        // the project card finds a final step status and says nothing on opening
+        exec("INSERT INTO LIST_PRIZNAK_STEP_PROGECT (PRIZNAK_STEP_PROGECT, FINAL) VALUES ('Готов', 'True')");
         // kind 1 is built in; two kinds share a name
         exec("INSERT INTO VID_COMPANY (ID_VID_COMPANY, DISCRIPTION) VALUES "
              "(4, 'Сотрудник'), (6, 'Партнёр'), (5, 'Партнёр')");
     }
     void cleanupTestCase()
     {
-        RemoveWindowHook(QStringLiteral("Tfrm_Project"));
         testmain::deleteWindows(mw);
         InstallMessageScript(nullptr);
         testcore::deleteGlobalDataModule();
@@ -110,8 +122,8 @@ private Q_SLOTS:
         exec("UPDATE MANAGERS SET ID_COMPANY = NULL");
         exec("DELETE FROM COMPANY");
         exec("DELETE FROM VID_COMPANY WHERE ID_VID_COMPANY > 6");
-        TProjectCardStandIn::Refreshed = 0;
-        TProjectCardStandIn::Fails = false;
+        exec("DELETE FROM LIST_MANYS");
+        exec("DELETE FROM LIST_PROJECT_COMPANY");
     }
 
     // the card and the link, one call through the window's hook as its callers make it
@@ -177,18 +189,17 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, YUR_FIZ) VALUES (500, 'Пользователь 10', 2)");
         exec("UPDATE MANAGERS SET ID_COMPANY = 500 WHERE ID_MANAGER = 10");
-        auto card = std::make_unique<TProjectCardStandIn>(nullptr);
-        ProjectCard = card.get();
+        auto card = openProjectCard(500);
         auto w = open(manager, name, QStringLiteral("Клиент"));
         w->ui->cxButtonAdd->click();
-        ProjectCard = nullptr;
+        frm_Project = nullptr;
         QCOMPARE(script.texts(TMessageScript::Plain).size(), 1);
         QVERIFY2(script.texts().constFirst().contains(reason), qPrintable(script.texts().constFirst()));
         QVERIFY(w->isVisible());
         QCOMPARE(companies(), 1);
         QCOMPARE(scalar("SELECT ID_COMPANY FROM MANAGERS WHERE ID_MANAGER = 10").toInt(), 500);
         QVERIFY(scalar("SELECT ID_COMPANY FROM MANAGERS WHERE ID_MANAGER = 11").isNull());
-        QCOMPARE(TProjectCardStandIn::Refreshed, 0);
+        QCOMPARE(paymentsShown(card.get()), 0);   // not read again
     }
 
     // the open project card's payments read again after the add, its failure ignored;
@@ -197,9 +208,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("cardOpen");
         QTest::addColumn<bool>("refreshFails");
-        QTest::addColumn<int>("refreshed");
+        QTest::addColumn<int>("refreshed");   // payments the card shows after (-1: its list failed)
         QTest::newRow("card open") << true << false << 1;
-        QTest::newRow("card open, refresh fails") << true << true << 1;
+        QTest::newRow("card open, refresh fails") << true << true << -1;
         QTest::newRow("no card") << false << false << 0;
     }
     void projectCardRefresh()
@@ -207,17 +218,20 @@ private Q_SLOTS:
         QFETCH(bool, cardOpen);
         QFETCH(bool, refreshFails);
         QFETCH(int, refreshed);
-        TProjectCardStandIn::Fails = refreshFails;
-        auto card = std::make_unique<TProjectCardStandIn>(nullptr);
-        ProjectCard = cardOpen ? card.get() : nullptr;
+        exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, YUR_FIZ) VALUES (501, 'ООО «Заказчик»', 1)");
+        auto card = openProjectCard(501);
+        if (!cardOpen)
+            frm_Project = nullptr;
+        if (refreshFails)   // the payments statement fails on the server when read again
+            card->ADOQuery_many->setSql(card->ADOQuery_many->SQL().text() + QStringLiteral(" AND 1 / 0 = 1"));
         auto w = open(11, QStringLiteral("Пользователь 11"), QString());
         w->ui->dxBarButtonAdd->trigger();
-        ProjectCard = nullptr;
-        QCOMPARE(TProjectCardStandIn::Refreshed, refreshed);
+        frm_Project = nullptr;
+        QCOMPARE(paymentsShown(card.get()), refreshed);
         QVERIFY(script.said.empty());
         QVERIFY(!w->isVisible());
         QCOMPARE(scalar("SELECT ID_COMPANY FROM MANAGERS WHERE ID_MANAGER = 11").toInt(),
-                 scalar("SELECT ID_COMPANY FROM COMPANY").toInt());
+                 scalar("SELECT ID_COMPANY FROM COMPANY WHERE ID_COMPANY <> 501").toInt());
     }
 
     // the kinds read again on each show, none chosen; the texts; "Отмена" stores nothing

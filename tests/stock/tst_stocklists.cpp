@@ -393,7 +393,7 @@ private Q_SLOTS:
         QFETCH(int, button);
         QFETCH(int, entity);
         testwin::records().clear();
-        testwin::install(QStringLiteral("Tfrm_StockDocCard"), Spec{.buttonEditors = {"cxDBButtonEditCompany"}});
+        testwin::watch(QStringLiteral("Tfrm_StockDocCard"));
         exec("INSERT INTO LIST_STOCK_DOC (ID_STOCK) VALUES (1)");
         ado::Query docs(DataModule1->ADOConnection1);
         docs.setSql(QStringLiteral("SELECT * FROM LIST_STOCK_DOC"));
