@@ -4,6 +4,7 @@
 // suffixes, wildcards and quotes; the found-counterparties window grabbed.
 #include "CoreFixtures.h"
 #include "MainWindowFixtures.h"
+#include "FixtureWindows.h"
 #include "MessageSeam.h"
 #include "NewCounterpartyHooks.h"
 #include "TDataModule1.h"
@@ -28,29 +29,21 @@
 #include <QToolButton>
 
 namespace {
-// stands in for the found-counterparties window: records the rows it was given
+// what the real found-counterparties window was given: the rows of its query
 QList<int> ShownIds;
 QStringList ShownManagers;
 int Shows = 0;
-class TFoundStandIn : public QDialog {
-    Q_OBJECT
-    Q_PROPERTY(QObject* FoundQuery MEMBER FoundQuery)
-public:
-    explicit TFoundStandIn(QWidget* owner) : QDialog(owner) {}
-    QObject* FoundQuery = nullptr;
-protected:
-    void showEvent(QShowEvent* e) override
-    {
-        QDialog::showEvent(e);
+void watchFoundWindow()
+{
+    testwin::watch(QStringLiteral("Tfrm_Sech_company"), [](QDialog* w) {
         ++Shows;
-        auto* list = qobject_cast<ado::DataSet*>(FoundQuery);
+        auto* list = static_cast<Tfrm_Sech_company*>(w)->FoundQuery.data();
         for (list->first(); !list->eof(); list->next()) {
             ShownIds << list->fieldByName(QStringLiteral("id_company")).asInteger();
             ShownManagers << list->fieldByName(QStringLiteral("manager_name")).asString();
         }
-        QTimer::singleShot(0, this, &QDialog::reject);
-    }
-};
+    });
+}
 const QString NotFound = QStringLiteral("Компания не найдена в списке занесенных клиентов.");
 } // namespace
 
@@ -99,11 +92,12 @@ private Q_SLOTS:
              "(3, 'Корзинкина Анна')");
         DataModule1->ADOConnection1->setSettings(db);
         DataModule1->ADOConnection1->open();
-        InstallWindowHook<TFoundStandIn>(QStringLiteral("Tfrm_Sech_company"));
+        counterparties::InstallNewCounterpartyWindows();
+        watchFoundWindow();
     }
     void cleanupTestCase()
     {
-        RemoveWindowHook(QStringLiteral("Tfrm_Sech_company"));
+        testwin::reset();
         InstallMessageScript(nullptr);
         testcore::deleteGlobalDataModule();
     }
@@ -309,8 +303,8 @@ private Q_SLOTS:
 
     void found_window()
     {
-        // the real window: its texts, the footer, "Выбрать" closes it and the search query
-        InstallWindowHook<Tfrm_Sech_company>(QStringLiteral("Tfrm_Sech_company"), &frm_Sech_company);
+        // its texts, the footer, "Выбрать" closes it and the search query
+        testwin::reset();
         Tfrm_InsertCompany dialog;
         QString caption, heading, footer;
         bool emptyShown = true;
@@ -329,7 +323,7 @@ private Q_SLOTS:
             w->ui->cxButton1->click();
         });
         dialog.SearchCounterparties(1, QStringLiteral("%"));
-        InstallWindowHook<TFoundStandIn>(QStringLiteral("Tfrm_Sech_company"));
+        watchFoundWindow();
         QCOMPARE(caption, QStringLiteral("Найденные компании "));
         QCOMPARE(heading, QStringLiteral("Список найденных в базе контрагентов по указанному условию поиска"));
         QVERIFY(!emptyShown);

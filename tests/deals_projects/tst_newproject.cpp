@@ -6,16 +6,20 @@
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
 #include "NewProjectHooks.h"
+#include "PickerHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
 #include "Tfrm_AddNewProject.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_SeTipProcess.h"
+#include "UserPickerDriver.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_AddNewProject.h"
+#include "ui_Tfrm_SeTipProcess.h"
 #include <QCheckBox>
 #include <QScreen>
 #include <QTest>
@@ -88,6 +92,10 @@ class TestNewProject : public QObject {
     }
     static void choose(QComboBox* box, int key) { box->setCurrentIndex(box->findData(key)); }
 
+    // the real template chooser, which every showing of the dialog opens: closed unused,
+    // so the first template stays
+    static void watchTemplateChooser() { testwin::watch(QStringLiteral("Tfrm_SeTipProcess")); }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -112,6 +120,8 @@ private Q_SLOTS:
         mw = testmain::newWindows<Tfrm_MainWindow>();
         testmain::logInStill(mw, db, QStringLiteral("admin"), Password);
         deals_projects::InstallNewProjectWindows();
+        deals_projects::InstallPickerWindows();
+        watchTemplateChooser();
     }
     void cleanupTestCase()
     {
@@ -478,22 +488,19 @@ private Q_SLOTS:
     void showsEntriesAndPickers()
     {
         exec("INSERT INTO LIST_SPR_PROJECT (ID_LIST_SPR_PROJECT, NAME_PROJECT) VALUES (2, 'Поставка')");
-        // the template chooser selects the second entry of the dialog's list
-        TWindowHook chooser;
-        chooser.Create = [] {
-            auto* w = new QDialog;
-            QTimer::singleShot(0, w, [w] {
-                frm_AddNewProject->ui->ComboBox_tip_progect->setCurrentIndex(1);
-                w->close();
-            });
-            return w;
-        };
-        InstallWindowHook(QStringLiteral("Tfrm_SeTipProcess"), chooser);
+        // the real template chooser: its second entry chosen, "Продолжить"
+        testwin::records().clear();
+        testwin::watch(QStringLiteral("Tfrm_SeTipProcess"), [](QDialog* w) {
+            auto* chooser = static_cast<Tfrm_SeTipProcess*>(w);
+            chooser->ui->ComboBox_tip_progect->setCurrentIndex(1);
+            chooser->ui->ToolButton1->click();
+        });
         dlg = std::make_unique<Tfrm_AddNewProject>(nullptr);
         dlg->CompanyId = 1;
         dlg->show();
         QCoreApplication::processEvents();
-        RemoveWindowHook(QStringLiteral("Tfrm_SeTipProcess"));
+        QCOMPARE(testwin::recordsOf(QStringLiteral("Tfrm_SeTipProcess")).size(), 1);
+        watchTemplateChooser();
         Tfrm_AddNewProject* d = dlg.get();
         QCOMPARE(d->ui->ComboBox_tip_progect->currentText(), QStringLiteral("Поставка"));
         QCOMPARE(d->ui->ComboBox_status->currentIndex(), -1);
@@ -508,27 +515,13 @@ private Q_SLOTS:
         QVERIFY(script.said.empty());
         testenv::grabTo(d, QStringLiteral("new_project.png"));
         QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(d->frameGeometry()));
-        // the responsible from the user picker in mode 2, through the dialog's query
-        QVariantList modes;
-        TWindowHook users;
-        users.Create = [&modes] {
-            auto* w = new QDialog;
-            auto* box = new QCheckBox(w);
-            box->setObjectName(QStringLiteral("CheckBox_check_contact"));
-            QTimer::singleShot(0, w, [w, box, &modes] {
-                modes << w->property("Mode") << box->isHidden();
-                auto* q = qobject_cast<ado::Query*>(w->property("CallerDataSet").value<QObject*>());
-                q->close();
-                q->paramByName(QStringLiteral("ID_MANAGER")).setValue(12);
-                q->open();
-                w->close();
-            });
-            return w;
-        };
-        InstallWindowHook(QStringLiteral("Tfrm_SelectUserToContact"), users);
+        // the responsible from the real user picker in mode 2, its "all ticked" box hidden
+        testwin::answerUserPicker(QStringLiteral("Олег Ким"));
         d->ResponsibleClick();
-        RemoveWindowHook(QStringLiteral("Tfrm_SelectUserToContact"));
-        QCOMPARE(modes, (QVariantList{2, true}));
+        const QList<testwin::Record> pickers = testwin::recordsOf(QStringLiteral("Tfrm_SelectUserToContact"));
+        QCOMPARE(pickers.size(), 1);
+        QCOMPARE(pickers[0].fields.value(QStringLiteral("Mode")).toInt(), 2);
+        QVERIFY(pickers[0].hidden.contains(QStringLiteral("CheckBox_check_contact")));
         QCOMPARE(d->ui->cxButtonEditResponsible->text(), QStringLiteral("Олег Ким"));
         // a long note is warned about on every change, and kept whole
         d->ui->Memo_prim->setPlainText(QString(1001, QLatin1Char('x')));
