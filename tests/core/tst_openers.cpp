@@ -19,6 +19,7 @@
 #include "TaskCardHooks.h"
 #include "Tfrm_SearchCompanyAccessLimited.h"
 #include "Tfrm_SetStockDocEntity.h"
+#include "Tfrm_SoftPhone.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -609,25 +610,32 @@ private Q_SLOTS:
         DataModule1->SetPhoneSwitchState(true);
         QCOMPARE(link.statuses, (QList<QPair<bool, QString>>{{true, "Ваш телефон включен и готов к использованию"}}));
 
-        testwin::install(QStringLiteral("Tfrm_SoftPhone"),
-                         Spec{.commands = QStringList{"BarButton_SHUT_DOWN"} + onCommands + callCommands});
-        std::unique_ptr<QDialog> phone(NeighbourServices().WindowHooks.value("Tfrm_SoftPhone").Create());
-        testwin::setGlobal(QStringLiteral("Tfrm_SoftPhone"), phone.get());
-        auto command = [&](const QString& name) { return phone->findChild<QAction*>(name); };
+        // the real softphone window, named by its global pointer as while it is open
+        communications::InstallCommunicationWindows();
+        const TWindowHook hook = NeighbourServices().WindowHooks.value("Tfrm_SoftPhone");
+        std::unique_ptr<QDialog> phone(hook.Create());
+        hook.StoreGlobal(phone.get());
+        auto command = [&](const QString& name) {
+            QObject* c = FindComponent(phone.get(), name);
+            if (!c)
+                qFatal("the softphone has no command %s", qPrintable(name));
+            return c;
+        };
         for (const QString& name : callCommands)
-            command(name)->setEnabled(true);   // a call in progress
+            command(name)->setProperty("enabled", true);   // a call in progress
 
         DataModule1->SetPhoneSwitchState(true);
-        QCOMPARE(command("BarButton_SHUT_DOWN")->text(), QStringLiteral("Выключить"));
+        QCOMPARE(command("BarButton_SHUT_DOWN")->property("text").toString(), QStringLiteral("Выключить"));
         for (const QString& name : onCommands)
-            QVERIFY2(command(name)->isEnabled(), qPrintable(name));
+            QVERIFY2(command(name)->property("enabled").toBool(), qPrintable(name));
         for (const QString& name : callCommands)
-            QVERIFY2(!command(name)->isEnabled(), qPrintable(name));
+            QVERIFY2(!command(name)->property("enabled").toBool(), qPrintable(name));
 
         DataModule1->SetPhoneSwitchState(false);
-        QCOMPARE(command("BarButton_SHUT_DOWN")->text(), QStringLiteral("Включить"));
+        QCOMPARE(command("BarButton_SHUT_DOWN")->property("text").toString(), QStringLiteral("Включить"));
         for (const QString& name : onCommands + callCommands)
-            QVERIFY2(!command(name)->isEnabled(), qPrintable(name));
+            QVERIFY2(!command(name)->property("enabled").toBool(), qPrintable(name));
+        hook.StoreGlobal(nullptr);
         QCOMPARE(link.statuses.size(), 3);
         QCOMPARE(link.statuses[2], (QPair<bool, QString>{false, "Ваш телефон выключен."}));
     }
