@@ -1,6 +1,6 @@
 // The main window's openers of reference lists and its report launchers, logged in
-// against a real PostgreSQL, the windows of later subsystems replaced by fixture
-// windows installed through the window hooks: each list's plain-list fields, its
+// against a real PostgreSQL, the program's own windows hooked as at start-up (fixture
+// windows only for reports still to come): each list's plain-list fields, its
 // commands in the menus, its failure; each analytics tile's report right, its export
 // commands by the right to save reports and its place over the report area; the day
 // report's statement on real tasks (its period overlap and the tasks read filter).
@@ -14,6 +14,8 @@
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_ReportDay.h"
+#include "ProgramHooks.h"
 #include "Tfrm_SelectListSprOsnovDoc.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
@@ -47,129 +49,42 @@ const QString OpenFailedProperty = QStringLiteral("Ошибка вызова о�
 const QString Refused = QStringLiteral("У Вас недостаточно прав доступа, на открытие этого отчета.");
 const QString RefusedNoComma = QStringLiteral("У Вас недостаточно прав доступа на открытие этого отчета.");
 
-// A reference-list window as its subsystem will build it, so far as the openers reach
-// into it: its choosing buttons, its choose box, a grid with the sources' cost column
-// (hidden) and the accounts' tree list with columns 2 to 4 hidden. While shown it
-// tells which of those columns are visible.
-Spec listWindow()
+// What a real reference list shows while open: its sources' cost column and the
+// accounts' tree columns 2 to 4, where it has them.
+struct ListSeen {
+    bool costShown = false;
+    bool accountColumnsShown = false;
+};
+ListSeen seeList(QDialog* w)
 {
-    Spec spec;
-    spec.commands = {QStringLiteral("ToolButtonSelect"), QStringLiteral("ToolButton1")};
-    spec.widgets = {QStringLiteral("CHOICE_PANEL")};
-    spec.build = [](testwin::FixtureWindow* w) {
-        auto* view = new grid::TableView(w);
-        for (const char* field : {"INFORM_IN_COMPANY", "SUM_ZATRAT"}) {
-            grid::Column* c = view->addColumn();
-            c->setFieldName(QLatin1String(field));
-        }
-        view->columnByFieldName(QStringLiteral("SUM_ZATRAT"))->setVisible(false);
-        auto* tree = new QTreeView(w);
-        tree->setObjectName(QStringLiteral("cxDBTreeList1"));
-        tree->setModel(new QStandardItemModel(1, 5, tree));
-        for (int c = 2; c <= 4; ++c)
-            tree->setColumnHidden(c, true);
-    };
-    spec.whileShown = [](testwin::FixtureWindow* w) {
-        auto* view = w->findChild<grid::TableView*>();
-        w->setProperty("costShown", view->columnByFieldName(QStringLiteral("SUM_ZATRAT"))->visible());
-        auto* tree = w->findChild<QTreeView*>(QStringLiteral("cxDBTreeList1"));
-        w->setProperty("accountColumnsShown",
-                       !tree->isColumnHidden(2) && !tree->isColumnHidden(3) && !tree->isColumnHidden(4));
-    };
-    return spec;
+    ListSeen seen;
+    for (auto* view : w->findChildren<grid::TableView*>())
+        if (grid::Column* cost = view->columnByFieldName(QStringLiteral("SUM_ZATRAT")))
+            seen.costShown = seen.costShown || cost->visible();
+    if (auto* tree = w->findChild<QTreeView*>(QStringLiteral("cxDBTreeList1")))
+        seen.accountColumnsShown = !tree->isColumnHidden(2) && !tree->isColumnHidden(3) && !tree->isColumnHidden(4);
+    return seen;
 }
 
-// The day report window as the reports subsystem will build it, so far as its
-// launcher reaches into it: its query ADOQuery1, its period editors, a grid of the
-// query's rows. While shown it keeps what it was given, then closes.
+// What the real day report was given, read while it is shown.
 struct DayReportSeen {
-    bool shown = false;
-    bool globalNamedIt = false;
     QStringList rows;            // "user|state|type|count", sorted
     QVariant dat1, dat2;
     QDate date1, date2;
-    QRect geometry;
 };
 
-class DayReportWindow : public QDialog {
+// A window's hook taken away for a while, as when the window is not in the program;
+// put back on leaving.
+class WithoutWindow {
 public:
-    using Seen = DayReportSeen;
-    static inline Seen seen;
-    static inline DayReportWindow* global = nullptr;
-    static inline bool grab = false;
-    static inline bool deleted = false;
-
-    explicit DayReportWindow(QWidget* owner = nullptr) : QDialog(owner)
+    explicit WithoutWindow(const QString& Name) : m_name(Name), m_hook(NeighbourServices().WindowHooks.value(Name))
     {
-        setObjectName(QStringLiteral("Tfrm_ReportDay"));
-        setWindowTitle(QStringLiteral("Отчет дня"));
-        query = new ado::Query(DataModule1->ADOConnection1, this);
-        query->setObjectName(QStringLiteral("ADOQuery1"));
-        auto* layout = new QVBoxLayout(this);
-        auto* period = new QHBoxLayout;
-        for (QDateEdit** edit : {&DateEdit1, &DateEdit2}) {
-            *edit = new QDateEdit(this);
-            (*edit)->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-            period->addWidget(*edit);
-        }
-        DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-        DateEdit2->setObjectName(QStringLiteral("DateEdit2"));
-        period->addStretch();
-        layout->addLayout(period);
-        source = new ado::DataSource(query, this);
-        auto* table = new grid::Grid(this);
-        view = table->addView<grid::TableView>(QStringLiteral("cxGrid1DBTableView1"));
-        const std::pair<const char*, const char*> columns[] = {
-            {"MANAGER_NAME", "Пользователь"}, {"DISCRIPTION_PRIZNAK_CONTACT", "Статус"},
-            {"DISCRIPTION_VID_CONTCT", "Тип задачи"}, {"C", "Количество"}};
-        for (const auto& [field, caption] : columns) {
-            grid::Column* c = view->addColumn();
-            c->setFieldName(QLatin1String(field));
-            c->setCaption(QString::fromUtf8(caption));
-            c->setWidth(180);
-        }
-        view->setDataSource(source);
-        layout->addWidget(table);
+        RemoveWindowHook(m_name);
     }
-    ~DayReportWindow() override
-    {
-        deleted = true;
-        if (global == this)
-            global = nullptr;
-    }
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QDialog::showEvent(event);
-        QTimer::singleShot(0, this, [this] {
-            Seen s;
-            s.shown = true;
-            s.globalNamedIt = global == this;
-            query->forEachRow([&](int row) {
-                auto v = [&](const char* f) { return query->value(row, query->fieldIndex(QLatin1String(f))).toString(); };
-                s.rows << v("MANAGER_NAME") + QLatin1Char('|') + v("DISCRIPTION_PRIZNAK_CONTACT") + QLatin1Char('|')
-                              + v("DISCRIPTION_VID_CONTCT") + QLatin1Char('|') + v("C");
-            });
-            s.rows.sort();
-            s.dat1 = query->paramByName(QStringLiteral("DAT1")).value();
-            s.dat2 = query->paramByName(QStringLiteral("DAT2")).value();
-            s.date1 = DateEdit1->date();
-            s.date2 = DateEdit2->date();
-            s.geometry = geometry();
-            seen = s;
-            if (grab)
-                testenv::grabTo(this, QStringLiteral("report_day.png"));
-            accept();
-        });
-    }
-
+    ~WithoutWindow() { InstallWindowHook(m_name, m_hook); }
 private:
-    ado::Query* query;
-    ado::DataSource* source;
-    grid::TableView* view;
-    QDateEdit* DateEdit1;
-    QDateEdit* DateEdit2;
+    QString m_name;
+    TWindowHook m_hook;
 };
 
 } // namespace
@@ -201,8 +116,14 @@ private Q_SLOTS:
         // group 8 reads the tasks of the counterparties its users are responsible for
         exec("INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ONLY_USER_READ) VALUES (8, 2, 'True')");
         exec("INSERT INTO SETTINGS_ADMIN_USER_MODULE (ID_GROUP, ID_MODULE, ALL_READ) VALUES (8, 1, 'True')");
+        // a final state in each status list that asks for one before it closes
+        exec("INSERT INTO PRIZNAK_DOCUMENTS (PRIZNAK_DOCUMENT, FINAL) VALUES ('Оплачен', 'True')");
+        exec("INSERT INTO LIST_SPR_PRIZNAK_PROJECT (PRIZNAK_PROJECT, FINAL) VALUES ('Сдан', 'True')");
+        exec("INSERT INTO LIST_PRIZNAK_STEP_PROGECT (PRIZNAK_STEP_PROGECT, FINAL) VALUES ('Готов', 'True')");
+        exec("INSERT INTO LIST_SPR_STOCK_DOC_STATE (NAME, IS_FINAL) VALUES ('Проведен', 1)");
         QVERIFY(testmain::createConnectionKey());
         mw = testmain::newLoggedInWindows(db, QStringLiteral("admin"), Password);
+        InstallProgramHooks();
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
         generalRights = DataModule1->GeneralRights;
         mw->resize(1280, 860);
@@ -212,7 +133,6 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         testwin::reset();
-        RemoveWindowHook(QStringLiteral("Tfrm_ReportDay"));
         testmain::deleteWindows(mw);
         InstallMessageScript(nullptr);
         testcore::deleteGlobalDataModule();
@@ -229,9 +149,9 @@ private Q_SLOTS:
     // --- reference lists ---
 
     // Each list opens through its own commands (every one of them in a menu) as a plain
-    // list: the fields its row sets, its choosing button off where the row says so,
-    // nothing else of the window touched; its global pointer names it while shown,
-    // except the stock lists, which the opener alone holds; it is deleted afterwards.
+    // list: the real window with the fields its row sets, its choosing buttons and choice
+    // panel as a plain list shows them; its global pointer names it while shown, except
+    // the stock lists, which the opener alone holds; it is deleted afterwards.
     void referenceLists_data()
     {
         QTest::addColumn<QString>("window");
@@ -243,6 +163,7 @@ private Q_SLOTS:
         const QStringList none;
         const QStringList select{"ToolButtonSelect"};
         const QStringList button1{"ToolButton1"};
+        const QStringList choicePanel{"CHOICE_PANEL"};
         auto row = [&](const char* window, const QStringList& captions, bool global, const QStringList& disabled = {},
                        const QStringList& hidden = {}, const QVariantMap& fields = {}) {
             QTest::newRow(window) << QString::fromLatin1(window) << captions << global << disabled << hidden << fields;
@@ -250,29 +171,29 @@ private Q_SLOTS:
         row("Tfrm_SelectTipCompany", {"Типы контрагентов"}, true, select);
         row("Tfrm_SelectTipDocuments", {"Типы документов"}, true);
         row("Tfrm_SelectPriznakDocuments", {"Статусы документов"}, true);
-        row("Tfrm_SelectFormsOplat", {"Форма оплаты"}, true);
-        row("Tfrm_SelectPriznakOpl", {"Признак оплаты"}, true);
+        row("Tfrm_SelectFormsOplat", {"Форма оплаты"}, true, none, choicePanel);
+        row("Tfrm_SelectPriznakOpl", {"Признак оплаты"}, true, none, choicePanel);
         row("Tfrm_ActiveCurrency", {"Валюты", "Валюта"}, true);
         row("Tfrm_ListExchange", {"Курс валют"}, true, none, {"CHOICE_PANEL"}, {{"PickMode", true}});
-        row("Tfrm_SetSchetMony", {"Счета"}, true, none, none, {{"accountColumnsShown", true}});
-        row("Tfrm_SetStatMony", {"Статьи"}, true);
+        row("Tfrm_SetSchetMony", {"Счета"}, true, select, none, {{"accountColumnsShown", true}});
+        row("Tfrm_SetStatMony", {"Статьи"}, true, select, none, {{"accountColumnsShown", true}});
         row("Tfrm_SelectStockDocType", {"Типы складских документов"}, false);
         row("Tfrm_SelectStockDocState", {"Статусы складских документов"}, false);
         row("Tfrm_SelectTipContact", {"Типы задач"}, true);
-        row("Tfrm_SelectPriznakContact", {"Статусы задач"}, true);
-        row("Tfrm_SelectListStatusContact", {"Важность задач"}, true);
+        row("Tfrm_SelectPriznakContact", {"Статусы задач"}, true, none, choicePanel);
+        row("Tfrm_SelectListStatusContact", {"Важность задач"}, true, none, choicePanel);
         row("Tfrm_SelectListStandartOtvet", {"Стандартные результаты задач"}, true, button1);
         row("Tfrm_SelectListStandartCel", {"Стандартные цели задач"}, true, button1);
         row("Tfrm_ListStatusContactMan", {"Статусы контактных лиц"}, true);
-        row("Tfrm_SelectTipProject", {"Конструктор процессов"}, true);
+        row("Tfrm_SelectTipProject", {"Конструктор процессов"}, true, none, choicePanel);
         row("Tfrm_SelectPriznalProject", {"Статусы заказов"}, true);
         row("Tfrm_SelectListStatusStepsProgect", {"Статусы этапов заказов"}, true);
         row("Tfrm_ListSprRequis", {"Реквизиты Вашего предприятия"}, true);
-        row("Tfrm_ListBank", {"Список банков"}, true, none, none, {{"ListOnly", 1}});
+        row("Tfrm_ListBank", {"Список банков"}, true, button1, none, {{"ListOnly", 1}});
         row("Tfrm_ListSprRodDeayt", {"Виды деятельности "}, true, button1);
         row("Tfrm_ListSprInformInCompany", {"Источники информации о Вашем предприятии"}, true, button1, none,
             {{"costShown", true}});
-        row("Tfrm_SelectListTipTel", {"Типы телефонов"}, true);
+        row("Tfrm_SelectListTipTel", {"Типы телефонов"}, true, none, choicePanel);
         row("Tfrm_SelectTimeZone", {"Часовые пояса"}, true, none, none, {{"PickMode", 0}});
     }
     void referenceLists()
@@ -283,7 +204,8 @@ private Q_SLOTS:
         QFETCH(QStringList, disabled);
         QFETCH(QStringList, hidden);
         QFETCH(QVariantMap, fields);
-        testwin::install(window, listWindow());
+        QList<ListSeen> seen;
+        testwin::watch(window, [&seen](QDialog* w) { seen << seeList(w); });
         const QList<QAction*> commands = mw->RibbonOpenerCommands(window);
         QStringList shownCaptions;
         for (QAction* command : commands) {
@@ -297,6 +219,7 @@ private Q_SLOTS:
         QCOMPARE(shownCaptions, captions);
         const QList<Record> r = testwin::recordsOf(window);
         QCOMPARE(r.size(), captions.size());
+        QCOMPARE(seen.size(), captions.size());
         for (const Record& w : r) {
             QVERIFY(w.shown);
             QVERIFY(w.deleted);
@@ -304,12 +227,14 @@ private Q_SLOTS:
             QSet<QString> choosing = w.disabled & QSet<QString>{"ToolButtonSelect", "ToolButton1"};
             QCOMPARE(choosing, QSet<QString>(disabled.cbegin(), disabled.cend()));
             QCOMPARE(w.hidden.contains(QStringLiteral("CHOICE_PANEL")), hidden.contains(QStringLiteral("CHOICE_PANEL")));
-            // the cost column and the accounts' columns only where the row shows them
-            QCOMPARE(w.fields.value(QStringLiteral("costShown")).toBool(), fields.contains(QStringLiteral("costShown")));
-            QCOMPARE(w.fields.value(QStringLiteral("accountColumnsShown")).toBool(),
-                     fields.contains(QStringLiteral("accountColumnsShown")));
             for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-                QCOMPARE(w.fields.value(it.key()), it.value());
+                if (!it.key().endsWith(QLatin1String("Shown")))
+                    QCOMPARE(w.fields.value(it.key()), it.value());
+        }
+        // the cost column and the accounts' columns shown where the row says so
+        for (const ListSeen& l : seen) {
+            QCOMPARE(l.costShown, fields.contains(QStringLiteral("costShown")));
+            QCOMPARE(l.accountColumnsShown, fields.contains(QStringLiteral("accountColumnsShown")));
         }
         QVERIFY(allSaid().isEmpty());
     }
@@ -322,9 +247,6 @@ private Q_SLOTS:
         QVERIFY(directories);
         QVERIFY(directories->actions().contains(ui()->N127));
         QCOMPARE(ui()->N127->text(), QStringLiteral("Выписка документов на основании"));
-        // the real window, for this test alone
-        InstallWindowHook<Tfrm_SelectListSprOsnovDoc>(QStringLiteral("Tfrm_SelectListSprOsnovDoc"),
-                                                      &frm_SelectListSprOsnovDoc);
         QString shown;
         bool modal = false;
         testwin::watch(QStringLiteral("Tfrm_SelectListSprOsnovDoc"), [&](QDialog* w) {
@@ -332,7 +254,6 @@ private Q_SLOTS:
             modal = w->isModal();
         });
         ui()->N127->trigger();
-        RemoveWindowHook(QStringLiteral("Tfrm_SelectListSprOsnovDoc"));
         QCOMPARE(shown, QStringLiteral("Список документов на основании"));
         QVERIFY(modal);
         QVERIFY(allSaid().isEmpty());
@@ -342,7 +263,7 @@ private Q_SLOTS:
     // filter tiles; the goods catalogue of the administration tab browses the catalogue.
     void otherPlacesOfTheLists()
     {
-        testwin::install(QStringLiteral("Tfrm_SelectTipCompany"), listWindow());
+        testwin::watch(QStringLiteral("Tfrm_SelectTipCompany"));
         QMenu* directories = nullptr;
         for (QAction* a : ui()->dxBarPopupMenu1->actions())
             if (a->menu() && a->text() == QStringLiteral(" Справочники"))
@@ -365,50 +286,38 @@ private Q_SLOTS:
         QCOMPARE(pickModes, QList<int>{0});
     }
 
-    // A list whose window is not there, or whose window lacks what its row sets, is
-    // said with the row's prefix and the error in the message box; a row without a
-    // prefix lets the error reach the program's exception box. A window made is deleted.
+    // A list whose window is not there is said with the row's prefix and the error in
+    // the message box; a row without a prefix lets the error reach the program's
+    // exception box. Nothing is made.
     void referenceListFailures_data()
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("prefix");     // "" = none
-        QTest::addColumn<bool>("bareWindow");    // a window without the controls its row sets
-        QTest::newRow("types, no window") << "Tfrm_SelectTipCompany" << OpenFailedProperty << false;
-        QTest::newRow("types, bare window") << "Tfrm_SelectTipCompany" << OpenFailedProperty << true;
-        QTest::newRow("documents") << "Tfrm_SelectTipDocuments" << OpenFailed << false;
-        QTest::newRow("rates, bare window") << "Tfrm_ListExchange" << OpenFailed << true;
-        QTest::newRow("importance") << "Tfrm_SelectListStatusContact" << OpenFailed2 << false;
-        QTest::newRow("sources, bare window") << "Tfrm_ListSprInformInCompany" << OpenFailed2 << true;
-        QTest::newRow("stock types") << "Tfrm_SelectStockDocType" << OpenFailed << false;
-        QTest::newRow("accounts, no window") << "Tfrm_SetSchetMony" << "" << false;
-        QTest::newRow("accounts, bare window") << "Tfrm_SetSchetMony" << "" << true;
-        QTest::newRow("articles") << "Tfrm_SetStatMony" << "" << false;
-        QTest::newRow("contact statuses") << "Tfrm_ListStatusContactMan" << "" << false;
+        QTest::newRow("types") << "Tfrm_SelectTipCompany" << OpenFailedProperty;
+        QTest::newRow("documents") << "Tfrm_SelectTipDocuments" << OpenFailed;
+        QTest::newRow("rates") << "Tfrm_ListExchange" << OpenFailed;
+        QTest::newRow("importance") << "Tfrm_SelectListStatusContact" << OpenFailed2;
+        QTest::newRow("sources") << "Tfrm_ListSprInformInCompany" << OpenFailed2;
+        QTest::newRow("stock types") << "Tfrm_SelectStockDocType" << OpenFailed;
+        QTest::newRow("accounts") << "Tfrm_SetSchetMony" << "";
+        QTest::newRow("articles") << "Tfrm_SetStatMony" << "";
+        QTest::newRow("contact statuses") << "Tfrm_ListStatusContactMan" << "";
     }
     void referenceListFailures()
     {
         QFETCH(QString, window);
         QFETCH(QString, prefix);
-        QFETCH(bool, bareWindow);
-        if (bareWindow)
-            testwin::install(window, Spec{});
+        WithoutWindow missing(window);
+        int made = 0;
+        testwin::watch(window, [&made](QDialog*) { ++made; });
         QAction* command = mw->RibbonOpenerCommands(window).first();
         if (prefix.isEmpty()) {
             QVERIFY_THROWS_EXCEPTION(TWindowError, mw->RunRibbonOpener(window));
         } else {
             command->trigger();
-            const QStringList said = script.texts(TMessageScript::Plain);
-            QCOMPARE(said.size(), 1);
-            QVERIFY2(said.first().startsWith(prefix + window + QLatin1Char(':')), qPrintable(said.first()));
-            if (!bareWindow)
-                QCOMPARE(said.first(), prefix + window + NotConnected);
+            QCOMPARE(script.texts(TMessageScript::Plain), QStringList{prefix + window + NotConnected});
         }
-        const QList<Record> r = testwin::recordsOf(window);
-        QCOMPARE(r.size(), bareWindow ? 1 : 0);
-        for (const Record& w : r) {
-            QVERIFY(!w.shown);
-            QVERIFY(w.deleted);
-        }
+        QCOMPARE(made, 0);
     }
 
     // --- report launchers ---
@@ -447,9 +356,10 @@ private Q_SLOTS:
         DataModule1->GeneralRights.ReportSave = rights == QLatin1String("save");
         // group 9 has no report at all
         frm_ConectWindow->CurrentGroupId = rights == QLatin1String("none") ? 9 : 7;
-        // the window has every export command of every report: only its own are touched
-        testwin::install(window, Spec{.commands = {"ToolButton37", "dxBarSubItem5", "dxBarButton22",
-                                                   "dxBarButtonExportToExcel"}});
+        // a report still to come stands in with every export command of every report:
+        // only its own are touched; a built report is the real window
+        const QSet<QString> anyExport{"ToolButton37", "dxBarSubItem5", "dxBarButton22", "dxBarButtonExportToExcel"};
+        testwin::standInOrWatch(window, Spec{.commands = QStringList(anyExport.cbegin(), anyExport.cend())});
         auto* item = mw->findChild<views::TileItem*>(tile);
         QVERIFY(item);
         item->click();
@@ -462,8 +372,9 @@ private Q_SLOTS:
         QCOMPARE(r.size(), 1);
         QVERIFY(r[0].shown);
         QVERIFY(r[0].deleted);
-        QVERIFY(r[0].globalNamedIt);
-        QStringList disabled(r[0].disabled.cbegin(), r[0].disabled.cend());
+        QCOMPARE(r[0].globalNamedIt, window != QLatin1String("Tfrm_ReportHapyDay"));   // the only one without
+        const QSet<QString> disabledExports = r[0].disabled & anyExport;
+        QStringList disabled(disabledExports.cbegin(), disabledExports.cend());
         disabled.sort();
         QStringList expected = rights == QLatin1String("save") ? QStringList() : exports;
         expected.sort();
@@ -475,6 +386,7 @@ private Q_SLOTS:
     void reportWindowMissing()
     {
         DataModule1->GeneralRights.ReportAll = true;
+        WithoutWindow missing(QStringLiteral("Tfrm_ReportPlati"));
         mw->cxButton1Click();
         QCOMPARE(script.texts(TMessageScript::Plain), QStringList{OpenFailed2 + "Tfrm_ReportPlati" + NotConnected});
     }
@@ -521,24 +433,40 @@ private Q_SLOTS:
         frm_ConectWindow->CurrentGroupId = 9;
         ui()->DateTimePicker3->setDate(QDate(2025, 3, 10));
         ui()->DateTimePicker4->setDate(QDate(2025, 3, 12));
-        InstallWindowHook<DayReportWindow>(QStringLiteral("Tfrm_ReportDay"), &DayReportWindow::global);
-        DayReportWindow::seen = {};
-        DayReportWindow::deleted = false;
-        DayReportWindow::grab = group == 7;
+        // the real report, read while shown
+        DayReportSeen s;
+        const bool grab = group == 7;
+        testwin::records().clear();
+        testwin::watch(QStringLiteral("Tfrm_ReportDay"), [&s, grab](QDialog* w) {
+            ado::Query* query = static_cast<Tfrm_ReportDay*>(w)->ADOQuery1;
+            query->forEachRow([&](int row) {
+                auto v = [&](const char* f) { return query->value(row, query->fieldIndex(QLatin1String(f))).toString(); };
+                s.rows << v("MANAGER_NAME") + QLatin1Char('|') + v("DISCRIPTION_PRIZNAK_CONTACT") + QLatin1Char('|')
+                              + v("DISCRIPTION_VID_CONTCT") + QLatin1Char('|') + v("C");
+            });
+            s.rows.sort();
+            s.dat1 = query->paramByName(QStringLiteral("DAT1")).value();
+            s.dat2 = query->paramByName(QStringLiteral("DAT2")).value();
+            s.date1 = qobject_cast<QDateEdit*>(FindComponent(w, QStringLiteral("DateEdit1")))->date();
+            s.date2 = qobject_cast<QDateEdit*>(FindComponent(w, QStringLiteral("DateEdit2")))->date();
+            if (grab)
+                testenv::grabTo(w, QStringLiteral("report_day.png"));
+        });
         mw->findChild<QAction*>(QStringLiteral("ToolButton17"))->trigger();
         DataModule1->LoadReadFilters(10, 7);
-        const DayReportWindow::Seen s = DayReportWindow::seen;
         QVERIFY2(allSaid().isEmpty(), qPrintable(allSaid().join(" | ")));
-        QVERIFY(s.shown);
-        QVERIFY(s.globalNamedIt);
-        QVERIFY(DayReportWindow::deleted);
+        const QList<Record> r = testwin::recordsOf(QStringLiteral("Tfrm_ReportDay"));
+        QCOMPARE(r.size(), 1);
+        QVERIFY(r[0].shown);
+        QVERIFY(r[0].globalNamedIt);
+        QVERIFY(r[0].deleted);
         QCOMPARE(s.rows, rows);
         QCOMPARE(s.dat1.toDateTime(), QDateTime(QDate(2025, 3, 10), QTime(0, 0)));
         QCOMPARE(s.dat2.toDateTime(), QDateTime(QDate(2025, 3, 12), QTime(23, 59, 59)));
         QCOMPARE(s.date1, QDate(2025, 3, 10));
         QCOMPARE(s.date2, QDate(2025, 3, 12));
-        QCOMPARE(s.geometry, mw->ReportArea(20));
-        QCOMPARE(s.geometry.top(), mw->ReportArea().top() + 20);
+        QCOMPARE(r[0].geometry, mw->ReportArea(20));
+        QCOMPARE(r[0].geometry.top(), mw->ReportArea().top() + 20);
     }
 
     // The day report from each of its commands; a window that is not there is said.
@@ -551,7 +479,7 @@ private Q_SLOTS:
             QCOMPARE(command->text(), QStringLiteral("Отчет дня"));
             QVERIFY(!command->associatedObjects().isEmpty());
         }
-        RemoveWindowHook(QStringLiteral("Tfrm_ReportDay"));
+        WithoutWindow missing(QStringLiteral("Tfrm_ReportDay"));
         mw->findChild<QAction*>(QStringLiteral("dxBarButtonReportDayAnalytics"))->trigger();
         QCOMPARE(script.texts(TMessageScript::Plain), QStringList{OpenFailed2 + "Tfrm_ReportDay" + NotConnected});
     }

@@ -95,7 +95,6 @@ public:
 // classes each replaces. A test moved to the real window leaves this table; a new test
 // never enters it.
 const QMap<QString, QStringList> g_standInsOfBuiltWindows{
-    {QStringLiteral("tst_launchers"), {"Tfrm_ActiveCurrency", "Tfrm_ListBank", "Tfrm_ListExchange", "Tfrm_ListSprInformInCompany", "Tfrm_ListSprRequis", "Tfrm_ListSprRodDeayt", "Tfrm_ListStatusContactMan", "Tfrm_ReportDeal", "Tfrm_ReportHapyDay", "Tfrm_ReportLogCall", "Tfrm_ReportPlati", "Tfrm_SelectFormsOplat", "Tfrm_SelectListStandartCel", "Tfrm_SelectListStandartOtvet", "Tfrm_SelectListStatusContact", "Tfrm_SelectListStatusStepsProgect", "Tfrm_SelectListTipTel", "Tfrm_SelectPriznakContact", "Tfrm_SelectPriznakDocuments", "Tfrm_SelectPriznakOpl", "Tfrm_SelectPriznalProject", "Tfrm_SelectStockDocState", "Tfrm_SelectStockDocType", "Tfrm_SelectTimeZone", "Tfrm_SelectTipCompany", "Tfrm_SelectTipContact", "Tfrm_SelectTipDocuments", "Tfrm_SelectTipProject", "Tfrm_SetSchetMony", "Tfrm_SetStatMony"}},
     {QStringLiteral("tst_modulemenu"), {"Tfrm_Company_discript", "Tfrm_Company_discript_fiz", "Tfrm_InsertCompany", "Tfrm_InsertContact", "Tfrm_ReportDocument", "Tfrm_ReportFullClients", "Tfrm_SelectAlgorithm", "Tfrm_SelectCountry", "Tfrm_SelectGoodType", "Tfrm_SelectGroupCompany", "Tfrm_SelectNDS", "Tfrm_SelectStock", "Tfrm_SendClient", "Tfrm_SetStockDocEntity", "Tfrm_SoftPhone", "Tfrm_StockDocCard", "Tfrm_UpdGroupCompany"}},
     {QStringLiteral("tst_openers"), {"Tfrm_InsertCompany", "Tfrm_StockDocCard"}},
 };
