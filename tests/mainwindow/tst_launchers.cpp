@@ -73,20 +73,6 @@ struct DayReportSeen {
     QDate date1, date2;
 };
 
-// A window's hook taken away for a while, as when the window is not in the program;
-// put back on leaving.
-class WithoutWindow {
-public:
-    explicit WithoutWindow(const QString& Name) : m_name(Name), m_hook(NeighbourServices().WindowHooks.value(Name))
-    {
-        RemoveWindowHook(m_name);
-    }
-    ~WithoutWindow() { InstallWindowHook(m_name, m_hook); }
-private:
-    QString m_name;
-    TWindowHook m_hook;
-};
-
 } // namespace
 
 class TestLaunchers : public QObject {
@@ -307,7 +293,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, window);
         QFETCH(QString, prefix);
-        WithoutWindow missing(window);
+        testwin::WithoutWindow missing(window);
         int made = 0;
         testwin::watch(window, [&made](QDialog*) { ++made; });
         QAction* command = mw->RibbonOpenerCommands(window).first();
@@ -386,7 +372,7 @@ private Q_SLOTS:
     void reportWindowMissing()
     {
         DataModule1->GeneralRights.ReportAll = true;
-        WithoutWindow missing(QStringLiteral("Tfrm_ReportPlati"));
+        testwin::WithoutWindow missing(QStringLiteral("Tfrm_ReportPlati"));
         mw->cxButton1Click();
         QCOMPARE(script.texts(TMessageScript::Plain), QStringList{OpenFailed2 + "Tfrm_ReportPlati" + NotConnected});
     }
@@ -479,7 +465,7 @@ private Q_SLOTS:
             QCOMPARE(command->text(), QStringLiteral("Отчет дня"));
             QVERIFY(!command->associatedObjects().isEmpty());
         }
-        WithoutWindow missing(QStringLiteral("Tfrm_ReportDay"));
+        testwin::WithoutWindow missing(QStringLiteral("Tfrm_ReportDay"));
         mw->findChild<QAction*>(QStringLiteral("dxBarButtonReportDayAnalytics"))->trigger();
         QCOMPARE(script.texts(TMessageScript::Plain), QStringList{OpenFailed2 + "Tfrm_ReportDay" + NotConnected});
     }

@@ -10,6 +10,10 @@
 #include "FixtureWindows.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
+#include "ProgramHooks.h"
+#include "Tfrm_StockDocCard.h"
+#include "grid/Editors.h"
+#include "Tfrm_SetStockDocEntity.h"
 #include "NeighbourServices.h"
 #include "CustomFieldsAdministration.h"
 #include "MaintenanceWindows.h"
@@ -45,6 +49,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
+#include <optional>
 #include <QTimer>
 #include <QToolButton>
 
@@ -167,6 +172,8 @@ private Q_SLOTS:
         admin::InstallRightsAdministration();
         admin::InstallCustomFieldsAdministration();
         admin::InstallMaintenanceWindows();
+        // every built window as the program hooks it at start-up
+        InstallProgramHooks();
         generalRights = DataModule1->GeneralRights;
         moduleRights = DataModule1->ModuleRights;
     }
@@ -186,6 +193,7 @@ private Q_SLOTS:
         DataModule1->GeneralRights = generalRights;
         DataModule1->ModuleRights = moduleRights;
         DataModule1->HiddenModulesMask = 0;
+        ui()->ToolButton46->setEnabled(false);   // no task edit left pending by the real windows of a test
         frm_ConectWindow->CurrentGroupId = 7;
         ui()->suiPageControl1->setCurrentIndex(0);
         for (QTabWidget* sub : {ui()->PageControl_contacts, ui()->PageControl_progects, ui()->PageControl_documents})
@@ -368,7 +376,7 @@ private Q_SLOTS:
         QFETCH(int, page);
         QFETCH(int, subPage);
         QFETCH(QStringList, ran);
-        testwin::install(QStringLiteral("Tfrm_InsertCompany"));
+        testwin::watch(QStringLiteral("Tfrm_InsertCompany"));   // must not open here
         ui()->suiPageControl1->setCurrentIndex(page);
         ui()->PageControl_documents->setCurrentIndex(subPage);
         ui()->box_menu_add->click();
@@ -392,7 +400,7 @@ private Q_SLOTS:
     void addCounterparty()
     {
         QFETCH(bool, blocked);
-        testwin::install(QStringLiteral("Tfrm_InsertCompany"));
+        testwin::watch(QStringLiteral("Tfrm_InsertCompany"));
         DataModule1->ModuleRights[1].BlockAddButton = blocked;
         for (QAction* a : {ui()->dxBarButton85, ui()->dxBarButton151, ui()->BarButtonAddCompany})
             a->trigger();
@@ -449,8 +457,16 @@ private Q_SLOTS:
         QFETCH(bool, blocked);
         QFETCH(int, cards);
         QFETCH(QString, message);
-        testwin::install(QStringLiteral("Tfrm_SetStockDocEntity"), Spec{.resultFields = {{"Entity", 2}}});
-        testwin::install(QStringLiteral("Tfrm_StockDocCard"), Spec{.buttonEditors = {"cxDBButtonEditCompany"}});
+        // the real kind chooser answered with "Расход", the real card watched
+        testwin::watch(QStringLiteral("Tfrm_SetStockDocEntity"), [](QDialog* w) {
+            static_cast<Tfrm_SetStockDocEntity*>(w)->KindButtons().at(1)->click();
+        });
+        bool companyButtonsShown = false;
+        testwin::watch(QStringLiteral("Tfrm_StockDocCard"), [&companyButtonsShown](QDialog* w) {
+            companyButtonsShown = true;
+            for (QAbstractButton* b : static_cast<Tfrm_StockDocCard*>(w)->cxDBButtonEditCompany->buttons())
+                companyButtonsShown = companyButtonsShown && !b->isHidden();
+        });
         DataModule1->ModuleRights[6].BlockAddButton = blocked;
         if (listOpen)
             openList(mw->ADOQueryStockDoc, 6, QStringLiteral("LIST_STOCK_DOC.ID_LIST_STOCK_DOC"));
@@ -464,9 +480,13 @@ private Q_SLOTS:
             QCOMPARE(r[0].fields.value("Entity").toInt(), 2);
             QCOMPARE(r[0].fields.value("CallerKind").toInt(), 1);
             QCOMPARE(r[0].fields.value("CompanyId").toInt(), 0);
-            QVERIFY(r[0].hidden.isEmpty());
+            QVERIFY(companyButtonsShown);   // the counterparty is not locked
         }
-        QCOMPARE(allSaid(), message.isEmpty() ? QStringList() : QStringList{message});
+        // the real card, closed unsaved, asks about its new document
+        QStringList expected = message.isEmpty() ? QStringList() : QStringList{message};
+        if (cards)
+            expected << QStringLiteral("В документе есть несохраненные данные. Сохранить изменения ?");
+        QCOMPARE(allSaid(), expected);
         mw->ADOQueryStockDoc->close();
     }
 
@@ -640,7 +660,7 @@ private Q_SLOTS:
         QFETCH(QString, opener);
         DataModule1->GeneralRights.ReportAll = true;
         for (const char* report : {"Tfrm_ReportFullClients", "Tfrm_ReportABC", "Tfrm_ReportTimeManager"})
-            testwin::install(QLatin1String(report), Spec{.commands = {"ToolButton37"}});
+            testwin::standInOrWatch(QLatin1String(report), Spec{.commands = {"ToolButton37"}});
         mw->findChild<views::TileItem*>(tile)->click();
         if (opener.startsWith(QLatin1String("Tfrm_"))) {
             QVERIFY(mw->ran.isEmpty());
@@ -676,7 +696,7 @@ private Q_SLOTS:
         DataModule1->GeneralRights.ReportAll = reportAll;
         DataModule1->GeneralRights.ReportSave = reportSave;
         for (const char* report : {"Tfrm_ReportFullClients", "Tfrm_ReportABC", "Tfrm_ReportTimeManager"})
-            testwin::install(QLatin1String(report), Spec{.commands = {"ToolButton37"}});
+            testwin::standInOrWatch(QLatin1String(report), Spec{.commands = {"ToolButton37"}});
         ui()->suiPageControl1->setCurrentIndex(8);
         layOut();
         mw->findChild<views::TileItem*>(tile)->click();
@@ -706,7 +726,7 @@ private Q_SLOTS:
     }
 
     // The launchers of the tiles ЗАДАЧИ, ДОКУМЕНТЫ, РЕЙТИНГ and ВОРОНКА ПРОДАЖ: the
-    // report right, then the window (still missing: said so), laid over the report area
+    // report right, then the window (missing: said so), laid over the report area
     // (the documents 20 lower, the funnel where it stands) with "Экспорт" by ReportSave.
     void analyticsLaunchers_data()
     {
@@ -740,21 +760,28 @@ private Q_SLOTS:
         run();
         QCOMPARE(said(TMessageScript::Info), QStringList{"У Вас недостаточно прав доступа, на открытие этого отчета."});
         script.said.clear();
-        // granted, the window not in the program yet: said, not silent
+        // granted, the window missing from the program: said, not silent
         DataModule1->GeneralRights.ReportAll = true;
         DataModule1->GeneralRights.ReportSave = false;
-        run();
+        {
+            std::optional<testwin::WithoutWindow> missing;
+            if (!testwin::mayStandIn(window))
+                missing.emplace(window);
+            run();
+        }
         QCOMPARE(said(TMessageScript::Plain), QStringList{"Ошибка вызова окна  " + window + NotConnected});
         script.said.clear();
-        // a stand-in for the missing window: placed and offered as its opener wants
+        // the window (a stand-in while it is still to come): placed and offered as its opener wants
         const QRect own(30, 40, 500, 300);
-        testwin::install(window, Spec{.commands = {"ToolButton37"},
+        testwin::standInOrWatch(window, Spec{.commands = {"ToolButton37"},
                                       .build = [own](testwin::FixtureWindow* w) { w->setGeometry(own); }});
         run();
         QVERIFY(allSaid().isEmpty());
         const QList<Record> r = testwin::recordsOf(window);
         QCOMPARE(r.size(), 1);
-        QVERIFY(r[0].shown && r[0].globalNamedIt && r[0].deleted);
+        // the documents report is the one held by its launcher alone
+        QVERIFY(r[0].shown && r[0].deleted);
+        QCOMPARE(r[0].globalNamedIt, window != QLatin1String("Tfrm_ReportDocument"));
         QCOMPARE(r[0].disabled.contains("ToolButton37"), exports);
         QCOMPARE(r[0].geometry, top < 0 ? own : mw->ReportArea(top));
     }
@@ -1052,9 +1079,9 @@ private Q_SLOTS:
 
         // the country of the current counterparty
         bool editing = false;
-        testwin::install(QStringLiteral("Tfrm_SelectCountry"), Spec{.whileShown = [&](testwin::FixtureWindow*) {
+        testwin::watch(QStringLiteral("Tfrm_SelectCountry"), [&](QDialog*) {
             editing = mw->ADOQuery1->state() == ado::DataSetState::Edit;
-        }});
+        });
         mw->dxDBGrid1COUNTRY_COMPANYPropertiesButtonClick();
         r = testwin::recordsOf(QStringLiteral("Tfrm_SelectCountry"));
         QCOMPARE(r.size(), 1);
@@ -1088,7 +1115,17 @@ private Q_SLOTS:
         QFETCH(bool, answer);
         QFETCH(int, taskAfter);
         QFETCH(QStringList, ran);
-        testwin::install(QStringLiteral("Tfrm_InsertContact"), Spec{.queries = {{"ADOQuery_COMPANY", "SELECT * FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"}}});
+        // the real dialog; what stands before it opens is read while it is shown (closed
+        // unused it has its own say, and the task list is read again)
+        int taskWhileOpen = -1;
+        bool eventWhileOpen = false;
+        QStringList questionsBefore;
+        testwin::watch(QStringLiteral("Tfrm_InsertContact"), [&](QDialog*) {
+            taskWhileOpen = mw->ADOQuery_plan->fieldByName(QStringLiteral("ID_CONTACT")).asInteger();
+            eventWhileOpen = bool(mw->SelectedSchedulerEvent);
+            questionsBefore = said(TMessageScript::Question);
+        });
+        testwin::watch(QStringLiteral("Tfrm_SetTipContact"));   // the task kind, asked on showing
         openList(mw->ADOQuery_plan, 2, QStringLiteral("ID_CONTACT"));
         mw->SelectedSchedulerEvent = QVariantMap{{"ID_CONTACT", 103}};
         DataModule1->ModuleRights[2].BlockAddButton = blocked;
@@ -1096,38 +1133,43 @@ private Q_SLOTS:
         ui()->ToolButton46->setEnabled(unsaved);
         script.answers = {answer};
         ui()->N2->trigger();
-        const QList<Record> r = testwin::records();
-        QCOMPARE(mw->ADOQuery_plan->fieldByName(QStringLiteral("ID_CONTACT")).asInteger(), taskAfter);
+        const QList<Record> r = testwin::recordsOf(QStringLiteral("Tfrm_InsertContact"));
         QCOMPARE(mw->ran, ran);
-        QCOMPARE(said(TMessageScript::Question),
-                 unsaved && !blocked ? QStringList{"Сохранить изменения в текущей задаче?"} : QStringList());
         ui()->ToolButton46->setEnabled(false);
-        // a reopened task list forgets the planner's event
-        QVERIFY(mw->SelectedSchedulerEvent);
-        mw->ADOQuery_plan->close();
-        mw->ADOQuery_plan->open();
-        QVERIFY(!mw->SelectedSchedulerEvent);
-        mw->ADOQuery_plan->close();
         if (blocked) {
             QVERIFY(r.isEmpty());
+            QCOMPARE(mw->ADOQuery_plan->fieldByName(QStringLiteral("ID_CONTACT")).asInteger(), taskAfter);
+            QVERIFY(said(TMessageScript::Question).isEmpty());
+            // a reopened task list forgets the planner's event
+            QVERIFY(mw->SelectedSchedulerEvent);
+            mw->ADOQuery_plan->close();
+            mw->ADOQuery_plan->open();
+            QVERIFY(!mw->SelectedSchedulerEvent);
+            mw->ADOQuery_plan->close();
             return;
         }
         QCOMPARE(r.size(), 1);
+        QCOMPARE(taskWhileOpen, taskAfter);
+        QVERIFY(eventWhileOpen);
+        QCOMPARE(questionsBefore, unsaved ? QStringList{"Сохранить изменения в текущей задаче?"} : QStringList());
         QVERIFY(r[0].shown && r[0].globalNamedIt && r[0].deleted);
         QCOMPARE(r[0].fields.value("RefreshMainTaskList").toInt(), 1);
+        mw->ADOQuery_plan->close();
     }
 
     void newTaskWindowGetsNoCounterparty()
     {
         int companyParam = -1;
-        testwin::install(QStringLiteral("Tfrm_InsertContact"),
-                         Spec{.queries = {{"ADOQuery_COMPANY", "SELECT * FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"}}, .whileShown = [&](testwin::FixtureWindow* w) {
-                                  auto* q = w->findChild<ado::Query*>("ADOQuery_COMPANY");
-                                  companyParam = q->paramByName("ID_COMPANY").value().toInt();
-                              }});
+        testwin::watch(QStringLiteral("Tfrm_InsertContact"), [&](QDialog* w) {
+            auto* q = w->findChild<ado::Query*>("ADOQuery_COMPANY");
+            companyParam = q->paramByName("ID_COMPANY").value().toInt();
+        });
+        testwin::watch(QStringLiteral("Tfrm_SetTipContact"));
         mw->N2Click();
         QCOMPARE(companyParam, 0);
         testwin::reset();
+        script.said.clear();
+        testwin::WithoutWindow missing(QStringLiteral("Tfrm_InsertContact"));
         mw->N2Click();
         QCOMPARE(said(TMessageScript::Plain), QStringList{"Ошибка вызова окна  Tfrm_InsertContact" + NotConnected});
     }
@@ -1156,10 +1198,12 @@ private Q_SLOTS:
         QFETCH(int, group);
         QFETCH(QString, card);
         QFETCH(QString, message);
+        // the real cards: the list each is mastered by, read while shown
+        QObject* master = nullptr;
         for (const char* c : {"Tfrm_Company_discript", "Tfrm_Company_discript_fiz"})
-            testwin::install(QLatin1String(c), Spec{.queries = {{"ADOQuery1", "SELECT * FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"}}, .whileShown = [](testwin::FixtureWindow* w) {
-                w->setProperty("Master", w->findChild<ado::Query*>("ADOQuery1")->property("DataSource"));
-            }});
+            testwin::watch(QLatin1String(c), [&master](QDialog* w) {
+                master = FindComponent(w, QStringLiteral("ADOQuery1"))->property("DataSource").value<QObject*>();
+            });
         ado::Query list(DataModule1->ADOConnection1);
         list.setSql(sql);
         if (!sql.isEmpty())
@@ -1176,14 +1220,14 @@ private Q_SLOTS:
         QCOMPARE(r.size(), 1);
         QCOMPARE(r[0].className, card);
         QVERIFY(r[0].deleted);
-        QCOMPARE(r[0].fields.value("Master").value<QObject*>(), static_cast<QObject*>(&source));
-        QVERIFY(!r[0].fields.contains("TaskCardIsOpen"));
+        QCOMPARE(master, static_cast<QObject*>(&source));
+        QCOMPARE(r[0].fields.value("TaskCardIsOpen").toBool(), false);
     }
 
     void counterpartyCardFromListsAndTasks()
     {
         for (const char* c : {"Tfrm_Company_discript", "Tfrm_Company_discript_fiz"})
-            testwin::install(QLatin1String(c), Spec{.queries = {{"ADOQuery1", "SELECT * FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY"}}});
+            testwin::watch(QLatin1String(c));
         // "Подробнее" of the counterparty grid's menu: the current counterparty of the list
         QVERIFY(mw->ADOQuery1->locate(QStringLiteral("ID_COMPANY"), 1));
         ui()->dxBarLargeButton4->trigger();
@@ -1195,18 +1239,19 @@ private Q_SLOTS:
         mw->ADOQuery_plan->close();
         const QList<Record> r = testwin::records();
         QCOMPARE(r.size(), 2);
-        QVERIFY(!r[0].fields.contains("TaskCardIsOpen"));
+        QCOMPARE(r[0].fields.value("TaskCardIsOpen").toBool(), false);
         QCOMPARE(r[1].fields.value("TaskCardIsOpen").toBool(), true);
         QVERIFY(allSaid().isEmpty());
         // a card that cannot be opened
         testwin::reset();
+        testwin::WithoutWindow missing(QStringLiteral("Tfrm_Company_discript"));
         ui()->dxBarLargeButton4->trigger();
         QCOMPARE(said(TMessageScript::Plain), QStringList{"Ошибка вызова окна Tfrm_Company_discript" + NotConnected});
     }
 
     void changeDepartment()
     {
-        testwin::install(QStringLiteral("Tfrm_UpdGroupCompany"));
+        testwin::watch(QStringLiteral("Tfrm_UpdGroupCompany"));
         ui()->dxBarButton125->trigger();
         QCOMPARE(testwin::records().size(), 1);
         QVERIFY(testwin::records()[0].globalNamedIt);
@@ -1389,23 +1434,23 @@ private Q_SLOTS:
     // window closes) and returns to the counterparty page. Runs last: it ends the session.
     void exitSwitchesThePhoneOff()
     {
-        testwin::install(QStringLiteral("Tfrm_SoftPhone"));
-        std::unique_ptr<QDialog> phone(NeighbourServices().WindowHooks.value("Tfrm_SoftPhone").Create());
-        testwin::setGlobal(QStringLiteral("Tfrm_SoftPhone"), phone.get());
+        // the real softphone window, named by its global pointer as while it is open
+        const TWindowHook hook = NeighbourServices().WindowHooks.value("Tfrm_SoftPhone");
+        std::unique_ptr<QDialog> phone(hook.Create());
+        hook.StoreGlobal(phone.get());
         phone->setProperty("PhoneOn", false);
+        phone->show();
         mw->ADOConnection1AfterDisconnect(mw);
-        QVERIFY(testwin::records()[0].invoked.isEmpty());
-        QVERIFY(!testwin::records()[0].closed);
+        QVERIFY(phone->isVisible());   // a phone that is off is left alone
 
         phone->setProperty("PhoneOn", true);
-        phone->show();
         ui()->suiPageControl1->setCurrentIndex(4);
         ui()->N_Exit->trigger();
         QVERIFY(!DataModule1->ADOConnection1->connected());
         QCOMPARE(ui()->suiPageControl1->currentIndex(), 0);
-        QCOMPARE(testwin::records()[0].invoked, QStringList{"ChangePhoneState(0,0)"});
-        QVERIFY(testwin::records()[0].closed);
         QVERIFY(phone->isHidden());
+        QVERIFY(allSaid().isEmpty());
+        hook.StoreGlobal(nullptr);
     }
 };
 

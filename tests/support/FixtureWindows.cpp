@@ -95,7 +95,6 @@ public:
 // classes each replaces. A test moved to the real window leaves this table; a new test
 // never enters it.
 const QMap<QString, QStringList> g_standInsOfBuiltWindows{
-    {QStringLiteral("tst_modulemenu"), {"Tfrm_Company_discript", "Tfrm_Company_discript_fiz", "Tfrm_InsertCompany", "Tfrm_InsertContact", "Tfrm_ReportDocument", "Tfrm_ReportFullClients", "Tfrm_SelectAlgorithm", "Tfrm_SelectCountry", "Tfrm_SelectGoodType", "Tfrm_SelectGroupCompany", "Tfrm_SelectNDS", "Tfrm_SelectStock", "Tfrm_SendClient", "Tfrm_SetStockDocEntity", "Tfrm_SoftPhone", "Tfrm_StockDocCard", "Tfrm_UpdGroupCompany"}},
     {QStringLiteral("tst_openers"), {"Tfrm_InsertCompany", "Tfrm_StockDocCard"}},
 };
 
@@ -298,6 +297,18 @@ void reset()
     g_watched.clear();
     g_records.clear();
     g_globals.clear();
+}
+
+WithoutWindow::WithoutWindow(const QString& className)
+    : m_class(className), m_hook(NeighbourServices().WindowHooks.value(className))
+{
+    RemoveWindowHook(m_class);
+}
+
+WithoutWindow::~WithoutWindow()
+{
+    if (m_hook.Create)
+        InstallWindowHook(m_class, m_hook);
 }
 
 } // namespace testwin

@@ -99,4 +99,17 @@ QList<Record> recordsOf(const QString& className);
 // removes every installed fixture hook and forgets the records
 void reset();
 
+// A built window's hook taken away for a while, as when the window is missing from the
+// program (its failure said by the caller); put back on leaving.
+class WithoutWindow {
+public:
+    explicit WithoutWindow(const QString& className);
+    ~WithoutWindow();
+    WithoutWindow(const WithoutWindow&) = delete;
+    WithoutWindow& operator=(const WithoutWindow&) = delete;
+private:
+    QString m_class;
+    TWindowHook m_hook;
+};
+
 } // namespace testwin
