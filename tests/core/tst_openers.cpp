@@ -12,6 +12,9 @@
 #include "MainWindowLink.h"
 #include "MessageSeam.h"
 #include "NeighbourServices.h"
+#include "ui_Tfrm_InsertCompany.h"
+#include "Tfrm_InsertCompany.h"
+#include "NewCounterpartyHooks.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
 #include "TestEnv.h"
@@ -31,6 +34,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 // fixture specs are written with designated initializers that name only what they need
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -82,6 +86,13 @@ class TestOpeners : public QObject {
     QList<std::shared_ptr<ado::Query>> lists;
 
     void exec(const QString& sql) { testdb::execAsOwner(db.database, sql); }
+    QVariant scalar(const QString& sql)
+    {
+        ado::Query q(DataModule1->ADOConnection1);
+        q.setSql(sql);
+        q.open();
+        return q.value(0, 0);
+    }
 
     // a caller's list in the given state; it lives until the test ends
     ado::Query* list(ListState state)
@@ -447,35 +458,61 @@ private Q_SLOTS:
         QCOMPARE(said(TMessageScript::Plain), QStringList{"Ошибка вызова окна  Tfrm_StockDocCard" + NotConnected});
     }
 
+    // The real dialog: a counterparty added (the next-step chooser closed) gives its new
+    // id, one closed unused gives -1, a missing one is said.
     void newCounterparty_data()
     {
-        QTest::addColumn<bool>("installed");
-        QTest::addColumn<int>("modalResult");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("added") << true << int(QDialog::Accepted) << 42;
-        QTest::newRow("closed without saving") << true << int(QDialog::Rejected) << -1;
-        QTest::newRow("no dialog") << false << int(QDialog::Accepted) << -1;
+        QTest::addColumn<QString>("how");   // "add", "close", "missing"
+        QTest::newRow("added") << "add";
+        QTest::newRow("closed without saving") << "close";
+        QTest::newRow("no dialog") << "missing";
     }
     void newCounterparty()
     {
-        QFETCH(bool, installed);
-        QFETCH(int, modalResult);
-        QFETCH(int, expected);
-        if (installed)
-            testwin::install(QStringLiteral("Tfrm_InsertCompany"),
-                             Spec{.result = modalResult, .resultFields = {{"NewCompanyId", 42}}});
-        QCOMPARE(DataModule1->RunNewCounterpartyDialog(false, true, QStringLiteral("ООО «Ромашка»")), expected);
+        QFETCH(QString, how);
+        counterparties::InstallNewCounterpartyWindows();
+        std::optional<testwin::WithoutWindow> missing;
+        if (how == QLatin1String("missing"))
+            missing.emplace(QStringLiteral("Tfrm_InsertCompany"));
+        testwin::watch(QStringLiteral("Tfrm_InsertCompany"), [how](QDialog* w) {
+            if (how != QLatin1String("add"))
+                return;
+            auto* d = static_cast<Tfrm_InsertCompany*>(w);
+            d->ui->ComboBox_FORM_YUR->setCurrentText(QStringLiteral("ООО"));
+            d->ui->Memo_name->setText(QStringLiteral("Ромашка"));
+            d->ui->Edit_code_cont_1->setText(QStringLiteral("+7"));
+            d->ui->Edit_code_citi_1->setText(QStringLiteral("495"));
+            d->ui->Edit_telepone->setText(QStringLiteral("1234567"));
+            d->AddClick();
+        });
+        testwin::watch(QStringLiteral("Tfrm_SelectTipRun"), [](QDialog* w) {
+            w->findChild<QPushButton*>(QStringLiteral("ButtonClose"))->click();
+        });
+        const int before = scalar("SELECT count(*) FROM COMPANY").toInt();
+        const int result = DataModule1->RunNewCounterpartyDialog(false, true, QStringLiteral("ООО «Ромашка»"));
+        const int after = scalar("SELECT count(*) FROM COMPANY").toInt();
         const QList<Record> r = testwin::recordsOf(QStringLiteral("Tfrm_InsertCompany"));
-        if (!installed) {
+        if (how == QLatin1String("missing")) {
+            QCOMPARE(result, -1);
+            QVERIFY(r.isEmpty());
             QCOMPARE(said(TMessageScript::Plain), QStringList{"Ошибка вызова окна Tfrm_InsertCompany" + NotConnected});
             return;
+        }
+        if (how == QLatin1String("add")) {
+            QCOMPARE(after, before + 1);
+            QCOMPARE(scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY WHERE ID_COMPANY = %1").arg(result)).toString(),
+                     QStringLiteral("Ромашка"));
+            exec(QStringLiteral("DELETE FROM COMPANY WHERE ID_COMPANY = %1").arg(result));
+        } else {
+            QCOMPARE(after, before);
+            QCOMPARE(result, -1);
         }
         QCOMPARE(r.size(), 1);
         QVERIFY(r[0].deleted && !r[0].globalNamedIt);
         QCOMPARE(r[0].fields.value("NoNextActionChooser").toBool(), false);
         QCOMPARE(r[0].fields.value("SecondFlag").toBool(), true);
         QCOMPARE(r[0].fields.value("PresetName").toString(), QStringLiteral("ООО «Ромашка»"));
-        QVERIFY(allSaid().isEmpty());
+        QVERIFY2(allSaid().isEmpty(), qPrintable(allSaid().join(" | ")));
     }
 
     void companyCardForwarded()
