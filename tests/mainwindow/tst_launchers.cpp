@@ -429,7 +429,6 @@ private Q_SLOTS:
             {"dxTileControl1Item9", "Tfrm_ReportHapyDay", {"ToolButton37"}, Refused},
             {"dxTileControl1Item1", "Tfrm_ReportLogCall", {"ToolButton37"}, Refused},
             {"dxTileControl1Item7", "Tfrm_ReportTaskDocFin", {}, Refused},
-            {"dxTileControl1Item5", "Tfrm_ReportProcess", {"ToolButton37"}, RefusedNoComma},
             {"TileControlReportsItemDeal", "Tfrm_ReportDeal", {"dxBarButtonExportToExcel"}, RefusedNoComma}};
         for (const auto& [tile, window, exports, refusal] : tiles)
             for (const char* rights : {"none", "view", "save"})

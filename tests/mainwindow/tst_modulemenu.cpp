@@ -705,16 +705,16 @@ private Q_SLOTS:
         QCOMPARE(said(TMessageScript::Plain), QStringList{"Ошибка вызова окна  Tfrm_ReportABC" + NotConnected});
     }
 
-    // The launchers of the tiles ЗАДАЧИ, ДОКУМЕНТЫ, РЕЙТИНГ and ВОРОНКА ПРОДАЖ: the
-    // report right, then the window (still missing: said so), laid over the report area
-    // (the documents 20 lower, the funnel where it stands) with "Экспорт" by ReportSave.
+    // The launchers of the tiles ДОКУМЕНТЫ, РЕЙТИНГ and ВОРОНКА ПРОДАЖ: the report right,
+    // then the window (still missing: said so), laid over the report area (the documents
+    // 20 lower, the funnel where it stands) with "Экспорт" by ReportSave. The ЗАДАЧИ
+    // launcher opens its real window in the report windows' tests.
     void analyticsLaunchers_data()
     {
         QTest::addColumn<int>("launcher");
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("top");          // -1: the window keeps its place
         QTest::addColumn<bool>("exports");
-        QTest::newRow("ЗАДАЧИ") << 0 << "Tfrm_ReportZvonVstr" << 0 << true;
         QTest::newRow("ДОКУМЕНТЫ") << 1 << "Tfrm_ReportDocument" << 20 << false;
         QTest::newRow("РЕЙТИНГ") << 2 << "Tfrm_ReportReytingTovar" << 0 << true;
         QTest::newRow("ВОРОНКА ПРОДАЖ") << 3 << "Tfrm_ReportVaronka" << -1 << false;
