@@ -575,6 +575,23 @@ private Q_SLOTS:
         exec("UPDATE LIST_SPR_PRIZNAK_PROJECT SET FINAL = 'True' WHERE ID_PRIZNAK_PROJECT = 2");
     }
 
+    // a module without its base SELECT: the main window says so, then the report's own
+    // message, and the window stays usable
+    void projectWithoutBaseSql()
+    {
+        exec("UPDATE SETTING_MODULE_SQL SET ID_MODULE = 1003 WHERE ID_MODULE = 3");
+        whileOpen<Tfrm_ReportProcess>([this] { mw->URLLabel_reports_processClick(); }, [&](Tfrm_ReportProcess* w) {
+            script.said.clear();
+            search(w->ui->DateEdit1, w->ui->DateEdit2, w->ui->ButtonSearch);
+            const QStringList said = script.texts(TMessageScript::Info);
+            QCOMPARE(said.size(), 2);
+            QVERIFY2(said[0].startsWith(QStringLiteral("В настройках модуля с кодом № 3 ")), qPrintable(said[0]));
+            QVERIFY2(said[1].startsWith(QStringLiteral("Ошибка в тексте запроса SQL: ")), qPrintable(said[1]));
+            QVERIFY(w->isVisible());
+        });
+        exec("UPDATE SETTING_MODULE_SQL SET ID_MODULE = 3 WHERE ID_MODULE = 1003");
+    }
+
     // prime cost and income: hidden and not offered when the group may not see them
     void projectPrimeCost_data()
     {
