@@ -227,9 +227,16 @@ public:
         CompaniesFull,      // the counterparty pivot: counterparties, contact persons, addresses
         CompaniesContacts,
         CompaniesAddresses,
-        DealPeriod          // the condition of deals overlapping :DAT1 .. :DAT2
+        DealPeriod,         // the condition of deals overlapping :DAT1 .. :DAT2
+        Tasks               // tasks with their type, status, counterparty, users and day of the week
     };
     virtual QString ReportSqlText(TReportSql /*Text*/) const { return {}; }
+    // What the signed-in user may see, for the report windows' lists: the WHERE clause
+    // of the counterparties, the departments' SELECT and the users' SELECT (only the
+    // session's own numbers are written into them).
+    virtual QString BuildCompanyVisibilityWhere() const { return {}; }
+    virtual QString BuildDepartmentWhere() const { return {}; }
+    virtual QString BuildDepartmentGroupsWhere() const { return {}; }
     // the counterparty pivot's finished texts, which its keyword search rewrites
     virtual void SetPivotReportSqlTexts(const QString& /*Companies*/, const QString& /*Contacts*/,
                                         const QString& /*Addresses*/) {}

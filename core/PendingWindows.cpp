@@ -13,7 +13,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_ReportCompanyDiscript"),
     QStringLiteral("Tfrm_ReportInventory"),
     QStringLiteral("Tfrm_ReportPlanDay"),
-    QStringLiteral("Tfrm_ReportProcess"),
     QStringLiteral("Tfrm_ReportProdTovar"),
     QStringLiteral("Tfrm_ReportReytingTovar"),
     QStringLiteral("Tfrm_ReportTaskDocFin"),
@@ -21,7 +20,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_ReportToProgect"),
     QStringLiteral("Tfrm_ReportTurnoverBalanceSheet"),
     QStringLiteral("Tfrm_ReportVaronka"),
-    QStringLiteral("Tfrm_ReportZvonVstr"),
 };
 
 } // namespace

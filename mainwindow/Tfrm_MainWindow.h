@@ -1071,6 +1071,17 @@ public:
     // the base SELECT of a module list, from SETTING_MODULE_SQL
     QString LoadModuleMainSql(int moduleId, ado::Query* target) override;
     QString ReportSqlText(TReportSql Text) const override;
+    // the departments' and the users' SELECT as the visibility builders extend them
+    const QString& DepartmentListSql() const { return SqlDepartments; }
+    const QString& UserListSql() const { return SqlUsers; }
+    // the session's limits (groups 1 and 2 see everything where the database
+    // administers them), and the same for any session's values
+    QString BuildCompanyVisibilityWhere() const override;
+    QString BuildDepartmentWhere() const override;
+    QString BuildDepartmentGroupsWhere() const override;
+    static QString BuildCompanyVisibilityWhere(bool DbAdmin, int GroupId, int DepartmentId, int UserId);
+    QString BuildDepartmentWhere(bool DbAdmin, int GroupId, int DepartmentId) const;
+    QString BuildDepartmentGroupsWhere(bool DbAdmin, int GroupId, int DepartmentId) const;
     void SetPivotReportSqlTexts(const QString& Companies, const QString& Contacts, const QString& Addresses) override;
 
     // status bar panel text (panel 5 = the user's name)

@@ -131,6 +131,7 @@ QString Tfrm_MainWindow::ReportSqlText(TReportSql Text) const
     case TReportSql::CompaniesContacts: return SqlCompaniesContacts;
     case TReportSql::CompaniesAddresses: return SqlCompaniesAddresses;
     case TReportSql::DealPeriod: return DealPeriodConditionSql;
+    case TReportSql::Tasks: return SqlTasks;
     }
     return {};
 }

@@ -10,6 +10,8 @@
 #include "Tfrm_ReportHapyDay.h"
 #include "Tfrm_ReportLogCall.h"
 #include "Tfrm_ReportPlati.h"
+#include "Tfrm_ReportProcess.h"
+#include "Tfrm_ReportZvonVstr.h"
 #include "WindowHooks.h"
 
 namespace reports {
@@ -26,6 +28,8 @@ void InstallReportWindows()
     InstallWindowHook<Tfrm_ReportHapyDay>(QStringLiteral("Tfrm_ReportHapyDay"));
     InstallWindowHook<Tfrm_KPISettingsList>(QStringLiteral("Tfrm_KPISettingsList"), &frm_KPISettingsList);
     InstallWindowHook<Tfrm_KPIReport>(QStringLiteral("Tfrm_KPIReport"), &frm_KPIReport);
+    InstallWindowHook<Tfrm_ReportZvonVstr>(QStringLiteral("Tfrm_ReportZvonVstr"), &frm_ReportZvonVstr);
+    InstallWindowHook<Tfrm_ReportProcess>(QStringLiteral("Tfrm_ReportProcess"), &frm_ReportProcess);
 }
 
 } // namespace reports
