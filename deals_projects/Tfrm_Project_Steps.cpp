@@ -89,7 +89,7 @@ void Tfrm_Project::BuildStepsPage()
     auto* bottomBox = new QVBoxLayout(PanelTasks);
     bottomBox->setContentsMargins(2, 2, 2, 2);
     QLabel* tasksBar = nullptr;
-    cxGridTaskView = BuildListPage(PanelTasks, bottomBox, "cxGridTaskView", ADOQueryTask, &tasksBar);
+    cxGridTaskView = BuildListPage(PanelTasks, bottomBox, "cxGridTaskView", ADOQueryTask, &tasksBar, true);
     cxGridTaskView->setProperty("readOnlyBar", QVariant::fromValue<QObject*>(tasksBar));
     split->addWidget(stepsPanel);
     split->addWidget(PanelTasks);
@@ -106,10 +106,7 @@ void Tfrm_Project::BuildStepsPage()
                           : 500;
         SetTaskPanelWidth(w);
     });
-    connect(ADOQueryStepsProject, &ado::DataSet::currentRowChanged, this, [this] {
-        if (ui->cxPageControl1->currentWidget() == ui->cxTabSheetSteps)
-            dxBarButtonRefreshTasksClick();
-    });
+    connect(ADOQueryStepsProject, &ado::DataSet::currentRowChanged, this, [this] { FollowFocusedStep(); });
 
     // the users for "Ответственный"
     ADOQuery_FILL_MANAGERS = NewCardQuery(this, "ADOQuery_FILL_MANAGERS",
