@@ -405,7 +405,8 @@ private:
     bool m_filling = false;
     QSet<int> m_finalStepStatus;
     bool m_noFinalStatusSaid = false;   // the step statuses marked final, read when the steps open
-    bool m_markingRead = false;         // a message being marked read (its re-read runs no mark)
+    bool m_markingRead = false;
+    bool m_followingStep = false;       // the tasks reopened for another step (the completion is unchanged)         // a message being marked read (its re-read runs no mark)
 };
 
 // an amount as the card's lists show money (",0.00;-,0.00"): digit groups, two places

@@ -153,7 +153,9 @@ void Tfrm_Project::BuildTasksPanel()
     };
     list->AfterOpen = [this](ado::DataSet&) {
         ReopenTaskLookups();
-        ReadProjectPercent();
+        // focusing another step changes nothing of the project's completion
+        if (!m_followingStep)
+            ReadProjectPercent();
     };
     list->AfterScroll = [this, list](ado::DataSet&) {
         if (auto* bar = qobject_cast<QLabel*>(cxGridTaskView->property("readOnlyBar").value<QObject*>()))
@@ -335,9 +337,11 @@ void Tfrm_Project::FollowFocusedStep()
     // a pending task is stored, as leaving its row would store it
     if (IsDataSetModified(ADOQueryTask) && !SaveCardList(*CardList(ADOQueryTask)))
         return;
-    if (ui->cxPageControl1->currentWidget() == ui->cxTabSheetSteps)
+    if (ui->cxPageControl1->currentWidget() == ui->cxTabSheetSteps) {
+        m_followingStep = true;
         ReopenTasks();
-    else
+        m_followingStep = false;
+    } else
         ADOQueryTask->close();   // opened for the step focused then, when the page shows
 }
 
