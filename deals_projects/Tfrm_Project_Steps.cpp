@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QToolBar>
@@ -70,7 +71,12 @@ void Tfrm_Project::BuildStepsPage()
     CheckBoxStrictOrder = new QCheckBox(QStringLiteral("Соблюдать строгую последовательность"), page);
     CheckBoxStrictOrder->setObjectName(QStringLiteral("CheckBoxStrictOrder"));
     connect(CheckBoxStrictOrder, &QCheckBox::clicked, this, [this](bool on) { StrictOrderClick(on); });
-    box->addWidget(CheckBoxStrictOrder);
+    // above the steps: the strict order and the project's completion
+    auto* top = new QHBoxLayout;
+    top->addWidget(CheckBoxStrictOrder);
+    ui->dxLayoutControl1Root->removeWidget(ui->cxProgressBar1);
+    top->addWidget(ui->cxProgressBar1, 1);
+    box->addLayout(top);
 
     auto* split = new QSplitter(Qt::Horizontal, page);
     split->setObjectName(QStringLiteral("SplitterSteps"));

@@ -86,9 +86,11 @@ void Tfrm_Project::BuildTasksPanel()
     column("ID_CONTACT", QStringLiteral(" "), false, nullptr, 50)->setReadOnly(true);
     column("CONTACT_MAN_NAME", QStringLiteral("Контактное лицо"), false)->setReadOnly(true);
     column("ID_VID_CONTACT", QStringLiteral("Вид задачи"), true, nullptr, 80);
-    // the count under the start, which every task has
-    grid::Column* start = editor(column("DATA_CONTACT", QStringLiteral("Начало"), true, "DATA_CONTACT_DATE", 110),
+    // the count under the start, which every task has; wide enough for its text when
+    // the view fits its columns to its width
+    grid::Column* start = editor(column("DATA_CONTACT", QStringLiteral("Начало"), true, "DATA_CONTACT_DATE", 120),
                                  grid::EditorKind::Date, "dd.MM.yyyy");
+    start->setSizingAllowed(false);
     start->setFooterSummary(grid::SummaryKind::Count);
     start->setFooterFormat(QStringLiteral("В списке всего: %1"));
     editor(column("DATA_CONTACT", QStringLiteral("Время начала"), true, "DATA_CONTACT_TIME", 50), grid::EditorKind::Time, "HH:mm");
@@ -232,10 +234,13 @@ void Tfrm_Project::AddTasksCommands()
     cxGridTaskView->addActions({TasksAdd, TasksOpen, TasksReschedule, TasksReassign, TasksResult, jpg, ToolButtonSaveTasks,
                                 TasksRefresh, TasksTrash, exportList});
     // Insert adds, Enter and a double click open the task card (Delete bins, Enter in a
-    // cell's editor stores: the shared commands)
+    // cell's editor stores: the shared commands); Enter that closed a list editor (a
+    // drop-down) stores the task it changed
     connect(cxGridTaskView, &grid::TableView::keyPressed, this, [this](int key) {
         if (key == Qt::Key_Insert && TasksAdd->isEnabled())
             TasksAddClick();
+        else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && IsDataSetModified(ADOQueryTask))
+            SaveCardList(*CardList(ADOQueryTask));
         else if (key == Qt::Key_Return || key == Qt::Key_Enter)
             TasksOpenClick();
     });

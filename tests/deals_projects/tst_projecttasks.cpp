@@ -307,13 +307,16 @@ private Q_SLOTS:
                         "WHERE ID_CONTACT = 901").toString(),
                  QStringLiteral("2/Замерить дважды"));
         QCOMPARE(tasks()->fieldByName(TaskKey).asInteger(), 901);
-        // the state: stored with "Сохранить", stamped by the task rules
+        // the state: stored with Enter after its drop-down closed (as with "Сохранить"),
+        // stamped by the task rules
         tasks()->edit();
         tasks()->fieldByName(QStringLiteral("ID_PRIZNAK_CONTACT")).setValue(2);
         v->OnEditValuePosting(v, v->columnByFieldName(QStringLiteral("ID_PRIZNAK_CONTACT")), post);
         QCOMPARE(scalar("SELECT ID_PRIZNAK_CONTACT FROM LIST_CONTACT_COMPANY WHERE ID_CONTACT = 901").toInt(), 1);
         QCOMPARE(card->ui->cxProgressBar1->value(), 20);
-        card->ToolButtonSaveTasks->trigger();
+        Q_EMIT v->keyPressed(Qt::Key_Return);
+        QVERIFY(script.texts(TMessageScript::Question).isEmpty());
+        QVERIFY(!card->ToolButtonSaveTasks->isEnabled());
         QCOMPARE(scalar("SELECT ID_PRIZNAK_CONTACT || '/' || (DATA_END_CONTACT IS NOT NULL) FROM LIST_CONTACT_COMPANY "
                         "WHERE ID_CONTACT = 901").toString(),
                  QStringLiteral("2/true"));
