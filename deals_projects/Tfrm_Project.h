@@ -100,6 +100,7 @@ public:
     Q_INVOKABLE void RefreshPaymentsList();            // the money tab's "Обновить"
     // the steps grid's button of the "Ответственный" column: the step's responsible cleared
     Q_INVOKABLE void StepResponsibleClearClick();
+    void StepResponsibleChoose();       // the users' list of that cell: the step's responsible chosen
     void CustomFieldsTabShow();                        // "ДОПОЛНИТЕЛЬНО"
     void CustomFieldsPost();                           // the card view's row stored
 

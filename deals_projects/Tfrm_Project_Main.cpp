@@ -341,6 +341,10 @@ void Tfrm_Project::StepResponsibleClearClick()
     ado::Query* steps = ADOQueryStepsProject;
     if (!steps->active() || steps->isEmpty())
         return;
+    if (steps->readOnly()) {
+        DataModule1->ShowInfoMessage(QStringLiteral("У Вас не достаточно прав на изменения этого проeкта."));
+        return;
+    }
     // posted at once, so that the step rule runs and stamps the row
     try {
         if (!IsDataSetModified(steps))

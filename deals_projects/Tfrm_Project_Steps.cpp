@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QCursor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -141,7 +142,21 @@ void Tfrm_Project::BuildStepsPage()
                                grid::EditorKind::Date, QStringLiteral("dd.MM.yyyy"));
     WithEditor(StepColumn(s, "TIME_END_STEP", "DATE_END_STEP", QStringLiteral("Время"), 50), grid::EditorKind::Time,
                QStringLiteral("HH:mm"));
-    StepColumn(s, "ID_MANAGER", "ID_MANAGER", QStringLiteral("Ответственный"), 103);
+    // the responsible: chosen from the users' list the cell drops down on a double click,
+    // cleared (and the step stored) by the cell's button
+    grid::Column* responsible = StepColumn(s, "ID_MANAGER", "ID_MANAGER", QStringLiteral("Ответственный"), 103);
+    grid::EditorProperties clear = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
+    clear.buttons = {grid::EditorButton{grid::EditorButton::Text, QStringLiteral("X")}};
+    clear.alwaysShowButton = true;
+    clear.onButtonClick = [this](QObject*, int) { StepResponsibleClearClick(); };
+    responsible->setEditor(clear);
+    responsible->setReadOnly(true);
+    s->OnCellDblClick = [this, responsible](grid::TableView*, int, grid::Column* column, bool& handled) {
+        if (column != responsible)
+            return;
+        handled = true;
+        StepResponsibleChoose();
+    };
     grid::Column* message = StepColumn(s, "MESSAGE", "", QStringLiteral("Сообщение ответственному"), 26);
     grid::EditorProperties button = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
     button.buttons = {grid::EditorButton{grid::EditorButton::Text, QStringLiteral("✉")}};
@@ -293,6 +308,28 @@ void Tfrm_Project::PaintStepCell(grid::TableView::CellDraw& Cell)
 }
 
 // --- the commands ---
+
+void Tfrm_Project::StepResponsibleChoose()
+{
+    ado::Query* steps = ADOQueryStepsProject;
+    if (!steps->active() || steps->isEmpty() || steps->readOnly())
+        return;
+    const grid::EditorProperties& e = cxGridStepsView->columnByFieldName(QStringLiteral("ID_MANAGER"))->editor();
+    QMenu menu(this);
+    for (const views::LookupItem& user : e.lookupItems)
+        menu.addAction(user.text)->setData(user.key);
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (!chosen)
+        return;
+    // the step waits for "Сохранить", Enter or another row, as any other change of it
+    try {
+        if (!IsDataSetModified(steps))
+            steps->edit();
+        steps->fieldByName(QStringLiteral("ID_MANAGER")).setValue(chosen->data());
+    } catch (const std::exception& ex) {
+        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка  сохранения: ") + ExceptionText(ex));
+    }
+}
 
 void Tfrm_Project::StepsAddClick()
 {
