@@ -21,6 +21,9 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCursor>
+#include <QHelpEvent>
+#include <QTableView>
+#include <QToolTip>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -47,6 +50,28 @@ grid::Column* StepColumn(grid::TableView* View, const char* Name, const char* Fi
     c->setWidth(Width);
     return c;
 }
+
+// the hint of a column's cell button ("buttonHint"), shown when the pointer rests on a cell
+class ButtonHints : public QObject {
+public:
+    ButtonHints(grid::TableView* View) : QObject(View), m_view(View) {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() != QEvent::ToolTip)
+            return false;
+        const QPoint at = static_cast<QHelpEvent*>(Event)->pos();
+        const QModelIndex index = m_view->tableWidget()->indexAt(at);
+        const grid::Column* c = index.isValid() ? m_view->column(index.column()) : nullptr;
+        const QString hint = c ? c->property("buttonHint").toString() : QString();
+        if (hint.isEmpty())
+            return false;
+        QToolTip::showText(static_cast<QHelpEvent*>(Event)->globalPos(), hint, qobject_cast<QWidget*>(Watched));
+        return true;
+    }
+
+private:
+    grid::TableView* m_view;
+};
 
 grid::Column* WithEditor(grid::Column* Column, grid::EditorKind Kind, const QString& Format = QString())
 {
@@ -164,6 +189,7 @@ void Tfrm_Project::BuildStepsPage()
     button.onButtonClick = [this](QObject*, int) { StepMessageClick(); };
     message->setEditor(button);
     message->setProperty("buttonHint", QStringLiteral("Отправить сообщение ответсвенному"));
+    s->tableWidget()->viewport()->installEventFilter(new ButtonHints(s));
     StepColumn(s, "ID_LIST_PRIZNAK_STEP_PROGECT", "ID_LIST_PRIZNAK_STEP_PROGECT", QStringLiteral("Состояние"), 103);
     WithEditor(StepColumn(s, "USE_TASK_NPP", "USE_TASK_NPP", QStringLiteral("Учесть №п.п."), 20), grid::EditorKind::CheckBox);
     for (const char* hidden : {"MANAGER_NAME_CHANCH_VALUE", "MANAGER_NAME_CREATOR", "ID_LIST_PROJECT_COMPANY"}) {
