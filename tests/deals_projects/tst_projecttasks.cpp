@@ -323,6 +323,29 @@ private Q_SLOTS:
         QCOMPARE(card->ui->cxProgressBar1->value(), 40);
     }
 
+    // "Обновить" with a pending edit asks first: stored on yes, dropped on no; the task kept
+    void refreshAsks_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("stored") << true;
+        QTest::newRow("dropped") << false;
+    }
+    void refreshAsks()
+    {
+        QFETCH(bool, answer);
+        open(100);
+        focusTask(901);
+        tasks()->edit();
+        tasks()->fieldByName(QStringLiteral("REZULTAT_CONTACT")).setValue(QStringLiteral("Перезвонить"));
+        script.answers = {answer};
+        command("cxGridTaskViewRefresh")->trigger();
+        QCOMPARE(script.texts(TMessageScript::Question), QStringList{"Сохранить изменения в текущей задаче ?"});
+        QCOMPARE(scalar("SELECT coalesce(REZULTAT_CONTACT, '') FROM LIST_CONTACT_COMPANY WHERE ID_CONTACT = 901").toString(),
+                 answer ? QStringLiteral("Перезвонить") : QString());
+        QCOMPARE(tasks()->fieldByName(TaskKey).asInteger(), 901);
+        QVERIFY(!card->ToolButtonSaveTasks->isEnabled());
+    }
+
     // a binned task leaves the list, stays stored for the recycle bin, and no longer counts
     void trash()
     {
