@@ -401,12 +401,7 @@ void Tfrm_Project::LoadProject()
     // 3. and 4. the lists of the tabs
     OpenProjectLists();
     // 5. per cent executed
-    quietly([this] {
-        ADOQuery_SUM_PR->close();
-        ADOQuery_SUM_PR->paramByName(ProjectKey).setValue(ProjectId);
-        ADOQuery_SUM_PR->open();
-        ui->cxProgressBar1->setValue(qBound(0, ADOQuery_SUM_PR->fieldByName(QStringLiteral("SUM_PR")).asInteger(), 100));
-    });
+    ReadProjectPercent();
     ReloadProject();
 }
 
@@ -524,6 +519,8 @@ void Tfrm_Project::ApplyRights(bool Editable)
     for (QAction* a : {GoodsPick, GoodsAdd, GoodsDelete})
         a->setEnabled(Editable);
     cxGridTovarView->setEditing(Editable);
+    // a new task unless the group's add button of tasks is blocked
+    TasksAdd->setEnabled(!DataModule1->ModuleRights.value(2).BlockAddButton);
     // the recycle bin by the module's right (files: the documents')
     for (TProjectCardList& l : CardLists)
         if (l.Trash)

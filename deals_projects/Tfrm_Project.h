@@ -100,6 +100,7 @@ public:
     Q_INVOKABLE void RefreshPaymentsList();            // the money tab's "Обновить"
     // the steps grid's button of the "Ответственный" column: the step's responsible cleared
     Q_INVOKABLE void StepResponsibleClearClick();
+    void StepResponsibleChoose();       // the users' list of that cell: the step's responsible chosen
     void CustomFieldsTabShow();                        // "ДОПОЛНИТЕЛЬНО"
     void CustomFieldsPost();                           // the card view's row stored
 
@@ -167,6 +168,17 @@ public:
     QString StepMessageText() const;  // the text preset for the focused step's responsible
     int TaskPanelWidth() const;       // width of the panel "Задачи этапа"
     void SetTaskPanelWidth(int Width);
+    // --- "Задачи этапа" ---
+    void TasksAddClick();             // "Добавить": a new task of the project and the focused step
+    void TasksOpenClick();            // "Подробней": the task card
+    void TasksRescheduleClick();      // "Перенести"
+    void TasksReassignClick();        // "Поручить"
+    void TasksResultClick();          // "Вывести поле результат"
+    void TasksAddPictureClick();      // "ПРИКРЕПИТЬ JPG"
+    void TasksShowPicturesClick();    // "ПОКАЗАТЬ"
+    void TasksOutsideStepsClick(bool On);   // "Задачи вне этапов"
+    bool TasksOutsideSteps() const;   // the tasks without a step are listed
+    void ReadProjectPercent();        // the progress bar from the server's percentage (0 on failure)
     // --- the commands every list shares ---
     TProjectCardList* CardList(ado::DataSet* List);
     bool SaveCardList(TProjectCardList& L);        // false: the store failed (said)
@@ -271,6 +283,15 @@ public:
     QAction* dxBarButtonSaveSteps = nullptr;
     QAction* ToolButtonSaveTasks = nullptr;
     QAction* TasksTrash = nullptr;
+    QAction* TasksAdd = nullptr;                    // "Добавить"
+    QAction* TasksOpen = nullptr;                   // "Подробней"
+    QAction* TasksReschedule = nullptr;             // "Перенести"
+    QAction* TasksReassign = nullptr;               // "Поручить"
+    QAction* TasksResult = nullptr;                 // "Вывести поле результат"
+    QAction* TasksAddPicture = nullptr;             // "ПРИКРЕПИТЬ JPG"
+    QAction* TasksShowPictures = nullptr;           // "ПОКАЗАТЬ"
+    QAction* TasksRefresh = nullptr;                // "Обновить"
+    QAction* TasksOutside = nullptr;                // "Задачи вне этапов" (pressed: the tasks without a step)
     QAction* dxBarButton45 = nullptr;               // documents' "Сохранить"
     QAction* DocumentsTrash = nullptr;
     QAction* BarButton_SAVE_FINANS = nullptr;
@@ -327,9 +348,17 @@ private:
     void StepsAfterOpen();
     void PaintStepCell(grid::TableView::CellDraw& Cell);
     void StoreTaskPanelWidth();
+    void BuildTasksPanel();           // the columns and events of the step's tasks
+    void AddTasksCommands();          // the tool bar "Задачи", its menus and the grid's pop-up menu
+    void ReopenTasks();               // the tasks of the focused step (or without a step), the task kept
+    void FollowFocusedStep();         // another step focused: its tasks, a pending task stored first
+    void ReopenTaskLookups();
+    bool OfferTaskSave(const QString& Question);   // false: the store failed
+    bool TaskEditable();              // the focused task's counterparty may be edited (refusal said)
+    int FocusedTaskKey() const;
     // a page's tool bar, read-only bar and grid, with the shared commands of the list
     grid::TableView* BuildListPage(QWidget* Page, QBoxLayout* Box, const char* ViewName, ado::Query* List,
-                                   QLabel** ReadOnlyBar);
+                                   QLabel** ReadOnlyBar, bool Banded = false);
     void BindCardList(TProjectCardList& L);
     void OpenGoods();
     void MoveInCaller(int Step);
@@ -377,7 +406,8 @@ private:
     bool m_filling = false;
     QSet<int> m_finalStepStatus;
     bool m_noFinalStatusSaid = false;   // the step statuses marked final, read when the steps open
-    bool m_markingRead = false;         // a message being marked read (its re-read runs no mark)
+    bool m_markingRead = false;
+    bool m_followingStep = false;       // the tasks reopened for another step (the completion is unchanged)         // a message being marked read (its re-read runs no mark)
 };
 
 // an amount as the card's lists show money (",0.00;-,0.00"): digit groups, two places

@@ -40,16 +40,6 @@ QAction* AddListCommand(QToolBar* Bar, const char* Name, const QString& Caption,
     return a;
 }
 
-void AddColumns(grid::TableView* View, std::initializer_list<std::pair<const char*, const char*>> Columns)
-{
-    for (const auto& [field, caption] : Columns) {
-        grid::Column* c = View->addColumn(View->objectName() + QLatin1String(field));
-        c->setFieldName(QLatin1String(field));
-        c->setCaption(QString::fromUtf8(caption));
-        c->setReadOnly(true);
-    }
-}
-
 bool IsEnter(int Key) { return Key == Qt::Key_Return || Key == Qt::Key_Enter; }
 
 // the row's own counterparty when the list has one, else the project's
@@ -63,7 +53,7 @@ int RowCompany(const TProjectCardList& L, int Record, int ProjectCompany)
 } // namespace
 
 grid::TableView* Tfrm_Project::BuildListPage(QWidget* Page, QBoxLayout* Box, const char* ViewName, ado::Query* List,
-                                             QLabel** ReadOnlyBar)
+                                             QLabel** ReadOnlyBar, bool Banded)
 {
     auto* bar = new QToolBar(Page);
     bar->setObjectName(QLatin1String(ViewName) + QStringLiteral("Bar"));
@@ -79,7 +69,8 @@ grid::TableView* Tfrm_Project::BuildListPage(QWidget* Page, QBoxLayout* Box, con
     }
     auto* g = new grid::Grid(Page);
     g->setObjectName(QLatin1String(ViewName).chopped(4));
-    auto* view = g->addView<grid::TableView>(QLatin1String(ViewName));
+    grid::TableView* view = Banded ? g->addView<grid::BandedTableView>(QLatin1String(ViewName))
+                                   : g->addView<grid::TableView>(QLatin1String(ViewName));
     view->setDataSource(new ado::DataSource(List, this));
     view->setFooter(true);
     view->setEditing(true);
@@ -93,9 +84,7 @@ void Tfrm_Project::BuildListPages()
 {
     // "ЭТАПЫ": the steps beside the focused step's tasks
     BuildStepsPage();
-    AddColumns(cxGridTaskView, {{"DATA_CONTACT", "Начало"}, {"DATA_CONTACT_FINAL", "Завершение"},
-                                {"PRIMECHANIE", "Цель задачи"}, {"REZULTAT_CONTACT", "Результат задачи"},
-                                {"MANAGER_NAME", "Исполнитель"}});
+    BuildTasksPanel();
     // "ДОКУМЕНТЫ", "ФИНАНСЫ"
     for (auto [page, name, list, view] :
          {std::tuple{ui->cxTabSheetDocuments, "cxGridDocumentsView", ADOQuery_LIST_DOCUMENTS, &cxGridDocumentsView},
@@ -219,6 +208,7 @@ void Tfrm_Project::BuildCardLists()
     for (TProjectCardList& l : CardLists)
         BindCardList(l);
     AddStepsCommands();
+    AddTasksCommands();
     // the documents' "Сохранить" and Enter in their cells say their failure their own way
     disconnect(dxBarButton45, &QAction::triggered, this, nullptr);
     connect(dxBarButton45, &QAction::triggered, this, [this] { DocumentsSaveClick(); });
@@ -359,6 +349,9 @@ void Tfrm_Project::TrashCardRow(TProjectCardList& L)
     if (!DataModule1->SendToTrash(L.Module, key))
         return;
     L.View->removeLoadedRecord(record);
+    // a binned task no longer counts in the project's completion
+    if (L.List == ADOQueryTask)
+        ReadProjectPercent();
 }
 
 void Tfrm_Project::ExportCardList(TProjectCardList& L)

@@ -341,6 +341,10 @@ void Tfrm_Project::StepResponsibleClearClick()
     ado::Query* steps = ADOQueryStepsProject;
     if (!steps->active() || steps->isEmpty())
         return;
+    if (steps->readOnly()) {
+        DataModule1->ShowInfoMessage(QStringLiteral("У Вас не достаточно прав на изменения этого проeкта."));
+        return;
+    }
     // posted at once, so that the step rule runs and stamps the row
     try {
         if (!IsDataSetModified(steps))
@@ -358,26 +362,7 @@ void Tfrm_Project::cxTabSheetStepsShow()
         if (!ADOQueryStepsProject->active())
             ADOQueryStepsProject->open();
     });
-    dxBarButtonRefreshTasksClick();
-}
-
-void Tfrm_Project::dxBarButtonRefreshTasksClick()
-{
-    ado::Query* tasks = ADOQueryTask;
-    if (tasks->SQL().text().isEmpty())
-        return;
-    const int key = tasks->active() && !tasks->isEmpty() ? tasks->fieldByName(QStringLiteral("ID_CONTACT")).asInteger() : 0;
-    const int step = ADOQueryStepsProject->active() && !ADOQueryStepsProject->isEmpty()
-                         ? ADOQueryStepsProject->fieldByName(QStringLiteral("ID_LIST_STEP_PROGECT_COMPANY")).asInteger()
-                         : 0;
-    try {
-        tasks->close();
-        tasks->paramByName(ProjectKey).setValue(ProjectId);
-        tasks->paramByName(QStringLiteral("ID_LIST_STEP_PROGECT_COMPANY")).setValue(step);
-        tasks->open();
-        if (key > 0)
-            tasks->locate(QStringLiteral("ID_CONTACT"), key);
-    } catch (const std::exception& e) {
-        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка открытия списка задач: ") + ExceptionText(e));
-    }
+    // the tasks open once; after that they follow the steps
+    if (!ADOQueryTask->active())
+        ReopenTasks();
 }

@@ -20,10 +20,15 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QCursor>
+#include <QHelpEvent>
+#include <QTableView>
+#include <QToolTip>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QToolBar>
@@ -45,6 +50,28 @@ grid::Column* StepColumn(grid::TableView* View, const char* Name, const char* Fi
     c->setWidth(Width);
     return c;
 }
+
+// the hint of a column's cell button ("buttonHint"), shown when the pointer rests on a cell
+class ButtonHints : public QObject {
+public:
+    ButtonHints(grid::TableView* View) : QObject(View), m_view(View) {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() != QEvent::ToolTip)
+            return false;
+        const QPoint at = static_cast<QHelpEvent*>(Event)->pos();
+        const QModelIndex index = m_view->tableWidget()->indexAt(at);
+        const grid::Column* c = index.isValid() ? m_view->column(index.column()) : nullptr;
+        const QString hint = c ? c->property("buttonHint").toString() : QString();
+        if (hint.isEmpty())
+            return false;
+        QToolTip::showText(static_cast<QHelpEvent*>(Event)->globalPos(), hint, qobject_cast<QWidget*>(Watched));
+        return true;
+    }
+
+private:
+    grid::TableView* m_view;
+};
 
 grid::Column* WithEditor(grid::Column* Column, grid::EditorKind Kind, const QString& Format = QString())
 {
@@ -70,7 +97,12 @@ void Tfrm_Project::BuildStepsPage()
     CheckBoxStrictOrder = new QCheckBox(QStringLiteral("Соблюдать строгую последовательность"), page);
     CheckBoxStrictOrder->setObjectName(QStringLiteral("CheckBoxStrictOrder"));
     connect(CheckBoxStrictOrder, &QCheckBox::clicked, this, [this](bool on) { StrictOrderClick(on); });
-    box->addWidget(CheckBoxStrictOrder);
+    // above the steps: the strict order and the project's completion
+    auto* top = new QHBoxLayout;
+    top->addWidget(CheckBoxStrictOrder);
+    ui->dxLayoutControl1Root->removeWidget(ui->cxProgressBar1);
+    top->addWidget(ui->cxProgressBar1, 1);
+    box->addLayout(top);
 
     auto* split = new QSplitter(Qt::Horizontal, page);
     split->setObjectName(QStringLiteral("SplitterSteps"));
@@ -89,7 +121,7 @@ void Tfrm_Project::BuildStepsPage()
     auto* bottomBox = new QVBoxLayout(PanelTasks);
     bottomBox->setContentsMargins(2, 2, 2, 2);
     QLabel* tasksBar = nullptr;
-    cxGridTaskView = BuildListPage(PanelTasks, bottomBox, "cxGridTaskView", ADOQueryTask, &tasksBar);
+    cxGridTaskView = BuildListPage(PanelTasks, bottomBox, "cxGridTaskView", ADOQueryTask, &tasksBar, true);
     cxGridTaskView->setProperty("readOnlyBar", QVariant::fromValue<QObject*>(tasksBar));
     split->addWidget(stepsPanel);
     split->addWidget(PanelTasks);
@@ -106,10 +138,7 @@ void Tfrm_Project::BuildStepsPage()
                           : 500;
         SetTaskPanelWidth(w);
     });
-    connect(ADOQueryStepsProject, &ado::DataSet::currentRowChanged, this, [this] {
-        if (ui->cxPageControl1->currentWidget() == ui->cxTabSheetSteps)
-            dxBarButtonRefreshTasksClick();
-    });
+    connect(ADOQueryStepsProject, &ado::DataSet::currentRowChanged, this, [this] { FollowFocusedStep(); });
 
     // the users for "Ответственный"
     ADOQuery_FILL_MANAGERS = NewCardQuery(this, "ADOQuery_FILL_MANAGERS",
@@ -138,7 +167,21 @@ void Tfrm_Project::BuildStepsPage()
                                grid::EditorKind::Date, QStringLiteral("dd.MM.yyyy"));
     WithEditor(StepColumn(s, "TIME_END_STEP", "DATE_END_STEP", QStringLiteral("Время"), 50), grid::EditorKind::Time,
                QStringLiteral("HH:mm"));
-    StepColumn(s, "ID_MANAGER", "ID_MANAGER", QStringLiteral("Ответственный"), 103);
+    // the responsible: chosen from the users' list the cell drops down on a double click,
+    // cleared (and the step stored) by the cell's button
+    grid::Column* responsible = StepColumn(s, "ID_MANAGER", "ID_MANAGER", QStringLiteral("Ответственный"), 103);
+    grid::EditorProperties clear = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
+    clear.buttons = {grid::EditorButton{grid::EditorButton::Text, QStringLiteral("X")}};
+    clear.alwaysShowButton = true;
+    clear.onButtonClick = [this](QObject*, int) { StepResponsibleClearClick(); };
+    responsible->setEditor(clear);
+    responsible->setReadOnly(true);
+    s->OnCellDblClick = [this, responsible](grid::TableView*, int, grid::Column* column, bool& handled) {
+        if (column != responsible)
+            return;
+        handled = true;
+        StepResponsibleChoose();
+    };
     grid::Column* message = StepColumn(s, "MESSAGE", "", QStringLiteral("Сообщение ответственному"), 26);
     grid::EditorProperties button = grid::EditorProperties::ofKind(grid::EditorKind::ButtonEdit);
     button.buttons = {grid::EditorButton{grid::EditorButton::Text, QStringLiteral("✉")}};
@@ -146,6 +189,7 @@ void Tfrm_Project::BuildStepsPage()
     button.onButtonClick = [this](QObject*, int) { StepMessageClick(); };
     message->setEditor(button);
     message->setProperty("buttonHint", QStringLiteral("Отправить сообщение ответсвенному"));
+    s->tableWidget()->viewport()->installEventFilter(new ButtonHints(s));
     StepColumn(s, "ID_LIST_PRIZNAK_STEP_PROGECT", "ID_LIST_PRIZNAK_STEP_PROGECT", QStringLiteral("Состояние"), 103);
     WithEditor(StepColumn(s, "USE_TASK_NPP", "USE_TASK_NPP", QStringLiteral("Учесть №п.п."), 20), grid::EditorKind::CheckBox);
     for (const char* hidden : {"MANAGER_NAME_CHANCH_VALUE", "MANAGER_NAME_CREATOR", "ID_LIST_PROJECT_COMPANY"}) {
@@ -290,6 +334,28 @@ void Tfrm_Project::PaintStepCell(grid::TableView::CellDraw& Cell)
 }
 
 // --- the commands ---
+
+void Tfrm_Project::StepResponsibleChoose()
+{
+    ado::Query* steps = ADOQueryStepsProject;
+    if (!steps->active() || steps->isEmpty() || steps->readOnly())
+        return;
+    const grid::EditorProperties& e = cxGridStepsView->columnByFieldName(QStringLiteral("ID_MANAGER"))->editor();
+    QMenu menu(this);
+    for (const views::LookupItem& user : e.lookupItems)
+        menu.addAction(user.text)->setData(user.key);
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (!chosen)
+        return;
+    // the step waits for "Сохранить", Enter or another row, as any other change of it
+    try {
+        if (!IsDataSetModified(steps))
+            steps->edit();
+        steps->fieldByName(QStringLiteral("ID_MANAGER")).setValue(chosen->data());
+    } catch (const std::exception& ex) {
+        DataModule1->ShowInfoMessage(QStringLiteral("Ошибка  сохранения: ") + ExceptionText(ex));
+    }
+}
 
 void Tfrm_Project::StepsAddClick()
 {

@@ -72,6 +72,7 @@ class TestProjectSteps : public QObject {
         s->fieldByName(QStringLiteral("ID_LIST_PRIZNAK_STEP_PROGECT")).setValue(status);
         QVERIFY(card->SaveCardList(*card->CardList(s)));
     }
+    void focusStep(int step) { QVERIFY(card->ADOQueryStepsProject->locate(StepKey, step)); }
     int statusOf(int step)
     {
         return scalar(QStringLiteral("SELECT ID_LIST_PRIZNAK_STEP_PROGECT FROM LIST_STEPS_PROGECT_COMPANY "
@@ -285,6 +286,35 @@ private Q_SLOTS:
                         "AND MANAGER_TRASH = '" + Me + "' AND DATE_TRASH::date = current_date").toInt(), 2);
         QCOMPARE(scalar("SELECT isnull(TRASH, 0) FROM LIST_CONTACT_COMPANY WHERE ID_CONTACT = 903").toInt(), 0);
         QCOMPARE(card->ADOQueryStepsProject->recordCount(), 2);
+    }
+
+    // the responsible cell's button: the responsible cleared and the step stored at once;
+    // refused on a project the user may not change
+    void responsibleCleared_data()
+    {
+        QTest::addColumn<int>("project");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("own project") << 100 << 62 << true;
+        QTest::newRow("read-only project") << 101 << 64 << false;
+    }
+    void responsibleCleared()
+    {
+        QFETCH(int, project);
+        QFETCH(int, step);
+        QFETCH(bool, cleared);
+        open(project);
+        focusStep(step);
+        grid::Column* responsible = card->cxGridStepsView->columnByFieldName(QStringLiteral("ID_MANAGER"));
+        QCOMPARE(responsible->editor().buttons.value(0).caption, QStringLiteral("X"));
+        script.said.clear();
+        responsible->editor().onButtonClick(nullptr, 0);
+        const QString stored = scalar(QStringLiteral("SELECT coalesce(ID_MANAGER::text, 'null') FROM "
+                                                     "LIST_STEPS_PROGECT_COMPANY WHERE ID_LIST_STEP_PROGECT_COMPANY = %1")
+                                          .arg(step)).toString();
+        QCOMPARE(stored == QLatin1String("null"), cleared);
+        QCOMPARE(script.texts(), cleared ? QStringList{}
+                                         : QStringList{QStringLiteral("У Вас не достаточно прав на изменения этого проeкта.")});
     }
 
     // --- adding ---
