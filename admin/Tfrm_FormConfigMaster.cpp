@@ -112,7 +112,7 @@ grid::Column* addColumn(grid::TableView* view, const QString& field, const QStri
 
 grid::Column* addCheckColumn(grid::TableView* view, const QString& field, const QString& caption)
 {
-    grid::Column* column = addColumn(view, field, caption, 80);
+    grid::Column* column = addColumn(view, field, caption, 95);
     column->setEditor(grid::EditorProperties::ofKind(grid::EditorKind::CheckBox));
     column->setAlignment(Qt::AlignCenter);
     return column;
@@ -238,10 +238,10 @@ Tfrm_FormConfigMaster::Tfrm_FormConfigMaster(QWidget* Owner)
         cxGridConfigForms->addView<grid::TableView>(QStringLiteral("cxGridConfigFormsDBTableView1"));
     addColumn(cxGridConfigFormsDBTableView1, QStringLiteral("ID_FORM"), QStringLiteral("ID"), 40)
         ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    addColumn(cxGridConfigFormsDBTableView1, QStringLiteral("DESCRIPTION_FORM"), QStringLiteral("Название формы"), 230);
-    addColumn(cxGridConfigFormsDBTableView1, QStringLiteral("MANAGER_NAME"), QStringLiteral("Автор"), 150);
+    addColumn(cxGridConfigFormsDBTableView1, QStringLiteral("DESCRIPTION_FORM"), QStringLiteral("Название формы"), 190);
+    addColumn(cxGridConfigFormsDBTableView1, QStringLiteral("MANAGER_NAME"), QStringLiteral("Автор"), 120);
     grid::Column* changed =
-        addColumn(cxGridConfigFormsDBTableView1, QStringLiteral("DATE_CHANGED"), QStringLiteral("Дата измен."), 110);
+        addColumn(cxGridConfigFormsDBTableView1, QStringLiteral("DATE_CHANGED"), QStringLiteral("Дата измен."), 125);
     grid::EditorProperties date = grid::EditorProperties::ofKind(grid::EditorKind::DateTime);
     date.displayFormat = QStringLiteral("dd.MM.yyyy HH:mm");
     date.readOnly = true;
@@ -266,7 +266,7 @@ Tfrm_FormConfigMaster::Tfrm_FormConfigMaster(QWidget* Owner)
     cxGridUserAccessDBTableView1 =
         cxGridUserAccess->addView<grid::TableView>(QStringLiteral("cxGridUserAccessDBTableView1"));
     grid::Column* user =
-        addColumn(cxGridUserAccessDBTableView1, QStringLiteral("MANAGER_NAME"), QStringLiteral("Пользователь"), 250);
+        addColumn(cxGridUserAccessDBTableView1, QStringLiteral("MANAGER_NAME"), QStringLiteral("Пользователь"), 200);
     user->setFooterSummary(grid::SummaryKind::Count);
     addCheckColumn(cxGridUserAccessDBTableView1, QStringLiteral("IS_DEFAULT"), QStringLiteral("По умолчанию"))
         ->setObjectName(QStringLiteral("UserDefaultColumn"));

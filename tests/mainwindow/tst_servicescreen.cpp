@@ -548,7 +548,7 @@ private Q_SLOTS:
     // The ribbon's "Мастер форм" runs the same command as its tile.
     void masterFormOfTheRibbon()
     {
-        testwin::install(QStringLiteral("Tfrm_FormConfigMaster"));
+        testwin::standInOrWatch(QStringLiteral("Tfrm_FormConfigMaster"));
         DataModule1->GeneralRights.UseRunSql = true;
         mw->ApplyRightsToCommands();
         ui()->BarLargeButton_MasterForm->trigger();
