@@ -218,14 +218,6 @@ Tfrm_FormConfigMaster::Tfrm_FormConfigMaster(QWidget* Owner)
         // the name belongs to the administrators of the configuration
         allow = UserIsAdmin;
     };
-    FormConfigDBTableView->OnEditKeyDown = [this](grid::TableView*, grid::Column*, int key) {
-        // FormConfigDBTableViewEditKeyDown: Enter posts the name once the editor gave it to the row
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            QTimer::singleShot(0, this, [this] {
-                if (ui->dxBarButton1->isEnabled())
-                    dxBarButton1Click();
-            });
-    };
     FormConfigDBTableView->setOwnEditErrorHandler([this](const QString& message) {
         DataModule1->ShowInfoMessage(message);
     });
@@ -789,6 +781,21 @@ bool Tfrm_FormConfigMaster::eventFilter(QObject* Watched, QEvent* Event)
         if (key == Qt::Key_Delete) {
             DelConfigButtonClick();
             return true;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && FormConfigDBTableView->activeEditor()) {
+            // FormConfigDBTableViewEditKeyDown: the name is posted once the editor gave it to the row
+            if (!m_namePostQueued) {
+                m_namePostQueued = true;
+                // the editor hands its value over on a queued call of its own: after it
+                QTimer::singleShot(0, this, [this] {
+                    QTimer::singleShot(0, this, [this] {
+                        m_namePostQueued = false;
+                        if (ui->dxBarButton1->isEnabled())
+                            dxBarButton1Click();
+                    });
+                });
+            }
+            return false;
         }
     } else if (isInside(Watched, cxGridUserAccessDBTableView1->tableWidget())) {
         // like the buttons they stand for: for an administrator of the configuration only

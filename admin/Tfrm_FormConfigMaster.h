@@ -93,6 +93,7 @@ private:
     bool m_shown = false;
     bool m_loading = false;      // moves of the list do not load the configuration
     bool m_closing = false;
+    bool m_namePostQueued = false;   // Enter in the name editor: one post on the next turn
 };
 
 extern Tfrm_FormConfigMaster* frm_FormConfigMaster;

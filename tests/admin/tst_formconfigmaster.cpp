@@ -21,6 +21,7 @@
 #include "ui_Tfrm_SaveConfig.h"
 #include "ui_Tfrm_SelectUserFormConfig.h"
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -418,6 +419,86 @@ private Q_SLOTS:
         QCOMPARE(m_master->isHidden(), closed);
     }
 
+    // The name is edited in place: Enter (or "Сохранить") writes it; a blank name or one
+    // longer than the column is refused with its reason and the stored name stays.
+    void rename_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("new name") << "Продажи и склад" << "" << "Продажи и склад";
+        QTest::newRow("blank") << "  " << "Вы не ввели название конфигурации!" << "Продажи";
+        QTest::newRow("too long") << QString(101, QChar(u'я'))
+                                  << "Название конфигурации не может быть длиннее 100 символов." << "Продажи";
+    }
+    void rename()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        QFETCH(QString, stored);
+        openMaster(Admin, m_config);
+        grid::TableView* view = m_master->FormConfigDBTableView;
+        view->setFocusedColumn(view->columnByFieldName(QStringLiteral("NAME_CONFIG")));
+        view->showEditor();
+        auto* editor = qobject_cast<QLineEdit*>(view->activeEditor());
+        QVERIFY(editor);
+        editor->setText(typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(50);
+        QCOMPARE(script.texts(), said.isEmpty() ? QStringList() : QStringList{said});
+        QCOMPARE(scalar(QStringLiteral("SELECT NAME_CONFIG FROM LIST_FORM_CONFIG WHERE ID_CONFIG = %1").arg(m_config))
+                     .toString(),
+                 stored);
+        QCOMPARE(m_master->ui->dxBarButton1->isEnabled(), !said.isEmpty());
+        if (said.isEmpty())
+            QCOMPARE(m_master->ui->GroupBoxForms->title(),
+                     QStringLiteral("Настройки форм, входящих в конфигурацию [") + stored + QStringLiteral("]"));
+    }
+
+    // Without administration the name cannot be edited.
+    void renameRefusedWithoutAdministration()
+    {
+        openMaster(Editor, m_config);
+        grid::TableView* view = m_master->FormConfigDBTableView;
+        view->setFocusedColumn(view->columnByFieldName(QStringLiteral("NAME_CONFIG")));
+        view->showEditor();
+        QVERIFY(!view->activeEditor());
+    }
+
+    // The search text is matched literally: a "%" or "_" finds only names that hold it.
+    void literalSearch_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("part of a name") << "дАж" << QStringList{QStringLiteral("Продажи")};
+        QTest::newRow("percent") << "%" << QStringList{QStringLiteral("Скидки 5%")};
+        QTest::newRow("underscore") << "_" << QStringList();
+        QTest::newRow("empty: all") << "" << QStringList{QStringLiteral("Продажи"), QStringLiteral("Скидки 5%")};
+    }
+    void literalSearch()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        newConfig(QStringLiteral("Скидки 5%"));
+        openMaster(Admin, 0);
+        m_master->ui->ButtonEdit_find->setText(QStringLiteral("x"));
+        m_master->ui->ButtonEdit_find->setText(typed);
+        QCOMPARE(configNames(), listed);
+        QVERIFY(script.said.empty());
+    }
+
+    // Closing posts a right still waiting for "Сохранить".
+    void closingPostsPendingRight()
+    {
+        exec(QStringLiteral("UPDATE LIST_MANAGER_FORM_CONFIG SET IS_DEFAULT = 'True' WHERE ID_MANAGER = %1").arg(Admin));
+        openMaster(Admin, m_config);
+        clickAccess(Editor, "IS_ADMIN");
+        QCOMPARE(access(Editor, "IS_ADMIN"), QStringLiteral("False"));
+        m_master->ui->CloseButton->click();
+        QVERIFY(m_master->isHidden());
+        QCOMPARE(access(Editor, "IS_ADMIN"), QStringLiteral("True"));
+    }
+
     // A user without any access sees the empty text and no rights.
     void noConfigurations()
     {
@@ -462,6 +543,11 @@ private Q_SLOTS:
                                     QVERIFY(view->value(users->recNo(), dialog->ColumnADD).toString()
                                             != QLatin1String("True"));
                                     testenv::grabTo(dialog, QStringLiteral("form_config_access_dialog.png"));
+                                    // a search reads the list again: the tick goes
+                                    dialog->ui->ButtonEdit_find->setText(QStringLiteral("Глеб"));
+                                    QCOMPARE(users->recordCount(), 1);
+                                    QVERIFY(view->value(0, dialog->ColumnADD).toString() != QLatin1String("True"));
+                                    tick(Outsider);
                                     dialog->ui->SelectButton->click();
                                     QVERIFY(dialog->isHidden());
                                 },

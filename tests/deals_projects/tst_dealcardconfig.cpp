@@ -151,6 +151,8 @@ private Q_SLOTS:
             QCOMPARE(control->customizationForm()->text(layout::CustomizationForm::AddSplitter),
                      QStringLiteral("Добавить сплиттер"));
             testenv::grabTo(card, QStringLiteral("deal_card_config_before.png"));
+            testenv::grabTo(frm_DockConfig, QStringLiteral("form_configurator.png"));
+            testenv::grabTo(control->customizationForm(), QStringLiteral("form_configurator_customization.png"));
             shown = placedNodes(control);
             layout::LayoutNode* node = movableItem(control);
             QVERIFY(node);
