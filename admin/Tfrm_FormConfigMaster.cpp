@@ -189,6 +189,7 @@ Tfrm_FormConfigMaster::Tfrm_FormConfigMaster(QWidget* Owner)
     grid::Column* star = addColumn(FormConfigDBTableView, QStringLiteral("IS_DEFAULT"), QString(), 26);
     star->setObjectName(QStringLiteral("StarColumn"));
     star->setAlternateCaption(QStringLiteral("По умолчанию"));
+    star->setHint(QStringLiteral("По умолчанию"));
     star->setSizingAllowed(false);
     star->setFilteringAllowed(false);
     const QPixmap starImage = starPicture(14);
@@ -265,11 +266,11 @@ Tfrm_FormConfigMaster::Tfrm_FormConfigMaster(QWidget* Owner)
     grid::Column* editable =
         addCheckColumn(cxGridUserAccessDBTableView1, QStringLiteral("IS_EDITABLE"), QStringLiteral("Изменять"));
     editable->setObjectName(QStringLiteral("UserEditableColumn"));
-    editable->setAlternateCaption(QStringLiteral("Редактирование"));
+    editable->setHint(QStringLiteral("Редактирование"));
     grid::Column* admin =
         addCheckColumn(cxGridUserAccessDBTableView1, QStringLiteral("IS_ADMIN"), QStringLiteral("Управлять"));
     admin->setObjectName(QStringLiteral("UserAdminColumn"));
-    admin->setAlternateCaption(QStringLiteral("Администрирование"));
+    admin->setHint(QStringLiteral("Администрирование"));
     cxGridUserAccessDBTableView1->setColumnAutoWidth(true);
     cxGridUserAccessDBTableView1->setFooter(true);
     cxGridUserAccessDBTableView1->setEditing(true);

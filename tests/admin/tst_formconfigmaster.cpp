@@ -15,6 +15,7 @@
 #include "Tfrm_SelectUserFormConfig.h"
 #include "WindowHooks.h"
 #include "ado/Query.h"
+#include "grid/Column.h"
 #include "grid/Grid.h"
 #include "grid/TableView.h"
 #include "ui_Tfrm_FormConfigMaster.h"
@@ -594,6 +595,14 @@ private Q_SLOTS:
         openMaster(Admin, m_config);
         QCOMPARE(m_master->size(), QSize(885, 608));
         QCOMPARE(m_master->windowTitle(), QStringLiteral("МАСТЕР ФОРМ"));
+        // the header hints of the star and the two rights
+        QStringList hints;
+        for (grid::TableView* view : {m_master->FormConfigDBTableView, m_master->cxGridUserAccessDBTableView1})
+            for (grid::Column* column : view->columns())
+                if (!column->hint().isEmpty())
+                    hints << view->viewModel()->headerData(column->index(), Qt::Horizontal, Qt::ToolTipRole).toString();
+        QCOMPARE(hints, (QStringList{QStringLiteral("По умолчанию"), QStringLiteral("Редактирование"),
+                                     QStringLiteral("Администрирование")}));
         testenv::grabTo(m_master.get(), QStringLiteral("form_config_master.png"));
         openMaster(Editor, m_config);
         testenv::grabTo(m_master.get(), QStringLiteral("form_config_master_editor.png"));
