@@ -6,6 +6,7 @@
 #include "DealCardHooks.h"
 #include "DocumentHooks.h"
 #include "FinanceHooks.h"
+#include "FormConfigAdministration.h"
 #include "ImportHooks.h"
 #include "MaintenanceWindows.h"
 #include "NewDealHooks.h"
@@ -62,4 +63,5 @@ void InstallProgramHooks()
     imports::InstallImportWindows();
     admin::InstallCustomFieldsAdministration();
     admin::InstallMaintenanceWindows();
+    admin::InstallFormConfigAdministration();
 }

@@ -7,6 +7,7 @@
 #include "TDataModule1.h"
 #include "TProcess.h"
 #include "Tfrm_ConectWindow.h"
+#include "Tfrm_DockConfig.h"
 #include "Tfrm_KPIReport.h"
 #include "Tfrm_ListIncomingCalls.h"
 #include "Tfrm_MainWindow.h"
@@ -58,6 +59,7 @@ int main(int argc, char* argv[])
         // Tfrm_ReportProdTovarOld, Tfrm_SetDeal. Each keeps its global pointer frm_<Name>
         // beside its class. Creating a window opens no dataset and no connection.
         frm_FiltrSendingEmails = new Tfrm_FiltrSendingEmails(nullptr);
+        frm_DockConfig = new Tfrm_DockConfig(nullptr);
         frm_PrintUtils = new Tfrm_PrintUtils(nullptr);
         frm_ListIncomingCalls = new Tfrm_ListIncomingCalls(nullptr);
         frm_SetDiscount = new Tfrm_SetDiscount(nullptr);
@@ -71,6 +73,8 @@ int main(int argc, char* argv[])
     } catch (...) {
         TApplication::ShowException(QString());
     }
+    delete frm_DockConfig;
+    frm_DockConfig = nullptr;
     delete frm_KPIReport;
     frm_KPIReport = nullptr;
     delete frm_FiltrSendingEmails;

@@ -4,8 +4,6 @@ namespace {
 
 // by the module that brings them
 const QStringList g_pending{
-    // the administration module
-    QStringLiteral("Tfrm_FormConfigMaster"),
     // goods and stock
     QStringLiteral("Tfrm_StockDocCardReport"),
     // reports and analytics

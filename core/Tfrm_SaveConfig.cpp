@@ -12,6 +12,8 @@ Tfrm_SaveConfig::Tfrm_SaveConfig(QWidget* Owner)
     : QDialog(Owner), ui(std::make_unique<Ui::Tfrm_SaveConfig>())
 {
     ui->setupUi(this);
+    // the length of NAME_CONFIG
+    ui->NameEdit->setMaxLength(100);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     ADOStoredProc1 = new ado::StoredProc(DataModule1 ? DataModule1->ADOConnection1 : nullptr, this);
@@ -30,14 +32,15 @@ Tfrm_SaveConfig::~Tfrm_SaveConfig()
 
 void Tfrm_SaveConfig::AddButtonClick()
 {
-    if (ui->NameEdit->text().isEmpty()) {
+    const QString name = ui->NameEdit->text().trimmed();
+    if (name.isEmpty()) {
         DataModule1->ShowInfoMessage(QStringLiteral("Вы не ввели название конфигурации!"));
         return;
     }
     try {
         ADOStoredProc1->paramByName(QStringLiteral("ID_MANAGER"))
             .setValue(frm_ConectWindow ? frm_ConectWindow->CurrentUserId : 0);
-        ADOStoredProc1->paramByName(QStringLiteral("NAME_CONFIG")).setValue(ui->NameEdit->text());
+        ADOStoredProc1->paramByName(QStringLiteral("NAME_CONFIG")).setValue(name);
         ADOStoredProc1->execProc();
         NewConfigId = ADOStoredProc1->paramByName(QStringLiteral("@RETURN_VALUE")).value().toInt();
         if (NeighbourServices().RefreshFormConfigMaster)

@@ -40,6 +40,9 @@ public:
     // must be named in words (the search windows' list of columns)
     QString alternateCaption() const { return m_alternateCaption; }
     void setAlternateCaption(const QString& caption) { m_alternateCaption = caption; }
+    // the header's hint (tooltip); empty: none
+    QString hint() const { return m_hint; }
+    void setHint(const QString& hint) { m_hint = hint; }
     int width() const { return m_width; }
     void setWidth(int width);
     bool visible() const { return m_visible; }
@@ -111,6 +114,7 @@ private:
     QString m_caption;
     bool m_captionSet = false;
     QString m_alternateCaption;
+    QString m_hint;
     int m_width = 100;
     bool m_visible = true;
     bool m_customizable = true;

@@ -597,6 +597,8 @@ QVariant ViewModel::headerData(int section, Qt::Orientation o, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return c->headerText();
+    if (role == Qt::ToolTipRole && !c->hint().isEmpty())
+        return c->hint();
     if (role == ado::FieldNameRole)
         return c->fieldName();
     return {};

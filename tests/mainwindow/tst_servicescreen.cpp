@@ -6,6 +6,7 @@
 // right of their ribbon command.
 #include "CoreFixtures.h"
 #include "FixtureWindows.h"
+#include "FormConfigAdministration.h"
 #include "MainWindowFixtures.h"
 #include "MessageSeam.h"
 #include "NeighbourServices.h"
@@ -80,6 +81,10 @@ private Q_SLOTS:
             "UPDATE SETTINGS_ADMIN_USER_OTHER SET USE_ADMIN_USERS_LIST = 'True' WHERE ID_GROUP = 7"));
         testdb::execAsOwner(db.database, QStringLiteral("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER) "
                                                         "VALUES (1, 'Альфа', 10), (2, 'Бета', 10)"));
+        // the forms master closes without asking: the administrator has a default configuration
+        testdb::execAsOwner(db.database, QStringLiteral("SELECT dbo.GET_ID_CONFIG(10, 'Основная')"));
+        testdb::execAsOwner(db.database, QStringLiteral(
+            "UPDATE LIST_MANAGER_FORM_CONFIG SET IS_DEFAULT = 'True' WHERE ID_MANAGER = 10"));
         mw = testmain::newLoggedInWindows(db, QStringLiteral("admin"), Password);
         QCOMPARE(frm_ConectWindow->CurrentUserId, 10);
         InstallProgramHooks();
@@ -474,7 +479,9 @@ private Q_SLOTS:
     void tileWithoutItsWindow()
     {
         DataModule1->GeneralRights.UseRunSql = true;
+        RemoveWindowHook(QStringLiteral("Tfrm_FormConfigMaster"));
         ui()->TileControlOfServiceItemMasterForm->click();
+        admin::InstallFormConfigAdministration();
         QCOMPARE(allSaid(), QStringList{QStringLiteral("Ошибка вызова окна Tfrm_FormConfigMaster: окно не "
                                                        "подключено к программе.")});
     }
@@ -541,7 +548,7 @@ private Q_SLOTS:
     // The ribbon's "Мастер форм" runs the same command as its tile.
     void masterFormOfTheRibbon()
     {
-        testwin::install(QStringLiteral("Tfrm_FormConfigMaster"));
+        testwin::standInOrWatch(QStringLiteral("Tfrm_FormConfigMaster"));
         DataModule1->GeneralRights.UseRunSql = true;
         mw->ApplyRightsToCommands();
         ui()->BarLargeButton_MasterForm->trigger();
