@@ -6,13 +6,9 @@ namespace {
 const QStringList g_pending{
     // the administration module
     QStringLiteral("Tfrm_FormConfigMaster"),
-    // goods and stock
-    QStringLiteral("Tfrm_StockDocCardReport"),
     // reports and analytics
     QStringLiteral("Tfrm_ReportABC"),
-    QStringLiteral("Tfrm_ReportCompanyDiscript"),
     QStringLiteral("Tfrm_ReportInventory"),
-    QStringLiteral("Tfrm_ReportPlanDay"),
     QStringLiteral("Tfrm_ReportProcess"),
     QStringLiteral("Tfrm_ReportProdTovar"),
     QStringLiteral("Tfrm_ReportReytingTovar"),

@@ -3,12 +3,14 @@
 #include "Tfrm_KPIReport.h"
 #include "Tfrm_KPISettingsList.h"
 #include "Tfrm_PrintUtils.h"
+#include "Tfrm_ReportCompanyDiscript.h"
 #include "Tfrm_ReportDay.h"
 #include "Tfrm_ReportDeal.h"
 #include "Tfrm_ReportDocument.h"
 #include "Tfrm_ReportFullClients.h"
 #include "Tfrm_ReportHapyDay.h"
 #include "Tfrm_ReportLogCall.h"
+#include "Tfrm_ReportPlanDay.h"
 #include "Tfrm_ReportPlati.h"
 #include "WindowHooks.h"
 
@@ -26,6 +28,9 @@ void InstallReportWindows()
     InstallWindowHook<Tfrm_ReportHapyDay>(QStringLiteral("Tfrm_ReportHapyDay"));
     InstallWindowHook<Tfrm_KPISettingsList>(QStringLiteral("Tfrm_KPISettingsList"), &frm_KPISettingsList);
     InstallWindowHook<Tfrm_KPIReport>(QStringLiteral("Tfrm_KPIReport"), &frm_KPIReport);
+    InstallWindowHook<Tfrm_ReportCompanyDiscript>(QStringLiteral("Tfrm_ReportCompanyDiscript"),
+                                                  &frm_ReportCompanyDiscript);
+    InstallWindowHook<Tfrm_ReportPlanDay>(QStringLiteral("Tfrm_ReportPlanDay"), &frm_ReportPlanDay);
 }
 
 } // namespace reports
