@@ -5,6 +5,8 @@
 #include "report/PreviewWidget.h"
 #include <QApplication>
 #include <QMenu>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
 
@@ -43,6 +45,16 @@ void TReportViewer::SetUpViewer(report::PreviewWidget* Preview, QToolButton* Pri
         connect(action, &QAction::triggered, this, [this, format] { ExportReport(format); });
     }
     Save->setMenu(SaveMenu);
+}
+
+void TReportViewer::showEvent(QShowEvent* event)
+{
+    // maximised: the whole work area also where no window manager does it for us
+    if (!m_placed && (windowState() & Qt::WindowMaximized) && screen()) {
+        m_placed = true;
+        setGeometry(screen()->availableGeometry());
+    }
+    QDialog::showEvent(event);
 }
 
 void TReportViewer::ApplyExportRight(QToolButton* Save)

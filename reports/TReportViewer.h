@@ -27,4 +27,8 @@ protected:
                      const QList<report::ExportFormat>& Formats);
     // the save submenu follows the user's export right
     void ApplyExportRight(QToolButton* Save);
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_placed = false;
 };
