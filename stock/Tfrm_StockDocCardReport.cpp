@@ -257,8 +257,10 @@ void Tfrm_StockDocCardReport::PrintStockDoc()
     try {
         frxReportStockDoc->clearPrepared();
         frxReportStockDoc->showReport(StockDocCard && StockDocCard->isVisible() ? StockDocCard.data() : nullptr);
-    } catch (const std::exception&) {
-        DataModule1->ShowPlainMessage(QStringLiteral("Внимание, произошла ошибка при загрузке шаблона."));
+    } catch (const std::exception& e) {
+        // the engine's text names the template, the line and the expression
+        DataModule1->ShowPlainMessage(QStringLiteral("Внимание, произошла ошибка при загрузке шаблона.\n")
+                                      + ExceptionText(e));
     }
 }
 

@@ -397,9 +397,24 @@ private Q_SLOTS:
         // no template: the card says it, no preview
         setType(QString(), QString());
         auto again = windowOn(100);
-        shown = false;
+        bool shownAgain = false;
+        testenv::whenModalShows([](QWidget* d) { return qobject_cast<report::ReportPreviewDialog*>(d) != nullptr; },
+                                [](QWidget*) {}, shownAgain);
         again->PrintStockDoc();
         QCOMPARE(script.texts(TMessageScript::Info), QStringList{NoPath});
+        // a template reading a field the document has not: the error names the file and the line
+        setType(QString(), writeTemplate(QStringLiteral("wrong.tdr"), tdr(QStringLiteral(
+            "<p>Накладная</p><p>[DataSet_StockDoc.\"NO_SUCH_FIELD\"]</p>"))));
+        script.said.clear();
+        auto wrong = windowOn(100);
+        wrong->PrintStockDoc();
+        QCoreApplication::processEvents();
+        QVERIFY(!shownAgain);
+        const QStringList plain = script.texts(TMessageScript::Plain);
+        QCOMPARE(plain.size(), 1);
+        QVERIFY2(plain[0].startsWith(QStringLiteral("Внимание, произошла ошибка при загрузке шаблона.\n")), qPrintable(plain[0]));
+        QVERIFY2(plain[0].contains(QStringLiteral("wrong.tdr")) && plain[0].contains(QStringLiteral("строка 3")),
+                 qPrintable(plain[0]));
     }
 };
 
