@@ -13,7 +13,7 @@ Tfrm_ReportCompanyDiscript* frm_ReportCompanyDiscript = nullptr;
 
 namespace {
 
-// the counterparty's row as the templates of the Windows version read it
+// the fixed field list of the counterparty's row that templates rely on, in its order
 const QStringList MainFields = {
     "ID_COMPANY", "OKPO", "INN", "COMPANY_NAME", "ADRES", "CITY", "ID_MANAGER", "ID_OFFICE", "DATA_INPUT",
     "ID_VID_COMPANY", "ROD_DEYATEL", "id_group_company", "URL_COMPANY", "ID_CH", "PUBLIC_COMPANY", "DOP_INF",
