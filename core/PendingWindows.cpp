@@ -4,13 +4,9 @@ namespace {
 
 // by the module that brings them
 const QStringList g_pending{
-    // goods and stock
-    QStringLiteral("Tfrm_StockDocCardReport"),
     // reports and analytics
     QStringLiteral("Tfrm_ReportABC"),
-    QStringLiteral("Tfrm_ReportCompanyDiscript"),
     QStringLiteral("Tfrm_ReportInventory"),
-    QStringLiteral("Tfrm_ReportPlanDay"),
     QStringLiteral("Tfrm_ReportProdTovar"),
     QStringLiteral("Tfrm_ReportReytingTovar"),
     QStringLiteral("Tfrm_ReportTaskDocFin"),

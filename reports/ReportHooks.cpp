@@ -3,12 +3,14 @@
 #include "Tfrm_KPIReport.h"
 #include "Tfrm_KPISettingsList.h"
 #include "Tfrm_PrintUtils.h"
+#include "Tfrm_ReportCompanyDiscript.h"
 #include "Tfrm_ReportDay.h"
 #include "Tfrm_ReportDeal.h"
 #include "Tfrm_ReportDocument.h"
 #include "Tfrm_ReportFullClients.h"
 #include "Tfrm_ReportHapyDay.h"
 #include "Tfrm_ReportLogCall.h"
+#include "Tfrm_ReportPlanDay.h"
 #include "Tfrm_ReportPlati.h"
 #include "Tfrm_ReportProcess.h"
 #include "Tfrm_ReportZvonVstr.h"
@@ -30,6 +32,9 @@ void InstallReportWindows()
     InstallWindowHook<Tfrm_KPIReport>(QStringLiteral("Tfrm_KPIReport"), &frm_KPIReport);
     InstallWindowHook<Tfrm_ReportZvonVstr>(QStringLiteral("Tfrm_ReportZvonVstr"), &frm_ReportZvonVstr);
     InstallWindowHook<Tfrm_ReportProcess>(QStringLiteral("Tfrm_ReportProcess"), &frm_ReportProcess);
+    InstallWindowHook<Tfrm_ReportCompanyDiscript>(QStringLiteral("Tfrm_ReportCompanyDiscript"),
+                                                  &frm_ReportCompanyDiscript);
+    InstallWindowHook<Tfrm_ReportPlanDay>(QStringLiteral("Tfrm_ReportPlanDay"), &frm_ReportPlanDay);
 }
 
 } // namespace reports

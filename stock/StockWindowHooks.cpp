@@ -11,6 +11,7 @@
 #include "Tfrm_SetDiscount.h"
 #include "Tfrm_SetStockDocEntity.h"
 #include "Tfrm_StockDocCard.h"
+#include "Tfrm_StockDocCardReport.h"
 #include "Tfrm_TovarCard.h"
 #include "Tfrm_ListTovar.h"
 #include "CardForms.h"
@@ -36,6 +37,12 @@ void InstallStockWindows()
     InstallWindowHook<Tfrm_StockDocCard>(QStringLiteral("Tfrm_StockDocCard"), &frm_StockDocCard);
     InstallCardFormFactory(12, [] { return frm_StockDocCard = new Tfrm_StockDocCard(nullptr); });
     InstallCardFormFactory(13, [] { return frm_StockDocCard = new Tfrm_StockDocCard(nullptr); });
+    // the print window: without a card it makes a hidden one of its own
+    TWindowHook report;
+    report.Create = [] { return static_cast<QDialog*>(new Tfrm_StockDocCardReport(nullptr)); };
+    report.StoreGlobal = [](QDialog* w) { frm_StockDocCardReport = static_cast<Tfrm_StockDocCardReport*>(w); };
+    report.Global = []() -> QDialog* { return frm_StockDocCardReport; };
+    InstallWindowHook(QStringLiteral("Tfrm_StockDocCardReport"), std::move(report));
     InstallWindowHook<Tfrm_AddStockDocOnDocBase>(QStringLiteral("Tfrm_AddStockDocOnDocBase"),
                                                  &frm_AddStockDocOnDocBase);
 }

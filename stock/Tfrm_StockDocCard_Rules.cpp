@@ -2,6 +2,7 @@
 // latest number and its uniqueness, the states and the lock of a final state, the
 // release of a reserve, printing; the copy of a base document's lines.
 #include "Tfrm_StockDocCard.h"
+#include "Tfrm_StockDocCardReport.h"
 #include "CardDialogSupport.h"
 #include "ErrorText.h"
 #include "Querytools.h"
@@ -413,10 +414,9 @@ namespace stock {
 
 void PrintStockDoc(Tfrm_StockDocCard* Card)
 {
-    // the report window prints the card's document (ADOQueryStockDoc, Edit_summa_propis)
-    TModalWindow report(QStringLiteral("Tfrm_StockDocCardReport"), false);
-    report.SetObject("StockDocCard", Card);
-    report.Invoke("PrintStockDoc");
+    // the print window of the card's current document, deleted when the print is done
+    Tfrm_StockDocCardReport report(Card);
+    report.PrintStockDoc();
 }
 
 } // namespace stock

@@ -18,6 +18,7 @@
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
+#include "Tfrm_ReportCompanyDiscript.h"
 #include "ReferenceListDriver.h"
 #include "Tfrm_SoftPhone.h"
 #include "Tfrm_TempMessage.h"
@@ -28,6 +29,8 @@
 #include "grid/Grid.h"
 #include "grid/TableView.h"
 #include "layout/DataEditor.h"
+#include "report/PreparedReport.h"
+#include "report/Report.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -36,6 +39,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -769,14 +773,43 @@ private Q_SLOTS:
 
     void printWithoutMachineKey()
     {
-        testwin::Spec spec;
-        spec.queries = {{QStringLiteral("ADOQuery1"), QStringLiteral("SELECT COMPANY_NAME FROM COMPANY WHERE ID_COMPANY = :ID_COMPANY")}};
-        testwin::install(QStringLiteral("Tfrm_ReportCompanyDiscript"), spec);
+        InstallWindowHook<Tfrm_ReportCompanyDiscript>(QStringLiteral("Tfrm_ReportCompanyDiscript"),
+                                                      &frm_ReportCompanyDiscript);
+        testwin::watch(QStringLiteral("Tfrm_ReportCompanyDiscript"));
         QVERIFY(withCard(1, [&](TCompanyCard* c) { c->ServiceCommand(c->ActionNamed(QStringLiteral("N_PRINT"))); }));
         const QStringList plain = said(TMessageScript::Plain);
         QCOMPARE(plain.value(0), QStringLiteral("Не могу получить доступ к ветке в настройках "
                                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "));
         QVERIFY(plain.value(1).startsWith(QStringLiteral("Ошибка вызова отчета ")));
+        QVERIFY(testwin::recordsOf(QStringLiteral("Tfrm_ReportCompanyDiscript")).isEmpty());
+    }
+
+    // The print command with its template: the viewer shows the card's counterparty.
+    void printCard()
+    {
+        InstallWindowHook<Tfrm_ReportCompanyDiscript>(QStringLiteral("Tfrm_ReportCompanyDiscript"),
+                                                      &frm_ReportCompanyDiscript);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("company.tdr"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("<p>[#report 1 A4 portrait 10 10 10 10]</p>"
+                                   "<p>Клиент [frxDBDataset1.\"COMPANY_NAME\"] ([frxDBDataset_main.\"MANAGER_NAME\"])</p>")
+                        .toUtf8());
+        }
+        testenv::writeSystemValue(QStringLiteral("\\SOFTWARE\\Quillary Tessora\\Constant"),
+                                  QStringLiteral("ReportCompanyDiscript"), file);
+        QString text;
+        testwin::watch(QStringLiteral("Tfrm_ReportCompanyDiscript"), [&](QDialog* w) {
+            auto* r = qobject_cast<report::Report*>(FindComponent(w, QStringLiteral("frxReport1")));
+            QVERIFY(QTest::qWaitFor([r] { return r->prepared() != nullptr; }, 10000));
+            for (const report::Piece& piece : r->prepared()->contents().value(0).body)
+                text += piece.paragraph.text();
+        });
+        QVERIFY(withCard(1, [&](TCompanyCard* c) { c->ServiceCommand(c->ActionNamed(QStringLiteral("N_PRINT"))); }));
+        QVERIFY(said(TMessageScript::Plain).isEmpty());
+        QCOMPARE(text, QStringLiteral("Клиент Ромашка (Пользователь 10)"));
     }
 
     // --- links: only http(s) and mailto are opened ---

@@ -16,11 +16,13 @@
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_SetProjectStepFinalState.h"
 #include "UserPickerDriver.h"
+#include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
 #include "grid/TableView.h"
 #include "registry/Registry.h"
+#include "report/PreparedReport.h"
 #include "report/Report.h"
 #include "ui_Tfrm_MainWindow.h"
 #include "ui_Tfrm_SetProjectStepFinalState.h"
@@ -756,8 +758,8 @@ private Q_SLOTS:
                  QStringLiteral("У Вас нету прав на редактирование данного контакта!"));
     }
 
-    // "Печать" of a view the user filtered: the report gets the held rows, the dates;
-    // the list's filter is cleared afterwards, also after a failure.
+    // "Печать" of a view the user filtered: the viewer prints the held rows and the
+    // dates; the list's filter is cleared afterwards, also after a failure.
     void printDayPlan()
     {
         grid::TableView* view = mw->dxDBGrid2DBBandedTableView1;
@@ -767,33 +769,64 @@ private Q_SLOTS:
             return id == 201 || id == 204;
         });
         QStringList seen;
-        testwin::Spec report;
-        report.queries.insert(QStringLiteral("ADOQuery_DATES"), QString());
-        report.build = [&seen](testwin::FixtureWindow* w) {
-            (new report::Report(w))->setObjectName(QStringLiteral("frxReport1"));
+        QStringList printed;
+        testwin::watch(QStringLiteral("Tfrm_ReportPlanDay"), [&](QDialog* w) {
             seen << frm_MainWindow->PlanPrintFilter;
-        };
-        testwin::install(QStringLiteral("Tfrm_ReportPlanDay"), report);
+            auto* report = qobject_cast<report::Report*>(FindComponent(w, QStringLiteral("frxReport1")));
+            QVERIFY(QTest::qWaitFor([report] { return report->prepared() != nullptr; }, 10000));
+            QStringList lines;
+            for (const report::PageContents& page : report->prepared()->contents())
+                for (const report::Piece& piece : page.body)
+                    if (piece.kind == report::Piece::Kind::Paragraph)
+                        lines << piece.paragraph.text();
+            printed << lines.join(u'\n');
+        });
         // no template where the machine-wide setting points
         testenv::writeSystemValue(Tfrm_MainWindow::HelpKey, QStringLiteral("ReportPlanDay"),
                                   tmp.filePath(QStringLiteral("missing.tdr")));
         mw->ToolButton142Click();
+        QVERIFY(seen.isEmpty());
+        QCOMPARE(script.texts(TMessageScript::Plain).size(), 1);
+        QVERIFY(script.texts(TMessageScript::Plain)[0].startsWith(QStringLiteral("Ошибка вызова отчета ")));
+        QVERIFY(mw->PlanPrintFilter.isEmpty());
+        QCOMPARE(plan()->property("Filtered").toBool(), false);
+        // a template: the held rows and the period
+        const QString file = tmp.filePath(QStringLiteral("plan.tdr"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("<p>[#report 1 A4 portrait 10 10 10 10]</p><p>С [frxDBDataset_DATES.\"DAT1\"]</p>"
+                                   "<p>[#each frxDBDataset1]</p><p>Задача [frxDBDataset1.\"ID_CONTACT\"]</p><p>[#end]</p>")
+                        .toUtf8());
+        }
+        testenv::writeSystemValue(Tfrm_MainWindow::HelpKey, QStringLiteral("ReportPlanDay"), file);
+        script.said.clear();
+        mw->ToolButton142Click();
         view->setRecordFilter({});
+        QVERIFY(script.texts().isEmpty());
         QCOMPARE(seen.size(), 1);
         QStringList parts = seen[0].split(QStringLiteral(" or "));
         QCOMPARE(parts.takeFirst(), QStringLiteral("ID_CONTACT=0"));
         parts.sort();
         QCOMPARE(parts, (QStringList{QStringLiteral("ID_CONTACT=201"), QStringLiteral("ID_CONTACT=204")}));
-        QCOMPARE(script.texts(TMessageScript::Plain).size(), 1);
-        QVERIFY(script.texts(TMessageScript::Plain)[0].startsWith(QStringLiteral("Ошибка вызова отчета ")));
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(printed[0].count(QStringLiteral("Задача ")), 2);
+        QVERIFY2(printed[0].contains(QStringLiteral("Задача 201")) && printed[0].contains(QStringLiteral("Задача 204")),
+                 qPrintable(printed[0]));
+        QVERIFY(printed[0].startsWith(QStringLiteral("С ")));
         QVERIFY(mw->PlanPrintFilter.isEmpty());
         QCOMPARE(plan()->property("Filtered").toBool(), false);
-        // an empty view gives the filter of no task; a closed list says so
+        // an empty view gives the filter of no task and a plan without task rows; a
+        // closed list says so
         view->setRecordFilter([](int) { return false; });
         seen.clear();
+        printed.clear();
         mw->ToolButton142Click();
         view->setRecordFilter({});
         QCOMPARE(seen, QStringList{QStringLiteral("ID_CONTACT=0")});
+        QCOMPARE(printed.size(), 1);
+        QVERIFY(!printed[0].contains(QStringLiteral("Задача ")));
+        QCOMPARE(plan()->property("Filtered").toBool(), false);
         plan()->close();
         script.said.clear();
         mw->ToolButton142Click();

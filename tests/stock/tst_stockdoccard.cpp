@@ -318,14 +318,15 @@ private Q_SLOTS:
         grab(QStringLiteral("stockdoc_design"));
     }
 
-    // print only: the card saved, then the report window asked for; until it exists the
-    // failure is said
+    // print only: the card saved, then the print window of its type; a type without a
+    // template says so and nothing is shown
     void printOnly()
     {
         Tfrm_StockDocCard* c = open(false, 0, 1000);
         c->ButtonPrintDocClick();
         QCOMPARE(script.texts().size(), 1);
-        QVERIFY(script.texts().constFirst().startsWith(QStringLiteral("Ошибка формирования отчета: ")));
+        QVERIFY2(script.texts().constFirst().startsWith(QStringLiteral("Путь к шаблону документа ")),
+                 qPrintable(script.texts().constFirst()));
         QVERIFY(!c->isVisible());
     }
 };

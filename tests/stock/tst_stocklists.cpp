@@ -478,7 +478,7 @@ private Q_SLOTS:
     }
 
     // Without USE_SPR the types can be browsed only; a type documents use is kept with
-    // its message; the current type's template needs the print window.
+    // its message; the current type's template is looked for through the print window.
     void typeGateDeleteTemplate()
     {
         exec("INSERT INTO LIST_STOCK_DOC (ID_STOCK_DOC_TYPE) VALUES (1)");
@@ -506,8 +506,9 @@ private Q_SLOTS:
             QCOMPARE(scalar("SELECT count(*) FROM LIST_SPR_STOCK_DOC_TYPE").toInt(), 1);
             script.said.clear();
             types->dxBarButtonShowTemplate->trigger();
-            QCOMPARE(script.texts(), QStringList{"Ошибка редактирования шаблона: Tfrm_StockDocCardReport: окно не "
-                                                 "подключено к программе."});
+            // the type names a machine-wide value, and this machine has no such settings
+            QCOMPARE(script.texts(), QStringList{"Не могу получить доступ к ветке в настройках "
+                                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillary Tessora\\Constant] "});
         }
     }
 
