@@ -53,17 +53,6 @@ QString incomingOf(int i, int variant)
 void printPlan(ado::Connection* c, ado::Query* q, const QString& number, int company)
 {
     QString sql = q->SQL().text();
-    // the statement the match function runs
-    const QString function = sql.contains(QStringLiteral("COMPANIES_BY_PHONE")) ? QStringLiteral("companies_by_phone")
-                                                                                : QStringLiteral("contacts_by_phone");
-    ado::Query source(c);
-    source.setSql(QStringLiteral("SELECT prosrc FROM pg_proc WHERE proname = '%1'").arg(function));
-    source.open();
-    sql = source.field(0).asString();
-    sql = sql.mid(sql.indexOf(QStringLiteral("RETURN QUERY")) + 12);
-    sql = sql.left(sql.indexOf(QLatin1Char(';')));
-    sql.replace(QStringLiteral("dbo.PHONE_KEY(phone)"), QStringLiteral("dbo.PHONE_KEY(:TELEPHONE)"))
-        .replace(QStringLiteral("= company"), QStringLiteral("= :ID_COMPANY"));
     sql.replace(QStringLiteral(":TELEPHONE"), QLatin1Char('\'') + number + QLatin1Char('\''))
         .replace(QStringLiteral(":ID_COMPANY"), QString::number(company));
     ado::Query plan(c);
