@@ -84,21 +84,21 @@ Tfrm_SoftPhone::Tfrm_SoftPhone(QWidget* Owner) : QDialog(Owner), ui(std::make_un
     ADOQuery_CL_LIST->paramByName(QStringLiteral("ID_CONTACT_MAN")).setValue(0);
     // the match of a number: the caller's key worked out once (a sub-select, so that a kept
     // statement plans the same whatever the number) and looked up in the index of the phones'
-    // keys, the counterparties in the order of their ids. The window shows the counterparty's
+    // keys, then the rows of the keys found, read by their ids in the order of the ids. The window shows the counterparty's
     // name and passes its id on (to the card, the new task), so that is all it reads.
     ADOQuery_SELECT_COMPANY_IN = query(
         "ADOQuery_SELECT_COMPANY_IN",
-        "SELECT COMPANY.ID_COMPANY, COMPANY.COMPANY_NAME FROM COMPANY WHERE COMPANY.ID_COMPANY IN "
-        "(SELECT t.ID_COMPANY FROM LIST_TELEPHONES t "
-        "WHERE dbo.PHONE_KEY(t.TELEPHONE::text) = (SELECT dbo.PHONE_KEY(CAST(:TELEPHONE AS text)))) "
+        "SELECT COMPANY.ID_COMPANY, COMPANY.COMPANY_NAME FROM COMPANY WHERE COMPANY.ID_COMPANY = ANY (ARRAY("
+        "SELECT t.ID_COMPANY FROM LIST_TELEPHONES t "
+        "WHERE dbo.PHONE_KEY(t.TELEPHONE::text) = (SELECT dbo.PHONE_KEY(CAST(:TELEPHONE AS text))))) "
         "ORDER BY COMPANY.ID_COMPANY");
     ADOQuery_CL_LIST_IN = query(
         "ADOQuery_CL_LIST_IN",
         "select m.ID_CONTACT_MAN, m.ID_COMPANY, m.CONTACT_MAN_NAME, m.DISCRIPTION_CONTACT_MAN, m.DISCRIPTION_CONTACT_MAN2, "
         "m.DATA_HAPY, m.NAME_PART, m.FAM_PART, m.OTCH_PART, m.RECOM_TIME_CONTACT, m.ID_LIST_STATUS_CONTACT_MAN, m.TRASH, "
         "m.MANAGER_TRASH, m.DATE_TRASH from list_contact_man m where m.ID_COMPANY = CAST(:ID_COMPANY AS integer) "
-        "and m.ID_CONTACT_MAN in (select t.ID_CONTACT_MAN from LIST_TELEPHONES t "
-        "where dbo.PHONE_KEY(t.TELEPHONE::text) = (select dbo.PHONE_KEY(CAST(:TELEPHONE AS text)))) "
+        "and m.ID_CONTACT_MAN = any (array(select t.ID_CONTACT_MAN from LIST_TELEPHONES t "
+        "where dbo.PHONE_KEY(t.TELEPHONE::text) = (select dbo.PHONE_KEY(CAST(:TELEPHONE AS text))))) "
         "order by m.ID_CONTACT_MAN");
     ADOQuery_SELECT_SHOW_PHONE =
         query("ADOQuery_SELECT_SHOW_PHONE", "SELECT ID_MANAGER, SHOW_PHONE_PANEL FROM MANAGERS WHERE ID_MANAGER = :ID_MANAGER");
