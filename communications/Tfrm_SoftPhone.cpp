@@ -82,15 +82,24 @@ Tfrm_SoftPhone::Tfrm_SoftPhone(QWidget* Owner) : QDialog(Owner), ui(std::make_un
         "MANAGER_TRASH, DATE_TRASH from list_contact_man where ID_CONTACT_MAN = :ID_CONTACT_MAN");
     ADOQuery_SELECT_COMPANY->paramByName(QStringLiteral("ID_COMPANY")).setValue(0);
     ADOQuery_CL_LIST->paramByName(QStringLiteral("ID_CONTACT_MAN")).setValue(0);
-    // the match of a number: one lookup in the index of the phones' keys (the database keeps the
-    // statements' plans), the counterparties in the order of their ids
-    ADOQuery_SELECT_COMPANY_IN = query("ADOQuery_SELECT_COMPANY_IN",
-                                       "SELECT * FROM dbo.COMPANIES_BY_PHONE(CAST(:TELEPHONE AS text))");
+    // the match of a number: the caller's key worked out once (a sub-select, so that a kept
+    // statement plans the same whatever the number) and looked up in the index of the phones'
+    // keys, then the rows of the keys found, read by their ids in the order of the ids. The window shows the counterparty's
+    // name and passes its id on (to the card, the new task), so that is all it reads.
+    ADOQuery_SELECT_COMPANY_IN = query(
+        "ADOQuery_SELECT_COMPANY_IN",
+        "SELECT COMPANY.ID_COMPANY, COMPANY.COMPANY_NAME FROM COMPANY WHERE COMPANY.ID_COMPANY = ANY (ARRAY("
+        "SELECT t.ID_COMPANY FROM LIST_TELEPHONES t "
+        "WHERE dbo.PHONE_KEY(t.TELEPHONE::text) = (SELECT dbo.PHONE_KEY(CAST(:TELEPHONE AS text))))) "
+        "ORDER BY COMPANY.ID_COMPANY");
     ADOQuery_CL_LIST_IN = query(
         "ADOQuery_CL_LIST_IN",
-        "select ID_CONTACT_MAN, ID_COMPANY, CONTACT_MAN_NAME, DISCRIPTION_CONTACT_MAN, DISCRIPTION_CONTACT_MAN2, "
-        "DATA_HAPY, NAME_PART, FAM_PART, OTCH_PART, RECOM_TIME_CONTACT, ID_LIST_STATUS_CONTACT_MAN, TRASH, "
-        "MANAGER_TRASH, DATE_TRASH from dbo.CONTACTS_BY_PHONE(CAST(:TELEPHONE AS text), CAST(:ID_COMPANY AS integer))");
+        "select m.ID_CONTACT_MAN, m.ID_COMPANY, m.CONTACT_MAN_NAME, m.DISCRIPTION_CONTACT_MAN, m.DISCRIPTION_CONTACT_MAN2, "
+        "m.DATA_HAPY, m.NAME_PART, m.FAM_PART, m.OTCH_PART, m.RECOM_TIME_CONTACT, m.ID_LIST_STATUS_CONTACT_MAN, m.TRASH, "
+        "m.MANAGER_TRASH, m.DATE_TRASH from list_contact_man m where m.ID_COMPANY = CAST(:ID_COMPANY AS integer) "
+        "and m.ID_CONTACT_MAN = any (array(select t.ID_CONTACT_MAN from LIST_TELEPHONES t "
+        "where dbo.PHONE_KEY(t.TELEPHONE::text) = (select dbo.PHONE_KEY(CAST(:TELEPHONE AS text))))) "
+        "order by m.ID_CONTACT_MAN");
     ADOQuery_SELECT_SHOW_PHONE =
         query("ADOQuery_SELECT_SHOW_PHONE", "SELECT ID_MANAGER, SHOW_PHONE_PANEL FROM MANAGERS WHERE ID_MANAGER = :ID_MANAGER");
     // the only dataset the window edits: the auto-start box, posted at once

@@ -246,11 +246,12 @@ void Tfrm_Project::BuildGoodsPage()
     connect(view, &grid::TableView::cellClicked, view, [view](int record, grid::Column* c) { MarkCellClick(view, record, c); });
     connect(view, &grid::TableView::keyPressed, view, [view](int key) { MarkKeyPress(view, key); });
 
-    // the catalogue rows of the focused line's goods, under the lines
+    // the catalogue rows of the focused line's goods, under the lines: each catalogue row of
+    // the project's goods once, found by its key (no comparison of whole rows)
     ADOQuery_TOVAR_SPR_INFO = NewCardQuery(this, "ADOQuery_TOVAR_SPR_INFO", QStringLiteral(
-        "SELECT DISTINCT LIST_TOVAR.* FROM LIST_TOVAR\n"
-        " INNER JOIN LIST_TOVAR_PROJECT ON (LIST_TOVAR_PROJECT.ID_TOVAR = LIST_TOVAR.ID_TOVAR)\n"
-        "WHERE LIST_TOVAR_PROJECT.ID_LIST_PROJECT_COMPANY = :ID_LIST_PROJECT_COMPANY"));
+        "SELECT LIST_TOVAR.* FROM LIST_TOVAR\n"
+        "WHERE LIST_TOVAR.ID_TOVAR IN (SELECT LIST_TOVAR_PROJECT.ID_TOVAR FROM LIST_TOVAR_PROJECT\n"
+        " WHERE LIST_TOVAR_PROJECT.ID_LIST_PROJECT_COMPANY = :ID_LIST_PROJECT_COMPANY)"));
     ADOQuery_TOVAR_SPR_INFO->paramByName(ProjectKey).setDataType(QMetaType::Int);
     auto* info = new grid::Grid(page);
     info->setObjectName(QStringLiteral("cxGridTovarSpr"));

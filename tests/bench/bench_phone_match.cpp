@@ -3,8 +3,9 @@
 // extensions) of 250,000 counterparties and their contact persons. For 10,000 random
 // incoming numbers, each of the window's two match queries (counterparties, then the
 // contact persons of the first one), prepared once in an open libpq session, is timed in
-// turns with a bare indexed equality on the phone key prepared in the same session: the
-// p95 of each query must stay within 2 times the p95 of the equality. The window's own
+// turns with a bare indexed equality on the phone key prepared in the same session (before
+// the two for every other number, after them for the rest): the p95 of each query must
+// stay within 2 times the p95 of the equality. The window's own
 // path (its datasets through the data layer) is timed too and printed. On a sample of 20
 // numbers, a sequential "ends with" LIKE over the phones' digits must be at least 50 times
 // slower than the window's whole match. The plans of both queries are printed.
@@ -53,17 +54,6 @@ QString incomingOf(int i, int variant)
 void printPlan(ado::Connection* c, ado::Query* q, const QString& number, int company)
 {
     QString sql = q->SQL().text();
-    // the statement the match function runs
-    const QString function = sql.contains(QStringLiteral("COMPANIES_BY_PHONE")) ? QStringLiteral("companies_by_phone")
-                                                                                : QStringLiteral("contacts_by_phone");
-    ado::Query source(c);
-    source.setSql(QStringLiteral("SELECT prosrc FROM pg_proc WHERE proname = '%1'").arg(function));
-    source.open();
-    sql = source.field(0).asString();
-    sql = sql.mid(sql.indexOf(QStringLiteral("RETURN QUERY")) + 12);
-    sql = sql.left(sql.indexOf(QLatin1Char(';')));
-    sql.replace(QStringLiteral("dbo.PHONE_KEY(phone)"), QStringLiteral("dbo.PHONE_KEY(:TELEPHONE)"))
-        .replace(QStringLiteral("= company"), QStringLiteral("= :ID_COMPANY"));
     sql.replace(QStringLiteral(":TELEPHONE"), QLatin1Char('\'') + number + QLatin1Char('\''))
         .replace(QStringLiteral(":ID_COMPANY"), QString::number(company));
     ado::Query plan(c);
@@ -157,7 +147,17 @@ int main(int argc, char** argv)
 
     std::vector<double> companiesMs, contactsMs, equalityMs, windowMs;
     int found = 0;
+    // the first statement on a number finds its pages colder than the ones after it: the
+    // equality goes first for every other number, last for the rest
+    auto equality = [&](int n) {
+        QElapsedTimer t;
+        t.start();
+        run("equality", {keys[n]});
+        equalityMs.push_back(bench::ms(t));
+    };
     for (int n = 0; n < Numbers; ++n) {
+        if (n % 2 == 0)
+            equality(n);
         QElapsedTimer t;
         t.start();
         const QByteArray company = run("companies", {numbers[n].toUtf8()});
@@ -165,9 +165,8 @@ int main(int argc, char** argv)
         t.restart();
         run("contacts", {numbers[n].toUtf8(), company});
         contactsMs.push_back(bench::ms(t));
-        t.restart();
-        run("equality", {keys[n]});
-        equalityMs.push_back(bench::ms(t));
+        if (n % 2 == 1)
+            equality(n);
         found += company.toInt() > 0 ? 1 : 0;
         // the window's own path: both datasets through the data layer
         t.restart();

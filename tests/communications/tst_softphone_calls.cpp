@@ -244,14 +244,13 @@ private Q_SLOTS:
         QCOMPARE(scalar("SELECT dbo.ComparePhoneNumbers('', '')").toInt(), 0);
         QCOMPARE(scalar("SELECT dbo.ComparePhoneNumbers('123', '0123')").toInt(), 0);
         QVERIFY(scalar("SELECT dbo.PHONE_KEY('без цифр')").isNull());
-        // the statement each match function runs, planned as the server plans it
-        for (const char* function : {"companies_by_phone", "contacts_by_phone"}) {
-            QString sql = scalar(QStringLiteral("SELECT prosrc FROM pg_proc WHERE proname = '%1'").arg(QLatin1String(function)))
-                              .toString();
-            sql = sql.mid(sql.indexOf(QStringLiteral("RETURN QUERY")) + 12);
-            sql = sql.left(sql.indexOf(QLatin1Char(';')));
-            sql.replace(QStringLiteral("dbo.PHONE_KEY(phone)"), QStringLiteral("dbo.PHONE_KEY('84951234567')"))
-                .replace(QStringLiteral("= company"), QStringLiteral("= 101"));
+        // the window's two statements, planned as the server plans them
+        auto phone = newPhone();
+        for (ado::Query* q : {phone->ADOQuery_SELECT_COMPANY_IN, phone->ADOQuery_CL_LIST_IN}) {
+            QString sql = q->SQL().text();
+            QVERIFY2(sql.contains(QStringLiteral("dbo.PHONE_KEY(CAST(:TELEPHONE AS text))")), qPrintable(sql));
+            sql.replace(QStringLiteral(":TELEPHONE"), QStringLiteral("'84951234567'"))
+                .replace(QStringLiteral(":ID_COMPANY"), QStringLiteral("101"));
             testdb::exec(DataModule1->ADOConnection1, QStringLiteral("SET enable_seqscan = off"));
             ado::Query plan(DataModule1->ADOConnection1);
             plan.setSql(QStringLiteral("EXPLAIN ") + sql);
@@ -263,10 +262,6 @@ private Q_SLOTS:
             testdb::exec(DataModule1->ADOConnection1, QStringLiteral("SET enable_seqscan = on"));
             QVERIFY2(lines.join('\n').contains(QStringLiteral("list_telephones_phone_key")), qPrintable(lines.join('\n')));
         }
-        // and the window reads through them
-        auto phone = newPhone();
-        QVERIFY(phone->ADOQuery_SELECT_COMPANY_IN->SQL().text().contains(QStringLiteral("COMPANIES_BY_PHONE")));
-        QVERIFY(phone->ADOQuery_CL_LIST_IN->SQL().text().contains(QStringLiteral("CONTACTS_BY_PHONE")));
     }
 
     // ---- the buttons ----
