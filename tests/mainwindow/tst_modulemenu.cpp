@@ -734,6 +734,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("top");          // -1: the window keeps its place
         QTest::addColumn<bool>("exports");
+        QTest::newRow("ЗАДАЧИ") << 0 << "Tfrm_ReportZvonVstr" << 0 << true;
         QTest::newRow("ДОКУМЕНТЫ") << 1 << "Tfrm_ReportDocument" << 20 << false;
         QTest::newRow("РЕЙТИНГ") << 2 << "Tfrm_ReportReytingTovar" << 0 << true;
         QTest::newRow("ВОРОНКА ПРОДАЖ") << 3 << "Tfrm_ReportVaronka" << -1 << false;
