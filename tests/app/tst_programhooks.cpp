@@ -92,14 +92,6 @@ private Q_SLOTS:
         testwin::reset();
         InstallProgramHooks();
     }
-
-    // the older tests' remaining stand-ins replace built windows only (a pending name
-    // needs no entry, an unknown one means the window was renamed or removed)
-    void remainingStandInsAreBuiltWindows()
-    {
-        for (const QString& name : testwin::standInsOfBuiltWindows())
-            QVERIFY2(HasWindowHook(name) && !IsPendingWindow(name), qPrintable(name));
-    }
 };
 
 QTEST_MAIN(TestProgramHooks)

@@ -23,6 +23,8 @@
 #include "Tfrm_SearchCompanyAccessLimited.h"
 #include "Tfrm_SetStockDocEntity.h"
 #include "Tfrm_SoftPhone.h"
+#include "Tfrm_StockDocCard.h"
+#include "grid/Editors.h"
 #include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
@@ -419,7 +421,12 @@ private Q_SLOTS:
             if (kind > 0)
                 static_cast<Tfrm_SetStockDocEntity*>(w)->KindButtons().at(kind - 1)->click();
         });
-        testwin::install(QStringLiteral("Tfrm_StockDocCard"), Spec{.buttonEditors = {"cxDBButtonEditCompany"}});
+        // the real card: its counterparty buttons read while shown
+        QList<bool> companyButtonsHidden;
+        testwin::watch(QStringLiteral("Tfrm_StockDocCard"), [&companyButtonsHidden](QDialog* w) {
+            for (QAbstractButton* b : static_cast<Tfrm_StockDocCard*>(w)->cxDBButtonEditCompany->buttons().mid(0, 2))
+                companyButtonsHidden << b->isHidden();
+        });
         ado::Query* docs = list(ListState(state));
         DataModule1->OpenStockDocCard(docs, 9, printOnly, lock, isNew ? 2 : 0, isNew, 31);
 
@@ -427,10 +434,13 @@ private Q_SLOTS:
         const QList<Record> cards = testwin::recordsOf(QStringLiteral("Tfrm_StockDocCard"));
         const QStringList expectedMessages = message.isEmpty() ? QStringList{} : QStringList{message};
         QCOMPARE(said(TMessageScript::Plain), expectedMessages);
+        if (printOnly)   // the card's own print ran, refused here: document 31 has no header
+            QVERIFY(allSaid().contains(QStringLiteral("Заполните графу [Контрагент]\nЗаполните графу [Статус]\n"
+                                                      "Заполните графу [Тип]\nЗаполните графу [№ документа]")));
         QCOMPARE(choosers.size(), message.isEmpty() && isNew ? 1 : 0);
         for (const Record& c : choosers)
             QVERIFY(c.shown && c.deleted && !c.globalNamedIt);
-        if (entity < 0) {
+        if (entity < 0 || printOnly) {   // printing only: the card is never shown
             QVERIFY(cards.isEmpty());
             return;
         }
@@ -438,21 +448,19 @@ private Q_SLOTS:
         const Record& card = cards[0];
         QVERIFY(card.deleted);
         QVERIFY(!card.globalNamedIt);   // held by the opener only
-        QCOMPARE(card.shown, !printOnly);
-        const QStringList printed{"FormShow", "ButtonPrintDocClick"};
-        QCOMPARE(card.invoked, printOnly ? printed : QStringList());
+        QVERIFY(card.shown);
         QCOMPARE(card.fields.value("IsNew").toBool(), isNew);
         QCOMPARE(card.fields.value("ListQuery").value<QObject*>(), static_cast<QObject*>(docs));
         QCOMPARE(card.fields.value("CompanyId").toInt(), 9);
         QCOMPARE(card.fields.value("StockDocId").toInt(), 31);
         QCOMPARE(card.fields.value("Entity").toInt(), entity);
         QCOMPARE(card.fields.value("CallerKind").toInt(), isNew ? 2 : 0);
-        QCOMPARE(card.hidden.contains("cxDBButtonEditCompanyButton0"), lock);
-        QCOMPARE(card.hidden.contains("cxDBButtonEditCompanyButton1"), lock);
+        QCOMPARE(companyButtonsHidden, (QList<bool>{lock, lock}));
     }
 
     void stockDocCardWithoutWindow()
     {
+        testwin::WithoutWindow missing(QStringLiteral("Tfrm_StockDocCard"));
         ado::Query* docs = list(Rows);
         DataModule1->OpenStockDocCard(docs, 0, false, false, 0, false, 1);
         QCOMPARE(said(TMessageScript::Plain), QStringList{"Ошибка вызова окна  Tfrm_StockDocCard" + NotConnected});

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMap>
@@ -91,31 +90,12 @@ public:
     }
 };
 
-// Older tests of callers that still replace a built window by a stand-in, with the
-// classes each replaces. A test moved to the real window leaves this table; a new test
-// never enters it.
-const QMap<QString, QStringList> g_standInsOfBuiltWindows{
-    {QStringLiteral("tst_openers"), {"Tfrm_InsertCompany", "Tfrm_StockDocCard"}},
-};
-
 } // namespace
 
 bool mayStandIn(const QString& className)
 {
     // a name the program never opens is the test's own
-    if (IsPendingWindow(className) || !productWindowNames().contains(className))
-        return true;
-    const QString test = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    return g_standInsOfBuiltWindows.value(test).contains(className);
-}
-
-QStringList standInsOfBuiltWindows()
-{
-    QStringList names;
-    for (const QStringList& classes : g_standInsOfBuiltWindows)
-        names << classes;
-    names.removeDuplicates();
-    return names;
+    return IsPendingWindow(className) || !productWindowNames().contains(className);
 }
 
 FixtureWindow::FixtureWindow(const QString& className, const Spec& spec, int record)

@@ -69,11 +69,8 @@ private:
 };
 
 // Whether a test may replace the class by a fixture: a window still pending
-// (PendingWindows.h), a class the program never names, or one of the older tests' own
-// remaining stand-ins of built windows.
+// (PendingWindows.h) or a class the program never names.
 bool mayStandIn(const QString& className);
-// every built window that some older test still replaces
-QStringList standInsOfBuiltWindows();
 // Installs a fixture for the class; with a global pointer the fixture keeps one. A
 // built window (one the program hooks) is refused: throws std::logic_error.
 void install(const QString& className, const Spec& spec = {}, bool withGlobal = true);
