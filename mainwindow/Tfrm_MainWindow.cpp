@@ -212,6 +212,7 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildDocumentsPage();
     BuildFinancePage();
     BuildStockDocsPage();
+    BuildMailingsPage();
     BuildAttachmentsPage();
     BuildLibraryPage();
     BuildDrillDown();
