@@ -162,10 +162,14 @@ void InstallMailingSend()
 {
     InstallWindowHook<Tfrm_MailingSendProgress>(QStringLiteral("Tfrm_MailingSendProgress"), &frm_MailingSendProgress);
     InstallWindowHook<Tfrm_MailingSendResult>(QStringLiteral("Tfrm_MailingSendResult"), &frm_MailingSendResult);
-    InstallWindowHook<MailMessageView>(QStringLiteral("MailMessageView"));
     InstallWindowHook<Tfrm_ViewTxtEmailMessage>(QStringLiteral("Tfrm_ViewTxtEmailMessage"), &frm_ViewTxtEmailMessage);
     NeighbourServices().SendMailing = sendMailing;
     NeighbourServices().PreviewMailing = previewMailing;
+    NeighbourServices().ShowStoredMessage = [](const QString& ItemId) {
+        MailMessageView view;
+        view.SetItemId(ItemId);
+        view.exec();
+    };
 }
 
 } // namespace communications

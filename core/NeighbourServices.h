@@ -59,6 +59,8 @@ struct TNeighbourServices {
     // their failures said); and the merged plain text of one recipient shown.
     std::function<void(int MailingId, bool SubjectWithName)> SendMailing;
     std::function<void(int MailingId, int DetailId)> PreviewMailing;
+    // a message of the user's message store shown by its id in the message window
+    std::function<void(const QString& ItemId)> ShowStoredMessage;
 
     // the creation hooks of the windows of later subsystems, by class name
     QHash<QString, TWindowHook> WindowHooks;

@@ -486,7 +486,6 @@ void TCompanyCard::BuildCallsTab()
     direction->setFooterFormat(QStringLiteral("Всего: %1"));
     view->columnByFieldName(QStringLiteral("DATE_CAL"))->setFooterSummary(grid::SummaryKind::Count);
     view->setFooter(true);
-    view->setColumnAutoWidth(true);
     view->setDataSource(new ado::DataSource(ADOQueryPhoneCall, this));
     callsBox->addWidget(callGrid, 1);
 

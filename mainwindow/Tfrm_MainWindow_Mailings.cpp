@@ -70,10 +70,15 @@ void addColumns(grid::TableView* view, std::initializer_list<MailColumn> columns
 
 bool isTrue(const QVariant& v) { return v.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0; }
 
-int currentInt(ado::DataSet* ds, const char* field)
+// the current row's value; null without a row or without such a field
+QVariant currentValue(ado::DataSet* ds, const char* field)
 {
-    return ds->active() && !ds->isEmpty() ? ds->fieldByName(QLatin1String(field)).asInteger() : 0;
+    if (!ds->active() || ds->isEmpty() || ds->fieldIndex(QLatin1String(field)) < 0)
+        return {};
+    return ds->fieldByName(QLatin1String(field)).value();
 }
+
+int currentInt(ado::DataSet* ds, const char* field) { return currentValue(ds, field).toInt(); }
 
 } // namespace
 
@@ -330,7 +335,7 @@ void Tfrm_MainWindow::ShowMailingRow()
 {
     ado::DataSet* mailings = ADOQuery_SELECT_LIST_SENDING_MAILS;
     const bool mailing = mailings->active() && !mailings->isEmpty();
-    const QString note = mailing ? mailings->fieldByName(QStringLiteral("PRIM_SENDING")).asString() : QString();
+    const QString note = currentValue(mailings, "PRIM_SENDING").toString();
     if (Memo_PRIM_SENDING->toPlainText() != note) {
         Memo_PRIM_SENDING->setProperty("loading", true);
         Memo_PRIM_SENDING->setPlainText(note);
@@ -340,7 +345,7 @@ void Tfrm_MainWindow::ShowMailingRow()
     ado::DataSet* recipients = ADOQuery_SELECT_LIST_DETAILS_SENDING;
     const bool recipient = recipients->active() && !recipients->isEmpty();
     CheckBox_using_fio->setEnabled(recipient);
-    CheckBox_using_fio->setChecked(recipient && isTrue(recipients->fieldByName(QStringLiteral("USING_FIO")).value()));
+    CheckBox_using_fio->setChecked(recipient && isTrue(currentValue(recipients, "USING_FIO")));
 }
 
 // --- mail ---
@@ -381,8 +386,10 @@ void Tfrm_MainWindow::OpenOutlookMessage(const QString& EntryId)
             + ExceptionText(e));
         return;
     }
-    ShowWindow(QStringLiteral("MailMessageView"), false, QStringLiteral("Ошибка вызова окна "),
-               [&EntryId](TModalWindow& w) { w.Set("ItemId", EntryId); });
+    if (NeighbourServices().ShowStoredMessage)
+        NeighbourServices().ShowStoredMessage(EntryId);
+    else
+        DataModule1->ShowPlainMessage(QStringLiteral("Просмотр писем недоступен в этой сборке программы."));
 }
 
 // --- the mailings list ---

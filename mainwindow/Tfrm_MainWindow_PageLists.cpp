@@ -79,7 +79,7 @@ QList<ado::Query*> Tfrm_MainWindow::PageLists() const
 {
     return {ADOQuery_plan, ADOQuery_Deal, ADOQuery_select_project, ADOQuery_StepsProjects, ADOQuery_LIST_DOCUMENTS,
             ADOQuery_LIST_ATTACH_DOC, ADOQuery_LIST_MONY, ADOQueryStockDoc, ADOQueryStockDocTovar,
-            ADOQuery_SELECT_LIST_SENDING_MAILS, ADOQuery_SELECT_LIST_DETAILS_SENDING};
+            ADOQuery_SELECT_LIST_SENDING_MAILS};
 }
 
 TMainWindowLink::TActivePageList Tfrm_MainWindow::ActivePageList()
