@@ -127,7 +127,8 @@ void TMailingRun::cancel() { m_cancelled = true; }
 
 void TMailingRun::next()
 {
-    while (m_index < m_rows.size()) {
+    constexpr int InFlight = 2;
+    while (m_index < m_rows.size() && m_waiting.size() < InFlight) {
         if (m_cancelled) {
             for (; m_index < m_rows.size(); ++m_index)
                 record(m_rows.at(m_index), false, QStringLiteral("не отправлено: рассылка остановлена"));
@@ -136,23 +137,22 @@ void TMailingRun::next()
         const MailingSendRow& row = m_rows.at(m_index);
         try {
             const mail::MailMessage m = PrepareMailingMessage(m_template, row, m_nameSending, m_subjectWithName);
-            m_waiting = m_index++;
+            m_waiting << m_index++;
             m_sender->send(m);
-            return;
         } catch (const mail::Error& e) {
             ++m_index;
             record(row, false, QStringLiteral("не отправлено: ") + e.message());
         }
     }
-    finish();
+    if (m_waiting.isEmpty() && m_index >= m_rows.size())
+        finish();
 }
 
 void TMailingRun::reported(const mail::SendReport& Report)
 {
-    if (m_waiting < 0)
+    if (m_waiting.isEmpty())
         return;
-    const MailingSendRow row = m_rows.at(m_waiting);
-    m_waiting = -1;
+    const MailingSendRow row = m_rows.at(m_waiting.takeFirst());
     if (!Report.sent) {
         // the server's reply with its code, as the server gave it
         QString reply = Report.reply.trimmed();

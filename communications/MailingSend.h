@@ -52,7 +52,9 @@ mail::MailMessage PrepareMailingMessage(const mail::MailMessage& Template, const
 QString MailingPreviewText(const mail::MailMessage& Template, const MailingRecipient& Recipient);
 
 // One run over the rows given. Runs on the caller's event loop; the SMTP conversation
-// runs on the mail layer's worker. cancel() stops before the next message.
+// runs on the mail layer's worker, which holds the next message while one is on its way
+// (two at most), so that merging and marking overlap the sending. cancel() stops
+// before the next message that is not with the worker yet.
 class TMailingRun : public QObject {
     Q_OBJECT
 public:
@@ -88,7 +90,7 @@ private:
     bool m_subjectWithName;
     std::unique_ptr<mail::SmtpSender> m_sender;
     int m_index = 0;            // the next row to prepare
-    int m_waiting = -1;         // the row whose report is awaited
+    QList<int> m_waiting;       // the rows handed to the worker, whose reports are awaited (in order)
     QList<MailingSendOutcome> m_outcomes;
     bool m_cancelled = false;
     bool m_finished = false;

@@ -284,7 +284,8 @@ private Q_SLOTS:
             QVERIFY(!m_sink->recipients(n).contains(QStringLiteral("spy@evil.ru")));
     }
 
-    // "Отмена" after the first message: no further message starts
+    // "Отмена" after the first answer: the message already with the worker still goes,
+    // no further one starts
     void cancelledRun()
     {
         startSink({"--stall", "0.3"});
@@ -294,12 +295,15 @@ private Q_SLOTS:
                 r.cancel();
         });
         QCOMPARE(outcomes.size(), 3);
-        QVERIFY(outcomes[0].Sent);
-        QVERIFY(!outcomes[1].Sent && !outcomes[2].Sent);
-        QVERIFY(outcomes[2].Result.contains(QStringLiteral("остановлена")));
-        QCOMPARE(m_sink->received().size(), 1);
-        QCOMPARE(status(QStringLiteral("ivanov@alfa.ru")), QStringLiteral("True"));
-        QCOMPARE(status(QStringLiteral("sidorov@tula.ru")), QStringLiteral("False"));
+        QStringList sent, stopped;
+        for (const MailingSendOutcome& o : outcomes)
+            (o.Sent ? sent : stopped) << o.Email;
+        QCOMPARE(sent, (QStringList{"ivanov@alfa.ru", "sidorov@tula.ru"}));
+        QCOMPARE(stopped, QStringList{"info@alfa.ru"});
+        QVERIFY(outcomes[1].Result.contains(QStringLiteral("остановлена")));
+        QCOMPARE(m_sink->received().size(), 2);
+        QCOMPARE(status(QStringLiteral("sidorov@tula.ru")), QStringLiteral("True"));
+        QCOMPARE(status(QStringLiteral("info@alfa.ru")), QStringLiteral("False"));
     }
 
     // the command as the page runs it: the template first, a question before sending
