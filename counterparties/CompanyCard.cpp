@@ -384,7 +384,7 @@ void TCompanyCard::FormShow()
         requisites->setCurrentIndex(m_kind.RequisitesPage);
     if (auto* mail = findChild<QTabWidget*>(QStringLiteral("cxPageControlMail")))
         mail->setCurrentIndex(1);
-    if (auto* outlook = findChild<QTabWidget*>(QStringLiteral("cxPageControlOutlook")))
+    if (auto* outlook = findChild<QTabWidget*>(QStringLiteral("PageControl_OUTLOOK")))
         outlook->setCurrentIndex(0);
     // 2. the general page's layout as designed, kept as the default
     quietly([this] {
