@@ -672,6 +672,7 @@ void InstallCommunicationWindows()
     // one window for the program's life, created at start (its hook names it)
     InstallWindowHook<Tfrm_FiltrSendingEmails>(QStringLiteral("Tfrm_FiltrSendingEmails"), &frm_FiltrSendingEmails);
     InstallMailSender();
+    InstallMailingSend();
 }
 
 } // namespace communications

@@ -174,4 +174,6 @@ extern Tfrm_SoftPhone* frm_SoftPhone;
 
 namespace communications {
 void InstallCommunicationWindows();
+// the mailings' send and preview, with their windows
+void InstallMailingSend();
 }

@@ -50,6 +50,8 @@ public:
     // the focused mailing's recipients after the recipients window closed
     virtual ado::DataSet* MailingListDataSet() { return nullptr; }
     virtual void ReloadMailingRecipients() {}
+    // a message of the user's message store shown by its id; a message it cannot read is said
+    virtual void OpenOutlookMessage(const QString& /*EntryId*/) {}
 
     // the hidden button AButton that a picture popup borrows as its apply button
     virtual QAbstractButton* AButton() { return nullptr; }

@@ -54,6 +54,14 @@ struct TNeighbourServices {
                        int TargetLineId)>
         PickGoodsFromCatalogue;
 
+    // The mailings of the communications subsystem: a mailing sent to its recipients, with
+    // the progress and the result windows (the template and the settings checked first,
+    // their failures said); and the merged plain text of one recipient shown.
+    std::function<void(int MailingId, bool SubjectWithName)> SendMailing;
+    std::function<void(int MailingId, int DetailId)> PreviewMailing;
+    // a message of the user's message store shown by its id in the message window
+    std::function<void(const QString& ItemId)> ShowStoredMessage;
+
     // the creation hooks of the windows of later subsystems, by class name
     QHash<QString, TWindowHook> WindowHooks;
     // the form configurator (none until the administration subsystem installs it)

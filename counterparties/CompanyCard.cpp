@@ -236,10 +236,16 @@ void TCompanyCard::BuildDataSets()
                        "CASE WHEN LIST_LOG_CALL.TIME_FINAL IS NULL OR LIST_LOG_CALL.TIME_START IS NULL "
                        "OR LIST_LOG_CALL.TIME_START < LIST_LOG_CALL.DATE_CAL OR LIST_LOG_CALL.TIME_FINAL < LIST_LOG_CALL.DATE_CAL "
                        "THEN NULL ELSE TIMESTAMP '1900-01-01' + date_trunc('second', LIST_LOG_CALL.TIME_FINAL - "
-                       "LIST_LOG_CALL.TIME_START) END AS MINUT "
+                       "LIST_LOG_CALL.TIME_START) END AS MINUT, "
+                       "CASE WHEN LIST_LOG_CALL.TIME_FINAL IS NULL OR LIST_LOG_CALL.TIME_START IS NULL "
+                       "OR LIST_LOG_CALL.TIME_START < LIST_LOG_CALL.DATE_CAL OR LIST_LOG_CALL.TIME_FINAL < LIST_LOG_CALL.DATE_CAL "
+                       "OR LIST_LOG_CALL.TIME_FINAL < LIST_LOG_CALL.TIME_START "
+                       "THEN NULL ELSE CAST(extract(epoch FROM date_trunc('second', LIST_LOG_CALL.TIME_FINAL) - "
+                       "date_trunc('second', LIST_LOG_CALL.TIME_START)) AS integer) END AS seconds "
                        "FROM LIST_LOG_CALL LEFT OUTER JOIN LIST_CONTACT_MAN ON LIST_LOG_CALL.ID_CONTACT_MAN = "
                        "LIST_CONTACT_MAN.ID_CONTACT_MAN LEFT OUTER JOIN MANAGERS ON LIST_LOG_CALL.ID_MANAGER = "
-                       "MANAGERS.ID_MANAGER WHERE LIST_LOG_CALL.ID_COMPANY = :id_company AND LIST_LOG_CALL.DATE_CAL >= "
+                       "MANAGERS.ID_MANAGER WHERE LIST_LOG_CALL.TEL_NUMBER <> '' AND LIST_LOG_CALL.ID_COMPANY = :id_company "
+                       "AND LIST_LOG_CALL.DATE_CAL >= "
                        "CAST(:dat1 AS timestamp) AND LIST_LOG_CALL.DATE_CAL <= CAST(:dat2 AS timestamp) "
                        "ORDER BY LIST_LOG_CALL.DATE_CAL"));
     // the tab lists get their text when the card is shown
@@ -378,7 +384,7 @@ void TCompanyCard::FormShow()
         requisites->setCurrentIndex(m_kind.RequisitesPage);
     if (auto* mail = findChild<QTabWidget*>(QStringLiteral("cxPageControlMail")))
         mail->setCurrentIndex(1);
-    if (auto* outlook = findChild<QTabWidget*>(QStringLiteral("cxPageControlOutlook")))
+    if (auto* outlook = findChild<QTabWidget*>(QStringLiteral("PageControl_OUTLOOK")))
         outlook->setCurrentIndex(0);
     // 2. the general page's layout as designed, kept as the default
     quietly([this] {

@@ -23,6 +23,7 @@
 
 class QAction;
 class QComboBox;
+class QDateEdit;
 class QGroupBox;
 class QMenu;
 class QPlainTextEdit;
@@ -300,6 +301,29 @@ public:
     void FileLinkDocumentClick();              // the ellipsis of "Присвоен к документу"
     void FilePathClick();                      // the ellipsis of "Путь к файлу"
     TFileDialog* SaveDialog_ATTTACH_FILE = nullptr;
+
+    // --- the mail and calls tabs (CompanyCard_MailCallsTabs.cpp) ---
+    void BuildMailTab();
+    void BuildCallsTab();
+    void MailTabShow();                        // the lists opened; the legal card hides the store page
+    ado::Query* ActiveMessageList();           // the received or the sent list, after the inner page
+    grid::TableView* ActiveMessageView();
+    void MessageDetailsClick();                // "Подробнее"
+    void MessageRefreshClick();                // "Обновить"
+    void MessageTrashClick();                  // "В корзину"
+    void MessageExportClick();                 // "Excel"
+    void CallsSearch();                        // the period's calls
+    void CallsRefreshClick();                  // "Обновить": the card's counterparty, then the search
+    void CallsPlayClick();                     // "Прослушать файл"
+    void CallsPeriod(int Preset);              // "Сегодня" ... "Месяц", then the search
+    ado::Query* ADOQuery_EMAIL_SENDING = nullptr;   // the mailings that went to the counterparty
+    QTabWidget* cxPageControlMail = nullptr;
+    QTabWidget* PageControl_OUTLOOK = nullptr;
+    grid::BandedTableView* cxGridDBBandedTableView_INBOX = nullptr;
+    grid::BandedTableView* cxGridDBBandedTableView1 = nullptr;   // the sent messages
+    grid::TableView* Grid_EMAIL_SENDINGDBTableView1 = nullptr;
+    QDateEdit* CallsDateEdit1 = nullptr;       // DateEdit1 of the calls strip
+    QDateEdit* CallsDateEdit2 = nullptr;       // DateEdit2
 
     // --- web-cabinet access (CompanyCard_Cabinet.cpp) ---
     void BuildCabinetMenus();

@@ -370,61 +370,9 @@ void TCompanyCard::BuildTabs()
     code->setCaption(QStringLiteral("[Код в 1С]"));
     extraBox->addWidget(Grid_ADD_FIELD);
 
-    // "ПОЧТА": the mail page's inner pages
-    QWidget* mail = findChild<QWidget*>(QStringLiteral("cxTabSheet_mail"));
-    auto* mailBox = new QVBoxLayout(mail);
-    auto* mailPages = new QTabWidget(mail);
-    mailPages->setObjectName(QStringLiteral("cxPageControlMail"));
-    auto* outlookPage = new QWidget;
-    outlookPage->setObjectName(QStringLiteral("cxTabSheetOutlook"));
-    auto* outlookBox = new QVBoxLayout(outlookPage);
-    auto* outlook = new QTabWidget(outlookPage);
-    outlook->setObjectName(QStringLiteral("cxPageControlOutlook"));
-    ado::Query* inbox = fiz ? ADOQuery_OUTLOOK_INBOX : CompanyDataModule->ADOQuery_OUTLOOK_INBOX;
-    ado::Query* outbox = fiz ? ADOQuery_OUTLOOK_OUTBOX : CompanyDataModule->ADOQuery_OUTLOOK_OUTBOX;
-    for (auto [list, caption, name] : {std::tuple{inbox, "Получено", "cxGridInbox"}, std::tuple{outbox, "Отправлено", "cxGridOutbox"}}) {
-        auto* g = new grid::Grid;
-        g->setObjectName(QLatin1String(name));
-        auto* view = g->addView<grid::BandedTableView>(QLatin1String(name) + QStringLiteral("DBBandedTableView1"));
-        const char* const mailColumns[][2] = {{"DATE_MESSAGE", "Дата"}, {"SUBJECT", "Тема"}, {"EMAIL", "E-mail"}};
-        addColumns(view, mailColumns, std::size(mailColumns));
-        view->setDataSource(new ado::DataSource(list, this));
-        outlook->addTab(g, QString::fromUtf8(caption));
-    }
-    outlookBox->addWidget(outlook);
-    mailPages->addTab(outlookPage, QStringLiteral("Почтовый ящик"));
-    auto* mailings = new QWidget;
-    mailings->setObjectName(QStringLiteral("cxTabSheetMailings"));
-    mailPages->addTab(mailings, QStringLiteral("Рассылки"));
-    auto* cabinet = new QWidget;
-    cabinet->setObjectName(QStringLiteral("cxTabSheetCabinet"));
-    mailPages->addTab(cabinet, QStringLiteral("Личный кабинет"));
-    if (fiz)
-        mailPages->setTabVisible(0, false);   // the private card shows no Outlook page
-    mailBox->addWidget(mailPages);
-
-    // "ЗВОНКИ": the period and the call log
-    QWidget* calls = findChild<QWidget*>(QStringLiteral("cxTabSheet_calls"));
-    auto* callsBox = new QVBoxLayout(calls);
-    auto* period = new QHBoxLayout;
-    for (const char* name : {"DateEditCall1", "DateEditCall2"}) {
-        auto* date = new QDateEdit(calls);
-        date->setObjectName(QLatin1String(name));
-        date->setCalendarPopup(true);
-        period->addWidget(date);
-    }
-    period->addStretch();
-    callsBox->addLayout(period);
-    auto* callGrid = new grid::Grid(calls);
-    callGrid->setObjectName(QStringLiteral("GridLogCall"));
-    GridLogCallDBTableView1 = callGrid->addView<grid::TableView>(QStringLiteral("GridLogCallDBTableView1"));
-    const char* const callColumns[][2] = {{"ID", ""}, {"PRIM", "Направление"}, {"DATE_CAL", "Дата"},
-                                          {"TIME_START", "Начало"}, {"TIME_FINAL", "Окончание"}, {"MINUT", "Длительность"},
-                                          {"TEL_NUMBER", "Номер"}, {"CONTACT_MAN_NAME", "Контактное лицо"},
-                                          {"MANAGER_NAME", "Ответственный"}, {"SAVE_FILE", "Запись"}};
-    addColumns(GridLogCallDBTableView1, callColumns, std::size(callColumns));
-    GridLogCallDBTableView1->setDataSource(new ado::DataSource(ADOQueryPhoneCall, this));
-    callsBox->addWidget(callGrid, 1);
+    // "ПОЧТА" and "ЗВОНКИ" (CompanyCard_MailCallsTabs.cpp)
+    BuildMailTab();
+    BuildCallsTab();
 }
 
 void TCompanyCard::BuildPageMenu()

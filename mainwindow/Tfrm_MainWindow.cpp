@@ -212,6 +212,7 @@ Tfrm_MainWindow::Tfrm_MainWindow(QWidget* Owner) : QMainWindow(Owner), ui(std::m
     BuildDocumentsPage();
     BuildFinancePage();
     BuildStockDocsPage();
+    BuildMailingsPage();
     BuildAttachmentsPage();
     BuildLibraryPage();
     BuildDrillDown();
@@ -573,7 +574,7 @@ void Tfrm_MainWindow::BindDataSets()
                                   ADOQuery_COUNT_NEW_MESSAGE, ADOQuery_SELECT_LIST_NOTEPAD, ADOQuery_where_id_user,
                                   ADOQuery_WHERE_TIME, ADOQuery_count_old_contact, ADOQuery_OLAP_test,
                                   ADOQuery_SELECT_PROPERTIES, ADOQuery_select_contct_man, ADOQuery_GetContactMen,
-                                  ADOQuery_Phones};
+                                  ADOQuery_Phones, ADOQuery_SELECT_LIST_DETAILS_SENDING};
     for (ado::Query* list : PageLists())
         dataSets << list;
     for (ado::DataSet* d : dataSets)

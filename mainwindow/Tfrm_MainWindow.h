@@ -706,6 +706,23 @@ public:
     virtual void suiEdit1PropertiesButtonClick(int ButtonIndex);
 
     void Button_list_sending_emails_todayClick();
+
+    // --- the mailings page (Tfrm_MainWindow_Mailings.cpp) ---
+    // whether mail can be used (settings complete, the message store readable); the
+    // reason said when not
+    bool ConnectOutlook();
+    // a message of the user's message store by its id, in the message window
+    void OpenOutlookMessage(const QString& EntryId) override;
+    void ToolButton53Click();                 // "  Изменить"
+    void ToolButton63Click();                 // "Удалить"
+    void ToolButton68Click();                 // "  Получатели"
+    void ToolButton_delete_receiverClick();   // "УДАЛИТЬ" of the recipients
+    void ToolButton_start_sendClick();        // "  Запустить"
+    void Button_priview_mailClick();          // "Проверить"
+    void MailRecipientPersonClick();          // "ПОЛУЧАТЕЛЬ"
+    void MailRecipientCompanyClick();         // "КОНТРАГЕНТ"
+    void MailSaveClick();                     // "Сохранить"
+    void ReloadMailingRecipients() override;
     void dxBarButton131Click();         // "Телефон": the softphone
 
     // --- the handler families of the list pages (PageFamilies.h) ---
@@ -1138,6 +1155,28 @@ public:
     ado::DataSource* DataSourceStockDocTovar = nullptr;
     ado::Query* ADOQuery_SELECT_LIST_SENDING_MAILS = nullptr;   // mailings
     ado::DataSource* DataSource_SELECT_LIST_SENDING_MAILS = nullptr;
+    ado::Query* ADOQuery_SELECT_LIST_DETAILS_SENDING = nullptr;   // the focused mailing's recipients
+    ado::DataSource* DataSource_SELECT_LIST_DETAILS_SENDING = nullptr;
+    grid::Grid* Grid_LIST_SENDING_EMAILS = nullptr;
+    grid::TableView* Grid_LIST_SENDING_EMAILSDBTableView1 = nullptr;
+    grid::Grid* dxDBGrid5 = nullptr;
+    grid::TableView* dxDBGrid5DBTableView1 = nullptr;
+    QGroupBox* GroupBox_PRIM = nullptr;
+    QPlainTextEdit* Memo_PRIM_SENDING = nullptr;
+    QCheckBox* CheckBox_using_fio = nullptr;
+    QCheckBox* CheckBox_tema_fio = nullptr;
+    QAction* ToolButton53 = nullptr;
+    QAction* ToolButton63 = nullptr;
+    QAction* ToolButton68 = nullptr;
+    QAction* ToolButton_start_send = nullptr;
+    QAction* Button_priview_mail = nullptr;
+    QAction* dxBarButtonMailSave = nullptr;
+    QAction* dxBarButtonShowPrim = nullptr;
+    QAction* dxBarButtonHidePrim = nullptr;
+    QAction* ToolButton_receiver = nullptr;
+    QAction* ToolButton_receiver_company = nullptr;
+    QAction* ToolButton_delete_receiver = nullptr;
+    QAction* dxBarButton267 = nullptr;
     // the page lists in the order they are bound to the connection
     QList<ado::Query*> PageLists() const;
     // the analytics page's OLAP commands (Tfrm_MainWindow_OlapCommands.cpp)
@@ -1413,6 +1452,9 @@ public:
     void cxGridDBBandedTableViewDealEditValueChanged(grid::Column* Column, bool& Post);
     void BuildFinanceCommands();
     void BuildStockDocCommands();
+    void BuildMailingsPageGrids();
+    void BuildMailingsPage();
+    void ShowMailingRow();         // the note and the check boxes follow the focused rows
     void GridDBBandedTableViewMONYEditValueChanged(grid::Column* Column, bool& Post);
     void GridDBBandedTableViewStockDocEditValueChanged(grid::Column* Column, bool& Post);
     void FillFinanceLookupColumns();

@@ -92,7 +92,7 @@ void Tfrm_MainWindow::BuildFilterTiles()
     for (grid::TableView* view : std::initializer_list<grid::TableView*>{
              dxDBGrid1DBBandedTableView1, dxDBGrid2DBBandedTableView1, cxGridDBBandedTableViewDeal,
              DBGrid_PROGECTSDBBandedTableView1, GridDBBandedTableView_DOCS, GridDBBandedTableView_attach_doc,
-             GridDBBandedTableViewMONY, cxGridDBBandedTableView1}) {
+             GridDBBandedTableViewMONY, cxGridDBBandedTableView1, Grid_LIST_SENDING_EMAILSDBTableView1}) {
         view->tableWidget()->viewport()->setMouseTracking(true);
         hook->Watch(view->tableWidget()->viewport());
     }

@@ -471,6 +471,7 @@ void Tfrm_MainWindow::BuildPageGrids()
     ui->PanelGridStockDoc->layout()->addWidget(goods);
     goods->setMaximumHeight(180);
     GridStockDocDBTableViewTovar = addDetailView(goods, "GridStockDocDBTableViewTovar");
+    BuildMailingsPageGrids();
 
     // the multi-line twin of the step column is not offered until it is shown
     grid::Column* memo = cxGridDBBandedTableView1->columnByName(QStringLiteral("cxGridDBBandedTableView1STEPS_PROGECT_MEMO"));

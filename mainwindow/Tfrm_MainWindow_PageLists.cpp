@@ -39,7 +39,9 @@ void Tfrm_MainWindow::BuildPageLists()
         {ADOQueryStockDocTovar, DataSourceStockDocTovar, "ADOQueryStockDocTovar", "DataSourceStockDocTovar",
          GridStockDocDBTableViewTovar},
         {ADOQuery_SELECT_LIST_SENDING_MAILS, DataSource_SELECT_LIST_SENDING_MAILS, "ADOQuery_SELECT_LIST_SENDING_MAILS",
-         "DataSource_SELECT_LIST_SENDING_MAILS", nullptr},
+         "DataSource_SELECT_LIST_SENDING_MAILS", Grid_LIST_SENDING_EMAILSDBTableView1},
+        {ADOQuery_SELECT_LIST_DETAILS_SENDING, DataSource_SELECT_LIST_DETAILS_SENDING,
+         "ADOQuery_SELECT_LIST_DETAILS_SENDING", "DataSource_SELECT_LIST_DETAILS_SENDING", dxDBGrid5DBTableView1},
     };
     for (const PageList& l : lists) {
         l.query = new ado::Query(nullptr, this);
@@ -57,6 +59,8 @@ void Tfrm_MainWindow::BuildPageLists()
         {ADOQuery_select_project, "LIST_PROJECT_COMPANY", "ID_LIST_PROJECT_COMPANY"},
         {ADOQuery_LIST_DOCUMENTS, "LIST_DOCUMENTS", "ID_DOC"},
         {ADOQuery_LIST_MONY, "LIST_MANYS", "ID_MANY"},
+        {ADOQuery_SELECT_LIST_SENDING_MAILS, "LIST_SENDING_EMAILS", "ID_LIST_SENDING_EMAILS"},
+        {ADOQuery_SELECT_LIST_DETAILS_SENDING, "LIST_DETAIL_SENDING_EMAILS", "ID_LIST_DETAIL_SENDING_EMAILS"},
     };
     for (const auto& [list, table, key] : written) {
         list->setUpdateTable(QLatin1String(table));
@@ -130,19 +134,9 @@ void Tfrm_MainWindow::dxBarLargeButton90Click()
 
 // --- entry points of the page commands, completed by the module pages ---
 
-void Tfrm_MainWindow::ToolButton45Click()
-{
-    // a new mailing, dated today
-    ShowWindow(QStringLiteral("Tfrm_AddListSendingEmails"), false, QStringLiteral("Ошибка вызова окна "),
-               [](TModalWindow& w) { w.Set("Date", QDate::currentDate()).Set("Mode", 1); });
-}
 
 ado::DataSet* Tfrm_MainWindow::MailingListDataSet() { return ADOQuery_SELECT_LIST_SENDING_MAILS; }
 
-void Tfrm_MainWindow::dxBarButton267Click()
-{
-    // the mailing's recipients list comes with the mailings page
-}
 
 
 void Tfrm_MainWindow::RunViewFilterCommand(grid::TableView* View)
@@ -161,9 +155,4 @@ void Tfrm_MainWindow::Button_list_sending_emails_todayClick()
     Button_list_sending_emailsClick();
 }
 
-void Tfrm_MainWindow::Button_list_sending_emailsClick()
-{
-    PreparePeriod(ui->DateEdit_SENDING_MAILS1, ui->DateEdit_SENDING_MAILS2);
-    // the mailings list of the period is loaded by the mailings page
-}
 
