@@ -808,9 +808,71 @@ void throwFailure(PGconn* conn, const PGresult* res)
                 state ? QString::fromLatin1(state) : QString());
 }
 
+namespace {
+
+// Runs BEGIN READ ONLY, the statement and COMMIT in one round trip (libpq's pipeline):
+// the server runs them in order and, once one fails, skips the rest up to the end of
+// the pipeline; a transaction left failed is rolled back. False when the connection
+// cannot enter the pipeline (the statements are then sent one by one).
+bool execReadOnlyPipelined(PGconn* conn, const QString& sql, const QList<PgValue>& params, PgResult* out)
+{
+    if (sql.contains(QChar(0)))
+        throw Error(NulCharacterMessage);
+    const QByteArray text = sql.toUtf8();
+    std::vector<Oid> types;
+    std::vector<const char*> values;
+    for (const PgValue& p : params) {
+        types.push_back(p.type);
+        values.push_back(p.null ? nullptr : p.text.constData());
+    }
+    if (PQenterPipelineMode(conn) != 1)
+        return false;
+    const bool sent = PQsendQueryParams(conn, "BEGIN READ ONLY", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+                      && PQsendQueryParams(conn, text.constData(), int(params.size()), types.data(), values.data(),
+                                           nullptr, nullptr, 0) == 1
+                      && PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+                      && PQpipelineSync(conn) == 1;
+    // the results of the three statements (the first failure kept), then the end mark
+    PgResult results[3];
+    PgResult failure;
+    bool synced = false;
+    if (sent) {
+        for (int k = 0; k < 3; ++k) {
+            while (PGresult* r = PQgetResult(conn)) {
+                const ExecStatusType st = PQresultStatus(r);
+                if (!failure && st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY)
+                    failure.reset(r);
+                else if (!results[k])
+                    results[k].reset(r);
+                else
+                    PQclear(r);
+            }
+        }
+        if (PGresult* r = PQgetResult(conn)) {
+            synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+        }
+    }
+    PQexitPipelineMode(conn);
+    if (sent && synced && !failure) {
+        *out = std::move(results[1]);
+        return true;
+    }
+    if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE)
+        PQclear(PQexec(conn, "ROLLBACK"));
+    throwFailure(conn, failure.get());
+}
+
+} // namespace
+
 PgResult execReadOnly(PGconn* conn, const QString& sql, const QList<PgValue>& params)
 {
     const bool own = PQtransactionStatus(conn) == PQTRANS_IDLE;
+    if (own) {
+        PgResult r;
+        if (execReadOnlyPipelined(conn, sql, params, &r))
+            return r;
+    }
     // inside a transaction of the caller: a savepoint whose end also ends the setting
     if (own) {
         exec(conn, QStringLiteral("BEGIN READ ONLY"));

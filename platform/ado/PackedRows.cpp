@@ -2,6 +2,7 @@
 #include "AdoInternal.h"
 #include "Decimal.h"
 #include <cstring>
+#include <mutex>
 
 namespace ado::detail {
 
@@ -99,6 +100,103 @@ void putTimestamp(char*& out, const char* s)
 
 QTime timeOf(qint32 ms) { return ms < 0 ? QTime() : QTime::fromMSecsSinceStartOfDay(ms); }
 
+// The server's usual forms of a date and a time stamp are read here by arithmetic; any
+// other text (a year before 1000 or after 9999, BC, infinity, 24:00:00) goes to the
+// general reader, whose result these give for the texts they take.
+
+// the value of the `n` decimal digits at `p`, -1 when one is not a digit
+int digitsAt(const char* p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned d = unsigned(quint8(p[i])) - unsigned('0');
+        if (d > 9)
+            return -1;
+        v = v * 10 + int(d);
+    }
+    return v;
+}
+
+// "YYYY-MM-DD" at s: its Julian day; false when it is not a valid day in that form
+bool readDay(const char* s, qint64* day)
+{
+    if (s[4] != '-' || s[7] != '-')
+        return false;
+    const int y = digitsAt(s, 4), m = digitsAt(s + 5, 2), d = digitsAt(s + 8, 2);
+    if (y < 1 || m < 1 || m > 12 || d < 1)
+        return false;
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > days[m - 1] + (m == 2 && leap ? 1 : 0))
+        return false;
+    // the Gregorian calendar's day count, as QDate counts it
+    const int a = (14 - m) / 12;
+    const qint64 yy = qint64(y) + 4800 - a;
+    const int mm = m + 12 * a - 3;
+    *day = d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+    return true;
+}
+
+bool putDayFast(char*& out, const char* s, int len)
+{
+    qint64 day = 0;
+    if (len != 10 || !readDay(s, &day))
+        return false;
+    put<qint64>(out, day);
+    return true;
+}
+
+// "YYYY-MM-DD HH:MM:SS[.fff…][±HH[:MM[:SS]]]": written as putTimestamp writes it
+bool putTimestampFast(char*& out, const char* s, int len)
+{
+    qint64 day = 0;
+    if (len < 19 || s[10] != ' ' || s[13] != ':' || s[16] != ':' || !readDay(s, &day))
+        return false;
+    const int h = digitsAt(s + 11, 2), mi = digitsAt(s + 14, 2), sec = digitsAt(s + 17, 2);
+    if (h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59)
+        return false;
+    int i = 19;
+    int ms = 0;
+    if (i < len && s[i] == '.') {
+        ++i;
+        int scale = 100;
+        while (i < len && s[i] >= '0' && s[i] <= '9') {
+            ms += (s[i] - '0') * scale;
+            scale /= 10;
+            ++i;
+        }
+    }
+    bool hasOffset = false;
+    int offset = 0;
+    if (i < len && (s[i] == '+' || s[i] == '-')) {
+        const int sign = s[i] == '-' ? -1 : 1;
+        ++i;
+        const int parts[] = {3600, 60, 1};
+        for (int k = 0; k < 3; ++k) {
+            if (k > 0) {
+                if (i >= len || s[i] != ':')
+                    break;
+                ++i;
+            }
+            const int v = i + 2 <= len ? digitsAt(s + i, 2) : -1;
+            if (v < 0)
+                return false;
+            offset += v * parts[k];
+            i += 2;
+        }
+        hasOffset = true;
+        offset *= sign;
+    }
+    if (i != len)
+        return false;
+    put<quint8>(out, hasOffset ? 2 : 1);
+    put<qint64>(out, day);
+    put<qint32>(out, ((h * 60 + mi) * 60 + sec) * 1000 + ms);
+    if (hasOffset)
+        put<qint32>(out, offset);
+    return true;
+}
+
 } // namespace
 
 PackedRowSource::PackedRowSource(const PGresult* res, const std::vector<FieldDef>& fields)
@@ -116,17 +214,28 @@ PackedRowSource::PackedRowSource(const PGresult* res, const std::vector<FieldDef
     m_rows.reserve(size_t(n));
     std::vector<unsigned char*> unescaped(size_t(columns), nullptr);
     std::vector<size_t> unescapedSize(size_t(columns), 0);
+    // each cell of a row asked of the result once: its text (null for NULL) and length
+    std::vector<const char*> texts(size_t(columns), nullptr);
+    std::vector<int> lengths(size_t(columns), 0);
     for (int r = 0; r < n; ++r) {
         // room for the row at its largest, then the values written in place
         size_t room = size_t(m_maskBytes);
         for (int c = 0; c < columns; ++c) {
-            if (kinds[size_t(c)] == Kind::Bytes && !PQgetisnull(res, r, c)) {
-                unescaped[size_t(c)] = PQunescapeBytea(
-                    reinterpret_cast<const unsigned char*>(PQgetvalue(res, r, c)), &unescapedSize[size_t(c)]);
+            const int len = PQgetlength(res, r, c);
+            if ((len == 0 && PQgetisnull(res, r, c)) || kinds[size_t(c)] == Kind::Void) {
+                texts[size_t(c)] = nullptr;
+                continue;
+            }
+            const char* s = PQgetvalue(res, r, c);
+            texts[size_t(c)] = s;
+            lengths[size_t(c)] = len;
+            if (kinds[size_t(c)] == Kind::Bytes) {
+                unescaped[size_t(c)] = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s),
+                                                       &unescapedSize[size_t(c)]);
                 room += unescapedSize[size_t(c)] + kLengthBytes;
             } else {
                 room += kinds[size_t(c)] == Kind::Text || kinds[size_t(c)] == Kind::Decimal
-                    ? size_t(PQgetlength(res, r, c)) + kLengthBytes + kLargestFixed
+                    ? size_t(len) + kLengthBytes + kLargestFixed
                     : kLargestFixed;
             }
         }
@@ -134,24 +243,30 @@ PackedRowSource::PackedRowSource(const PGresult* res, const std::vector<FieldDef
         char* row = start + m_maskBytes;
         std::memset(start, 0, size_t(m_maskBytes));
         for (int c = 0; c < columns; ++c) {
-            if (PQgetisnull(res, r, c) || kinds[size_t(c)] == Kind::Void) {
+            const char* s = texts[size_t(c)];
+            if (!s) {
                 start[c / 8] = char(start[c / 8] | (1 << (c % 8)));
                 continue;
             }
-            const char* s = PQgetvalue(res, r, c);
-            const int len = PQgetlength(res, r, c);
+            const int len = lengths[size_t(c)];
             switch (kinds[size_t(c)]) {
             case Kind::Bool: put<quint8>(row, s[0] == 't'); break;
             case Kind::Int: put<qint32>(row, qint32(integerOf(s, len))); break;
             case Kind::LongLong: put<qint64>(row, integerOf(s, len)); break;
             case Kind::Double: put<double>(row, doubleOf(s, len)); break;
-            case Kind::Date: put<qint64>(row, parseDateText(s).toJulianDay()); break;
+            case Kind::Date:
+                if (!putDayFast(row, s, len))
+                    put<qint64>(row, parseDateText(s).toJulianDay());
+                break;
             case Kind::Time: {
                 const QTime t = parseTimeText(s);
                 put<qint32>(row, t.isValid() ? t.msecsSinceStartOfDay() : -1);
                 break;
             }
-            case Kind::DateTime: putTimestamp(row, s); break;
+            case Kind::DateTime:
+                if (!putTimestampFast(row, s, len))
+                    putTimestamp(row, s);
+                break;
             case Kind::Decimal: {
                 const std::optional<Decimal> d = Decimal::fromLatin1(s, len);
                 if (!d) {
@@ -181,11 +296,64 @@ PackedRowSource::PackedRowSource(const PGresult* res, const std::vector<FieldDef
     }
 }
 
+namespace {
+
+// Blocks of results closed lately, kept for the next result read: a list opened again
+// and again writes into memory the process has already touched instead of asking the
+// system for fresh pages each time. A few megabytes at most are kept.
+class SpareBlocks {
+public:
+    static std::unique_ptr<char[]> take()
+    {
+        const std::lock_guard<std::mutex> lock(mutex());
+        auto& spare = blocks();
+        if (spare.empty())
+            return {};
+        std::unique_ptr<char[]> b = std::move(spare.back());
+        spare.pop_back();
+        return b;
+    }
+
+    static void give(std::unique_ptr<char[]> block)
+    {
+        const std::lock_guard<std::mutex> lock(mutex());
+        auto& spare = blocks();
+        if (spare.size() < kKept)
+            spare.push_back(std::move(block));
+    }
+
+private:
+    static constexpr size_t kKept = 16;
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::unique_ptr<char[]>>& blocks()
+    {
+        static std::vector<std::unique_ptr<char[]>> spare;
+        return spare;
+    }
+};
+
+} // namespace
+
+PackedRowSource::~PackedRowSource()
+{
+    for (size_t b = 0; b < m_blocks.size(); ++b)
+        if (m_blockSizes[b] == kBlockSize)
+            SpareBlocks::give(std::move(m_blocks[b]));
+}
+
 char* PackedRowSource::reserve(size_t size)
 {
     if (m_blocks.empty() || m_used + size > m_blockCapacity) {
         m_blockCapacity = std::max(kBlockSize, size);
-        m_blocks.emplace_back(new char[m_blockCapacity]);
+        std::unique_ptr<char[]> block = m_blockCapacity == kBlockSize ? SpareBlocks::take() : nullptr;
+        if (!block)
+            block.reset(new char[m_blockCapacity]);
+        m_blocks.push_back(std::move(block));
+        m_blockSizes.push_back(m_blockCapacity);
         m_used = 0;
     }
     return m_blocks.back().get() + m_used;

@@ -15,6 +15,9 @@ namespace ado::detail {
 class PackedRowSource : public RowSource {
 public:
     PackedRowSource(const PGresult* res, const std::vector<FieldDef>& fields);
+    ~PackedRowSource() override;
+    PackedRowSource(const PackedRowSource&) = delete;
+    PackedRowSource& operator=(const PackedRowSource&) = delete;
 
     int rowCount() override { return int(m_rows.size()); }
     const QVariantList& row(int index) override;
@@ -43,6 +46,7 @@ private:
     std::vector<quint8> m_kinds;    // how each column's values are laid out
     int m_maskBytes = 0;
     std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<size_t> m_blockSizes;
     size_t m_used = 0;              // bytes used in the last block
     size_t m_blockCapacity = 0;     // its size
     std::vector<Ref> m_rows;

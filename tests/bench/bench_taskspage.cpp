@@ -1,6 +1,6 @@
 // The tasks page's list over 500,000 tasks, a month of which holds 2,000: the list of
 // the month as the page builds it (period overlap, read filter), its users, and the
-// forgotten-task count, each against a plain indexed range query returning the same
+// forgotten-task check, each against a plain indexed range query returning the same
 // rows, in the same run: at most 3 times each. Then the month's list against its own
 // statement through libpq (at most 1.3 times), and that statement against a plain range
 // query of the task table through libpq (at most 5 times).
@@ -103,9 +103,10 @@ int main(int argc, char** argv)
                              period);
     const QVariantMap last{{QStringLiteral("DATA_LAST"), QDateTime(QDate(2024, 3, 1), QTime(0, 0))}};
     auto forgotten = copyOf(mw->ADOQuery_count_old_contact, QString(), last);
+    // the page asks only whether there is one (the box shows while there is any)
     auto forgottenPlain = copyOf(nullptr,
-                                 QStringLiteral("SELECT COUNT(*) AS C FROM LIST_CONTACT_COMPANY WHERE DATA_CONTACT_FINAL "
-                                                "< :DATA_LAST AND ID_PRIZNAK_CONTACT = 1"),
+                                 QStringLiteral("SELECT COUNT(*) AS C FROM (SELECT 1 FROM LIST_CONTACT_COMPANY WHERE "
+                                                "DATA_CONTACT_FINAL < :DATA_LAST AND ID_PRIZNAK_CONTACT = 1 LIMIT 1) q"),
                                  last);
 
     bool ok = true;

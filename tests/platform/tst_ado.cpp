@@ -42,6 +42,7 @@ private Q_SLOTS:
     void numericIsExact();
     void valuesReadWholeAsTheServerSends_data();
     void valuesReadWholeAsTheServerSends();
+    void everyDayReadAsItsText();
     void storedFunctionReturnValue();
     void setReturningFunctionOpens();
     void navigationAndLocate();
@@ -521,6 +522,7 @@ void TestAdo::valuesReadWholeAsTheServerSends_data()
     QTest::newRow("numeric NaN") << "'NaN'::numeric" << QVariant(QStringLiteral("NaN"));
     QTest::newRow("date") << "DATE '1999-12-31'" << QVariant(QDate(1999, 12, 31));
     QTest::newRow("date infinity") << "'infinity'::date" << QVariant(QDate());
+    QTest::newRow("date before the year 1000") << "DATE '0999-12-31'" << QVariant(QDate(999, 12, 31));
     QTest::newRow("time") << "TIME '13:45:30.25'" << QVariant(QTime(13, 45, 30, 250));
     QTest::newRow("time 24:00") << "TIME '24:00'" << QVariant(QTime(23, 59, 59, 999));
     QTest::newRow("time stamp") << "TIMESTAMP '2024-02-29 13:45:30.25'"
@@ -529,6 +531,11 @@ void TestAdo::valuesReadWholeAsTheServerSends_data()
         << "'2024-03-01 10:00:00+03'::timestamptz"
         << QVariant(QDateTime(QDate(2024, 3, 1), QTime(7, 0), Qt::UTC).toLocalTime());
     QTest::newRow("time stamp infinity") << "'infinity'::timestamp" << QVariant(QDateTime());
+    QTest::newRow("time stamp in microseconds")
+        << "TIMESTAMP '2023-12-31 23:59:59.999999'"
+        << QVariant(QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59, 999)));
+    QTest::newRow("time stamp before the year 1000")
+        << "TIMESTAMP '0999-03-01 08:00:00'" << QVariant(QDateTime(QDate(999, 3, 1), QTime(8, 0)));
     QTest::newRow("bytes") << "'\\x00ff27'::bytea" << QVariant(QByteArray("\0\xff'", 3));
     QTest::newRow("void") << "pg_sleep(0)" << QVariant();
 }
@@ -553,6 +560,29 @@ void TestAdo::valuesReadWholeAsTheServerSends()
     q.setRecNo(1);
     QCOMPARE(q.fieldByName(QStringLiteral("V")).value(), expected);
     QCOMPARE(q.fieldByName(QStringLiteral("BEFORE")).value(), QVariant(QStringLiteral("x")));
+}
+
+// Dates and time stamps in the server's usual form are read by arithmetic of their
+// own: every day of eight centuries (each kind of leap year among them) comes back as
+// the day its text names.
+void TestAdo::everyDayReadAsItsText()
+{
+    Query q(m_conn.get());
+    q.setSql(QStringLiteral("SELECT d::date AS D, to_char(d, 'YYYY-MM-DD') AS T, "
+                            "d + interval '13:07:05.123456' AS TS "
+                            "FROM generate_series(TIMESTAMP '1599-12-01', TIMESTAMP '2401-03-31', interval '1 day') d"));
+    q.open();
+    QVERIFY(q.recordCount() > 290000);
+    int wrong = 0;
+    q.forEachRow([&](int row) {
+        const QDate day = QDate::fromString(q.value(row, 1).toString(), Qt::ISODate);
+        if (q.value(row, 0) != QVariant(day) || q.value(row, 2) != QVariant(QDateTime(day, QTime(13, 7, 5, 123))))
+            if (++wrong == 1)
+                qWarning("%s read as %s and %s", qPrintable(q.value(row, 1).toString()),
+                         qPrintable(q.value(row, 0).toDate().toString(Qt::ISODate)),
+                         qPrintable(q.value(row, 2).toDateTime().toString(Qt::ISODateWithMs)));
+    });
+    QCOMPARE(wrong, 0);
 }
 
 void TestAdo::numericIsExact()
