@@ -7,6 +7,7 @@
 #include "TDataModule1.h"
 #include "TProcess.h"
 #include "Tfrm_ConectWindow.h"
+#include "Tfrm_HistoryConnectDay.h"
 #include "Tfrm_KPIReport.h"
 #include "Tfrm_ListIncomingCalls.h"
 #include "Tfrm_MainWindow.h"
@@ -58,6 +59,7 @@ int main(int argc, char* argv[])
         // Tfrm_ReportProdTovarOld, Tfrm_SetDeal. Each keeps its global pointer frm_<Name>
         // beside its class. Creating a window opens no dataset and no connection.
         frm_FiltrSendingEmails = new Tfrm_FiltrSendingEmails(nullptr);
+        frm_HistoryConnectDay = new Tfrm_HistoryConnectDay(nullptr);
         frm_PrintUtils = new Tfrm_PrintUtils(nullptr);
         frm_ListIncomingCalls = new Tfrm_ListIncomingCalls(nullptr);
         frm_SetDiscount = new Tfrm_SetDiscount(nullptr);
@@ -75,6 +77,8 @@ int main(int argc, char* argv[])
     frm_KPIReport = nullptr;
     delete frm_FiltrSendingEmails;
     frm_FiltrSendingEmails = nullptr;
+    delete frm_HistoryConnectDay;
+    frm_HistoryConnectDay = nullptr;
     delete frm_SetDiscount;
     frm_SetDiscount = nullptr;
     delete frm_ListIncomingCalls;

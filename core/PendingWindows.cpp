@@ -9,9 +9,7 @@ const QStringList g_pending{
     // goods and stock
     QStringLiteral("Tfrm_StockDocCardReport"),
     // reports and analytics
-    QStringLiteral("Tfrm_ReportABC"),
     QStringLiteral("Tfrm_ReportCompanyDiscript"),
-    QStringLiteral("Tfrm_ReportInventory"),
     QStringLiteral("Tfrm_ReportPlanDay"),
     QStringLiteral("Tfrm_ReportProcess"),
     QStringLiteral("Tfrm_ReportProdTovar"),

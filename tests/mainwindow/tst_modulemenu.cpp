@@ -13,6 +13,7 @@
 #include "NeighbourServices.h"
 #include "CustomFieldsAdministration.h"
 #include "MaintenanceWindows.h"
+#include "ReportHooks.h"
 #include "RightsAdministration.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
@@ -167,6 +168,8 @@ private Q_SLOTS:
         admin::InstallRightsAdministration();
         admin::InstallCustomFieldsAdministration();
         admin::InstallMaintenanceWindows();
+        // the report windows the analytics tiles and the stock ribbon open
+        reports::InstallReportWindows();
         generalRights = DataModule1->GeneralRights;
         moduleRights = DataModule1->ModuleRights;
     }
@@ -640,7 +643,7 @@ private Q_SLOTS:
         QFETCH(QString, opener);
         DataModule1->GeneralRights.ReportAll = true;
         for (const char* report : {"Tfrm_ReportFullClients", "Tfrm_ReportABC", "Tfrm_ReportTimeManager"})
-            testwin::install(QLatin1String(report), Spec{.commands = {"ToolButton37"}});
+            testwin::standInOrWatch(QLatin1String(report), Spec{.commands = {"ToolButton37"}});
         mw->findChild<views::TileItem*>(tile)->click();
         if (opener.startsWith(QLatin1String("Tfrm_"))) {
             QVERIFY(mw->ran.isEmpty());
@@ -676,7 +679,7 @@ private Q_SLOTS:
         DataModule1->GeneralRights.ReportAll = reportAll;
         DataModule1->GeneralRights.ReportSave = reportSave;
         for (const char* report : {"Tfrm_ReportFullClients", "Tfrm_ReportABC", "Tfrm_ReportTimeManager"})
-            testwin::install(QLatin1String(report), Spec{.commands = {"ToolButton37"}});
+            testwin::standInOrWatch(QLatin1String(report), Spec{.commands = {"ToolButton37"}});
         ui()->suiPageControl1->setCurrentIndex(8);
         layOut();
         mw->findChild<views::TileItem*>(tile)->click();
@@ -701,8 +704,8 @@ private Q_SLOTS:
     void reportWindowFailure()
     {
         DataModule1->GeneralRights.ReportAll = true;
-        ui()->dxTileControl1Item12->click();
-        QCOMPARE(said(TMessageScript::Plain), QStringList{"Ошибка вызова окна  Tfrm_ReportABC" + NotConnected});
+        ui()->dxTileControl1Item16->click();
+        QCOMPARE(said(TMessageScript::Plain), QStringList{"Ошибка вызова окна  Tfrm_ReportTimeManager" + NotConnected});
     }
 
     // The launchers of the tiles ЗАДАЧИ, ДОКУМЕНТЫ, РЕЙТИНГ and ВОРОНКА ПРОДАЖ: the
