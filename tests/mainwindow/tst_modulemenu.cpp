@@ -13,7 +13,6 @@
 #include "NeighbourServices.h"
 #include "CustomFieldsAdministration.h"
 #include "MaintenanceWindows.h"
-#include "ReportHooks.h"
 #include "RightsAdministration.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
@@ -22,7 +21,10 @@
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_NewTxtNotePad.h"
+#include "Tfrm_ReportABC.h"
+#include "Tfrm_ReportInventory.h"
 #include "Tfrm_SelectVisibleFieldGrid.h"
+#include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Grid.h"
@@ -168,8 +170,9 @@ private Q_SLOTS:
         admin::InstallRightsAdministration();
         admin::InstallCustomFieldsAdministration();
         admin::InstallMaintenanceWindows();
-        // the report windows the analytics tiles and the stock ribbon open
-        reports::InstallReportWindows();
+        // the built report windows of the ABC tile and the stock ribbon, as the program hooks them
+        InstallWindowHook<Tfrm_ReportABC>(QStringLiteral("Tfrm_ReportABC"), &frm_ReportABC);
+        InstallWindowHook<Tfrm_ReportInventory>(QStringLiteral("Tfrm_ReportInventory"));
         generalRights = DataModule1->GeneralRights;
         moduleRights = DataModule1->ModuleRights;
     }
