@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     std::printf("filling 200,000 counterparties, 1,000,000 payments, 100,000 goods and 300,000 stock lines...\n");
     exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME) SELECT i, 'Контрагент ' || i FROM generate_series(1, 200000) i");
     exec("INSERT INTO LIST_MANYS (ID_COMPANY, ID_NAPR, ID_SUB_PRIZNAK_MANY, DATE_MANY, SUM_RUB, TRASH) "
-         "SELECT 1 + (i * 7919) % 200000, 1 + (i % 5 = 0)::int, 1 + (i % 7 = 0)::int, "
+         "SELECT 1 + (i::bigint * 7919) % 200000, 1 + (i % 5 = 0)::int, 1 + (i % 7 = 0)::int, "
          "timestamp '2021-01-01' + i * interval '2 minutes', 100 + i % 9000, (i % 50 = 0)::int "
          "FROM generate_series(1, 1000000) i");
     exec("INSERT INTO LIST_SPR_STOCK_DOC_TYPE (ID_STOCK_DOC_TYPE, NAME, ID_STOCK_DOC_ENTITY) VALUES "
