@@ -203,7 +203,8 @@ $$;
 -- The inventory sheet: every good of the catalogue with its remains at p_date, as a
 -- quantity and valued at the good's cost price, for one warehouse or (NULL) for all;
 -- the unit is the national symbol of the good's unit, else the good's own unit text.
--- The remains come from the one remains rule, run once for the whole catalogue.
+-- The remains come from the one remains rule, run once for the whole catalogue; the
+-- sheet's grid orders the rows itself.
 -- ---------------------------------------------------------------------------
 CREATE OR REPLACE FUNCTION dbo.GET_INVENTORY_ON_DATE(ID_STOCK integer, DATE timestamp)
 RETURNS TABLE (ID_TOVAR integer, CODE text, DISCRIPTION_TOVAT text, ED_IZM_TOVAR text, REMAINS_QNT numeric,
@@ -219,5 +220,4 @@ SELECT lt.ID_TOVAR, lt.CODE::text, lt.DISCRIPTION_TOVAT::text, coalesce(uc.UNITS
                FROM dbo.STOCK_REMAINS(NULL, NULL, $2, NULL) x
               WHERE $1 IS NULL OR x.ID_STOCK = $1
               GROUP BY x.ID_TOVAR) r ON r.ID_TOVAR = lt.ID_TOVAR
- ORDER BY lt.DISCRIPTION_TOVAT, lt.ID_TOVAR
 $$;

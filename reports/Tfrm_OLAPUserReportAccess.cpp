@@ -61,7 +61,6 @@ Tfrm_OLAPUserReportAccess::Tfrm_OLAPUserReportAccess(QWidget* Owner)
     cxGridAccessDBTableView1 = access;
     access->setGroupByBox(false);
     access->setEditing(true);
-    access->setColumnAutoWidth(true);
     access->setEmptyText(QStringLiteral("<В списке доступа нет пользователей>"));
     reports::AddColumns(access, {{"cxGridAccessID_MANAGER", "ID_MANAGER", "ID", 60},
                                  {"cxGridAccessMANAGER_NAME", "MANAGER_NAME", "Пользователь", 260},

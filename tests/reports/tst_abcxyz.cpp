@@ -415,7 +415,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         ado::Query q(program.get());
         q.setSql(QStringLiteral("SELECT * FROM dbo.GET_INVENTORY_ON_DATE(CAST(:S AS integer), CAST(:D AS timestamp)) "
-                                "WHERE ID_TOVAR <= 4"));
+                                "WHERE ID_TOVAR <= 4 ORDER BY DISCRIPTION_TOVAT"));
         q.paramByName(QStringLiteral("S")).setValue(stock);
         q.paramByName(QStringLiteral("D")).setValue(QDateTime::fromString(date, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         q.open();

@@ -235,6 +235,12 @@ private Q_SLOTS:
             QCOMPARE(w->ADOQueryUsers->recordCount(), 4);   // enabled or not
             grid::TableView* access = w->cxGridAccessDBTableView1;
             grid::Column* mark = access->columnByName(QStringLiteral("cxGridAccessIS_ADMIN"));
+            QVERIFY2(mark->visible() && !access->tableWidget()->isColumnHidden(mark->index())
+                         && access->tableWidget()->columnWidth(mark->index()) > 20,
+                     qPrintable(QString::number(access->tableWidget()->columnWidth(mark->index()))));
+            for (grid::Column* c : access->columns())
+                qDebug() << c->objectName() << c->visible() << c->width() << c->visualIndex()
+                         << access->tableWidget()->columnWidth(c->index()) << access->tableWidget()->isColumnHidden(c->index());
             // the own row in pale green, its mark closed; another's mark open
             QVERIFY(w->ADOQueryAccess->locate(QStringLiteral("ID_MANAGER"), 10));
             grid::TableView::CellDraw own;
