@@ -8,6 +8,7 @@
 #include "TProcess.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_DockConfig.h"
+#include "Tfrm_HistoryConnectDay.h"
 #include "Tfrm_KPIReport.h"
 #include "Tfrm_ListIncomingCalls.h"
 #include "Tfrm_MainWindow.h"
@@ -60,6 +61,7 @@ int main(int argc, char* argv[])
         // beside its class. Creating a window opens no dataset and no connection.
         frm_FiltrSendingEmails = new Tfrm_FiltrSendingEmails(nullptr);
         frm_DockConfig = new Tfrm_DockConfig(nullptr);
+        frm_HistoryConnectDay = new Tfrm_HistoryConnectDay(nullptr);
         frm_PrintUtils = new Tfrm_PrintUtils(nullptr);
         frm_ListIncomingCalls = new Tfrm_ListIncomingCalls(nullptr);
         frm_SetDiscount = new Tfrm_SetDiscount(nullptr);
@@ -79,6 +81,8 @@ int main(int argc, char* argv[])
     frm_KPIReport = nullptr;
     delete frm_FiltrSendingEmails;
     frm_FiltrSendingEmails = nullptr;
+    delete frm_HistoryConnectDay;
+    frm_HistoryConnectDay = nullptr;
     delete frm_SetDiscount;
     frm_SetDiscount = nullptr;
     delete frm_ListIncomingCalls;

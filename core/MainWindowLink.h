@@ -3,6 +3,7 @@
 // shell implements it; the core reaches it only through this interface, so that
 // the core never depends on the shell.
 #include "views/filter/FilterFields.h"
+#include <QByteArray>
 #include <QColor>
 #include <QDateTime>
 #include <QList>
@@ -30,6 +31,13 @@ public:
     int ChosenCompanyStatusId = 0;
     // the grid's rows into a workbook, the file name proposed
     virtual void ExportGridToExcel(grid::TableView* /*View*/, const QString& /*DefaultFileName*/) {}
+    // --- the analytics page's pivot reports ---
+    // CAPTIONS of the focused row of the system pivot report list (empty: none)
+    virtual QString OlapReportCaptions() { return {}; }
+    // the pivot grid's layout stream
+    virtual QByteArray OlapGridLayout() { return {}; }
+    // the page's list of the user's pivot reports read again
+    virtual void ReloadOlapUserReports() {}
 
     virtual void ADOConnection1AfterConnect(QObject* Sender) = 0;
     virtual void ADOConnection1BeforeDisconnect(QObject* Sender) = 0;

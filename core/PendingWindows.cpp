@@ -5,8 +5,6 @@ namespace {
 // by the module that brings them
 const QStringList g_pending{
     // reports and analytics
-    QStringLiteral("Tfrm_ReportABC"),
-    QStringLiteral("Tfrm_ReportInventory"),
     QStringLiteral("Tfrm_ReportProdTovar"),
     QStringLiteral("Tfrm_ReportReytingTovar"),
     QStringLiteral("Tfrm_ReportTaskDocFin"),

@@ -1183,6 +1183,8 @@ public:
     void dxBarLargeButton97Click();                            // "OLAP ОТЧЕТЫ": the pivot's tab
     void ExportPivotGrid(views::PivotExportFormat Format);     // the whole pivot to a file
     static const QString NoOlapChartText;                      // "Экспорт графика" before the chart
+    QString OlapReportCaptions() override;                     // CAPTIONS of the focused system report
+    QByteArray OlapGridLayout() override;                      // the pivot's layout stream
     views::AlertWindowManager* AlertMsg = nullptr;   // alert windows at the bottom right
     int TrayIconIndex = 0;                           // picture of the tray icon: the unread count, 21 above 20
     grid::Grid* dxDBGrid_notepad = nullptr;

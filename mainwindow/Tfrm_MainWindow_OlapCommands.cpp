@@ -2,6 +2,7 @@
 // writes the whole pivot in one of four formats. The pivot's chart is not part of the
 // page yet: "Экспорт графика" says so.
 #include "TDataModule1.h"
+#include "ado/Query.h"
 #include "Tfrm_MainWindow.h"
 #include "ui_Tfrm_MainWindow.h"
 #include "views/ViewsError.h"
@@ -78,3 +79,13 @@ void Tfrm_MainWindow::ExportPivotGrid(views::PivotExportFormat Format)
         DataModule1->ShowPlainMessage(QStringLiteral("Экспорт не выполнен: ") + e.message());
     }
 }
+
+QString Tfrm_MainWindow::OlapReportCaptions()
+{
+    ado::Query* reports = ADOQuery_SELECT_OLAP_REPORTS;
+    if (!reports || !reports->active() || reports->isEmpty() || reports->fieldIndex(QStringLiteral("CAPTIONS")) < 0)
+        return {};
+    return reports->fieldByName(QStringLiteral("CAPTIONS")).asString();
+}
+
+QByteArray Tfrm_MainWindow::OlapGridLayout() { return ui->OLAPGrid->engine()->saveLayout(); }

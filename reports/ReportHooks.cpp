@@ -1,14 +1,19 @@
 // The creation hooks of the report windows and of the print components.
 #include "ReportHooks.h"
+#include "Tfrm_AddOLAPReport.h"
+#include "Tfrm_OLAPUserReportAccess.h"
+#include "Tfrm_HistoryConnectDay.h"
 #include "Tfrm_KPIReport.h"
 #include "Tfrm_KPISettingsList.h"
 #include "Tfrm_PrintUtils.h"
 #include "Tfrm_ReportCompanyDiscript.h"
+#include "Tfrm_ReportABC.h"
 #include "Tfrm_ReportDay.h"
 #include "Tfrm_ReportDeal.h"
 #include "Tfrm_ReportDocument.h"
 #include "Tfrm_ReportFullClients.h"
 #include "Tfrm_ReportHapyDay.h"
+#include "Tfrm_ReportInventory.h"
 #include "Tfrm_ReportLogCall.h"
 #include "Tfrm_ReportPlanDay.h"
 #include "Tfrm_ReportPlati.h"
@@ -35,6 +40,11 @@ void InstallReportWindows()
     InstallWindowHook<Tfrm_ReportCompanyDiscript>(QStringLiteral("Tfrm_ReportCompanyDiscript"),
                                                   &frm_ReportCompanyDiscript);
     InstallWindowHook<Tfrm_ReportPlanDay>(QStringLiteral("Tfrm_ReportPlanDay"), &frm_ReportPlanDay);
+    InstallWindowHook<Tfrm_ReportABC>(QStringLiteral("Tfrm_ReportABC"), &frm_ReportABC);
+    InstallWindowHook<Tfrm_ReportInventory>(QStringLiteral("Tfrm_ReportInventory"));
+    InstallWindowHook<Tfrm_AddOLAPReport>(QStringLiteral("Tfrm_AddOLAPReport"));
+    InstallWindowHook<Tfrm_OLAPUserReportAccess>(QStringLiteral("Tfrm_OLAPUserReportAccess"), &frm_OLAPUserReportAccess);
+    InstallWindowHook<Tfrm_HistoryConnectDay>(QStringLiteral("Tfrm_HistoryConnectDay"), &frm_HistoryConnectDay);
 }
 
 } // namespace reports

@@ -4,6 +4,7 @@
 #include <QAtomicInt>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <memory>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -354,6 +355,17 @@ bool Connection::inTransaction() const
         return false;
     const PGTransactionStatusType status = PQtransactionStatus(detail::handle(*this));
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+std::function<bool()> Connection::canceller() const
+{
+    std::shared_ptr<PGcancel> cancel(PQgetCancel(detail::handle(*this)), PQfreeCancel);
+    if (!cancel)
+        throw Error(QStringLiteral("The connection is not open"));
+    return [cancel] {
+        char message[256];
+        return PQcancel(cancel.get(), message, int(sizeof message)) == 1;
+    };
 }
 
 // ---------------------------------------------------------------- Transaction

@@ -95,6 +95,10 @@ public:
     void executeScript(const QString& text);
     // whether a transaction is open on the connection (one spoiled by a failure too)
     bool inTransaction() const;
+    // Asks the server, from any thread, to stop the statement this connection is running
+    // (the statement then fails and its work is undone); true when the request was sent.
+    // Taken while the connection is open; throws ado::Error when it is not.
+    std::function<bool()> canceller() const;
 
 private:
     QString m_name;

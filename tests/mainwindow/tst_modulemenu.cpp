@@ -25,7 +25,10 @@
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_NewTxtNotePad.h"
+#include "Tfrm_ReportABC.h"
+#include "Tfrm_ReportInventory.h"
 #include "Tfrm_SelectVisibleFieldGrid.h"
+#include "WindowHooks.h"
 #include "ado/DataSource.h"
 #include "ado/Query.h"
 #include "grid/Grid.h"
@@ -721,8 +724,12 @@ private Q_SLOTS:
     void reportWindowFailure()
     {
         DataModule1->GeneralRights.ReportAll = true;
-        ui()->dxTileControl1Item12->click();
-        QCOMPARE(said(TMessageScript::Plain), QStringList{"Ошибка вызова окна  Tfrm_ReportABC" + NotConnected});
+        // the connections report taken away, whether or not the program has it yet
+        std::optional<testwin::WithoutWindow> missing;
+        if (!testwin::mayStandIn(QStringLiteral("Tfrm_ReportTimeManager")))
+            missing.emplace(QStringLiteral("Tfrm_ReportTimeManager"));
+        ui()->dxTileControl1Item16->click();
+        QCOMPARE(said(TMessageScript::Plain), QStringList{"Ошибка вызова окна  Tfrm_ReportTimeManager" + NotConnected});
     }
 
     // The launchers of the tiles ЗАДАЧИ, ДОКУМЕНТЫ, РЕЙТИНГ and ВОРОНКА ПРОДАЖ: the
