@@ -11,7 +11,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_ReportReytingTovar"),
     QStringLiteral("Tfrm_ReportTaskDocFin"),
     QStringLiteral("Tfrm_ReportTimeManager"),
-    QStringLiteral("Tfrm_ReportToProgect"),
     QStringLiteral("Tfrm_ReportTurnoverBalanceSheet"),
     QStringLiteral("Tfrm_ReportVaronka"),
 };
