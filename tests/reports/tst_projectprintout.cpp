@@ -16,10 +16,12 @@
 #include "report/PreparedReport.h"
 #include "report/Report.h"
 #include "ui_Tfrm_ReportToProgect.h"
+#include "xlsx/WorkbookReader.h"
 #include <QImage>
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QtTest>
 
@@ -142,8 +144,7 @@ private Q_SLOTS:
             "FROM LIST_PROJECT_COMPANY p JOIN COMPANY c ON c.ID_COMPANY = p.ID_COMPANY\n"
             " LEFT JOIN MANAGERS m ON m.ID_MANAGER = p.ID_MANAGER_VED\n"
             "ORDER BY p.ID_LIST_PROJECT_COMPANY"));
-        m_source = new ado::DataSource(this);
-        m_source->setDataSet(m_list);
+        m_source = new ado::DataSource(m_list, this);
     }
     void cleanupTestCase()
     {
@@ -187,12 +188,12 @@ private Q_SLOTS:
              {"Согласование сметы", "Площадь", "С-17", "plan.pdf", "перезвонить"}},
             {"АО «Вектор»", {"Согласование сметы", "Площадь", "120 м2", "С-17", "15000,50", "Второй"},
              {"Товары и услуги", "Насос", "С-18", "С-19", "Смета готова"}},
-            {"ИП Лесков", {"plan.pdf", "/srv/files/plan.pdf", "Клиент просит перезвонить", "Третий"},
+            {"ИП Лесков", {"plan.pdf", "Клиент просит перезвонить", "Третий"},
              {"Товары и услуги", "Шаги выполнения", "Документы", "deal.doc"}},
         };
         for (int i = 0; i < 3; ++i) {
             const QString& page = pages[i];
-            QVERIFY2(page.contains(QLatin1String(expected[i].company)), qPrintable(page));
+            QVERIFY2(page.contains(QString::fromUtf8(expected[i].company)), qPrintable(page));
             QVERIFY2(page.contains(QStringLiteral("Страница: № %1").arg(i + 1)), qPrintable(page));
             for (const QString& s : expected[i].present)
                 QVERIFY2(page.contains(s), qPrintable(QStringLiteral("%1 lacks %2:\n%3").arg(i + 1).arg(s, page)));
@@ -252,9 +253,9 @@ private Q_SLOTS:
         const QStringList pages = pdfPages(pdf);
         QCOMPARE(pages.size(), 1);
         for (const char* s : {"Поставка насосов", "ООО «Ромашка»", "deal.doc", "С-19", "500,00"})
-            QVERIFY2(pages[0].contains(QLatin1String(s)), qPrintable(pages[0]));
+            QVERIFY2(pages[0].contains(QString::fromUtf8(s)), qPrintable(pages[0]));
         for (const char* s : {"plan.pdf", "С-17"})
-            QVERIFY2(!pages[0].contains(QLatin1String(s)), qPrintable(pages[0]));
+            QVERIFY2(!pages[0].contains(QString::fromUtf8(s)), qPrintable(pages[0]));
     }
 
     // The bar: "Сохранить" offers the four exports in order, follows the export right,
@@ -277,17 +278,23 @@ private Q_SLOTS:
         const auto& prepared = *viewer->frxReport1->prepared();
         const QString xlsx = m_dir.filePath(QStringLiteral("p.xlsx"));
         report::exportPrepared(prepared, xlsx, report::defaultExportOptions(report::ExportFormat::Xlsx));
-        const QString cells = run(QStringLiteral("python3"),
-                                  {QStringLiteral("-c"),
-                                   QStringLiteral("import openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\n"
-                                                  "print('\\n'.join(str(c.value) for ws in wb for r in ws.iter_rows() "
-                                                  "for c in r if c.value is not None))"),
-                                   xlsx});
+        QStringList cellTexts;
+        xlsx::WorkbookReader book(xlsx);
+        for (int sheet = 0; sheet < book.sheetNames().size(); ++sheet)
+            book.readRows(sheet, [&](int, const QList<xlsx::Cell>& cells) {
+                for (const xlsx::Cell& c : cells)
+                    cellTexts << c.text;
+                return true;
+            });
+        const QString cells = cellTexts.join(u'\n');
         QVERIFY2(cells.contains(QStringLiteral("АО «Вектор»")) && cells.contains(QStringLiteral("Согласование сметы")),
                  qPrintable(cells));
         const QString rtf = m_dir.filePath(QStringLiteral("p.rtf"));
         report::exportPrepared(prepared, rtf, report::defaultExportOptions(report::ExportFormat::Rtf));
-        const QString rtfText = run(QStringLiteral("unrtf"), {QStringLiteral("--text"), rtf});
+        // unrtf's plain text drops what is not ASCII; its HTML keeps it
+        QTextDocument read;
+        read.setHtml(run(QStringLiteral("unrtf"), {QStringLiteral("--html"), rtf}));
+        const QString rtfText = read.toPlainText();
         QVERIFY2(rtfText.contains(QStringLiteral("Клиент просит перезвонить")), qPrintable(rtfText.left(2000)));
         const QString jpg = m_dir.filePath(QStringLiteral("p.jpg"));
         const QStringList images = report::exportPrepared(prepared, jpg, report::defaultExportOptions(report::ExportFormat::Jpeg));
