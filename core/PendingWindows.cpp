@@ -8,7 +8,6 @@ const QStringList g_pending{
     QStringLiteral("Tfrm_ReportABC"),
     QStringLiteral("Tfrm_ReportInventory"),
     QStringLiteral("Tfrm_ReportProdTovar"),
-    QStringLiteral("Tfrm_ReportReytingTovar"),
     QStringLiteral("Tfrm_ReportTaskDocFin"),
     QStringLiteral("Tfrm_ReportTimeManager"),
     QStringLiteral("Tfrm_ReportTurnoverBalanceSheet"),

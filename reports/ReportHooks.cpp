@@ -13,6 +13,7 @@
 #include "Tfrm_ReportPlanDay.h"
 #include "Tfrm_ReportPlati.h"
 #include "Tfrm_ReportProcess.h"
+#include "Tfrm_ReportReytingTovar.h"
 #include "Tfrm_ReportToProgect.h"
 #include "Tfrm_ReportZvonVstr.h"
 #include "WindowHooks.h"
@@ -36,6 +37,7 @@ void InstallReportWindows()
     InstallWindowHook<Tfrm_ReportCompanyDiscript>(QStringLiteral("Tfrm_ReportCompanyDiscript"),
                                                   &frm_ReportCompanyDiscript);
     InstallWindowHook<Tfrm_ReportPlanDay>(QStringLiteral("Tfrm_ReportPlanDay"), &frm_ReportPlanDay);
+    InstallWindowHook<Tfrm_ReportReytingTovar>(QStringLiteral("Tfrm_ReportReytingTovar"), &frm_ReportReytingTovar);
     InstallWindowHook<Tfrm_ReportToProgect>(QStringLiteral("Tfrm_ReportToProgect"), &frm_ReportToProgect);
 }
 
