@@ -5,6 +5,7 @@
 #include "TPeriodReportFrame.h"
 #include "Tfrm_ConectWindow.h"
 #include "ado/DataSource.h"
+#include "ado/Decimal.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
 #include "grid/Grid.h"
@@ -50,11 +51,25 @@ Tfrm_ReportReytingTovar::Tfrm_ReportReytingTovar(QWidget* Owner)
         c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     reports::ShowAsMoney(view->columnByName(QStringLiteral("cxGrid1DBTableView1SUMM")));
+    // the quantity without trailing zeros, the average price to three places
+    grid::Column* quantity = view->columnByName(QStringLiteral("cxGrid1DBTableView1SHT"));
+    const auto decimalText = [](const QVariant& v, int places) {
+        if (v.isNull() || !v.isValid() || !ado::Decimal::canConvert(v))
+            return QString();
+        const ado::Decimal d = ado::Decimal::fromVariant(v);
+        return places < 0 ? d.toShortString() : d.toString(places);
+    };
+    quantity->OnGetDisplayText = [decimalText](grid::Column* c, int record, QString& text) {
+        text = decimalText(c->view()->value(record, c), -1);
+    };
+    quantity->OnGetSummaryText = [decimalText](grid::Column*, const QVariant& value, QString& text) {
+        text = decimalText(value, -1);
+    };
     grid::Column* average = view->columnByName(QStringLiteral("cxGrid1DBTableView1SR_PRICE"));
-    grid::EditorProperties avg = average->editor();
-    avg.displayFormat = QStringLiteral("0.000");
-    average->setEditor(avg);
     average->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    average->OnGetDisplayText = [decimalText](grid::Column* c, int record, QString& text) {
+        text = decimalText(c->view()->value(record, c), 3);
+    };
 
     Frame = new reports::TPeriodReportFrame(
         this, {0, QString(), QStringLiteral("Report.xls"), QString(), QStringLiteral("ReportLinkReytingTovarGrid"), QString()});
