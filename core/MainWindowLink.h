@@ -238,7 +238,8 @@ public:
         CompaniesContacts,
         CompaniesAddresses,
         DealPeriod,         // the condition of deals overlapping :DAT1 .. :DAT2
-        Tasks               // tasks with their type, status, counterparty, users and day of the week
+        Tasks,              // tasks with their type, status, counterparty, users and day of the week
+        GoodsSold           // quantity and discounted sum per goods name of stock document lines
     };
     virtual QString ReportSqlText(TReportSql /*Text*/) const { return {}; }
     // What the signed-in user may see, for the report windows' lists: the WHERE clause

@@ -6,10 +6,8 @@ namespace {
 const QStringList g_pending{
     // reports and analytics
     QStringLiteral("Tfrm_ReportProdTovar"),
-    QStringLiteral("Tfrm_ReportReytingTovar"),
     QStringLiteral("Tfrm_ReportTaskDocFin"),
     QStringLiteral("Tfrm_ReportTimeManager"),
-    QStringLiteral("Tfrm_ReportToProgect"),
     QStringLiteral("Tfrm_ReportTurnoverBalanceSheet"),
     QStringLiteral("Tfrm_ReportVaronka"),
 };

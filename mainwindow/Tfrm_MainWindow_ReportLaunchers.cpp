@@ -132,6 +132,7 @@ QString Tfrm_MainWindow::ReportSqlText(TReportSql Text) const
     case TReportSql::CompaniesAddresses: return SqlCompaniesAddresses;
     case TReportSql::DealPeriod: return DealPeriodConditionSql;
     case TReportSql::Tasks: return SqlTasks;
+    case TReportSql::GoodsSold: return SqlGoodsSold;
     }
     return {};
 }

@@ -18,6 +18,8 @@
 #include "Tfrm_ReportPlanDay.h"
 #include "Tfrm_ReportPlati.h"
 #include "Tfrm_ReportProcess.h"
+#include "Tfrm_ReportReytingTovar.h"
+#include "Tfrm_ReportToProgect.h"
 #include "Tfrm_ReportZvonVstr.h"
 #include "WindowHooks.h"
 
@@ -45,6 +47,8 @@ void InstallReportWindows()
     InstallWindowHook<Tfrm_AddOLAPReport>(QStringLiteral("Tfrm_AddOLAPReport"));
     InstallWindowHook<Tfrm_OLAPUserReportAccess>(QStringLiteral("Tfrm_OLAPUserReportAccess"), &frm_OLAPUserReportAccess);
     InstallWindowHook<Tfrm_HistoryConnectDay>(QStringLiteral("Tfrm_HistoryConnectDay"), &frm_HistoryConnectDay);
+    InstallWindowHook<Tfrm_ReportReytingTovar>(QStringLiteral("Tfrm_ReportReytingTovar"), &frm_ReportReytingTovar);
+    InstallWindowHook<Tfrm_ReportToProgect>(QStringLiteral("Tfrm_ReportToProgect"), &frm_ReportToProgect);
 }
 
 } // namespace reports

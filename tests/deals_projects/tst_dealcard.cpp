@@ -12,6 +12,7 @@
 #include "ReportFixtures.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
+#include "ReportHooks.h"
 #include "TestEnv.h"
 #include "Tfrm_ConectWindow.h"
 #include "Tfrm_DealCard.h"
@@ -134,6 +135,7 @@ private Q_SLOTS:
         mw = testmain::newWindows<CardWindow>();
         testmain::logInStill(mw, db, QStringLiteral("admin"), Password);
         deals_projects::InstallDealCardWindows();
+        reports::InstallReportWindows();
         deals_projects::InstallPickerWindows();
     }
     void cleanupTestCase()
@@ -639,9 +641,7 @@ private Q_SLOTS:
     // no machine-wide key: the registry message, then the report's own failure
     void printWithoutMachineKey()
     {
-        testwin::Spec window;
-        window.build = [](testwin::FixtureWindow* w) { (new report::Report(w))->setObjectName(QStringLiteral("frxReport1")); };
-        testwin::install(QStringLiteral("Tfrm_ReportToProgect"), window);
+        testwin::watch(QStringLiteral("Tfrm_ReportToProgect"));
         open(200);
         card->dxBarButtonPrint->trigger();
         const QStringList said = script.texts(TMessageScript::Plain);
@@ -677,24 +677,22 @@ private Q_SLOTS:
         if (companyRemoved)
             exec("DELETE FROM COMPANY WHERE ID_COMPANY = 1");
         QList<QStringList> pages;
-        testwin::Spec window;
-        window.queries.insert(QStringLiteral("ADOQuery_LIST_DOCUMENTS"),
-                              QStringLiteral("SELECT CAST(:ID_DEAL AS integer) AS ID_DEAL"));
-        window.build = [](testwin::FixtureWindow* w) {
-            auto* r = new report::Report(w);
-            r->setObjectName(QStringLiteral("frxReport1"));
-            auto* preview = new report::PreviewWidget(w);
-            r->setPreview(preview);
-        };
-        window.whileShown = [&](testwin::FixtureWindow* w) {
+        QStringList details;
+        testwin::watch(QStringLiteral("Tfrm_ReportToProgect"), [&](QDialog* w) {
             QCoreApplication::processEvents();
             auto* r = w->findChild<report::Report*>(QStringLiteral("frxReport1"));
             QVERIFY(r && r->prepared());
+            // the deal's files and documents are read by the deal's key
+            for (const char* n : {"ADOQuery_SELECT_ATCH_DOC_PROGECT", "ADOQuery_LIST_DOCUMENTS"}) {
+                auto* q = w->findChild<ado::Query*>(QLatin1String(n));
+                QVERIFY(q && q->active());
+                details << QStringLiteral("%1=%2").arg(QLatin1String(n)).arg(
+                    q->paramByName(QStringLiteral("ID_DEAL")).value().toInt());
+            }
             const QString pdf = tmp.filePath(QStringLiteral("deal.pdf"));
             report::exportPrepared(*r->prepared(), pdf, report::defaultExportOptions(report::ExportFormat::Pdf));
             pages = reportfx::pdfPages(pdf);
-        };
-        testwin::install(QStringLiteral("Tfrm_ReportToProgect"), window);
+        });
         open(200);
         card->dxBarButtonPrint->trigger();
         QVERIFY2(script.said.empty(), qPrintable(script.texts().join(QLatin1Char('\n'))));
@@ -704,6 +702,9 @@ private Q_SLOTS:
         QCOMPARE(text.contains(QStringLiteral("Вид: Поставка, состояние: Открыта")), !companyRemoved);
         QCOMPARE(text.contains(QStringLiteral("Создал: Вера Козлова")), !companyRemoved);
         QVERIFY(text.contains(QStringLiteral("Конец")));
+        if (!companyRemoved)
+            QCOMPARE(details, QStringList({QStringLiteral("ADOQuery_SELECT_ATCH_DOC_PROGECT=200"),
+                                           QStringLiteral("ADOQuery_LIST_DOCUMENTS=200")}));
         if (companyRemoved)
             exec("INSERT INTO COMPANY (ID_COMPANY, COMPANY_NAME, ID_MANAGER, URL_COMPANY, TRASH) VALUES "
                  "(1, 'ООО «Ромашка»', 10, 'romashka.example', 0)");

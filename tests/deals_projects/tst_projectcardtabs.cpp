@@ -13,6 +13,7 @@
 #include "ReportFixtures.h"
 #include "TDataModule1.h"
 #include "TestDatabase.h"
+#include "ReportHooks.h"
 #include "TestEnv.h"
 #include "Tfrm_MainWindow.h"
 #include "Tfrm_NewTxtNotePad.h"
@@ -152,6 +153,7 @@ private Q_SLOTS:
         testmain::logInStill(mw, db, QStringLiteral("admin"), Password);
         DataModule1->FinalProjectStateId = 2;
         deals_projects::InstallProjectCardWindows();
+        reports::InstallReportWindows();
         counterparties::InstallCounterpartyAdminWindows();
         finance::InstallFinanceWindows();
         tasks::InstallMessageWindows();
@@ -653,26 +655,19 @@ private Q_SLOTS:
                                   withTemplate ? path : dir.filePath(QStringLiteral("нет-шаблона.tdr")));
         QStringList details;
         QList<QStringList> pages;
-        testwin::Spec window;
         const char* names[] = {"ADOQuery_SELECT_PROPERTIES", "ADOQuery_SELECT_STEPS_PROGECT", "ADOQuery_SLECT_PRIM_PROGECT",
                                "ADOQuery_SELECT_MESSAGE_PROGECT", "ADOQuery_SELECT_ATCH_DOC_PROGECT", "ADOQuery_LIST_TOVAR",
                                "ADOQuery_LIST_DOCUMENTS"};
-        for (const char* n : names)
-            window.queries.insert(QLatin1String(n), QStringLiteral("SELECT CAST(:ID_LIST_PROJECT_COMPANY AS integer) AS P"));
-        window.build = [](testwin::FixtureWindow* w) {
-            auto* r = new report::Report(w);
-            r->setObjectName(QStringLiteral("frxReport1"));
-            r->setPreview(new report::PreviewWidget(w));
-        };
-        window.whileShown = [&](testwin::FixtureWindow* w) {
+        testwin::watch(QStringLiteral("Tfrm_ReportToProgect"), [&](QDialog* w) {
             QCoreApplication::processEvents();
             auto* r = w->findChild<report::Report*>(QStringLiteral("frxReport1"));
             QVERIFY(r);
+            // each list of the viewer was read for this card's project
             for (const char* n : names) {
                 report::DataLink* link = r->dataSet(QLatin1String(n));
                 auto* q = w->findChild<ado::Query*>(QLatin1String(n));
                 details << QStringLiteral("%1=%2").arg(QLatin1String(n)).arg(
-                    link && q && q->active() && !q->isEmpty() ? q->fieldByName(QStringLiteral("P")).asInteger() : -1);
+                    link && q && q->active() ? q->paramByName(QStringLiteral("ID_LIST_PROJECT_COMPANY")).value().toInt() : -1);
             }
             report::DataLink* main = r->dataSet(QStringLiteral("frxDBDataset1"));
             QVERIFY(main && main->dataSet() == card->ADOQuery1);
@@ -681,8 +676,7 @@ private Q_SLOTS:
                 report::exportPrepared(*r->prepared(), pdf, report::defaultExportOptions(report::ExportFormat::Pdf));
                 pages = reportfx::pdfPages(pdf);
             }
-        };
-        testwin::install(QStringLiteral("Tfrm_ReportToProgect"), window);
+        });
         open(100);
         card->dxBarButtonPrint->trigger();
         QVERIFY2(script.said.empty(), qPrintable(script.texts().join(QLatin1Char('\n'))));

@@ -16,6 +16,7 @@
 #include "Tfrm_PrintUtils.h"
 #include "Tfrm_ReportDay.h"
 #include "Tfrm_ReportLogCall.h"
+#include "Tfrm_ReportReytingTovar.h"
 #include "WindowHooks.h"
 #include "ado/Decimal.h"
 #include "ado/Query.h"
@@ -26,6 +27,7 @@
 #include "ui_Tfrm_MainWindow.h"
 #include "ui_Tfrm_ReportDay.h"
 #include "ui_Tfrm_ReportLogCall.h"
+#include "ui_Tfrm_ReportReytingTovar.h"
 #include "views/ChartGrid.h"
 #include "views/ChartView.h"
 #include <QAction>
@@ -646,6 +648,114 @@ private Q_SLOTS:
                 QStringLiteral("Ошибка при попытке экспорта графика в Png формат! ")));
             QVERIFY(!QFile::exists(bad));
         });
+    }
+    // --- the goods rating ---
+
+    void ratingFilter_data()
+    {
+        QTest::addColumn<bool>("dbAdmin");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("byDepartment");
+        QTest::addColumn<bool>("byUser");
+        const QString vis = QStringLiteral(" WHERE (VIS) ");
+        QTest::newRow("group 1, all") << true << 1 << "ВСЕ" << "ВСЕ" << "" << false << false;
+        QTest::newRow("group 2, department and user")
+            << true << 2 << "Продажи" << "Коллега"
+            << " WHERE COMPANY.id_group_company =:id_group_company  AND COMPANY.ID_MANAGER =:ID_MANAGER " << true << true;
+        QTest::newRow("group 1, user alone") << true << 1 << "ВСЕ" << "Коллега" << " WHERE COMPANY.ID_MANAGER =:ID_MANAGER "
+                                             << false << true;
+        QTest::newRow("other group, department changes nothing") << true << 8 << "Продажи" << "ВСЕ" << vis << false << false;
+        QTest::newRow("other group, user narrows") << true << 8 << "ВСЕ" << "Коллега"
+                                                   << vis + " AND COMPANY.ID_MANAGER =:ID_MANAGER " << false << true;
+        QTest::newRow("no admin privilege: visibility only") << false << 1 << "Продажи" << "Коллега" << vis << false << false;
+        QTest::newRow("\"все\" is not \"ВСЕ\"") << true << 1 << "все" << "ВСЕ"
+                                                << " WHERE COMPANY.id_group_company =:id_group_company " << true << false;
+    }
+    void ratingFilter()
+    {
+        QFETCH(bool, dbAdmin);
+        QFETCH(int, group);
+        QFETCH(QString, department);
+        QFETCH(QString, user);
+        QFETCH(QString, text);
+        QFETCH(bool, byDepartment);
+        QFETCH(bool, byUser);
+        const auto f = Tfrm_ReportReytingTovar::CounterpartyFilter(dbAdmin, group, QStringLiteral(" WHERE (VIS) "), department,
+                                                                   user);
+        QCOMPARE(f.Text, text);
+        QCOMPARE(f.Department, byDepartment);
+        QCOMPARE(f.User, byUser);
+    }
+
+    // Final outgoing documents outside the bin, the end day included; the average empty
+    // at 0; a restricted reader; "Обновить" keeps the period it ran with.
+    void goodsRating()
+    {
+        exec("INSERT INTO LIST_SPR_STOCK_DOC_TYPE (ID_STOCK_DOC_TYPE, ID_STOCK_DOC_ENTITY) VALUES (801, 2), (802, 1)");
+        exec("INSERT INTO LIST_SPR_STOCK_DOC_STATE (ID_STOCK_DOC_STATE, IS_FINAL) VALUES (801, 1), (802, 0)");
+        exec("INSERT INTO LIST_TOVAR (ID_TOVAR, DISCRIPTION_TOVAT) VALUES (801, 'Насос'), (802, 'Кабель'), (803, 'Фильтр'), "
+             "(804, 'Пробник')");
+        // documents: id, type, state, date, bin, user
+        exec("INSERT INTO LIST_STOCK_DOC (ID_LIST_STOCK_DOC, ID_STOCK_DOC_TYPE, ID_STOCK_DOC_STATE, DATE_DOC, TRASH, "
+             "ID_COMPANY, ID_MANAGER) VALUES "
+             "(801, 801, 801, '2025-06-10 09:00', 0, 301, 10), (802, 801, 801, '2025-06-12 18:00', NULL, 302, 11), "
+             "(803, 801, 802, '2025-06-11 10:00', 0, 301, 10), (804, 802, 801, '2025-06-11 10:00', 0, 301, 10), "
+             "(805, 801, 801, '2025-06-11 10:00', 1, 301, 10), (806, 801, 801, '2025-06-13 00:00', 0, 301, 10), "
+             "(807, 801, 801, '2025-06-09 23:59', 0, 301, 10)");
+        exec("INSERT INTO LIST_STOCK_DOC_TOVAR (ID_LIST_STOCK_DOC, ID_TOVAR, ID_COMPANY, QNT, PRICE1_NOT_D, DISCOUNT) VALUES "
+             "(801, 801, 301, 3, 100, 10), (802, 801, 302, 2, 100, 0), (801, 802, 301, 10, 5, 0), "
+             "(802, 804, 302, 0, 50, 0), (801, NULL, 301, 99, 1, 0), "
+             "(803, 803, 301, 7, 1, 0), (804, 803, 301, 7, 1, 0), (805, 803, 301, 7, 1, 0), (806, 803, 301, 7, 1, 0), "
+             "(807, 803, 301, 7, 1, 0)");
+        frm_ConectWindow->DbAdminPrivilege = true;
+        frm_ConectWindow->CurrentGroupId = 1;
+        auto rows = [](ado::Query* q) {
+            QStringList out;
+            const int name = q->fieldIndex(QStringLiteral("PRIM_TOVAR"));
+            q->forEachRow([&](int r) {
+                auto num = [&](const char* f) {
+                    const QVariant v = q->value(r, q->fieldIndex(QLatin1String(f)));
+                    return v.isNull() ? QStringLiteral("-") : ado::Decimal::fromVariant(v).rounded(3).toShortString();
+                };
+                out << QStringLiteral("%1 %2 %3 %4").arg(q->value(r, name).toString(), num("SHT"), num("SUMM"), num("SR_PRICE"));
+            });
+            return out;
+        };
+        Tfrm_ReportReytingTovar w;
+        w.show();
+        QVERIFY(w.ADOQuery1->active());   // "Сегодня" on show
+        QCOMPARE(w.ui->suiComboBox_otd->itemText(0), QStringLiteral("ВСЕ"));
+        QVERIFY(w.ui->suiComboBox_user->findText(QStringLiteral("Коллега")) > 0);
+        w.ui->DateEdit1->setDate(QDate(2025, 6, 10));
+        w.ui->DateEdit2->setDate(QDate(2025, 6, 12));
+        w.ButtonSearchClick();
+        const QStringList all{QStringLiteral("Кабель 10 50 5"), QStringLiteral("Насос 5 470 94"),
+                              QStringLiteral("Пробник 0 0 -")};
+        QCOMPARE(rows(w.ADOQuery1), all);
+        // "Обновить" after another period without the run: the old period again
+        w.ui->DateEdit1->setDate(QDate(2025, 6, 13));
+        w.ui->DateEdit2->setDate(QDate(2025, 6, 13));
+        w.ui->dxBarButtonRefresh->trigger();
+        QCOMPARE(rows(w.ADOQuery1), all);
+        // a reader of the user's own stock documents only
+        const auto saved = DataModule1->ReadFilters;
+        DataModule1->ReadFilters[5] = QStringLiteral(" WHERE (LIST_STOCK_DOC.ID_MANAGER = 10) ");
+        w.ui->DateEdit1->setDate(QDate(2025, 6, 10));
+        w.ui->DateEdit2->setDate(QDate(2025, 6, 12));
+        w.ButtonSearchClick();
+        QCOMPARE(rows(w.ADOQuery1), (QStringList{QStringLiteral("Кабель 10 50 5"), QStringLiteral("Насос 3 270 90")}));
+        DataModule1->ReadFilters = saved;
+        // the user's counterparties: Коллега's counterparty 302 only
+        w.ui->suiComboBox_user->setEditText(QStringLiteral("Коллега"));
+        w.ButtonSearchClick();
+        QCOMPARE(rows(w.ADOQuery1), (QStringList{QStringLiteral("Насос 2 200 100"), QStringLiteral("Пробник 0 0 -")}));
+        // a name that is nobody: id 0, nothing
+        w.ui->suiComboBox_user->setEditText(QStringLiteral("Никто"));
+        w.ButtonSearchClick();
+        QVERIFY(w.ADOQuery1->isEmpty());
     }
 };
 
