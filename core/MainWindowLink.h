@@ -228,7 +228,9 @@ public:
         CompaniesContacts,
         CompaniesAddresses,
         DealPeriod,         // the condition of deals overlapping :DAT1 .. :DAT2
-        Tasks               // tasks with their type, status, counterparty, users and day of the week
+        Tasks,              // tasks with their type, status, counterparty, users and day of the week
+        StockDocs,          // stock documents with sums, type, state and warehouses
+        StockDocGoods       // goods lines with their stock document and counterparty
     };
     virtual QString ReportSqlText(TReportSql /*Text*/) const { return {}; }
     // What the signed-in user may see, for the report windows' lists: the WHERE clause

@@ -5,14 +5,11 @@ namespace {
 // by the module that brings them
 const QStringList g_pending{
     // reports and analytics
+    QStringLiteral("Tfrm_HistoryConnectDay"),
     QStringLiteral("Tfrm_ReportABC"),
     QStringLiteral("Tfrm_ReportInventory"),
-    QStringLiteral("Tfrm_ReportProdTovar"),
     QStringLiteral("Tfrm_ReportReytingTovar"),
-    QStringLiteral("Tfrm_ReportTaskDocFin"),
-    QStringLiteral("Tfrm_ReportTimeManager"),
     QStringLiteral("Tfrm_ReportToProgect"),
-    QStringLiteral("Tfrm_ReportTurnoverBalanceSheet"),
     QStringLiteral("Tfrm_ReportVaronka"),
 };
 
