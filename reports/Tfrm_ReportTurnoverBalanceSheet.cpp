@@ -481,6 +481,7 @@ void Tfrm_ReportTurnoverBalanceSheet::dxBarButtonStockDocsRefreshClick()
         ADOQueryReportData->fieldByName(QStringLiteral("DISCRIPTION_TOVAT")).asString() + QStringLiteral(" за период с ")
         + locale.toString(ui->DateEditPeriodStart->date(), QLocale::ShortFormat) + QStringLiteral(" по ")
         + locale.toString(ui->DateEditPeriodFinish->date(), QLocale::ShortFormat));
+    ui->docsLayout->activate();
     ADOQueryStockDocs->setConnection(DataModule1->ADOConnection1);
     ADOQueryStockDocs->setSql(MovementsSql.arg(stockFilter()));
     BindSheetParameters(ADOQueryStockDocs);
