@@ -239,7 +239,9 @@ public:
         CompaniesAddresses,
         DealPeriod,         // the condition of deals overlapping :DAT1 .. :DAT2
         Tasks,              // tasks with their type, status, counterparty, users and day of the week
-        GoodsSold           // quantity and discounted sum per goods name of stock document lines
+        GoodsSold,          // quantity and discounted sum per goods name of stock document lines
+        StockDocs,          // stock documents with sums, type, state and warehouses
+        StockDocGoods       // goods lines with their stock document and counterparty
     };
     virtual QString ReportSqlText(TReportSql /*Text*/) const { return {}; }
     // What the signed-in user may see, for the report windows' lists: the WHERE clause

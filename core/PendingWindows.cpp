@@ -5,10 +5,6 @@ namespace {
 // by the module that brings them
 const QStringList g_pending{
     // reports and analytics
-    QStringLiteral("Tfrm_ReportProdTovar"),
-    QStringLiteral("Tfrm_ReportTaskDocFin"),
-    QStringLiteral("Tfrm_ReportTimeManager"),
-    QStringLiteral("Tfrm_ReportTurnoverBalanceSheet"),
     QStringLiteral("Tfrm_ReportVaronka"),
 };
 

@@ -87,13 +87,21 @@ void Tfrm_MainWindow::cxButton1Click()
                        {Export, QStringLiteral("dxBarSubItem5"), QStringLiteral("dxBarButton22")});
 }
 
-void Tfrm_MainWindow::cxButton2Click() { LaunchReportWindow(QStringLiteral("Tfrm_ReportProdTovar"), 5, Refused, {Export}); }
+// both exports of the stock documents report follow the right to save reports
+void Tfrm_MainWindow::cxButton2Click()
+{
+    LaunchReportWindow(QStringLiteral("Tfrm_ReportProdTovar"), 5, Refused, {Export, QStringLiteral("dxBarButton9")});
+}
 
 void Tfrm_MainWindow::Label35Click() { LaunchReportWindow(QStringLiteral("Tfrm_ReportHapyDay"), 9, Refused, {Export}); }
 
 void Tfrm_MainWindow::suiURLLabel30Click() { LaunchReportWindow(QStringLiteral("Tfrm_ReportLogCall"), 2, Refused, {Export}); }
 
-void Tfrm_MainWindow::suiURLLabel1Click() { LaunchReportWindow(QStringLiteral("Tfrm_ReportTaskDocFin"), 12, Refused, {}); }
+// the activities report's export follows the right to save reports as every other one
+void Tfrm_MainWindow::suiURLLabel1Click()
+{
+    LaunchReportWindow(QStringLiteral("Tfrm_ReportTaskDocFin"), 12, Refused, {QStringLiteral("dxBarButton3")});
+}
 
 void Tfrm_MainWindow::URLLabel_reports_processClick()
 {
@@ -133,6 +141,8 @@ QString Tfrm_MainWindow::ReportSqlText(TReportSql Text) const
     case TReportSql::DealPeriod: return DealPeriodConditionSql;
     case TReportSql::Tasks: return SqlTasks;
     case TReportSql::GoodsSold: return SqlGoodsSold;
+    case TReportSql::StockDocs: return SqlStockDocs;
+    case TReportSql::StockDocGoods: return SqlStockDocGoods;
     }
     return {};
 }

@@ -20,6 +20,10 @@
 #include "Tfrm_ReportProcess.h"
 #include "Tfrm_ReportReytingTovar.h"
 #include "Tfrm_ReportToProgect.h"
+#include "Tfrm_ReportProdTovar.h"
+#include "Tfrm_ReportTaskDocFin.h"
+#include "Tfrm_ReportTimeManager.h"
+#include "Tfrm_ReportTurnoverBalanceSheet.h"
 #include "Tfrm_ReportZvonVstr.h"
 #include "WindowHooks.h"
 
@@ -41,6 +45,10 @@ void InstallReportWindows()
     InstallWindowHook<Tfrm_ReportProcess>(QStringLiteral("Tfrm_ReportProcess"), &frm_ReportProcess);
     InstallWindowHook<Tfrm_ReportCompanyDiscript>(QStringLiteral("Tfrm_ReportCompanyDiscript"),
                                                   &frm_ReportCompanyDiscript);
+    InstallWindowHook<Tfrm_ReportProdTovar>(QStringLiteral("Tfrm_ReportProdTovar"), &frm_ReportProdTovar);
+    InstallWindowHook<Tfrm_ReportTaskDocFin>(QStringLiteral("Tfrm_ReportTaskDocFin"), &frm_ReportTaskDocFin);
+    InstallWindowHook<Tfrm_ReportTimeManager>(QStringLiteral("Tfrm_ReportTimeManager"), &frm_ReportTimeManager);
+    InstallWindowHook<Tfrm_ReportTurnoverBalanceSheet>(QStringLiteral("Tfrm_ReportTurnoverBalanceSheet"));
     InstallWindowHook<Tfrm_ReportPlanDay>(QStringLiteral("Tfrm_ReportPlanDay"), &frm_ReportPlanDay);
     InstallWindowHook<Tfrm_ReportABC>(QStringLiteral("Tfrm_ReportABC"), &frm_ReportABC);
     InstallWindowHook<Tfrm_ReportInventory>(QStringLiteral("Tfrm_ReportInventory"));

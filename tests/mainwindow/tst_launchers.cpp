@@ -320,10 +320,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("rights");   // "none", "view", "save"
         const std::tuple<const char*, const char*, QStringList, QString> tiles[] = {
             {"dxTileControl1Item3", "Tfrm_ReportPlati", {"ToolButton37", "dxBarSubItem5", "dxBarButton22"}, Refused},
-            {"dxTileControl1Item6", "Tfrm_ReportProdTovar", {"ToolButton37"}, Refused},
+            {"dxTileControl1Item6", "Tfrm_ReportProdTovar", {"ToolButton37", "dxBarButton9"}, Refused},
             {"dxTileControl1Item9", "Tfrm_ReportHapyDay", {"ToolButton37"}, Refused},
             {"dxTileControl1Item1", "Tfrm_ReportLogCall", {"ToolButton37"}, Refused},
-            {"dxTileControl1Item7", "Tfrm_ReportTaskDocFin", {}, Refused},
+            {"dxTileControl1Item7", "Tfrm_ReportTaskDocFin", {"dxBarButton3"}, Refused},
             {"dxTileControl1Item5", "Tfrm_ReportProcess", {"ToolButton37"}, RefusedNoComma},
             {"TileControlReportsItemDeal", "Tfrm_ReportDeal", {"dxBarButtonExportToExcel"}, RefusedNoComma}};
         for (const auto& [tile, window, exports, refusal] : tiles)
@@ -344,7 +344,8 @@ private Q_SLOTS:
         frm_ConectWindow->CurrentGroupId = rights == QLatin1String("none") ? 9 : 7;
         // a report still to come stands in with every export command of every report:
         // only its own are touched; a built report is the real window
-        const QSet<QString> anyExport{"ToolButton37", "dxBarSubItem5", "dxBarButton22", "dxBarButtonExportToExcel"};
+        const QSet<QString> anyExport{"ToolButton37", "dxBarSubItem5", "dxBarButton22", "dxBarButtonExportToExcel",
+                                     "dxBarButton9", "dxBarButton3"};
         testwin::standInOrWatch(window, Spec{.commands = QStringList(anyExport.cbegin(), anyExport.cend())});
         auto* item = mw->findChild<views::TileItem*>(tile);
         QVERIFY(item);
