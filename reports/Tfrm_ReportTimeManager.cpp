@@ -263,7 +263,9 @@ void Tfrm_ReportTimeManager::OpenConnections()
 void Tfrm_ReportTimeManager::cxGrid1DBTableView1CellDblClick()
 {
     try {
+        // the focused user's connections of that day
         TModalWindow history(QStringLiteral("Tfrm_HistoryConnectDay"), true);
+        history.SetObject("ConnectionSource", DataSource2);
         history.ShowModal();
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова окна ") + ExceptionText(e));

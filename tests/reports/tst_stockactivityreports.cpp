@@ -487,10 +487,14 @@ private Q_SLOTS:
             QCOMPARE(keysOf(w->ADOQuery2, QStringLiteral("ID")), (QList<int>{901, 902, 903}));
             QVERIFY(q->locate(QStringLiteral("ID_MANAGER"), 999));
             QCOMPARE(keysOf(w->ADOQuery2, QStringLiteral("ID")), QList<int>{904});
-            // the history window is not part of the program yet
+            // the history window shows the focused user's connections
+            QObject* given = nullptr;
+            testwin::watch(QStringLiteral("Tfrm_HistoryConnectDay"), [&given](QDialog* h) {
+                given = h->property("ConnectionSource").value<QObject*>();
+            });
             w->cxGrid1DBTableView1CellDblClick();
-            QCOMPARE(script.texts(TMessageScript::Plain),
-                     QStringList{"Ошибка вызова окна Tfrm_HistoryConnectDay: окно не подключено к программе."});
+            QCOMPARE(given, static_cast<QObject*>(w->DataSource2));
+            QVERIFY(script.texts(TMessageScript::Plain).isEmpty());
             w->grab().save(dir.filePath(QStringLiteral("connections.png")));
         });
     }
