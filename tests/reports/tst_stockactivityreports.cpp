@@ -21,6 +21,7 @@
 #include "Tfrm_ReportTaskDocFin.h"
 #include "Tfrm_ReportTimeManager.h"
 #include "Tfrm_ReportTurnoverBalanceSheet.h"
+#include "ado/DataSource.h"
 #include "ado/Decimal.h"
 #include "ado/Query.h"
 #include "grid/Column.h"
