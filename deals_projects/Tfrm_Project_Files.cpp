@@ -225,7 +225,8 @@ void Tfrm_Project::PrintClick()
             templateFile = r.readString(QStringLiteral("ReportProject"));
         r.closeKey();
         auto* report = window.Component<report::Report>(QStringLiteral("frxReport1"));
-        report->loadFromFile(templateFile, report::Report::Missing::LeaveEmpty);
+        // a missing file is said, naming it, instead of an empty viewer
+        report->loadFromFile(templateFile);
         // 4. this card's project as the main data set
         ADOQuery1->close();
         ADOQuery1->paramByName(ProjectKey).setValue(ProjectId);
@@ -247,9 +248,8 @@ void Tfrm_Project::PrintClick()
             link->setMasterSource(DataSourceProject);
             link->reopenFor(ADOQueryProject->recNo());
         }
-        // 6. the preview (the window's own when no template was loaded), then the window
-        if (!report->isEmpty())
-            report->showReport();
+        // 6. the preview, then the window
+        report->showReport();
         window.ShowModal();
     } catch (const std::exception& e) {
         DataModule1->ShowPlainMessage(QStringLiteral("Ошибка вызова отчета ") + ExceptionText(e));

@@ -635,7 +635,7 @@ private Q_SLOTS:
     void printOut_data()
     {
         QTest::addColumn<bool>("withTemplate");
-        QTest::newRow("no ReportProject: the preview all the same") << false;
+        QTest::newRow("ReportProject names a missing file: said, no viewer") << false;
         QTest::newRow("ReportProject names a template") << true;
     }
     void printOut()
@@ -679,6 +679,14 @@ private Q_SLOTS:
         });
         open(100);
         card->dxBarButtonPrint->trigger();
+        if (!withTemplate) {
+            const QStringList said = script.texts(TMessageScript::Plain);
+            QCOMPARE(said.size(), 1);
+            QVERIFY2(said[0].startsWith(QStringLiteral("Ошибка вызова отчета ")) && said[0].contains(QStringLiteral("нет-шаблона.tdr")),
+                     qPrintable(said[0]));
+            QVERIFY(!testwin::recordsOf(QStringLiteral("Tfrm_ReportToProgect")).value(0).shown);
+            return;
+        }
         QVERIFY2(script.said.empty(), qPrintable(script.texts().join(QLatin1Char('\n'))));
         QVERIFY(testwin::recordsOf(QStringLiteral("Tfrm_ReportToProgect")).value(0).shown);
         for (const QString& d : details)
