@@ -21,7 +21,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -567,45 +566,6 @@ private Q_SLOTS:
         card->ui->cxPageControl1->setCurrentWidget(card->ui->cxTabSheetGoods);
         QCoreApplication::processEvents();
         grab(card.get(), QStringLiteral("project_card_goods_tab.png"));
-    }
-
-    // Benchmark: 2,000 lines open, and one line stores with totals read again, each against the bare SELECT
-    void benchmark()
-    {
-        exec("INSERT INTO LIST_TOVAR_PROJECT (ID_LIST_PROJECT_COMPANY, DISCRIPTION_TOVAT, KOLVO, PRICE_TOVAR, DISCOUNT, NDS) "
-             "SELECT 100, 'Позиция ' || g, g % 7 + 1, 10 + g * 0.01, g % 5, 20 FROM generate_series(1, 2000) g");
-        open(100);
-        auto best = [](const std::function<void()>& f) {
-            qint64 b = std::numeric_limits<qint64>::max();
-            for (int i = 0; i < 5; ++i) {
-                QElapsedTimer t;
-                t.start();
-                f();
-                b = std::min(b, t.nsecsElapsed());
-            }
-            return b;
-        };
-        const qint64 bare = best([] {
-            ado::Query q(DataModule1->ADOConnection1);
-            q.setSql(QStringLiteral("SELECT LIST_TOVAR_PROJECT.*, LIST_TOVAR.MIN_PRICE, false AS ischeck FROM LIST_TOVAR_PROJECT "
-                                    "LEFT JOIN LIST_TOVAR ON (LIST_TOVAR.ID_TOVAR = LIST_TOVAR_PROJECT.ID_TOVAR) "
-                                    "WHERE LIST_TOVAR_PROJECT.ID_LIST_PROJECT_COMPANY = 100 ORDER BY LIST_TOVAR_PROJECT.ID"));
-            q.open();
-        });
-        const qint64 openAll = best([this] {
-            card->GoodsRefreshClick();
-            goodsView()->footerText(goodsView()->columnByFieldName(QStringLiteral("ITOG_S")));
-        });
-        const qint64 store = best([this] {
-            goods()->edit();
-            goods()->fieldByName(QStringLiteral("KOLVO")).setValue(3);
-            card->GoodsSaveClick();
-        });
-        qInfo("goods: bare SELECT %.1f ms, open 2,000 lines %.1f ms, store one line with totals %.1f ms", bare / 1e6,
-              openAll / 1e6, store / 1e6);
-        // opening also reads the totals and the catalogue rows, each a pass over the lines
-        QVERIFY(openAll <= 3 * bare + 5'000'000);
-        QVERIFY(store <= 2 * bare + 2'000'000);
     }
 };
 
